@@ -1,0 +1,25 @@
+# Project-wide compile settings applied to our own targets only.
+add_library(halvora_options INTERFACE)
+target_compile_options(halvora_options INTERFACE -Wall -Wextra)
+target_compile_definitions(halvora_options INTERFACE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+if(HALVORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# halvora_library(<name> SOURCES ... LIBS ...): one static library per
+# subsystem; the LIBS list is the subsystem's declared dependencies.
+function(halvora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE halvora_options)
+endfunction()
+
+# halvora_program(<name> SOURCES ... LIBS ...): a program in build/bin.
+function(halvora_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} halvora_options)
+endfunction()
