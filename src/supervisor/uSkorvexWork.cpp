@@ -1,0 +1,153 @@
+#include "uSkorvexWork.h"
+
+#include "platform/process/CommandLine.h"
+#include "uKillName.h"
+#include "uServiceBatch.h"
+#include "uUsage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include <cstdio>
+
+namespace {
+
+QString timeStamp()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
+}
+
+} // namespace
+
+TSkorvexWork::TSkorvexWork(IProcessSystem &processes, TServiceHost serviceHost, QString ownFolder,
+                           TSkorvexIntervals intervals, QObject *parent)
+    : QObject(parent), fProcesses(processes), fServiceHost(std::move(serviceHost)),
+      fOwnFolder(WithTrailingSeparator(std::move(ownFolder))), fIntervals(intervals)
+{
+    connect(&fTimer0, &QTimer::timeout, this, &TSkorvexWork::Timer0Timer);
+    connect(&fTimer1, &QTimer::timeout, this, &TSkorvexWork::Timer1Timer);
+    connect(&fTimer2, &QTimer::timeout, this, &TSkorvexWork::Timer2Timer);
+    fTimer0.setInterval(fIntervals.timer0Ms);
+    fTimer1.setInterval(fIntervals.timer1Ms);
+    fTimer2.setInterval(fIntervals.timer2Ms);
+}
+
+void TSkorvexWork::Start(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || arguments.first().isEmpty()) {
+        emit UsageRequested(SkorvexUsageText());
+        Finish(0);
+        return;
+    }
+    emit CaptionChanged(arguments.first());
+    fSettings = ReadSkorvexSettings(fOwnFolder + QStringLiteral("Skorvex.ini"));
+    fArguments = ParseSkorvexArguments(arguments, fOwnFolder);
+    fTimer0.setInterval(WaitsBeforeServiceHandling(fArguments) ? fSettings.fTimeStart * fIntervals.startSecondMs
+                                                                : fIntervals.timer0Ms);
+    fTimer0.start();
+}
+
+void TSkorvexWork::Timer0Timer()
+{
+    fTimer0.stop();
+    if (fArguments.isHide)
+        emit HideRequested();
+    else
+        emit MinimiseRequested();
+    if (Mode() == TSkorvexMode::ServiceName) {
+        RunServiceBatch();
+        return;
+    }
+    fTimer2.setInterval(fIntervals.timer2Ms);
+    fTimer1.start();
+}
+
+void TSkorvexWork::Timer1Timer()
+{
+    fTimer1.stop();
+    if (Mode() == TSkorvexMode::ListFile) {
+        for (const QString &name : ReadKillList(fArguments.prog))
+            KillName(fProcesses, name);
+    } else {
+        KillName(fProcesses, fArguments.prog);
+    }
+    fTimer2.start();
+}
+
+void TSkorvexWork::Timer2Timer()
+{
+    fTimer2.stop();
+    if (!fArguments.isRestart) {
+        Finish(0);
+        return;
+    }
+    if (IsNameRunning(fProcesses, fArguments.prog)) {
+        emit ProgressChanged(timeStamp() + QStringLiteral(" process ") + fArguments.prog + QStringLiteral(" open "));
+        KillName(fProcesses, fArguments.prog);
+        fTimer2.start();
+        return;
+    }
+    StartAgain();
+}
+
+QStringList TSkorvexWork::RestartArgumentVector(const TSkorvexArguments &arguments)
+{
+    QStringList vector{arguments.dir + arguments.prog};
+    vector += SplitCommandLine(arguments.param);
+    if (arguments.isHide)
+        vector.append(QStringLiteral("HIDE"));
+    return vector;
+}
+
+void TSkorvexWork::StartAgain()
+{
+    QString prog = fArguments.prog;
+    if (!fArguments.param.isEmpty())
+        prog += QLatin1Char(' ') + fArguments.param;
+    emit ProgressChanged(timeStamp() + QStringLiteral(" run ") + prog);
+    fRestartCommandLine = fArguments.dir + prog + (fArguments.isHide ? QStringLiteral(" HIDE") : QString());
+    QString error;
+    if (!fProcesses.StartDetached(RestartArgumentVector(fArguments), &error)) {
+        // Nobody waits for the restart; leave a trace for whoever looks.
+        std::fprintf(stderr, "skorvex: cannot start %s: %s\n", qPrintable(fRestartCommandLine), qPrintable(error));
+        Finish(1);
+        return;
+    }
+    Finish(0);
+}
+
+void TSkorvexWork::RunServiceBatch()
+{
+    TServiceBatchInput input;
+    input.prog = fArguments.prog;
+    input.apolloCommand = fSettings.fApollo;
+    input.restart = !QFileInfo::exists(ServiceStopMarkerPath(fSettings.TempFolder));
+    input.processes = fProcesses.Processes();
+    input.servicePid = fServiceHost.ServicePid;
+    const QString path = ServiceScriptPath(fSettings.TempFolder, QTime::currentTime().second());
+    try {
+        BuildServiceBatch(input).WriteTo(path);
+        if (!fServiceHost.RunElevated)
+            throw EElevatedStart("no elevated runner");
+        fServiceHost.RunElevated(path);
+    } catch (const std::exception &error) {
+        const QString message = QString::fromUtf8(error.what());
+        emit ProgressChanged(message);
+        emit ErrorRaised(message);
+        Finish(1);
+        return;
+    }
+    Finish(0);
+}
+
+void TSkorvexWork::Finish(int exitCode)
+{
+    if (fFinished)
+        return;
+    fFinished = true;
+    fTimer0.stop();
+    fTimer1.stop();
+    fTimer2.stop();
+    emit Finished(exitCode);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the supervisor decides and does, apart from its window: argument
+// handling, the three timers, killing, waiting and restarting, and the
+// service script. The window follows its signals.
+#include "platform/process/ProcessSystem.h"
+#include "platform/process/ServiceHost.h"
+#include "uSkorvexArguments.h"
+#include "uSkorvexSettings.h"
+
+#include <QObject>
+#include <QTimer>
+
+struct TSkorvexIntervals {
+    int timer0Ms = 10;        // first step
+    int timer1Ms = 10;        // kill
+    int timer2Ms = 1000;      // wait for the process to be gone, then restart
+    int startSecondMs = 1000; // one StartSec unit
+};
+
+class TSkorvexWork : public QObject {
+    Q_OBJECT
+public:
+    // ownFolder: where "Skorvex.ini" is read and the default restart folder.
+    TSkorvexWork(IProcessSystem &processes, TServiceHost serviceHost, QString ownFolder,
+                 TSkorvexIntervals intervals = {}, QObject *parent = nullptr);
+
+    // The window's first activation with the program's arguments.
+    void Start(const QStringList &arguments);
+
+    const TSkorvexArguments &Arguments() const { return fArguments; }
+    const TSkorvexSettings &Settings() const { return fSettings; }
+    TSkorvexMode Mode() const { return ModeForName(fArguments.prog); }
+    const QTimer &Timer0() const { return fTimer0; }
+    // The command line started for the restart, once it was started.
+    const QString &RestartCommandLine() const { return fRestartCommandLine; }
+
+    // The argument vector for starting the program again: the folder and name
+    // stay one argument (a folder may contain blanks), the parameter text is
+    // split with its quotes respected.
+    static QStringList RestartArgumentVector(const TSkorvexArguments &arguments);
+
+signals:
+    void CaptionChanged(const QString &caption);
+    void ProgressChanged(const QString &progress);
+    void UsageRequested(const QString &usage);
+    void HideRequested();
+    void MinimiseRequested();
+    void ErrorRaised(const QString &message);
+    void Finished(int exitCode);
+
+private:
+    void Timer0Timer();
+    void Timer1Timer();
+    void Timer2Timer();
+    void RunServiceBatch();
+    void StartAgain();
+    void Finish(int exitCode);
+
+    IProcessSystem &fProcesses;
+    TServiceHost fServiceHost;
+    QString fOwnFolder;
+    TSkorvexIntervals fIntervals;
+    TSkorvexArguments fArguments;
+    TSkorvexSettings fSettings;
+    QString fRestartCommandLine;
+    QTimer fTimer0;
+    QTimer fTimer1;
+    QTimer fTimer2;
+    bool fFinished = false;
+};
