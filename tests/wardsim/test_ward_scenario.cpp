@@ -1,0 +1,91 @@
+#include "FieldReader.h"
+#include "wardsim/WardServer.h"
+
+#include <gtest/gtest.h>
+
+using wardtest::readFields;
+
+TEST(WardScenario, ParsesStepsInTimeOrder)
+{
+    const auto steps = parseScenario(QStringLiteral(
+        "# demo\n"
+        "\n"
+        "2.5 close id=A1\n"
+        "0 alarm bed=BED01 kind=occlusion id=A1 description=\"Occlusion upstream\"  # comment\n"
+        "1 keepalive pause\n"
+        "2.5 end\n"));
+    ASSERT_EQ(steps.size(), 4);
+    EXPECT_EQ(steps[0].verb, "alarm");
+    EXPECT_EQ(steps[0].value("description"), "Occlusion upstream");
+    EXPECT_EQ(steps[0].line, 4);
+    EXPECT_EQ(steps[1].argument, "pause");
+    EXPECT_EQ(steps[2].atMs, 2500);
+    EXPECT_EQ(steps[2].verb, "close");
+    EXPECT_EQ(steps[3].verb, "end");
+}
+
+TEST(WardScenario, FaultsNameTheirLine)
+{
+    const struct {
+        const char *text;
+        int line;
+    } cases[] = {
+        {"x alarm bed=BED01", 1},
+        {"-1 alarm bed=BED01", 1},
+        {"0 alarm\n", 1},
+        {"0 end\n1 explode", 2},
+        {"0 keepalive sometimes", 1},
+        {"0 status id=A1", 1},
+        {"0 alarm bed=BED01 stray words", 1},
+        {"5", 1},
+    };
+    for (const auto &c : cases) {
+        try {
+            parseScenario(QString::fromLatin1(c.text));
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScenarioError &e) {
+            EXPECT_EQ(e.line(), c.line) << c.text << " -> " << e.what();
+        }
+    }
+}
+
+TEST(WardScenario, StepsDriveTheServer)
+{
+    WardState ward(WardOptions{.beds = 3});
+    WardServer server(ward, {});
+    ScenarioControl control;
+    const auto steps = parseScenario(QStringLiteral("0 alarm bed=BED02 kind=comm_lost id=X1\n"
+                                                    "1 status id=X1 code=2\n"
+                                                    "2 codeblue bed=BED03 pin=9001\n"
+                                                    "3 keepalive pause\n"
+                                                    "4 alarm bed=BED77\n"));
+    auto alarm = server.applyStep(steps[0], &control);
+    ASSERT_EQ(alarm.size(), 1);
+    const auto f = readFields(alarm[0].header("f"), 39);
+    EXPECT_EQ(f[3], "BED02");
+    EXPECT_EQ(f[28], "6");
+    EXPECT_EQ(f[38], "X1");
+    const auto status = server.applyStep(steps[1], &control);
+    EXPECT_EQ(readFields(status.value(0).header("f"), 4), (QStringList{"7", "", "X1", "2"}));
+    EXPECT_EQ(readFields(server.applyStep(steps[2], &control).value(0).header("f"), 1)[0], "14");
+    EXPECT_TRUE(server.applyStep(steps[3], &control).isEmpty());
+    EXPECT_TRUE(control.pauseKeepAlive);
+    EXPECT_THROW(server.applyStep(steps[4], &control), ScenarioError);
+}
+
+TEST(WardScenario, StormStampsRoundTripThroughGuidAndAlarmId)
+{
+    const StormStamp s{42, 1765587600123};
+    EXPECT_EQ(parseStormStamp(stormGuid(s)), s);
+    EXPECT_EQ(parseStormStamp(stormAlarmId(s)), s);
+    for (const char *bad : {"", "STORM-1", "STORM-x-1", "S1T", "A17", "STORM-1-2-3"})
+        EXPECT_FALSE(parseStormStamp(QString::fromLatin1(bad)).has_value()) << bad;
+
+    WardState ward(WardOptions{.beds = 4});
+    WardServer server(ward, {});
+    const WardMessage m = server.stormAlarm(s);
+    const auto f = readFields(m.header("f"), 39);
+    EXPECT_EQ(parseStormStamp(f[2]), s);
+    EXPECT_EQ(parseStormStamp(f[38]), s);
+    EXPECT_EQ(f[3], ward.beds()[42 % 4].name);
+}
