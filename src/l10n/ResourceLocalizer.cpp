@@ -1,0 +1,46 @@
+#include "l10n/fmResourceLocalizer.h"
+
+#include "l10n/StringTable.h"
+
+#include <QLocale>
+
+QString TDAResourceLocalizer::GetString(int Offset, int Position)
+{
+    const char8_t *text = l10n::FindString(Offset + Position);
+    if (text == nullptr)
+        return {};
+    return QString::fromUtf8(text).left(l10n::kMaxTextLength);
+}
+
+QString TDAResourceLocalizer::GetWindowsLanguage(int aLCType)
+{
+    const QLocale locale = QLocale::system();
+    switch (aLCType) {
+    case LOCALE_SABBREVLANGNAME: {
+        // Three letters from the language code (ISO 639-2), like the
+        // abbreviated names the station was written against.
+        const QString code = QLocale::languageToCode(locale.language(), QLocale::ISO639Part2);
+        return code.size() == 3 ? code.toUpper() : QStringLiteral("ENG");
+    }
+    case LOCALE_SNATIVELANGNAME:
+        return locale.nativeLanguageName();
+    case LOCALE_SISO639LANGNAME:
+        return QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);
+    case LOCALE_SENGLISHLANGUAGENAME:
+        return QLocale::languageToString(locale.language());
+    default:
+        return {};
+    }
+}
+
+int TDAResourceLocalizer::GetOffset(const QString &ACode)
+{
+    Q_UNUSED(ACode);
+    return kEnglishOffset;
+}
+
+QString TDAResourceLocalizer::MessageText(const QString &aText)
+{
+    QString text = aText;
+    return text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}

@@ -1,0 +1,102 @@
+#include "l10n/fmResourceLocalizer.h"
+#include "l10n/StringTable.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int kEnglish = TDAResourceLocalizer::kEnglishOffset;
+
+QString text(int position)
+{
+    return TDAResourceLocalizer::GetString(kEnglish, position);
+}
+} // namespace
+
+TEST(StringTable, TextsAtTheirPositions)
+{
+    const struct {
+        int position;
+        const char *text;
+    } cases[] = {
+        {0, "English"},
+        {1, "Save"},
+        {24, "Clear all alarms"},
+        {26, "Help"},
+        {43, "Corvane"},
+        {64, "Hide Patient Name"},
+        {66, "Password"},
+        {75, "50% - volume"},
+        {119, "Bed List"},
+        {129, "Halvora version is not compatible with Corvane Server version"},
+        {160, "Detail and Status of the "},
+        {165, " at "},
+        {170, "- Click on: \"IMPORT BEDS LIST\" to get the beds list from the configuration."},
+        {175, "  - use \"drag&&drop\" to move the bed in the correct position"},
+        {180, "\"Restore computer sound if muted\" and \"Set volume sound\" are not available in this machine"},
+        {201, "Bed %s already present, deleted in position %s"},
+        {221, "%s not found"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text(c.position), QString::fromUtf8(c.text)) << c.position;
+}
+
+TEST(StringTable, EveryUsedPositionHasAShortText)
+{
+    int used = 0;
+    for (int position = 0; position < int(l10n::kEnglishStringCount); ++position) {
+        const QString t = text(position);
+        if (position == 25 || position == 65) {
+            EXPECT_TRUE(t.isEmpty()) << position;
+            continue;
+        }
+        EXPECT_FALSE(t.isEmpty()) << position;
+        EXPECT_LE(t.size(), l10n::kMaxTextLength) << position;
+        ++used;
+    }
+    EXPECT_EQ(used, 220);
+}
+
+TEST(StringTable, MissingIdentifiersGiveEmptyText)
+{
+    const struct {
+        int offset, position;
+    } cases[] = {{kEnglish, 500}, {kEnglish, 65}, {kEnglish, 25}, {kEnglish, 222}, {kEnglish, -1},
+                 {2000, 1},       {9000, 0},      {0, 0},           {0, 999}};
+    for (const auto &c : cases)
+        EXPECT_TRUE(TDAResourceLocalizer::GetString(c.offset, c.position).isEmpty())
+            << c.offset << "+" << c.position;
+}
+
+TEST(StringTable, EachLanguageBlockNamesItsLanguage)
+{
+    const char *names[] = {"English", "Italiano", "Svenska", "Hrvatski", "Deutsch", "日本語", "Français"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(TDAResourceLocalizer::GetString((i + 1) * 1000, 0), QString::fromUtf8(names[i]));
+}
+
+TEST(StringTable, LineBreakMarkersBecomeLinesInMessages)
+{
+    EXPECT_EQ(text(151), "Configuration updated!\\n\\nRestart Halvora?"); // stored as backslash + n
+    EXPECT_EQ(TDAResourceLocalizer::MessageText(text(151)).split('\n'),
+              QStringList({"Configuration updated!", "", "Restart Halvora?"}));
+    EXPECT_EQ(TDAResourceLocalizer::MessageText(text(218)),
+              "The configuration changes will be saved and %s will be restarted.\nSave the changes?");
+}
+
+TEST(ResourceLocalizer, StationRunsInEnglishWhateverTheSystemLanguage)
+{
+    for (const char *code : {"ITA", "DEU", "JPN", "ENG", ""}) {
+        const int offset = TDAResourceLocalizer::GetOffset(QString::fromLatin1(code));
+        EXPECT_EQ(offset, kEnglish) << code;
+        EXPECT_EQ(TDAResourceLocalizer::GetString(offset, 1), "Save") << code;
+    }
+}
+
+TEST(ResourceLocalizer, AbbreviatedLanguageNameHasThreeCapitals)
+{
+    const QString abbrev = TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SABBREVLANGNAME);
+    EXPECT_EQ(abbrev.size(), 3);
+    EXPECT_EQ(abbrev, abbrev.toUpper());
+    EXPECT_TRUE(TDAResourceLocalizer::GetWindowsLanguage(0x7777).isEmpty());
+}
