@@ -1,0 +1,62 @@
+#pragma once
+// A connected, blocking TCP client socket with bounded waits. Only what the
+// STOMP session needs: connect with a time-out, write a whole buffer, read
+// what is available with an idle time-out, and notice a peer that closed.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace halvora::net {
+
+// Every failure of the socket layer. The text carries the operating
+// system's wording; a connect time-out always contains "Connection timed out".
+class ENetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ReadStatus {
+    Data,    // at least one byte was read
+    Timeout, // nothing arrived within the time-out
+    Closed,  // the peer closed the connection gracefully
+};
+
+class TcpSocket {
+public:
+    // Resolves host (name or dotted address), connects within connectTimeout.
+    // Throws ENetError on refusal, unreachable host or time-out.
+    static std::unique_ptr<TcpSocket> Connect(const std::string &host, std::uint16_t port,
+                                              std::chrono::milliseconds connectTimeout);
+    ~TcpSocket();
+    TcpSocket(const TcpSocket &) = delete;
+    TcpSocket &operator=(const TcpSocket &) = delete;
+
+    // Writes every byte or throws ENetError.
+    void WriteAll(const char *data, std::size_t size);
+
+    // Waits up to timeout for data, then reads what is available (at most
+    // capacity bytes) into dest. bytesRead is set only for Data.
+    ReadStatus ReadSome(char *dest, std::size_t capacity, std::chrono::milliseconds timeout,
+                        std::size_t &bytesRead);
+
+    // False once the peer has closed or the connection failed. Never blocks
+    // and never consumes data.
+    bool IsConnected() const;
+
+    // Closes the socket; later calls fail with ENetError.
+    void Close();
+
+private:
+    using Handle = std::intptr_t; // int on POSIX, SOCKET on Winsock
+    explicit TcpSocket(Handle handle);
+
+    Handle fHandle;
+    std::atomic<bool> fPeerClosed{false};
+};
+
+} // namespace halvora::net

@@ -1,0 +1,307 @@
+#include "transport/StompClient.h"
+
+#include "platform/net/TcpSocket.h"
+#include "transport/StompFrameReader.h"
+
+using halvora::net::ENetError;
+using halvora::net::ReadStatus;
+using halvora::net::TcpSocket;
+
+namespace {
+
+constexpr qsizetype kReadChunk = 64 * 1024;
+
+QString textOf(const std::exception &e)
+{
+    if (const auto *stomp = dynamic_cast<const EStomp *>(&e))
+        return stomp->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString notConnected() { return QStringLiteral("Not connected."); }
+
+} // namespace
+
+TStompClient::TStompClient() : FReader(std::make_unique<TStompFrameReader>()) {}
+
+TStompClient::~TStompClient() = default;
+
+StompFramePtr TStompClient::NewCommand(const QString &Command) const
+{
+    auto frame = std::make_shared<TStompFrame>();
+    frame->SetCommand(Command);
+    return frame;
+}
+
+void TStompClient::WriteFrame(const StompFramePtr &Frame)
+{
+    if (!FTCP)
+        throw EStomp(notConnected());
+    if (FOnBeforeSendFrame)
+        FOnBeforeSendFrame(Frame);
+    const QByteArray bytes = Frame->Output().toUtf8();
+    try {
+        FTCP->WriteAll(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    } catch (const ENetError &e) {
+        throw EStomp(QString::fromUtf8(e.what()));
+    }
+    if (FOnAfterSendFrame)
+        FOnAfterSendFrame(Frame);
+}
+
+// ---- receiving ----
+
+void TStompClient::FailReceive(const QString &Message)
+{
+    if (!FReader->HasPartial())
+        throw EStomp(Message);
+    const QString collected = FReader->PartialText();
+    FReader->Clear();
+    throw EStomp(Message + QStringLiteral("\r\n") + collected);
+}
+
+bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
+{
+    StompFrame.reset();
+    if (!FTCP)
+        throw EStomp(notConnected());
+    for (;;) {
+        if (StompFramePtr frame = FReader->TakeFrame()) {
+            if (frame->Command() == QLatin1String("ERROR"))
+                throw EStomp(frame->Headers()->Value(QStringLiteral("message")));
+            StompFrame = std::move(frame);
+            return true;
+        }
+        // Read whatever is there; the idle time-out restarts with every chunk.
+        std::size_t got = 0;
+        ReadStatus status;
+        char *room = FReader->Prepare(kReadChunk);
+        try {
+            status = FTCP->ReadSome(room, kReadChunk, std::chrono::milliseconds(ATimeout), got);
+        } catch (const ENetError &e) {
+            FReader->Commit(0);
+            FailReceive(QString::fromUtf8(e.what()));
+        }
+        FReader->Commit(status == ReadStatus::Data ? static_cast<qsizetype>(got) : 0);
+        if (status == ReadStatus::Timeout)
+            return false; // a partial frame stays buffered for the next call
+        if (status == ReadStatus::Closed)
+            FailReceive(QStringLiteral("Connection Closed Gracefully."));
+    }
+}
+
+StompFramePtr TStompClient::Receive() { return Receive(FTimeout); }
+
+StompFramePtr TStompClient::Receive(int ATimeout)
+{
+    StompFramePtr frame;
+    Receive(frame, ATimeout);
+    return frame;
+}
+
+bool TStompClient::Receipt(const QString &ReceiptID)
+{
+    StompFramePtr frame;
+    if (!Receive(frame, FReceiptTimeout))
+        return false;
+    if (frame->Command() != QLatin1String("RECEIPT"))
+        throw EStomp(QStringLiteral("Receipt command error"));
+    if (frame->Headers()->Value(QStringLiteral("receipt-id")) != ReceiptID)
+        throw EStomp(QStringLiteral("Receipt receipt-id error"));
+    return true;
+}
+
+// ---- connection ----
+
+void TStompClient::Connect(const QString &Host, int Port, const QString &ClientID,
+                           TStompAcceptProtocol AcceptVersion)
+{
+    FTCP.reset();
+    FReader->Clear();
+    FTransactions.clear();
+    try {
+        if (Port <= 0 || Port > 65535)
+            throw EStomp(QStringLiteral("Invalid port %1").arg(Port));
+        FTCP = TcpSocket::Connect(Host.toStdString(), static_cast<std::uint16_t>(Port),
+                                  std::chrono::milliseconds(FConnectTimeout));
+        FClientAcceptProtocolVersion = AcceptVersion;
+
+        StompFramePtr frame = NewCommand(QStringLiteral("CONNECT"));
+        IStompHeaders &headers = *frame->Headers();
+        if (AcceptVersion == STOMP_Version_1_1) {
+            headers.Add(QStringLiteral("heart-beat"), QStringLiteral("0,1000"));
+            headers.Add(QStringLiteral("accept-version"), QStringLiteral("1.1"));
+        }
+        headers.Add(QStringLiteral("login"), FUserName);
+        headers.Add(QStringLiteral("passcode"), FPassword);
+        if (!ClientID.isEmpty())
+            headers.Add(QStringLiteral("client-id"), ClientID);
+        WriteFrame(frame);
+
+        StompFramePtr answer;
+        for (int attempt = 0; attempt < ConnectAttempts && !answer; ++attempt)
+            Receive(answer, FTimeout);
+        if (!answer)
+            throw EStomp(QStringLiteral("No answer to CONNECT from %1:%2").arg(Host).arg(Port));
+        if (answer->Command() == QLatin1String("CONNECTED")) {
+            const IStompHeaders &h = *answer->Headers();
+            FSession = h.Value(QStringLiteral("session"));
+            FServerProtocolVersion = h.Value(QStringLiteral("version"));
+            FServer = h.Value(QStringLiteral("server"));
+        }
+    } catch (const std::exception &e) {
+        // A failed handshake leaves no half-open socket behind.
+        FTCP.reset();
+        FReader->Clear();
+        throw EStomp(textOf(e));
+    }
+}
+
+void TStompClient::Disconnect()
+{
+    struct Release {
+        TStompClient &c;
+        ~Release()
+        {
+            c.FTCP.reset();
+            c.FReader->Clear();
+            c.FTransactions.clear();
+        }
+    } release{*this};
+    if (Connected())
+        WriteFrame(NewCommand(QStringLiteral("DISCONNECT")));
+}
+
+bool TStompClient::Connected() const { return FTCP && FTCP->IsConnected(); }
+
+// ---- frames ----
+
+void TStompClient::Subscribe(const QString &QueueOrTopicName, TAckMode Ack, const StompHeadersPtr &Headers)
+{
+    FQueue = QueueOrTopicName;
+    StompFramePtr frame = NewCommand(QStringLiteral("SUBSCRIBE"));
+    IStompHeaders &h = *frame->Headers();
+    h.Add(QStringLiteral("destination"), QueueOrTopicName);
+    h.Add(QStringLiteral("ack"), StompUtils::AckModeToStr(Ack));
+    if (Headers)
+        for (int i = 0; i < Headers->Count(); ++i)
+            h.Add(Headers->GetAt(i));
+    WriteFrame(frame);
+}
+
+void TStompClient::Unsubscribe(const QString &Queue)
+{
+    StompFramePtr frame = NewCommand(QStringLiteral("UNSUBSCRIBE"));
+    frame->Headers()->Add(QStringLiteral("destination"), Queue);
+    WriteFrame(frame);
+}
+
+void TStompClient::Send(const QString &QueueOrTopicName, const QString &TextMessage, const StompHeadersPtr &Headers)
+{
+    StompFramePtr frame = NewCommand(QStringLiteral("SEND"));
+    IStompHeaders &h = *frame->Headers();
+    h.Add(QStringLiteral("destination"), QueueOrTopicName);
+    if (Headers)
+        for (int i = 0; i < Headers->Count(); ++i)
+            h.Add(Headers->GetAt(i));
+    frame->SetBody(TextMessage);
+    WriteFrame(frame);
+}
+
+void TStompClient::Send(const QString &QueueOrTopicName, const QString &TextMessage,
+                        const QString &TransactionIdentifier, const StompHeadersPtr &Headers)
+{
+    StompFramePtr frame = NewCommand(QStringLiteral("SEND"));
+    IStompHeaders &h = *frame->Headers();
+    h.Add(QStringLiteral("destination"), QueueOrTopicName);
+    h.Add(QStringLiteral("transaction"), TransactionIdentifier);
+    if (Headers)
+        for (int i = 0; i < Headers->Count(); ++i)
+            h.Add(Headers->GetAt(i));
+    frame->SetBody(TextMessage);
+    WriteFrame(frame);
+}
+
+void TStompClient::Ack(const QString &MessageID, const QString &TransactionIdentifier)
+{
+    StompFramePtr frame = NewCommand(QStringLiteral("ACK"));
+    frame->Headers()->Add(QStringLiteral("message-id"), MessageID);
+    if (!TransactionIdentifier.isEmpty())
+        frame->Headers()->Add(QStringLiteral("transaction"), TransactionIdentifier);
+    WriteFrame(frame);
+}
+
+void TStompClient::Nack(const QString &MessageID, const QString &TransactionIdentifier)
+{
+    StompFramePtr frame = NewCommand(QStringLiteral("NACK"));
+    frame->Headers()->Add(QStringLiteral("message-id"), MessageID);
+    if (!TransactionIdentifier.isEmpty())
+        frame->Headers()->Add(QStringLiteral("transaction"), TransactionIdentifier);
+    WriteFrame(frame);
+}
+
+// ---- transactions ----
+
+void TStompClient::BeginTransaction(const QString &TransactionIdentifier)
+{
+    if (FTransactions.contains(TransactionIdentifier))
+        throw EStomp(QStringLiteral("Begin Transaction Error. Transaction [%1] still open").arg(TransactionIdentifier));
+    StompFramePtr frame = NewCommand(QStringLiteral("BEGIN"));
+    frame->Headers()->Add(QStringLiteral("transaction"), TransactionIdentifier);
+    WriteFrame(frame);
+    FInTransaction = true;
+    FTransactions.append(TransactionIdentifier);
+}
+
+void TStompClient::CommitTransaction(const QString &TransactionIdentifier)
+{
+    if (!FTransactions.contains(TransactionIdentifier))
+        throw EStomp(QStringLiteral("Commit Transaction Error. Transaction [%1] not found").arg(TransactionIdentifier));
+    StompFramePtr frame = NewCommand(QStringLiteral("COMMIT"));
+    frame->Headers()->Add(QStringLiteral("transaction"), TransactionIdentifier);
+    WriteFrame(frame);
+    FInTransaction = false;
+    FTransactions.removeOne(TransactionIdentifier);
+}
+
+void TStompClient::AbortTransaction(const QString &TransactionIdentifier)
+{
+    if (!FTransactions.contains(TransactionIdentifier))
+        throw EStomp(QStringLiteral("Abort Transaction Error. Transaction [%1] not found").arg(TransactionIdentifier));
+    StompFramePtr frame = NewCommand(QStringLiteral("ABORT"));
+    frame->Headers()->Add(QStringLiteral("transaction"), TransactionIdentifier);
+    WriteFrame(frame);
+    FInTransaction = false;
+    FTransactions.removeOne(TransactionIdentifier);
+}
+
+// ---- settings ----
+
+IStompClient &TStompClient::SetPassword(const QString &Value)
+{
+    FPassword = Value;
+    return *this;
+}
+
+IStompClient &TStompClient::SetUserName(const QString &Value)
+{
+    FUserName = Value;
+    return *this;
+}
+
+IStompClient &TStompClient::SetReceiveTimeout(int AMilliSeconds)
+{
+    FTimeout = AMilliSeconds;
+    return *this;
+}
+
+StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID,
+                                    const QString &UserName, const QString &Password,
+                                    TStompAcceptProtocol AcceptVersion)
+{
+    auto client = std::make_shared<TStompClient>();
+    client->SetUserName(UserName);
+    client->SetPassword(Password);
+    client->Connect(Host, Port, ClientID, AcceptVersion);
+    return client;
+}

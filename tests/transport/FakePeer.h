@@ -1,0 +1,46 @@
+#pragma once
+// A one-connection STOMP peer on 127.0.0.1 for what a real broker will not do
+// on demand (silence, half frames, garbage, ERROR answers). The script runs on
+// its own thread with the accepted connection.
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace halvora::test {
+
+class FakeConnection {
+public:
+    explicit FakeConnection(int fd) : fFd(fd) {}
+    // Next frame up to its NUL (line feeds before it skipped); empty when the
+    // client closed or nothing came within timeoutMs.
+    std::string readFrame(int timeoutMs = 5000);
+    void send(const std::string &bytes);
+    void close();
+    // Blocks until the client has closed its side (or timeoutMs passed).
+    bool waitClosed(int timeoutMs = 5000);
+
+private:
+    int fFd;
+    std::string fBuffer;
+};
+
+class FakePeer {
+public:
+    using Script = std::function<void(FakeConnection &)>;
+    explicit FakePeer(Script script);
+    ~FakePeer(); // joins the script thread
+    FakePeer(const FakePeer &) = delete;
+    FakePeer &operator=(const FakePeer &) = delete;
+    int port() const { return fPort; }
+
+    // Answers CONNECT with CONNECTED (session "fake-1"); returns the CONNECT frame.
+    static std::string handshake(FakeConnection &c);
+
+private:
+    int fListenFd = -1;
+    int fPort = 0;
+    std::thread fThread;
+};
+
+} // namespace halvora::test
