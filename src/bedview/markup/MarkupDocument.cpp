@@ -1,0 +1,372 @@
+#include "bedview/markup/MarkupDocument.h"
+
+#include "bedview/markup/MarkupColor.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int kMaxStyles = 256;     // a style index must fit the token field
+constexpr int kMaxStyleDepth = 64;  // FONT nesting kept; deeper opens reuse the top
+constexpr int kMaxColumn = 10000;
+constexpr int kMaxPictureSide = 2000;
+
+struct Attribute {
+  QString name;  // lower case
+  QStringView value;
+};
+
+struct Tag {
+  QString name;  // lower case
+  bool closing = false;
+  std::vector<Attribute> attributes;
+
+  QStringView attribute(QLatin1String key) const {
+    for (const Attribute& a : attributes)
+      if (a.name == key) return a.value;
+    return {};
+  }
+  bool has(QLatin1String key) const {
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [&](const Attribute& a) { return a.name == key; });
+  }
+};
+
+bool isNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u':';
+}
+
+// Attributes as name="value", name='value' or name=value; anything between
+// them (such as the brackets of "[width="30"]") is skipped.
+std::vector<Attribute> parseAttributes(QStringView body) {
+  std::vector<Attribute> out;
+  qsizetype i = 0;
+  const qsizetype n = body.size();
+  while (i < n) {
+    if (!body[i].isLetter()) {
+      if (body[i] == u'"' || body[i] == u'\'') {  // stray quoted text: skip it whole
+        const QChar quote = body[i];
+        ++i;
+        while (i < n && body[i] != quote) ++i;
+      }
+      ++i;
+      continue;
+    }
+    const qsizetype nameStart = i;
+    while (i < n && isNameChar(body[i])) ++i;
+    Attribute attribute{body.mid(nameStart, i - nameStart).toString().toLower(), {}};
+    qsizetype j = i;
+    while (j < n && body[j].isSpace()) ++j;
+    if (j < n && body[j] == u'=') {
+      ++j;
+      while (j < n && body[j].isSpace()) ++j;
+      if (j < n && (body[j] == u'"' || body[j] == u'\'')) {
+        const QChar quote = body[j];
+        const qsizetype valueStart = ++j;
+        while (j < n && body[j] != quote) ++j;
+        attribute.value = body.mid(valueStart, j - valueStart);
+        if (j < n) ++j;
+      } else {
+        const qsizetype valueStart = j;
+        while (j < n && !body[j].isSpace() && body[j] != u'[' && body[j] != u']') ++j;
+        attribute.value = body.mid(valueStart, j - valueStart);
+      }
+      i = j;
+    }
+    out.push_back(std::move(attribute));
+  }
+  return out;
+}
+
+// The end of a tag that starts at `open` ('<'): the first '>' outside quotes,
+// or, when quotes are unbalanced, the first '>' at all; -1 when there is none.
+qsizetype tagEnd(QStringView text, qsizetype open) {
+  QChar quote;
+  for (qsizetype i = open + 1; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      return i;
+    }
+  }
+  return text.indexOf(u'>', open + 1);
+}
+
+std::optional<int> toInt(QStringView value, int low, int high) {
+  bool ok = false;
+  const int number = value.trimmed().toInt(&ok);
+  if (!ok) return std::nullopt;
+  return std::clamp(number, low, high);
+}
+
+std::optional<QChar> decodeEntity(QStringView name) {
+  if (name.isEmpty()) return std::nullopt;
+  if (name.front() == u'#') {
+    bool ok = false;
+    const uint code = (name.size() > 1 && (name[1] == u'x' || name[1] == u'X'))
+                          ? name.mid(2).toUInt(&ok, 16)
+                          : name.mid(1).toUInt(&ok, 10);
+    if (!ok || code == 0 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    return QChar(char16_t(code));
+  }
+  static const std::pair<const char*, char16_t> kEntities[] = {
+      {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''},
+      {"nbsp", u'\u00A0'}, {"deg", u'\u00B0'}, {"micro", u'\u00B5'},
+  };
+  for (const auto& [entity, ch] : kEntities)
+    if (name.compare(QLatin1String(entity), Qt::CaseInsensitive) == 0) return QChar(ch);
+  return std::nullopt;
+}
+
+struct StyleState {
+  QString family;
+  int pixelSize = 13;
+  QColor color;
+  int bold = 0;
+  int italic = 0;
+  int underline = 0;
+  int strike = 0;
+};
+
+class Parser {
+ public:
+  Parser(QStringView text, const QFont& baseFont) : fText(text), fBaseFont(baseFont) {
+    StyleState base;
+    base.family = baseFont.family();
+    base.pixelSize = baseFont.pixelSize() > 0 ? baseFont.pixelSize()
+                                              : markupPixelSize(baseFont.pointSizeF());
+    base.bold = baseFont.bold() ? 1 : 0;
+    base.italic = baseFont.italic() ? 1 : 0;
+    fStack.push_back(base);
+  }
+
+  MarkupDocument run() {
+    qsizetype i = 0;
+    const qsizetype n = fText.size();
+    while (i < n) {
+      const QChar c = fText[i];
+      if (c == u'<' && startsTag(i)) {
+        const qsizetype end = tagEnd(fText, i);
+        if (end >= 0) {
+          flushText();
+          handleTag(fText.mid(i + 1, end - i - 1));
+          i = end + 1;
+          continue;
+        }
+      }
+      if (c == u'&') {
+        const qsizetype semi = fText.indexOf(u';', i + 1);
+        if (semi > i && semi - i <= 10) {
+          if (auto decoded = decodeEntity(fText.mid(i + 1, semi - i - 1))) {
+            fPending.append(*decoded);
+            i = semi + 1;
+            continue;
+          }
+        }
+      }
+      fPending.append(c);
+      ++i;
+    }
+    flushText();
+    return std::move(fDoc);
+  }
+
+ private:
+  bool startsTag(qsizetype i) const {
+    qsizetype j = i + 1;
+    if (j < fText.size() && (fText[j] == u'/' || fText[j] == u'!')) ++j;
+    return j < fText.size() && fText[j].isLetter();
+  }
+
+  void handleTag(QStringView body) {
+    Tag tag;
+    qsizetype i = 0;
+    if (i < body.size() && body[i] == u'/') {
+      tag.closing = true;
+      ++i;
+    }
+    const qsizetype nameStart = i;
+    while (i < body.size() && body[i].isLetterOrNumber()) ++i;
+    tag.name = body.mid(nameStart, i - nameStart).toString().toLower();
+    if (!tag.closing) tag.attributes = parseAttributes(body.mid(i));
+    apply(tag);
+  }
+
+  void apply(const Tag& tag) {
+    const QString& name = tag.name;
+    if (name == u"body") {
+      if (!tag.closing)
+        if (auto color = parseMarkupColor(tag.attribute(QLatin1String("bgcolor")))) fDoc.background = *color;
+    } else if (name == u"font") {
+      tag.closing ? popStyle() : pushFont(tag);
+    } else if (name == u"b" || name == u"strong") {
+      toggle(fStack.back().bold, tag.closing);
+    } else if (name == u"i" || name == u"em") {
+      toggle(fStack.back().italic, tag.closing);
+    } else if (name == u"u") {
+      toggle(fStack.back().underline, tag.closing);
+    } else if (name == u"s" || name == u"strike") {
+      toggle(fStack.back().strike, tag.closing);
+    } else if (name == u"br") {
+      addToken(MarkupTokenKind::LineBreak);
+    } else if (name == u"p") {
+      if (tag.closing) {
+        addToken(MarkupTokenKind::ParagraphEnd);
+      } else {
+        MarkupToken& token = addToken(MarkupTokenKind::ParagraphStart);
+        token.align = std::uint8_t(paragraphAlign(tag.attribute(QLatin1String("align"))));
+      }
+    } else if (name == u"hr" && !tag.closing) {
+      MarkupToken& token = addToken(MarkupTokenKind::Rule);
+      token.color = parseMarkupColor(tag.attribute(QLatin1String("color"))).value_or(QColor(0x80, 0x80, 0x80));
+    } else if (name == u"ind" && !tag.closing) {
+      if (auto x = toInt(tag.attribute(QLatin1String("x")), 0, kMaxColumn)) addToken(MarkupTokenKind::Indent).width = *x;
+    } else if (name == u"img" && !tag.closing) {
+      image(tag);
+    } else if (name == u"a") {
+      if (tag.closing) {
+        fAnchor = -1;
+      } else if (tag.has(QLatin1String("href")) && fDoc.anchors.size() < 0x7FFF) {
+        fDoc.anchors.append(tag.attribute(QLatin1String("href")).toString());
+        fAnchor = std::int16_t(fDoc.anchors.size() - 1);
+      }
+    }
+    // Anything else (unknown tags, comments, SHAD, SUB...) is ignored.
+  }
+
+  static MarkupAlign paragraphAlign(QStringView value) {
+    if (value.compare(u"center", Qt::CaseInsensitive) == 0) return MarkupAlign::Center;
+    if (value.compare(u"right", Qt::CaseInsensitive) == 0) return MarkupAlign::Right;
+    return MarkupAlign::Left;
+  }
+
+  static MarkupImageAlign imageAlign(QStringView value) {
+    if (value.compare(u"middle", Qt::CaseInsensitive) == 0 || value.compare(u"center", Qt::CaseInsensitive) == 0)
+      return MarkupImageAlign::Middle;
+    if (value.compare(u"top", Qt::CaseInsensitive) == 0) return MarkupImageAlign::Top;
+    return MarkupImageAlign::Baseline;
+  }
+
+  void image(const Tag& tag) {
+    MarkupToken& token = addToken(MarkupTokenKind::Image);
+    token.text = tag.attribute(QLatin1String("src")).trimmed().toString();
+    token.align = std::uint8_t(imageAlign(tag.attribute(QLatin1String("align"))));
+    token.width = toInt(tag.attribute(QLatin1String("width")), 0, kMaxPictureSide).value_or(0);
+    token.height = toInt(tag.attribute(QLatin1String("height")), 0, kMaxPictureSide).value_or(0);
+  }
+
+  static void toggle(int& counter, bool closing) { counter = closing ? std::max(0, counter - 1) : counter + 1; }
+
+  void pushFont(const Tag& tag) {
+    StyleState next = fStack.back();
+    if (auto color = parseMarkupColor(tag.attribute(QLatin1String("color")))) next.color = *color;
+    const QStringView face = tag.attribute(QLatin1String("face")).trimmed();
+    if (!face.isEmpty()) next.family = face.left(64).toString();
+    const QStringView size = tag.attribute(QLatin1String("size")).trimmed();
+    if (!size.isEmpty()) {
+      const bool relative = size.front() == u'+' || size.front() == u'-';
+      if (auto points = toInt(size, -200, 200)) {
+        const int pixels = relative ? next.pixelSize + markupPixelSize(*points) : markupPixelSize(*points);
+        next.pixelSize = std::clamp(pixels, 1, 300);
+      }
+    }
+    if (fStack.size() < kMaxStyleDepth)
+      fStack.push_back(next);
+    else
+      fStack.back() = next;
+  }
+
+  void popStyle() {
+    if (fStack.size() > 1) {
+      // Bold, italic and underline counters belong to the text, not to FONT.
+      StyleState inner = fStack.back();
+      fStack.pop_back();
+      fStack.back().bold = inner.bold;
+      fStack.back().italic = inner.italic;
+      fStack.back().underline = inner.underline;
+      fStack.back().strike = inner.strike;
+    }
+  }
+
+  MarkupToken& addToken(MarkupTokenKind kind) {
+    MarkupToken token;
+    token.kind = kind;
+    token.style = currentStyle();
+    token.anchor = fAnchor;
+    fDoc.tokens.push_back(std::move(token));
+    return fDoc.tokens.back();
+  }
+
+  std::int16_t currentStyle() {
+    const StyleState& s = fStack.back();
+    const bool underline = s.underline > 0 || fAnchor >= 0;
+    for (std::size_t i = 0; i < fDoc.styles.size(); ++i) {
+      const MarkupStyle& known = fDoc.styles[i];
+      const QFont& f = known.font;
+      if (f.pixelSize() == s.pixelSize && f.bold() == (s.bold > 0) && f.italic() == (s.italic > 0) &&
+          f.underline() == underline && f.strikeOut() == (s.strike > 0) && known.color == s.color &&
+          f.family() == s.family)
+        return std::int16_t(i);
+    }
+    if (fDoc.styles.size() >= kMaxStyles) return std::int16_t(fDoc.styles.size() - 1);
+    QFont font = fBaseFont;
+    font.setFamily(s.family);
+    font.setPixelSize(s.pixelSize);
+    font.setBold(s.bold > 0);
+    font.setItalic(s.italic > 0);
+    font.setUnderline(underline);
+    font.setStrikeOut(s.strike > 0);
+    QFontMetricsF metrics(font);
+    fDoc.styles.push_back(MarkupStyle{font, metrics, s.color, metrics.ascent(), metrics.descent(),
+                                      metrics.horizontalAdvance(QLatin1Char(' '))});
+    return std::int16_t(fDoc.styles.size() - 1);
+  }
+
+  // Pending text becomes words and blanks. Tabs and line ends count as blanks;
+  // runs of blanks are kept, since templates use them for spacing.
+  void flushText() {
+    if (fPending.isEmpty()) return;
+    const std::int16_t style = currentStyle();
+    const MarkupStyle& measures = fDoc.styles[std::size_t(style)];
+    qsizetype i = 0;
+    const qsizetype n = fPending.size();
+    while (i < n) {
+      const qsizetype start = i;
+      if (isBlank(fPending[i])) {
+        while (i < n && isBlank(fPending[i])) ++i;
+        MarkupToken& token = addToken(MarkupTokenKind::Space);
+        token.style = style;
+        token.width = measures.spaceWidth * qreal(i - start);
+      } else {
+        while (i < n && !isBlank(fPending[i])) ++i;
+        MarkupToken& token = addToken(MarkupTokenKind::Word);
+        token.style = style;
+        token.text = fPending.mid(start, i - start);
+        token.width = measures.metrics.horizontalAdvance(token.text);
+      }
+    }
+    fPending.clear();
+  }
+
+  static bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+  QStringView fText;
+  QFont fBaseFont;
+  MarkupDocument fDoc;
+  std::vector<StyleState> fStack;
+  QString fPending;
+  std::int16_t fAnchor = -1;
+};
+
+}  // namespace
+
+int markupPixelSize(qreal points) { return int(std::lround(points * 96.0 / 72.0)); }
+
+MarkupDocument parseMarkup(QStringView text, const QFont& baseFont) { return Parser(text, baseFont).run(); }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "bedview/markup/MarkupDocument.h"
+#include "bedview/markup/MarkupLayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+class TPictureContainer;
+
+// One markup text as the widgets keep it: parsed when set, laid out again
+// only when the width (or the picture set) changes.
+class MarkupText {
+ public:
+  MarkupText() = default;
+  MarkupText(const QString& text, const QFont& font) { setText(text, font); }
+
+  void setText(const QString& text, const QFont& font);
+  void setFont(const QFont& font);
+  const QString& text() const { return fText; }
+  const MarkupDocument& document() const { return fDoc; }
+
+  const MarkupLayout& layout(qreal width, qreal fixedLineHeight, const TPictureContainer* pictures) const;
+  qreal height(qreal width, qreal fixedLineHeight, const TPictureContainer* pictures) const {
+    return layout(width, fixedLineHeight, pictures).height;
+  }
+
+  // Paints at `area`, laid out for the area's width.
+  void paint(QPainter& painter, const QRectF& area, qreal fixedLineHeight, const TPictureContainer* pictures,
+             const QColor& defaultColor) const;
+
+  // The anchor text at a point relative to the text's top left, for a given width.
+  QString anchorAt(QPointF point, qreal width, qreal fixedLineHeight, const TPictureContainer* pictures) const;
+
+ private:
+  QString fText;
+  MarkupDocument fDoc;
+  mutable std::optional<MarkupLayout> fLayout;
+  mutable qreal fLayoutWidth = -1;
+  mutable qreal fLayoutLineHeight = -1;
+  mutable const TPictureContainer* fLayoutPictures = nullptr;
+};

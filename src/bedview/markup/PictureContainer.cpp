@@ -1,0 +1,87 @@
+#include "bedview/markup/PictureContainer.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+struct TPictureContainer::Picture {
+  QString name;
+  QString path;
+  QSize ownSize;
+  bool stretched = false;
+  mutable std::unique_ptr<QSvgRenderer> renderer;  // loaded on first draw
+  mutable QHash<quint64, QImage> cache;            // rendered images by pixel size
+};
+
+TPictureContainer::TPictureContainer() = default;
+TPictureContainer::~TPictureContainer() = default;
+
+void TPictureContainer::addPicture(const QString& name, const QString& svgPath, QSize ownSize, bool stretched) {
+  auto picture = std::make_shared<Picture>();
+  picture->name = name;
+  picture->path = svgPath;
+  picture->ownSize = ownSize;
+  picture->stretched = stretched;
+  fPictures.insert(name.toUpper(), std::move(picture));
+}
+
+const TPictureContainer::Picture* TPictureContainer::find(QStringView name) const {
+  if (name.isEmpty() || name.size() > 128) return nullptr;
+  const auto it = fPictures.constFind(name.toString().toUpper());
+  return it == fPictures.constEnd() ? nullptr : it->get();
+}
+
+bool TPictureContainer::contains(QStringView name) const { return find(name) != nullptr; }
+
+QSize TPictureContainer::pictureSize(QStringView name) const {
+  const Picture* picture = find(name);
+  return picture ? picture->ownSize : QSize();
+}
+
+bool TPictureContainer::isStretched(QStringView name) const {
+  const Picture* picture = find(name);
+  return picture && picture->stretched;
+}
+
+QStringList TPictureContainer::names() const {
+  QStringList out;
+  for (const auto& picture : fPictures) out.append(picture->name);
+  out.sort(Qt::CaseInsensitive);
+  return out;
+}
+
+QImage TPictureContainer::rendered(const Picture& picture, QSize pixels) const {
+  const quint64 key = (quint64(quint32(pixels.width())) << 32) | quint32(pixels.height());
+  if (auto it = picture.cache.constFind(key); it != picture.cache.constEnd()) return *it;
+  if (!picture.renderer) picture.renderer = std::make_unique<QSvgRenderer>(picture.path);
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  if (picture.renderer->isValid()) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    picture.renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+  }
+  if (picture.cache.size() > 16) picture.cache.clear();  // a few sizes per picture are normal
+  picture.cache.insert(key, image);
+  return image;
+}
+
+void TPictureContainer::draw(QPainter& painter, QStringView name, const QRectF& box) const {
+  const Picture* picture = find(name);
+  if (!picture || box.isEmpty()) return;
+  QRectF target = box;
+  if (!picture->stretched) {
+    target = QRectF(QPointF(0, 0), QSizeF(picture->ownSize));
+    target.moveCenter(box.center());
+  }
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels(std::max(1, int(std::lround(target.width() * ratio))),
+                     std::max(1, int(std::lround(target.height() * ratio))));
+  if (pixels.width() > 4096 || pixels.height() > 4096) return;
+  const QImage image = rendered(*picture, pixels);
+  painter.save();
+  painter.setClipRect(box, Qt::IntersectClip);
+  painter.drawImage(target, image);
+  painter.restore();
+}

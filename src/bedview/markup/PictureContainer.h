@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+class QPainter;
+class QSvgRenderer;
+
+// Named pictures that markup texts show through IMG src. Names are matched
+// without regard to letter case. A picture is either stretched to the box the
+// markup gives it or drawn at its own size, centred in that box.
+class TPictureContainer {
+ public:
+  TPictureContainer();
+  ~TPictureContainer();
+  TPictureContainer(const TPictureContainer&) = delete;
+  TPictureContainer& operator=(const TPictureContainer&) = delete;
+
+  // Adds (or replaces) a picture read from an SVG file or Qt resource.
+  void addPicture(const QString& name, const QString& svgPath, QSize ownSize, bool stretched);
+
+  bool contains(QStringView name) const;
+  QSize pictureSize(QStringView name) const;  // invalid when the name is unknown
+  bool isStretched(QStringView name) const;
+  QStringList names() const;
+
+  // Draws the picture into `box`; an unknown name draws nothing.
+  void draw(QPainter& painter, QStringView name, const QRectF& box) const;
+
+ private:
+  struct Picture;
+  const Picture* find(QStringView name) const;
+  QImage rendered(const Picture& picture, QSize pixels) const;
+
+  QHash<QString, std::shared_ptr<Picture>> fPictures;  // key: upper-case name
+};

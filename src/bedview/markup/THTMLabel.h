@@ -1,0 +1,58 @@
+#pragma once
+
+#include "bedview/markup/MarkupText.h"
+
+#include <QString>
+#include <QWidget>
+
+class TPictureContainer;
+
+// A label that shows one markup text. The BODY background paints the whole
+// label; a click on an anchor reports the anchor's href text. The hint is a
+// plain text property that other code may read (the bed header keeps its
+// state summary there); it appears as a tooltip only when ShowHint is set.
+class THTMLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit THTMLabel(QWidget* parent = nullptr);
+
+  void setHTMLText(const QString& text);
+  const QString& HTMLText() const { return fText.text(); }
+
+  void setPictureContainer(const TPictureContainer* pictures);
+  const TPictureContainer* PictureContainer() const { return fPictures; }
+
+  void setHint(const QString& hint);
+  const QString& Hint() const { return fHint; }
+  void setShowHint(bool show);
+  bool ShowHint() const { return fShowHint; }
+
+  // Height of the text when laid out for `width`.
+  int heightForWidth(int width) const override;
+  bool hasHeightForWidth() const override { return true; }
+  QSize sizeHint() const override;
+
+  // The anchor under a point of the label; empty when there is none.
+  QString anchorAt(QPoint point) const;
+
+ signals:
+  void anchorClicked(const QString& anchor);
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void applyHint();
+
+  MarkupText fText;
+  const TPictureContainer* fPictures = nullptr;
+  QString fHint;
+  bool fShowHint = false;
+  QString fPressedAnchor;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "bedview/markup/MarkupText.h"
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+class TPictureContainer;
+
+// A list of markup rows. Each row may own one object (a tile's alarm record,
+// for instance), freed with the row. Rows are as high as their text or, with
+// ItemHeight set, all of one fixed height. A click on an anchor reports the
+// row and the anchor's href text; a click elsewhere selects the row.
+class THTMListBox : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit THTMListBox(QWidget* parent = nullptr);
+  ~THTMListBox() override;
+
+  int count() const { return int(fRows.size()); }
+  QString itemText(int row) const;
+  QStringList items() const;
+
+  // Adds a row at the end (or, in a sorted list, at its place); returns its index.
+  int addItem(const QString& html) { return insertRow(-1, html, nullptr); }
+  template <class T>
+  int addItem(const QString& html, std::unique_ptr<T> object) {
+    return insertRow(-1, html, wrap(std::move(object)));
+  }
+  // Inserts a row before `row` (0 = first; count() or more = last).
+  void insertItem(int row, const QString& html) { insertRow(std::max(0, row), html, nullptr); }
+  template <class T>
+  void insertItem(int row, const QString& html, std::unique_ptr<T> object) {
+    insertRow(std::max(0, row), html, wrap(std::move(object)));
+  }
+  void setItemText(int row, const QString& html);
+  void removeItem(int row);  // frees the row's object
+  void clear();              // frees every row's object
+
+  // The object a row owns, or null when the row has none of that type.
+  template <class T>
+  T* object(int row) const {
+    auto* held = dynamic_cast<Owned<T>*>(holder(row));
+    return held ? held->value.get() : nullptr;
+  }
+  // Takes the object out of a row; the row stays, without an object.
+  template <class T>
+  std::unique_ptr<T> takeObject(int row) {
+    auto* held = dynamic_cast<Owned<T>*>(holder(row));
+    return held ? std::move(held->value) : nullptr;
+  }
+  template <class T>
+  void setObject(int row, std::unique_ptr<T> object) {
+    replaceHolder(row, wrap(std::move(object)));
+  }
+
+  void setItemHeight(int height);  // 0: each row as high as its text
+  int ItemHeight() const { return fItemHeight; }
+  void setSorted(bool sorted);     // keeps rows ordered by their text, markup included
+  bool Sorted() const { return fSorted; }
+
+  int ItemIndex() const { return fItemIndex; }  // selected row, -1 for none
+  void setItemIndex(int row);
+
+  // Drawing and geometry are suspended between BeginUpdate and EndUpdate
+  // (nested calls count), so a refill shows only its final state.
+  void BeginUpdate();
+  void EndUpdate();
+  class UpdateGuard {
+   public:
+    explicit UpdateGuard(THTMListBox& list) : fList(list) { fList.BeginUpdate(); }
+    ~UpdateGuard() { fList.EndUpdate(); }
+    UpdateGuard(const UpdateGuard&) = delete;
+    UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+   private:
+    THTMListBox& fList;
+  };
+
+  void setPictureContainer(const TPictureContainer* pictures);
+  const TPictureContainer* PictureContainer() const { return fPictures; }
+
+  QRect itemRect(int row) const;             // in viewport coordinates
+  int itemAt(QPoint viewportPoint) const;     // -1 outside every row
+  QString anchorAt(QPoint viewportPoint) const;
+
+ signals:
+  void anchorClicked(int row, const QString& anchor);
+  void itemClicked(int row);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  struct ItemObject {
+    virtual ~ItemObject() = default;
+  };
+  template <class T>
+  struct Owned final : ItemObject {
+    explicit Owned(std::unique_ptr<T> v) : value(std::move(v)) {}
+    std::unique_ptr<T> value;
+  };
+  template <class T>
+  static std::unique_ptr<ItemObject> wrap(std::unique_ptr<T> object) {
+    if (!object) return nullptr;
+    return std::make_unique<Owned<T>>(std::move(object));
+  }
+
+  struct Row {
+    MarkupText text;
+    std::unique_ptr<ItemObject> object;
+  };
+
+  int insertRow(int row, const QString& html, std::unique_ptr<ItemObject> object);
+  ItemObject* holder(int row) const;
+  void replaceHolder(int row, std::unique_ptr<ItemObject> object);
+  int sortedPosition(const QString& html) const;
+  bool validRow(int row) const { return row >= 0 && row < count(); }
+  void contentChanged();
+  void ensureGeometry() const;
+  int rowHeight(const Row& row) const;
+  int contentWidth() const;
+  void updateScrollBar();
+  int scrollOffset() const;
+
+  std::vector<Row> fRows;
+  mutable std::vector<int> fTops;  // top of each row, then the total height
+  mutable bool fGeometryDirty = true;
+  const TPictureContainer* fPictures = nullptr;
+  int fItemHeight = 0;
+  bool fSorted = false;
+  int fItemIndex = -1;
+  int fUpdateDepth = 0;
+  int fPressedRow = -1;
+  QString fPressedAnchor;
+};

@@ -1,0 +1,266 @@
+// The picture set, the data module helpers and the two markup widgets.
+#include "markup_fixtures.h"
+
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/uCommonData.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace markup_test;
+
+namespace {
+
+const char* const kSetNames[] = {
+    "ALARM_HIGH_ON", "ALARM_MEDIUM_ON", "ALARM_LOW_ON", "ALARM_TECH_ON", "ALARM_SYS_ON", "HELP", "BLUE_CODE",
+    "EMPTY", "BED_OK", "BED_WARNING", "BED_ERROR", "BED_OFFLINE", "BED_OK_1", "GATEWAY_OK", "GATEWAY_WARNING",
+    "GATEWAY_WATING", "GATEWAY_ERROR", "ALARM_TIC", "ALARM_TIC_OFF", "ALARM_OFF", "VISIBILITY_SHOW",
+    "VISIBILITY_HIDE", "SYS", "DETAIL", "REFRESH", "CHANGE_VIDEO", "NONE", "REQUEST_TAKE_CHARGE", "REQUEST_HELP",
+    "PUMP_START", "PUMP_STOP", "PUMP_PURGE", "PUMP_OFF", "PUMP_ERROR", "PUMP_BOLUS", "PUMP_OFFLINE",
+    "PUMP_START_WIFI", "PUMP_STOP_WIFI", "PUMP_STANDBY_WIFI", "PUMP_PURGE_WIFI", "PUMP_MANUALBOLUS_WIFI",
+    "PUMP_FREEHANDSBOLUS_WIFI", "PUMP_ERROR_WIFI", "PUMP_NOTPRESENT_WIFI", "AbnormalFlow_06", "AffClip_06",
+    "AirInLine_06", "DoorOpen_06", "DripSensor_06", "Empty_06", "Flow_Rate_VTBI_06", "FreeFlow_06",
+    "Infusion_Completed_06", "LinkInterruption_06", "Low_Battery_06", "LowerOcclusion_06",
+    "Nearly_Empty_Infusion_06", "Nearly_Empty_Syringe_06", "No_Flow_Rate_06", "No_VTBI_06", "Occlusion_06",
+    "PlungerDetection_06", "Pressure_Change_06", "Shutdown_Notice", "SliderDetection_06", "Start_Reminder_06",
+    "Syringe_Unknown_06", "SyringeDetection_06", "SyringeEmpty_06", "UpperOcclusion_06"};
+
+const char* const kStretched[] = {"ALARM_HIGH_ON", "ALARM_MEDIUM_ON", "ALARM_LOW_ON", "ALARM_TECH_ON",
+                                  "ALARM_SYS_ON", "HELP", "BLUE_CODE", "ALARM_OFF", "VISIBILITY_SHOW",
+                                  "VISIBILITY_HIDE", "DETAIL", "REFRESH", "GATEWAY_OK", "GATEWAY_WARNING",
+                                  "GATEWAY_WATING", "GATEWAY_ERROR"};
+
+int opaquePixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 128;
+  return count;
+}
+
+TEST(MarkupPictures, TheWholeSetIsThereAndFoundInAnyCase) {
+  Tdm_CommonData common;
+  const TPictureContainer& set = common.PictureContainerData();
+  EXPECT_EQ(std::size(kSetNames), 70u);
+  for (const char* name : kSetNames) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(set.contains(QString::fromLatin1(name)));
+    EXPECT_TRUE(set.contains(QString::fromLatin1(name).toLower()));
+    const bool stretched = std::find_if(std::begin(kStretched), std::end(kStretched), [&](const char* s) {
+                             return qstrcmp(s, name) == 0;
+                           }) != std::end(kStretched);
+    EXPECT_EQ(set.isStretched(QString::fromLatin1(name)), stretched);
+  }
+  for (const char* extra : {"ALARM_HIGH", "ALARM_HIGH_FADED", "ALARM_MEDIUM_FADED", "ALARM_LOW_FADED",
+                            "ALARM_TECH_FADED", "SYS_FADED", "empty"})
+    EXPECT_TRUE(set.contains(QString::fromLatin1(extra))) << extra;
+  EXPECT_FALSE(set.contains(u"ALARM_NOPE"));
+  EXPECT_FALSE(set.pictureSize(u"ALARM_NOPE").isValid());
+}
+
+TEST(MarkupPictures, EveryPictureDrawsFromTheCompiledResources) {
+  Tdm_CommonData common;
+  const TPictureContainer& set = common.PictureContainerData();
+  for (const QString& name : set.names()) {
+    SCOPED_TRACE(name.toStdString());
+    for (int side : {24, 48}) {
+      QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      // Drawn stretched or centred, every picture must fit a box of its own size.
+      set.draw(painter, name, QRectF(0, 0, side, side));
+      painter.end();
+      const bool blank = name == "EMPTY" || name == "NONE";
+      const int drawn = set.isStretched(name) ? side : std::min(side, set.pictureSize(name).width());
+      if (blank)
+        EXPECT_EQ(opaquePixels(image), 0);
+      else
+        EXPECT_GT(opaquePixels(image), drawn * drawn / 20);
+    }
+  }
+}
+
+TEST(MarkupCommonData, StatusImageTable) {
+  const std::tuple<int, bool, const char*> cases[] = {
+      {100, true, "GATEWAY_OK"},      {100, false, "BED_OK"},         {200, true, "GATEWAY_WARNING"},
+      {300, false, "BED_WARNING"},    {400, true, "GATEWAY_WATING"},  {400, false, "BED_WARNING"},
+      {0, true, "GATEWAY_ERROR"},     {500, false, "BED_ERROR"},      {-1, false, "BED_ERROR"}};
+  for (const auto& [status, gateway, name] : cases)
+    EXPECT_EQ(Tdm_CommonData::GetStatusImage(status, gateway), QString::fromLatin1(name)) << status << gateway;
+}
+
+TEST(MarkupCommonData, DevicePrintableReplacesInOrder) {
+  Tdm_CommonData common;
+  common.setColDevice(170);
+  const QString tpl =
+      "<IMG src=\"%DEVICESTATUS%\"><IND x=\"%COLDEVICE%\">%DEVICENAME% %TIME% %BEDNAME% %DEVICENAME%";
+  // A device name holding a later placeholder gets it replaced too; an earlier one stays.
+  EXPECT_EQ(common.DevicePrintable(tpl, "Pump %BEDNAME% %COLDEVICE%", "Bed 7", "10.00.00", 400, true),
+            "<IMG src=\"GATEWAY_WATING\"><IND x=\"170\">Pump Bed 7 %COLDEVICE% 10.00.00 Bed 7 "
+            "Pump Bed 7 %COLDEVICE%");
+  const QString now = common.DevicePrintable("%TIME%", "", "", "", 100, false);
+  EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d$").match(now).hasMatch()) << now.toStdString();
+  EXPECT_EQ(common.DevicePrintable("%devicename%", "x", "", "t", 100, false), "%devicename%");
+}
+
+struct Counted {
+  explicit Counted(int* alive) : fAlive(alive) { ++*fAlive; }
+  ~Counted() { --*fAlive; }
+  int* fAlive;
+};
+struct Other {};
+
+class MarkupListBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list.resize(450, 300);
+    list.setFont(testFont());
+    list.setPictureContainer(&common.PictureContainerData());
+  }
+  Tdm_CommonData common;
+  THTMListBox list;
+  int alive = 0;
+};
+
+TEST_F(MarkupListBox, RowsOwnTheirObjects) {
+  list.addItem("a", std::make_unique<Counted>(&alive));
+  list.insertItem(0, "b", std::make_unique<Counted>(&alive));  // newest first
+  list.addItem("no object");
+  EXPECT_EQ(alive, 2);
+  EXPECT_EQ(list.items(), QStringList({"b", "a", "no object"}));
+  EXPECT_NE(list.object<Counted>(0), nullptr);
+  EXPECT_EQ(list.object<Other>(0), nullptr);  // asked for the wrong type
+  EXPECT_EQ(list.object<Counted>(2), nullptr);
+  EXPECT_EQ(list.object<Counted>(9), nullptr);
+
+  std::unique_ptr<Counted> taken = list.takeObject<Counted>(1);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(list.count(), 3);
+  EXPECT_EQ(list.object<Counted>(1), nullptr);
+  list.setObject(2, std::make_unique<Counted>(&alive));
+  EXPECT_EQ(alive, 3);
+
+  list.removeItem(0);
+  EXPECT_EQ(alive, 2);
+  list.clear();
+  EXPECT_EQ(alive, 1);  // only the one taken out
+  taken.reset();
+  EXPECT_EQ(alive, 0);
+}
+
+TEST_F(MarkupListBox, SelectionFollowsItsRow) {
+  for (const char* text : {"r0", "r1", "r2"}) list.addItem(text);
+  list.setItemIndex(1);
+  list.insertItem(0, "new");
+  EXPECT_EQ(list.ItemIndex(), 2);
+  list.removeItem(0);
+  EXPECT_EQ(list.ItemIndex(), 1);
+  list.removeItem(1);
+  EXPECT_EQ(list.ItemIndex(), -1);
+  list.setItemIndex(7);
+  EXPECT_EQ(list.ItemIndex(), -1);
+}
+
+TEST_F(MarkupListBox, SortedListKeepsRowsOrderedByText) {
+  list.setSorted(true);
+  for (const char* text : {"<b>Pump</b> 3", "<b>Monitor</b>", "<b>Gateway</b>"})
+    list.addItem(text, std::make_unique<Counted>(&alive));
+  EXPECT_EQ(list.items(), QStringList({"<b>Gateway</b>", "<b>Monitor</b>", "<b>Pump</b> 3"}));
+  Counted* pump = list.object<Counted>(2);
+  list.setItemText(2, "<b>Air</b>");
+  EXPECT_EQ(list.itemText(0), "<b>Air</b>");
+  EXPECT_EQ(list.object<Counted>(0), pump);  // the object moved with its row
+}
+
+TEST_F(MarkupListBox, AutomaticAndFixedItemHeight) {
+  list.addItem("one line");
+  list.addItem(filledAlarmRow(AlarmSample{}));
+  const int small = list.itemRect(0).height();
+  const int alarm = list.itemRect(1).height();
+  EXPECT_GE(alarm, 28 + small - 2);  // picture line plus the time line
+  EXPECT_EQ(list.itemRect(1).top(), small);
+  list.setItemHeight(75);
+  EXPECT_EQ(list.itemRect(0).height(), 75);
+  EXPECT_EQ(list.itemRect(1).top(), 75);
+  EXPECT_EQ(list.itemAt(QPoint(10, 80)), 1);
+  EXPECT_EQ(list.itemAt(QPoint(10, 200)), -1);
+}
+
+TEST_F(MarkupListBox, RefillWithDrawingSuspended) {
+  list.addItem("old");
+  {
+    THTMListBox::UpdateGuard guard(list);
+    EXPECT_FALSE(list.viewport()->updatesEnabled());
+    list.clear();
+    for (int i = 0; i < 20; ++i) list.addItem(filledAlarmRow(AlarmSample{}));
+    {
+      THTMListBox::UpdateGuard nested(list);
+    }
+    EXPECT_FALSE(list.viewport()->updatesEnabled());
+  }
+  EXPECT_TRUE(list.viewport()->updatesEnabled());
+  EXPECT_EQ(list.count(), 20);
+  EXPECT_GT(list.verticalScrollBar()->maximum(), 0);  // 20 alarm rows exceed 300 px
+}
+
+TEST_F(MarkupListBox, ClickOnTheButtonReportsRowAndAnchor) {
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  AlarmSample first;
+  first.guid = "GUID-A";
+  AlarmSample second;
+  second.guid = "GUID-B";
+  list.addItem(filledAlarmRow(first));
+  list.addItem(filledAlarmRow(second));
+  QSignalSpy anchors(&list, &THTMListBox::anchorClicked);
+  QSignalSpy clicks(&list, &THTMListBox::itemClicked);
+
+  const Rendered r = render(filledAlarmRow(second), list.viewport()->width(), &common.PictureContainerData());
+  const QRectF button = fragments(r.layout, MarkupFragment::Kind::Image).back().rect;
+  const QPoint target = list.itemRect(1).topLeft() + button.center().toPoint();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, target);
+  ASSERT_EQ(anchors.count(), 1);
+  EXPECT_EQ(anchors[0][0].toInt(), 1);
+  EXPECT_EQ(anchors[0][1].toString(), "takecharge:GUID-B|alarm");
+  EXPECT_EQ(clicks.count(), 0);
+
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.itemRect(0).topLeft() + QPoint(150, 5));
+  EXPECT_EQ(anchors.count(), 1);
+  ASSERT_EQ(clicks.count(), 1);
+  EXPECT_EQ(clicks[0][0].toInt(), 0);
+  EXPECT_EQ(list.ItemIndex(), 0);
+}
+
+TEST(MarkupLabel, AnchorClickHintAndHeight) {
+  Tdm_CommonData common;
+  THTMLabel label;
+  label.setFont(testFont());
+  label.setPictureContainer(&common.PictureContainerData());
+  label.resize(200, 60);
+  label.setHTMLText("<BODY bgcolor=\"clBlack\"><A href=\"camera\"><IMG src=\"VISIBILITY_SHOW\"></A> Bed 3</BODY>");
+  label.setHint("ALARM_HIGH_ON|BED_OK|Doe|clRed|clWhite|");
+  EXPECT_EQ(label.Hint(), "ALARM_HIGH_ON|BED_OK|Doe|clRed|clWhite|");
+  EXPECT_TRUE(label.toolTip().isEmpty());  // the summary is data, not a tooltip
+  label.setShowHint(true);
+  EXPECT_EQ(label.toolTip(), label.Hint());
+
+  label.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+  QSignalSpy anchors(&label, &THTMLabel::anchorClicked);
+  QSignalSpy clicks(&label, &THTMLabel::clicked);
+  QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(14, 14));
+  ASSERT_EQ(anchors.count(), 1);
+  EXPECT_EQ(anchors[0][0].toString(), "camera");
+  QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(150, 50));
+  EXPECT_EQ(clicks.count(), 1);
+
+  label.setHTMLText("Bed 3 with a patient name long enough to wrap in a narrow label");
+  EXPECT_GT(label.heightForWidth(80), label.heightForWidth(600));
+}
+
+}  // namespace
