@@ -1,0 +1,52 @@
+#pragma once
+#include "WardMessage.h"
+
+#include "transport/StompClient.h"
+
+#include <functional>
+#include <memory>
+
+// The simulator's two broker sessions: one subscribed to the stations'
+// request topic (read by a listener thread, handed to the owner's thread),
+// one for everything the server sends.
+class WardBroker final : public IStompClientListener {
+public:
+    struct Settings {
+        QString host = QStringLiteral("127.0.0.1");
+        int port = 61613;
+        QString login = QStringLiteral("guest");
+        QString passcode = QStringLiteral("guest");
+    };
+    using RequestHandler = std::function<void(const QList<QPair<QString, QString>> &, const QString &)>;
+    using Log = std::function<void(const QString &)>;
+
+    WardBroker(Settings settings, QString requestDestination, RequestHandler onRequest, Log log);
+    ~WardBroker() override;
+    WardBroker(const WardBroker &) = delete;
+    WardBroker &operator=(const WardBroker &) = delete;
+
+    // Connects both sessions and starts listening; throws EStomp.
+    void open();
+    bool isOpen() const { return listener_ != nullptr; }
+    // Sends one message; a broken session is reopened once. False when the
+    // message could not be sent.
+    bool send(const WardMessage &message);
+    // Unsubscribes, stops the listener and disconnects both sessions.
+    void close();
+
+    void OnMessage(const StompClientPtr &StompClient, const StompFramePtr &StompFrame, bool &StompListening) override;
+    void OnStopListen(const StompClientPtr &StompClient) override;
+    void OnExceptionListen(StompClientPtr &StompClient, const QString &ExceptionMessage,
+                           bool &StompListening) override;
+
+private:
+    StompClientPtr connectSession() const;
+
+    Settings settings_;
+    QString requestDestination_;
+    RequestHandler onRequest_;
+    Log log_;
+    StompClientPtr sender_;
+    StompClientPtr listenSession_;
+    std::unique_ptr<TStompClientListener> listener_;
+};
