@@ -1,0 +1,66 @@
+#pragma once
+// What the configuration store needs from its surroundings, each behind a
+// small interface so that the station supplies the real ones and tests
+// record what happens.
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class IAudioEndpoint;
+
+// Facts about the screens of this computer.
+class IScreenFacts
+{
+public:
+    virtual ~IScreenFacts() = default;
+    virtual QSize Resolution() const = 0; // of the primary screen, in pixels
+    virtual int MonitorCount() const = 0;
+};
+
+// Messages to the user and the request to end the application; the station
+// answers with message boxes and a clean quit.
+class IConfigurationUi
+{
+public:
+    virtual ~IConfigurationUi() = default;
+    virtual void ShowMessage(const QString &text) = 0;
+    virtual void RequestTerminate() = 0;
+};
+
+// Plays one WAV file in an endless loop until stopped.
+class ISoundPlayer
+{
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual bool PlayLooping(const QString &fileName) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+};
+
+// Starts a program as a separate process that outlives the station; the
+// arguments go to it as they are, never through a shell.
+class IProcessStarter
+{
+public:
+    virtual ~IProcessStarter() = default;
+    virtual bool StartDetached(const QString &program, const QStringList &arguments) = 0;
+};
+
+struct TConfigurationEnvironment
+{
+    QString executableFile;  // full path of the running program
+    QStringList arguments;   // command-line arguments after the program name
+    QString currentFolder;   // base of the relative "log" and "ini" folders
+    std::unique_ptr<IScreenFacts> screen;
+    std::unique_ptr<IConfigurationUi> ui;
+    std::unique_ptr<ISoundPlayer> player;
+    std::unique_ptr<IAudioEndpoint> audio; // none: volume and mute cannot be controlled
+    std::unique_ptr<IProcessStarter> starter;
+
+    // The running application's facts with Qt's screens, Qt Multimedia,
+    // the default audio device and detached process start. `ui` stays empty
+    // and falls back to logging and quitting unless the station sets it.
+    static TConfigurationEnvironment FromApplication();
+};

@@ -1,0 +1,52 @@
+#include "config/QtSoundPlayer.h"
+
+#include "config/ConfigLog.h"
+
+#include <QFile>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+// QSoundEffect reports a broken file only later; a file that is not a WAV
+// at all is refused at once so that the caller can sound another one.
+bool LooksLikeWav(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+} // namespace
+
+TQtSoundPlayer::TQtSoundPlayer() = default;
+TQtSoundPlayer::~TQtSoundPlayer() = default;
+
+bool TQtSoundPlayer::PlayLooping(const QString &fileName)
+{
+    if (!LooksLikeWav(fileName))
+        return false;
+    fEffect = std::make_unique<QSoundEffect>();
+    QObject::connect(fEffect.get(), &QSoundEffect::statusChanged, fEffect.get(), [effect = fEffect.get(), fileName] {
+        if (effect->status() == QSoundEffect::Error)
+            ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played").arg(fileName));
+    });
+    fEffect->setSource(QUrl::fromLocalFile(fileName));
+    fEffect->setLoopCount(QSoundEffect::Infinite);
+    fEffect->play();
+    return true;
+}
+
+void TQtSoundPlayer::Stop()
+{
+    if (fEffect)
+        fEffect->stop();
+    fEffect.reset();
+}
+
+bool TQtSoundPlayer::IsPlaying() const
+{
+    return fEffect && fEffect->isPlaying();
+}

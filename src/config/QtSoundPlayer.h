@@ -1,0 +1,21 @@
+#pragma once
+// Looping WAV playback on the default output device through Qt Multimedia.
+#include "config/ConfigServices.h"
+
+#include <memory>
+
+class QSoundEffect;
+
+class TQtSoundPlayer : public ISoundPlayer
+{
+public:
+    TQtSoundPlayer();
+    ~TQtSoundPlayer() override;
+
+    bool PlayLooping(const QString &fileName) override;
+    void Stop() override;
+    bool IsPlaying() const override;
+
+private:
+    std::unique_ptr<QSoundEffect> fEffect;
+};

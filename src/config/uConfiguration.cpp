@@ -1,0 +1,548 @@
+#include "config/uConfiguration.h"
+
+#include "config/AesCipher.h"
+#include "config/ConfigDefaults.h"
+#include "config/ConfigLog.h"
+#include "config/ConfigValues.h"
+#include "platform/audio/AudioEndpoint.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <set>
+
+QString StationUniqueId(); // identity binding, ConfigLinks.cpp
+
+namespace {
+
+const QString SETTING = QStringLiteral("SETTING");
+const QString CORVANE = QStringLiteral("CORVANE");
+const QString STOMP = QStringLiteral("STOMP");
+const QString LAYOUT = QStringLiteral("LAYOUT");
+const QString BlankPassword = QStringLiteral("       ");
+
+QString ReadWholeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool WriteWholeFile(const QString &fileName, const QString &text)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Opens the INI file for one operation unless it is open already.
+class IniScope
+{
+public:
+    explicit IniScope(TConfiguration &conf) : fConf(conf), fOwner(!conf.fIniFile)
+    {
+        if (fOwner)
+            fConf.OpenIniFile();
+    }
+    ~IniScope()
+    {
+        if (fOwner)
+            fConf.CloseIniFile(false);
+    }
+    IniScope(const IniScope &) = delete;
+    IniScope &operator=(const IniScope &) = delete;
+
+private:
+    TConfiguration &fConf;
+    bool fOwner;
+};
+
+} // namespace
+
+TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std::move(environment))
+{
+    fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
+    fSecrets = TConfigSecrets::Load(fDirExe + QLatin1String(TConfigSecrets::KeyFileName));
+    for (const QString &problem : fSecrets.problems)
+        ConfigLogError(problem);
+
+    fExternalApplication = 0;
+    fShowPumpsList = false;
+    fShowPumpsListRefreshTime = 30;
+    FSoundSetting = fEnv.audio != nullptr;
+
+    QDir(fEnv.currentFolder).mkpath(QStringLiteral("log"));
+    ResolveFolders();
+    fIniFileName = fDirExe + QLatin1String(IniName);
+    InstallDefaults();
+    LoadFromFile(false);
+}
+
+TConfiguration::~TConfiguration()
+{
+    if (fEnv.player)
+        fEnv.player->Stop();
+}
+
+void TConfiguration::ResolveFolders()
+{
+    fMonitorProgram.clear();
+    fLayoutProgram.clear();
+    QString dataFolder;
+    for (const QString &argument : fEnv.arguments) {
+        const QString lower = argument.toLower();
+        // Paths keep their letter case where the file system heeds it.
+#ifdef Q_OS_WIN
+        const QString value = lower.mid(lower.indexOf(u'=') + 1);
+#else
+        const QString value = argument.mid(argument.indexOf(u'=') + 1);
+#endif
+        if (lower.contains(QLatin1String("dir=")))
+            dataFolder = value;
+        if (lower.contains(QLatin1String("monitor=")))
+            fMonitorProgram = value;
+        if (lower.contains(QLatin1String("layout=")))
+            fLayoutProgram = value;
+    }
+    if (dataFolder.isEmpty() && fMonitorProgram.isEmpty() && fLayoutProgram.isEmpty()
+        && !fEnv.arguments.isEmpty())
+        dataFolder = fEnv.arguments.first();
+
+    if (!dataFolder.isEmpty()) {
+        fDirProgram = WithSeparator(dataFolder);
+    } else {
+        fIni = WithSeparator(QStringLiteral("ini"));
+        fDirProgram = fDirExe + fIni;
+        // The folder that is used, also when started from another folder.
+        QDir().mkpath(fDirProgram);
+    }
+    fDirDemoProgram = fDirProgram;
+}
+
+void TConfiguration::InstallDefaults()
+{
+    if (QFileInfo::exists(fIniFileName) || QFileInfo::exists(fDirProgram + QLatin1String(ImageName)))
+        return;
+    const QString defFolder = WithSeparator(fDirExe + QStringLiteral("def"));
+    fDefFileName = defFolder + QLatin1String(DefaultImageName);
+    if (QFileInfo::exists(defFolder + QLatin1String(IniName))) {
+        DefaultsInstalled = true;
+        CopyDefault(defFolder + QLatin1String(IniName), fIniFileName);
+    } else if (QFileInfo::exists(fDefFileName)) {
+        DefaultsInstalled = true;
+        CopyDefault(fDefFileName, fDirProgram + QLatin1String(ImageName));
+    }
+}
+
+bool TConfiguration::CopyDefault(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    QFile::copy(source, target);
+    if (QFileInfo::exists(target)) {
+        // A copy of a read-only default must stay writable for the saves.
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+        return true;
+    }
+    Ui().ShowMessage(QStringLiteral("Error to create ") + target);
+    Ui().RequestTerminate();
+    return false;
+}
+
+void TConfiguration::OpenIniFile()
+{
+    const bool existed = QFileInfo::exists(fIniFileName);
+    if (!existed) {
+        const QString image = fDirProgram + QLatin1String(ImageName);
+        if (QFileInfo::exists(image)) {
+            if (!WriteWholeFile(fIniFileName, CryptText(ReadWholeFile(image), false)))
+                throw EIniWrite(fIniFileName);
+        } else {
+            Ui().ShowMessage(fDirProgram + QStringLiteral("halvora.dat not found!"));
+            Ui().RequestTerminate();
+        }
+    }
+    fIniFile = std::make_unique<TIniFile>(fIniFileName);
+    if (!existed)
+        ProtectPasswords();
+}
+
+void TConfiguration::CloseIniFile(bool /*aSave: every write has reached the file*/)
+{
+    fIniFile.reset();
+}
+
+void TConfiguration::ProtectPasswords()
+{
+    for (const QString &key : {QStringLiteral("PSW"), QStringLiteral("PSWNURSE")})
+        WriteValue(SETTING, key, true, ReadValue(SETTING, key, false, fSecrets.defaultPassword));
+}
+
+QString TConfiguration::SectionName(const QString &aSection) const
+{
+    if (!fFormatLayout.isEmpty() && aSection.toUpper().contains(LAYOUT))
+        return aSection + u'_' + fFormatLayout;
+    return aSection;
+}
+
+QString TConfiguration::ReadValue(const QString &aSection, const QString &aKey, bool aEncrypted,
+                                  const QString &aDefault)
+{
+    IniScope scope(*this);
+    QString value = fIniFile->ReadString(SectionName(aSection), aKey, aDefault);
+    if (aEncrypted) {
+        value = CryptText(value, false);
+        if (value.trimmed().isEmpty())
+            value.clear();
+    }
+    return value;
+}
+
+void TConfiguration::WriteValue(const QString &aSection, const QString &aKey, bool aEncrypted,
+                                const QString &aValue)
+{
+    IniScope scope(*this);
+    QString value = aValue;
+    if (aEncrypted)
+        value = CryptText(aValue.trimmed().isEmpty() ? BlankPassword : aValue, true);
+    fIniFile->WriteString(SectionName(aSection), aKey, value);
+}
+
+void TConfiguration::WriteIntValue(const QString &aSection, const QString &aKey, int aValue)
+{
+    WriteValue(aSection, aKey, false, QString::number(aValue));
+}
+
+QString TConfiguration::CryptText(const QString &aText, bool aEncrypt)
+{
+    const TCipherResult result = aEncrypt ? AesEncryptHex(fSecrets.cipherKey, aText)
+                                          : AesDecryptHex(fSecrets.cipherKey, aText);
+    if (result.ok())
+        return result.text;
+    ConfigLogError(result.error);
+    Ui().ShowMessage(result.error);
+    return QString();
+}
+
+QString TConfiguration::ReadText(const QString &section, const QString &key, const QString &def)
+{
+    return ReadValue(section, key, false, def);
+}
+
+bool TConfiguration::ReadFlag(const QString &section, const QString &key, bool def)
+{
+    return ReadValue(section, key, false, def ? QStringLiteral("1") : QStringLiteral("0")) == u"1";
+}
+
+int TConfiguration::ReadInt(const QString &section, const QString &key, int def)
+{
+    return IniIntValue(ReadValue(section, key, false, QString::number(def)));
+}
+
+void TConfiguration::WriteFlag(const QString &section, const QString &key, bool value)
+{
+    WriteValue(section, key, false, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
+{
+    IniScope scope(*this);
+    fMainPosition = true;
+
+    fFormatLayout = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT"), QStringLiteral("1"));
+    if (IniIntValue(fFormatLayout) == 0) {
+        fFormatLayout = QStringLiteral("1");
+        WriteValue(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
+    }
+    fFormatLayoutTitle = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT_TITLE"),
+                                  QStringLiteral("1-Large Layout;2-Medium Layout;3-Small Layout"));
+    if (!fLayoutProgram.isEmpty())
+        fFormatLayout = fLayoutProgram;
+    fFormatLayout = QStringLiteral("1"); // every layout key lives in [LAYOUT_1]
+
+    ReadStationKeys();
+    ReadLayoutKeys();
+    ReadTemplateKeys();
+    ReadColumnKeys();
+
+    if (DefaultsInstalled || fIpAddress.isEmpty() || fDepartment.isEmpty() || fPIN.isEmpty())
+        fBorderIcons = true;
+    ReadBedPositions();
+    if (fLogOnLine > 0)
+        PurgeOldLogs();
+}
+
+void TConfiguration::ReadStationKeys()
+{
+    fIconized = ReadFlag(SETTING, QStringLiteral("ICONIZED"), false);
+    fExternalApplication = std::uint8_t(ReadInt(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), 0));
+    fIpAddress = ReadText(CORVANE, QStringLiteral("IP"), QString());
+    fDepartment = ReadText(CORVANE, QStringLiteral("DEPARTMENT"), QString());
+    fPIN = ReadText(CORVANE, QStringLiteral("PIN"), QString());
+    fGUID = ReadText(CORVANE, QStringLiteral("GUID"), StationUniqueId());
+    fInstallationQueue = ReadText(STOMP, QStringLiteral("INSTALLATION_QUEUE"), QStringLiteral("/topic/install"));
+    fEchoQueue = ReadText(STOMP, QStringLiteral("ECHO_QUEUE"), QStringLiteral("/topic/echo"));
+    fEchoMessage = ReadText(STOMP, QStringLiteral("ECHO_MESSAGE"), QStringLiteral("echo"));
+    fAlarmQueue = ReadText(STOMP, QStringLiteral("ALARM_QUEUE"), QStringLiteral("/topic/alarm"));
+    fBedQueue = ReadText(STOMP, QStringLiteral("BED_QUEUE"), QStringLiteral("/topic/bed"));
+    fDeviceQueue = ReadText(STOMP, QStringLiteral("DEVICE_QUEUE"), QStringLiteral("/topic/dev"));
+    fDeviceDetailQueue = ReadText(STOMP, QStringLiteral("DEVICEDETAIL_QUEUE"), QStringLiteral("/topic/devDet"));
+    fAlarmListQueue = ReadText(STOMP, QStringLiteral("ECHO_ALARMLIST"), QStringLiteral("/topic/al"));
+    fPumpsListQueue = ReadText(STOMP, QStringLiteral("PUMPSLIST_QUEUE"), QStringLiteral("/topic/pumpslist"));
+    fBrokerLogin = ReadText(STOMP, QStringLiteral("LOGIN"), fSecrets.defaultBrokerLogin);
+    // The passcode is kept encrypted; until one is set the built-in one serves.
+    fBrokerPasscode = fIniFile->ValueExists(STOMP, QStringLiteral("PASSCODE"))
+                          ? ReadValue(STOMP, QStringLiteral("PASSCODE"), true, QString())
+                          : fSecrets.defaultBrokerPasscode;
+    fPsw = ReadValue(SETTING, QStringLiteral("PSW"), true, fSecrets.defaultPassword);
+    fPswNurse = ReadValue(SETTING, QStringLiteral("PSWNURSE"), true, fSecrets.defaultPassword);
+    fLogOnLine = ReadInt(SETTING, QStringLiteral("LOGONLINE"), 2);
+    fDebug = std::uint8_t(ReadInt(SETTING, QStringLiteral("DEBUG"), 0));
+    fCVMobileActive = ReadFlag(SETTING, QStringLiteral("CVMOBILE_ACTIVE"), false);
+    fFilterDepartment = ReadText(SETTING, QStringLiteral("FILTER_DEPARTMENT"), QString());
+    fRetrieveAlarmList = ReadFlag(SETTING, QStringLiteral("RETRIEVEALARMLIST"), false);
+
+    const QSize resolution = Screen().Resolution();
+    const QString resolutionSection = QStringLiteral("%1X%2").arg(resolution.width()).arg(resolution.height());
+    fFormatLayoutAuto = ReadText(resolutionSection, QStringLiteral("FORMAT_LAYOUT_AUTO"), QString());
+    if (fFormatLayoutAuto.isEmpty())
+        fFormatLayoutAuto = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT_AUTO"), QString());
+}
+
+void TConfiguration::ReadLayoutKeys()
+{
+    const int monitors = std::max(1, Screen().MonitorCount());
+    fMonitor = ReadInt(LAYOUT, QStringLiteral("MONITOR"), 1);
+    if (fMonitor > monitors)
+        fMonitor = 1;
+    if (!fMonitorProgram.isEmpty())
+        fMonitor = IniWholeInt(fMonitorProgram).value_or(0);
+    // The bed grid needs an existing monitor; anything else shows on the first.
+    if (fMonitor < 1 || fMonitor > monitors)
+        fMonitor = 1;
+    fShowMultipleMonitor = ReadFlag(LAYOUT, QStringLiteral("SHOW_MULTIPLE_MONITOR"), false);
+    fShowScroolBox = ReadFlag(LAYOUT, QStringLiteral("SHOW_SCROOLBOX"), false);
+    fBedPadding = IniWholeInt(ReadText(LAYOUT, QStringLiteral("BED_PADDING"), QStringLiteral("5"))).value_or(5);
+    fStyleHLV = QStringLiteral("Aqua Graphite");
+    fColorNurseOK = ReadText(LAYOUT, QStringLiteral("COLOR_NURSE_OK"), QStringLiteral("clGreen"));
+    fColorNurseKO = ReadText(LAYOUT, QStringLiteral("COLOR_NURSE_KO"), QStringLiteral("clYellow"));
+    fDeviceAlarmHeight = ReadInt(LAYOUT, QStringLiteral("DEVICE_ALARM_HEIGHT"), 180);
+    fDeviceAlarmListWidth = ReadInt(LAYOUT, QStringLiteral("DEVICE_ALARMLIST_WIDTH"), 450);
+    fTimerClose = ReadInt(LAYOUT, QStringLiteral("TIMER_CLOSE_ALARM"), 60);
+    fTimerDisconnection = ReadInt(LAYOUT, QStringLiteral("TIMER_DISCONNECTION"), 5);
+    fTimerDisconnectionDefault = fTimerDisconnection;
+    fTimerSoundOff = ReadInt(LAYOUT, QStringLiteral("TIMER_SOUND_OFF"), 1);
+    fTimerBedList = ReadInt(LAYOUT, QStringLiteral("TIMER_BEDLIST"), 300);
+    fSoundPeriodOff = NormaliseHourList(ReadText(LAYOUT, QStringLiteral("SOUND_PERIODOFF"), QString()));
+    fSoundActive = ReadFlag(LAYOUT, QStringLiteral("SOUND_ACTIVE"), false);
+    fRemoveMute = ReadFlag(LAYOUT, QStringLiteral("REMOVE_MUTE"), false);
+    fVolumeSound = ReadInt(LAYOUT, QStringLiteral("VOLUME_SOUND"), 0);
+    fSoundAlarm = ReadText(LAYOUT, QStringLiteral("SOUND_ALARM"), QString());
+    fSoundHelp = ReadText(LAYOUT, QStringLiteral("SOUND_HELP"), QString());
+    fSoundBlueCode = ReadText(LAYOUT, QStringLiteral("SOUND_BLUE_CODE"), QString());
+    fSoundDisconnection = ReadText(LAYOUT, QStringLiteral("SOUND_DISCONNECTION"), QString());
+    fShowBrowser = ReadFlag(LAYOUT, QStringLiteral("SHOW_BROWSER"), false);
+    fShowNurse = ReadFlag(LAYOUT, QStringLiteral("SHOW_NURSE"), true);
+    fShowBedStatus = ReadFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), true);
+    fShowPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("SHOW_PATIENT"), 0));
+    fFillPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("FILL_PATIENT"), 2));
+    fPanelActive = ReadFlag(LAYOUT, QStringLiteral("SHOW_PANEL"), false);
+    fSeeAllBeds = false;
+    fBorderIcons = ReadFlag(LAYOUT, QStringLiteral("BORDER_ICONS"), false);
+}
+
+void TConfiguration::ReadTemplateKeys()
+{
+    fMessageErrorHTML = ReadText(LAYOUT, QStringLiteral("MESSAGE_ERROR_TEXT"), DefaultMessageErrorHtml());
+    fAlarmHtml = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT"), DefaultAlarmHtml());
+    fAlarmHtmlPumps = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMPS"), QString());
+    fAlarmHtmlPumpsMonitor = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMPS_MONITOR"), QString());
+    fAlarmHtmlPumpStandard = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMP_STANDARD"), QString());
+    fColPumpParam = ReadInt(LAYOUT, QStringLiteral("COLPUMP_PARAM"), 240);
+    fColPumpDate = ReadInt(LAYOUT, QStringLiteral("COLPUMP_DATE"), 330);
+    fColPumpButtonTic = ReadInt(LAYOUT, QStringLiteral("COLPUMP_BUTTON_TIC"), 410);
+    fColPumpButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLPUMP_BUTTON_HELP"), 450);
+    fColBedListAlarmParam = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_PARAM"), 180);
+    fColBedListAlarmDate = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_DATE"), 280);
+    fColBedListAlarmButtonTic = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_BUTTON_TIC"), 340);
+    fColBedListAlarmButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_BUTTON_HELP"), 380);
+    fBedHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT"), QStringLiteral("%BEDNAME%"));
+    fBedAlarmHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM"), QStringLiteral("%BEDNAME%"));
+    fDeviceHtml = ReadText(LAYOUT, QStringLiteral("DEVICE_TEXT"), QStringLiteral("%DEVICENAME%"));
+    fDeviceHeaderHtml = ReadText(LAYOUT, QStringLiteral("DEVICE_HEADER_TEXT"), QStringLiteral("<b>List parameters</b>"));
+    fParameterHtml = ReadText(LAYOUT, QStringLiteral("PARAMETER_TEXT"), QStringLiteral("%PARAMETERNAME% %PARAMETERVALUE%"));
+    fParameterHeaderHtml = ReadText(LAYOUT, QStringLiteral("PARAMETER_HEADER_TEXT"), QStringLiteral("%DEVICENAME%"));
+    fBedListHtml = ReadText(LAYOUT, QStringLiteral("BEDLIST_TEXT"), QStringLiteral("%BEDNAME%"));
+    fBedAlarmHtmlImage = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM_IMAGE"), QStringLiteral("%BEDNAME%"));
+    fBedRefreshHtml = ReadText(LAYOUT, QStringLiteral("BED_REFRESH_TEXT"), DefaultBedRefreshHtml());
+    fAutoBedList = false;
+}
+
+void TConfiguration::ReadColumnKeys()
+{
+    fColumnForBed = ReadInt(LAYOUT, QStringLiteral("COLUMN_FORBED"), 3);
+    fShowPumpsList = ReadFlag(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST"), false);
+    fShowPumpsListRefreshTime = ReadInt(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST_REFRESH_TIME"), 30);
+    fMAXROW = ReadInt(LAYOUT, QStringLiteral("MAX_ROW"), 4);
+    fMAXCOL = ReadInt(LAYOUT, QStringLiteral("MAX_COL"), 8);
+    fBottomOffset = ReadInt(LAYOUT, QStringLiteral("BOTTOM_OFFSET"), 20);
+    fDeviceHeight = ReadInt(LAYOUT, QStringLiteral("DEVICE_HEIGHT"), 200);
+    fBedHeight = ReadInt(LAYOUT, QStringLiteral("BED_HEIGHT"), 58);
+    fFrameWidth = ReadInt(LAYOUT, QStringLiteral("BED_WIDTH"), 200);
+    fAlarmsHeight = ReadInt(LAYOUT, QStringLiteral("ALARM_HEIGHT"), 250);
+    fColAlarm = ReadInt(LAYOUT, QStringLiteral("COLALARM"), 100);
+    fColParam = ReadInt(LAYOUT, QStringLiteral("COLPARAM"), 200);
+    fColTime = ReadInt(LAYOUT, QStringLiteral("COLTIME"), 300);
+    fColDate = ReadInt(LAYOUT, QStringLiteral("COLDATE"), 0);
+    fColButtonTic = ReadInt(LAYOUT, QStringLiteral("COLBUTTON_TIC"), 300);
+    fColButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLBUTTON_HELP"), 350);
+    fColSeverityImg = ReadInt(LAYOUT, QStringLiteral("COLSEVERITYIMG"), 0);
+    fColChargeImg = ReadInt(LAYOUT, QStringLiteral("COLCHARGEIMG"), 40);
+    fAlarmRowBgColor = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BGCOLOR"), QStringLiteral("#151515"));
+    fAlarmRowBgColorAlt = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BGCOLOR_ALT"), QStringLiteral("#252525"));
+    fAlarmRowButtonTic = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BUTTON_TIC"), QString());
+    fAlarmRowButtonHelp = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BUTTON_HELP"), QString());
+    fColImg = ReadInt(LAYOUT, QStringLiteral("COLIMG"), 400);
+    fColDevice = ReadInt(LAYOUT, QStringLiteral("COLDEVICE"), 150);
+    fColHelp = ReadInt(LAYOUT, QStringLiteral("COLHELP"), 450);
+    fColDeviceParameter = ReadInt(LAYOUT, QStringLiteral("COLDEVICE_PARAMETER"), 150);
+    fColPatient = ReadInt(LAYOUT, QStringLiteral("COLPATIENT"), 150);
+    fColBedList = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST"), 40);
+    fBedListWidth = ReadInt(LAYOUT, QStringLiteral("BEDLIST_WIDTH"), 450);
+    fMaxAlarmsPerBed = ReadInt(LAYOUT, QStringLiteral("ALARMS_FOR_BED"), 10);
+    fItemAlarmHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_ALARM_HEIGHT"), 0);
+    fItemDeviceHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_DEVICE_HEIGHT"), 0);
+    fItemParameterHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_PARAMETER_HEIGHT"), 0);
+    fInfusionDrugName = ReadText(LAYOUT, QStringLiteral("DRUGNAME"), QStringLiteral("Drug Name"));
+    FPumpPerPageNumber = ReadInt(LAYOUT, QStringLiteral("PUMP_PER_PAGE_NUMBER"), 5);
+    FPumpPageFreezedSec = ReadInt(LAYOUT, QStringLiteral("PUMP_PAGE_FREEZED_SEC"), 10);
+    FPumpLayout = ReadText(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), QStringLiteral("***"));
+    if (FPumpLayout == u"***") {
+        FPumpLayout = DefaultPumpTileHtml();
+        WriteValue(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), false, FPumpLayout);
+    }
+}
+
+// Walks the position sections present rather than every cell of the grid,
+// so that a mistyped MAX_ROW or MAX_COL cannot stall the start.
+void TConfiguration::ReadBedPositions()
+{
+    static const QRegularExpression cell(QStringLiteral("^([1-9][0-9]{0,8}),([1-9][0-9]{0,8})$"));
+    QStringList positions;
+    std::set<QString> seen;
+    for (const QString &section : fIniFile->ReadSections()) {
+        const QRegularExpressionMatch m = cell.match(section);
+        if (!m.hasMatch() || !seen.insert(section).second)
+            continue;
+        const long long row = m.captured(1).toLongLong();
+        const long long col = m.captured(2).toLongLong();
+        if (row > fMAXROW || col > fMAXCOL)
+            continue;
+        const QString bed = fIniFile->ReadString(section, QStringLiteral("BED"), QString());
+        if (!bed.isEmpty())
+            positions << section + u'=' + bed;
+    }
+    positions.sort(Qt::CaseInsensitive);
+    fBedsPosition = positions;
+}
+
+void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
+{
+    IniScope scope(*this);
+    if (!aHeader.isEmpty()) {
+        WriteValue(CORVANE, aHeader, false, aValue);
+        return;
+    }
+    WriteValue(CORVANE, QStringLiteral("PIN"), false, fPIN);
+    WriteValue(CORVANE, QStringLiteral("IP"), false, fIpAddress);
+    WriteValue(CORVANE, QStringLiteral("DEPARTMENT"), false, fDepartment);
+    WriteValue(SETTING, QStringLiteral("PSW"), true, fPsw);
+    WriteValue(SETTING, QStringLiteral("PSWNURSE"), true, fPswNurse);
+    WriteValue(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
+    WriteIntValue(SETTING, QStringLiteral("DEBUG"), fDebug);
+    WriteIntValue(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), fExternalApplication);
+    WriteValue(SETTING, QStringLiteral("FILTER_DEPARTMENT"), false, fFilterDepartment);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fShowBedStatus);
+    WriteIntValue(LAYOUT, QStringLiteral("SHOW_PATIENT"), fShowPatient);
+    WriteFlag(LAYOUT, QStringLiteral("SEE_ALL_BEDS"), fSeeAllBeds);
+    WriteIntValue(LAYOUT, QStringLiteral("MONITOR"), fMonitor);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_MULTIPLE_MONITOR"), fShowMultipleMonitor);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_SCROOLBOX"), fShowScroolBox);
+    WriteValue(LAYOUT, QStringLiteral("STYLE"), false, fStyleHLV);
+    WriteFlag(LAYOUT, QStringLiteral("BORDER_ICONS"), fBorderIcons);
+    WriteFlag(LAYOUT, QStringLiteral("SOUND_ACTIVE"), fSoundActive);
+    WriteFlag(LAYOUT, QStringLiteral("REMOVE_MUTE"), fRemoveMute);
+    WriteIntValue(LAYOUT, QStringLiteral("VOLUME_SOUND"), fVolumeSound);
+    WriteValue(LAYOUT, QStringLiteral("SOUND_PERIODOFF"), false, fSoundPeriodOff);
+    WriteIntValue(LAYOUT, QStringLiteral("ALARMS_FOR_BED"), fMaxAlarmsPerBed);
+    WriteIntValue(LAYOUT, QStringLiteral("TIMER_SOUND_OFF"), fTimerSoundOff);
+    WriteFlag(LAYOUT, QStringLiteral("AUTO_BEDLIST"), fAutoBedList);
+    WriteIntValue(LAYOUT, QStringLiteral("COLUMN_FORBED"), fColumnForBed);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST"), fShowPumpsList);
+    WriteIntValue(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST_REFRESH_TIME"), fShowPumpsListRefreshTime);
+    WriteIntValue(LAYOUT, QStringLiteral("MAX_ROW"), fMAXROW);
+    WriteIntValue(LAYOUT, QStringLiteral("MAX_COL"), fMAXCOL);
+    WriteValue(QStringLiteral("WEB"), QStringLiteral("WEB_ACTIVE"), false, QStringLiteral("0"));
+    WriteValue(QStringLiteral("PANEL"), QStringLiteral("PANELWEB_ACTIVE"), false, QStringLiteral("0"));
+    WriteValue(LAYOUT, QStringLiteral("DRUGNAME"), false, fInfusionDrugName);
+    WriteIntValue(LAYOUT, QStringLiteral("PUMP_PER_PAGE_NUMBER"), FPumpPerPageNumber);
+    WriteIntValue(LAYOUT, QStringLiteral("PUMP_PAGE_FREEZED_SEC"), FPumpPageFreezedSec);
+}
+
+void TConfiguration::SaveMonitorPosition(int aMonitor)
+{
+    IniScope scope(*this);
+    const int monitors = Screen().MonitorCount();
+    fMonitor = aMonitor > monitors ? monitors : aMonitor;
+    fIniFile->WriteInteger(QStringLiteral("LAYOUT_1"), QStringLiteral("MONITOR"), fMonitor);
+}
+
+void TConfiguration::OpenDefault()
+{
+    if (fDefFileName.isEmpty() || !QFileInfo::exists(fDefFileName)) {
+        Ui().ShowMessage(fDefFileName + QStringLiteral(" not found!"));
+        Ui().RequestTerminate();
+        return;
+    }
+    const QString plain = CryptText(ReadWholeFile(fDefFileName), false);
+    if (!WriteWholeFile(fDefFileName + QStringLiteral(".ini"), plain))
+        throw EIniWrite(fDefFileName + QStringLiteral(".ini"));
+}
+
+// The image is replaced only by a working copy that exists and encrypts, so
+// that a lost copy cannot wipe the default configuration.
+void TConfiguration::CloseDefault()
+{
+    const QString copy = fDefFileName + QStringLiteral(".ini");
+    if (fDefFileName.isEmpty() || !QFileInfo::exists(copy)) {
+        ConfigLogError(copy + QStringLiteral(" not found; the default image is left unchanged"));
+        return;
+    }
+    const QString image = CryptText(ReadWholeFile(copy), true);
+    if (image.isEmpty())
+        return;
+    if (!WriteWholeFile(fDefFileName, image))
+        throw EIniWrite(fDefFileName);
+    QFile::remove(copy);
+}
+
+QString TConfiguration::LogFolder() const
+{
+    return WithSeparator(QDir(fEnv.currentFolder).filePath(QStringLiteral("log")));
+}
+
+void TConfiguration::PurgeOldLogs()
+{
+    QDir folder(LogFolder());
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isFile())
+            continue;
+        const qint64 wholeDays = entry.lastModified().secsTo(now) / 86400;
+        if (wholeDays > fLogOnLine && !QFile::remove(entry.absoluteFilePath()))
+            return;
+    }
+}

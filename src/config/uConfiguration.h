@@ -1,0 +1,248 @@
+#pragma once
+// The station's single configuration object: every setting of halvora.ini as
+// a typed field, the encrypted passwords, the bed positions, and the small
+// system services built on them (alarm sound, restart, fatal error, trace).
+//
+// Fields are public and named as the settings are known (fMonitor,
+// fTimerClose ...); reading or assigning a field is what reading or writing
+// its property does. A saved configuration takes effect through a restart.
+#include "config/ConfigSecrets.h"
+#include "config/ConfigServices.h"
+#include "config/IniFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class TConfiguration
+{
+public:
+    static constexpr const char *IniName = "halvora.ini";
+    static constexpr const char *ImageName = "halvora.dat";
+    static constexpr const char *DefaultImageName = "halvora.def";
+    static constexpr const char *SupervisorName =
+#ifdef Q_OS_WIN
+        "skorvex.exe";
+#else
+        "skorvex";
+#endif
+
+    explicit TConfiguration(TConfigurationEnvironment environment);
+    ~TConfiguration();
+    TConfiguration(const TConfiguration &) = delete;
+    TConfiguration &operator=(const TConfiguration &) = delete;
+
+    // --- store --------------------------------------------------------------
+    void LoadFromFile(bool aFromConfiguration);
+    void SaveToFile(const QString &aHeader = QString(), const QString &aValue = QString());
+    void SaveMonitorPosition(int aMonitor);
+    void OpenIniFile();
+    void CloseIniFile(bool aSave = false);
+    void OpenDefault();
+    void CloseDefault();
+    QString ReadValue(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aDefault);
+    void WriteValue(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue);
+    void WriteIntValue(const QString &aSection, const QString &aKey, int aValue);
+    // Empty result, after showing the cipher's message, when the text cannot
+    // be processed.
+    QString CryptText(const QString &aText, bool aEncrypt);
+    void PurgeOldLogs();
+
+    // --- services -------------------------------------------------------------
+    void PlaySound(const QString &ASoundFileName);
+    void StopSound();
+    void UnmuteEndpoint();
+    void SetEndpointVolume(int aLevel);
+    void RestartHalvora(const QString &aMessage, bool aClose);
+    void FatalError(const QString &aMessage);
+    void LogSw(const QString &aSuffix, const QString &aMsg) const;
+
+    // The supervisor command lines as they are logged; the started process
+    // gets the same pieces as an argument vector.
+    QString RestartCommandLine() const;  // RestartHalvora, restart form
+    QString StopCommandLine() const;     // RestartHalvora, stop form
+    QString FatalCommandLine() const;    // FatalError
+    QString SupervisorProgram() const;   // executable folder + supervisor name
+    QStringList SupervisorArguments(bool aRestart) const;
+    QString FatalErrorLogFileName() const; // of the current hour
+    QString LogFolder() const;             // "log" below the current folder, with separator
+
+    bool SoundON() const { return fSoundON; }
+    void SetSoundON(bool value) { fSoundON = value; }
+    bool SoundSetting() const { return FSoundSetting; }
+    bool DefaultsInstalled = false;
+
+    // --- files and folders (paths end with the native separator) ----------------
+    std::unique_ptr<TIniFile> fIniFile;
+    QString fIniFileName;
+    QString fDefFileName;
+    QString fIni;
+    QString fDirProgram;
+    QString fDirDemoProgram;
+    QString fDirExe;
+    QString fMonitorProgram;
+    QString fLayoutProgram;
+    QStringList fBedsPosition; // sorted "row,column=bed"
+    int fFrameHeight = 0;
+    bool fMainPosition = false;
+
+    // --- SETTING, CORVANE, STOMP ------------------------------------------------------
+    QString fFormatLayout;
+    QString fFormatLayoutTitle;
+    bool fIconized = false;
+    std::uint8_t fExternalApplication = 0;
+    QString fIpAddress;
+    QString fDepartment;
+    QString fPIN;
+    QString fGUID;
+    QString fInstallationQueue;
+    QString fEchoQueue;
+    QString fEchoMessage;
+    QString fAlarmQueue;
+    QString fBedQueue;
+    QString fDeviceQueue;
+    QString fDeviceDetailQueue;
+    QString fAlarmListQueue;
+    QString fPumpsListQueue;
+    QString fBrokerLogin;    // [STOMP] LOGIN
+    QString fBrokerPasscode; // [STOMP] PASSCODE, stored encrypted
+    QString fPsw;
+    QString fPswNurse;
+    int fLogOnLine = 0;
+    std::uint8_t fDebug = 0;
+    bool fCVMobileActive = false;
+    QString fFilterDepartment;
+    bool fRetrieveAlarmList = false;
+    QString fFormatLayoutAuto;
+
+    // --- LAYOUT_1 -------------------------------------------------------------------
+    int fMonitor = 1;
+    bool fShowMultipleMonitor = false;
+    bool fShowScroolBox = false;
+    int fBedPadding = 5;
+    QString fStyleHLV;
+    QString fColorNurseOK;
+    QString fColorNurseKO;
+    int fDeviceAlarmHeight = 0;
+    int fDeviceAlarmListWidth = 0;
+    int fTimerClose = 0;
+    int fTimerDisconnection = 0;
+    int fTimerDisconnectionDefault = 0;
+    int fTimerSoundOff = 0;
+    int fTimerBedList = 0;
+    QString fSoundPeriodOff;
+    bool fSoundActive = false;
+    bool fRemoveMute = false;
+    int fVolumeSound = 0;
+    QString fSoundAlarm;
+    QString fSoundHelp;
+    QString fSoundBlueCode;
+    QString fSoundDisconnection;
+    bool fShowBrowser = false;
+    bool fShowNurse = true;
+    bool fShowBedStatus = true;
+    std::uint8_t fShowPatient = 0;
+    std::uint8_t fFillPatient = 2;
+    bool fPanelActive = false;
+    bool fSeeAllBeds = false;
+    bool fBorderIcons = false;
+    QString fMessageErrorHTML;
+    QString fAlarmHtml;
+    QString fAlarmHtmlPumps;
+    QString fAlarmHtmlPumpsMonitor;
+    QString fAlarmHtmlPumpStandard;
+    int fColPumpParam = 0;
+    int fColPumpDate = 0;
+    int fColPumpButtonTic = 0;
+    int fColPumpButtonHelp = 0;
+    int fColBedListAlarmParam = 0;
+    int fColBedListAlarmDate = 0;
+    int fColBedListAlarmButtonTic = 0;
+    int fColBedListAlarmButtonHelp = 0;
+    QString fBedHtml;
+    QString fBedAlarmHtml;
+    QString fDeviceHtml;
+    QString fDeviceHeaderHtml;
+    QString fParameterHtml;
+    QString fParameterHeaderHtml;
+    QString fBedListHtml;
+    QString fBedAlarmHtmlImage;
+    QString fBedRefreshHtml;
+    bool fAutoBedList = false;
+    int fColumnForBed = 3;
+    bool fShowPumpsList = false;
+    int fShowPumpsListRefreshTime = 30;
+    int fMAXROW = 4;
+    int fMAXCOL = 8;
+    int fBottomOffset = 0;
+    int fDeviceHeight = 0;
+    int fBedHeight = 0;
+    int fFrameWidth = 0;
+    int fAlarmsHeight = 0;
+    int fColAlarm = 0;
+    int fColParam = 0;
+    int fColTime = 0;
+    int fColDate = 0;
+    int fColButtonTic = 0;
+    int fColButtonHelp = 0;
+    int fColSeverityImg = 0;
+    int fColChargeImg = 0;
+    QString fAlarmRowBgColor;
+    QString fAlarmRowBgColorAlt;
+    QString fAlarmRowButtonTic;
+    QString fAlarmRowButtonHelp;
+    int fColImg = 0;
+    int fColDevice = 0;
+    int fColHelp = 0;
+    int fColDeviceParameter = 0;
+    int fColPatient = 0;
+    int fColBedList = 0;
+    int fBedListWidth = 0;
+    int fMaxAlarmsPerBed = 0;
+    int fItemAlarmHeight = 0;
+    int fItemDeviceHeight = 0;
+    int fItemParameterHeight = 0;
+    QString fInfusionDrugName;
+    int FPumpPerPageNumber = 0;
+    int FPumpPageFreezedSec = 0;
+    QString FPumpLayout;
+
+    IScreenFacts &Screen() const { return *fEnv.screen; }
+    IConfigurationUi &Ui() const { return *fEnv.ui; }
+    const TConfigSecrets &Secrets() const { return fSecrets; }
+
+private:
+    void ResolveFolders();
+    void InstallDefaults();
+    bool CopyDefault(const QString &source, const QString &target);
+    void ProtectPasswords();
+    QString SectionName(const QString &aSection) const;
+    QString ReadText(const QString &section, const QString &key, const QString &def);
+    bool ReadFlag(const QString &section, const QString &key, bool def);
+    int ReadInt(const QString &section, const QString &key, int def);
+    void WriteFlag(const QString &section, const QString &key, bool value);
+    void ReadStationKeys();
+    void ReadLayoutKeys();
+    void ReadTemplateKeys();
+    void ReadColumnKeys();
+    void ReadBedPositions();
+    QString BuiltInSoundFor(const QString &fileName) const;
+    QString StationFolderPiece() const;
+    QString ParamPiece() const;
+    void StartSupervisor(bool aRestart);
+
+    TConfigurationEnvironment fEnv;
+    TConfigSecrets fSecrets;
+    bool fSoundON = false;
+    bool FSoundSetting = true;
+};
+
+// The single configuration of the process, made on the first call. The
+// station hands over its environment first; without one the running
+// application's facts are used.
+void PrepareConfiguration(TConfigurationEnvironment environment);
+TConfiguration &GetConfiguration();
+bool ConfigurationExists();
+void FreeConf();

@@ -1,0 +1,191 @@
+// The sound, restart, fatal-error and trace services of the configuration.
+#include "config/uConfiguration.h"
+
+#include "config/ConfigLog.h"
+#include "config/ConfigValues.h"
+#include "platform/audio/AudioEndpoint.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+const QString Quote = QStringLiteral("\"");
+
+#ifdef Q_OS_WIN
+constexpr const char *LineEnd = "\r\n";
+#else
+constexpr const char *LineEnd = "\n";
+#endif
+
+} // namespace
+
+void TConfiguration::PlaySound(const QString &ASoundFileName)
+{
+    if (!fSoundActive || fSoundON)
+        return;
+    fSoundON = true;
+    if (fRemoveMute)
+        UnmuteEndpoint();
+    if (fVolumeSound > 0)
+        SetEndpointVolume(fVolumeSound);
+
+    // A relative name is taken from the program's folder, where the shipped
+    // sounds are, whatever folder the station was started from.
+    const QString file = ASoundFileName.isEmpty() ? QString() : QDir(fDirExe).filePath(ASoundFileName);
+    if (QFileInfo(file).isFile() && fEnv.player->PlayLooping(file))
+        return;
+    // An alarm must never fall silent without a trace: say why, and sound
+    // the built-in tone of the same event.
+    const QString builtIn = BuiltInSoundFor(ASoundFileName);
+    ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
+    if (!fEnv.player->PlayLooping(builtIn))
+        ConfigLogError(QStringLiteral("Built-in sound \"%1\" cannot be played").arg(builtIn));
+}
+
+// Stops whatever plays, also after SOUND_ACTIVE was switched off meanwhile;
+// the flag follows the settings as before.
+void TConfiguration::StopSound()
+{
+    if (fSoundActive && fSoundON)
+        fSoundON = false;
+    fEnv.player->Stop();
+}
+
+QString TConfiguration::BuiltInSoundFor(const QString &fileName) const
+{
+    QString name = QStringLiteral("alarm.wav");
+    if (fileName == fSoundAlarm)
+        name = QStringLiteral("alarm.wav");
+    else if (fileName == fSoundHelp)
+        name = QStringLiteral("help.wav");
+    else if (fileName == fSoundBlueCode)
+        name = QStringLiteral("code_blue.wav");
+    else if (fileName == fSoundDisconnection)
+        name = QStringLiteral("disconnection.wav");
+    return fDirExe + WithSeparator(QStringLiteral("sounds")) + name;
+}
+
+void TConfiguration::UnmuteEndpoint()
+{
+    if (fEnv.audio && FSoundSetting)
+        fEnv.audio->SetMute(false);
+}
+
+void TConfiguration::SetEndpointVolume(int aLevel)
+{
+    if (!fEnv.audio || !FSoundSetting)
+        return;
+    const int level = aLevel & 0xFF;
+    if (level == 0)
+        return;
+    const float scalar = level == 1 ? 0.5f : 1.0f;
+    for (int pass = 0; pass < 2; ++pass) {
+        fEnv.audio->SetMasterVolumeScalar(scalar);
+        fEnv.audio->SetMute(false);
+    }
+}
+
+QString TConfiguration::SupervisorProgram() const
+{
+    return fDirExe + QLatin1String(SupervisorName);
+}
+
+QString TConfiguration::StationFolderPiece() const
+{
+    return QStringLiteral(" DIR=") + Quote + fDirExe + Quote;
+}
+
+QString TConfiguration::ParamPiece() const
+{
+    if (fEnv.arguments.isEmpty() || fEnv.arguments.first().isEmpty())
+        return QString();
+    return QStringLiteral(" PARAM=") + WithSeparator(fEnv.arguments.first());
+}
+
+QString TConfiguration::RestartCommandLine() const
+{
+    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + QStringLiteral(" restart ")
+           + StationFolderPiece() + ParamPiece();
+}
+
+QString TConfiguration::StopCommandLine() const
+{
+    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + StationFolderPiece()
+           + ParamPiece();
+}
+
+QString TConfiguration::FatalCommandLine() const
+{
+    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + QStringLiteral(" restart")
+           + StationFolderPiece() + ParamPiece();
+}
+
+// The pieces of the command line, one argument each, as the supervisor would
+// receive them from a command line parser: no shell ever sees them.
+QStringList TConfiguration::SupervisorArguments(bool aRestart) const
+{
+    QStringList arguments{QFileInfo(fEnv.executableFile).fileName()};
+    if (aRestart)
+        arguments << QStringLiteral("restart");
+    arguments << QStringLiteral("DIR=") + fDirExe;
+    const QString param = ParamPiece();
+    if (!param.isEmpty())
+        arguments << param.mid(1);
+    return arguments;
+}
+
+void TConfiguration::StartSupervisor(bool aRestart)
+{
+    if (!fEnv.starter->StartDetached(SupervisorProgram(), SupervisorArguments(aRestart)))
+        ConfigLogError(QStringLiteral("Unable to start ") + SupervisorProgram());
+}
+
+void TConfiguration::RestartHalvora(const QString &aMessage, bool aClose)
+{
+    const QString commandLine = aClose ? StopCommandLine() : RestartCommandLine();
+    if (ConfigLoggerReady()) {
+        if (aClose)
+            ConfigLogDebug(aMessage + QStringLiteral(". ") + commandLine);
+        else
+            ConfigLogError(QStringLiteral("Restart for ") + aMessage + QStringLiteral(". ") + commandLine);
+    }
+    if (aClose) {
+        QThread::msleep(100);
+        StartSupervisor(false);
+        return;
+    }
+    FatalError(commandLine);
+}
+
+QString TConfiguration::FatalErrorLogFileName() const
+{
+    return LogFolder() + QStringLiteral("WEBERROR_HLV_")
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral(".LOG");
+}
+
+// A log that cannot be written is reported but never keeps the station from
+// restarting: the restart is what brings the alarms back.
+void TConfiguration::FatalError(const QString &aMessage)
+{
+    QDir().mkpath(LogFolder());
+    QFile log(FatalErrorLogFileName());
+    const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("HH.mm.ss"))
+                             + QStringLiteral(": AV:") + aMessage).toUtf8() + LineEnd;
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(line) != line.size() || !log.flush())
+        ConfigLogError(QStringLiteral("Unable to write to ") + log.fileName());
+    log.close();
+
+    QThread::msleep(100);
+    StartSupervisor(true);
+    Ui().RequestTerminate();
+}
+
+void TConfiguration::LogSw(const QString &aSuffix, const QString &aMsg) const
+{
+    if (fDebug == 3 && aSuffix != u"-" && ConfigLoggerReady())
+        ConfigLogInfo(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
+}

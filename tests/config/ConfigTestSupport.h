@@ -1,0 +1,152 @@
+#pragma once
+// A configuration on a temporary folder with recording fakes for the screen,
+// the user interface, the sound player, the audio device and process start.
+#include "config/uConfiguration.h"
+#include "platform/audio/AudioEndpointFake.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QStringLiteral("|")).toStdString() << '}';
+}
+
+namespace halvora::test {
+
+struct FakeScreen : IScreenFacts
+{
+    QSize size{1920, 1080};
+    int monitors = 2;
+    QSize Resolution() const override { return size; }
+    int MonitorCount() const override { return monitors; }
+};
+
+struct RecordingUi : IConfigurationUi
+{
+    QStringList messages;
+    int terminations = 0;
+    void ShowMessage(const QString &text) override { messages << text; }
+    void RequestTerminate() override { ++terminations; }
+};
+
+struct FakePlayer : ISoundPlayer
+{
+    QStringList played;
+    int stops = 0;
+    bool playing = false;
+    bool PlayLooping(const QString &fileName) override
+    {
+        if (!QFile::exists(fileName))
+            return false;
+        played << fileName;
+        playing = true;
+        return true;
+    }
+    void Stop() override
+    {
+        ++stops;
+        playing = false;
+    }
+    bool IsPlaying() const override { return playing; }
+};
+
+struct RecordingStarter : IProcessStarter
+{
+    struct Start
+    {
+        QString program;
+        QStringList arguments;
+    };
+    std::vector<Start> starts;
+    bool StartDetached(const QString &program, const QStringList &arguments) override
+    {
+        starts.push_back({program, arguments});
+        return true;
+    }
+};
+
+inline void WriteText(const QString &fileName, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+inline QByteArray ReadText(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ConfigFixture : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    QString exeDir = tmp.path() + QStringLiteral("/app/");
+    QString cwd = tmp.path() + QStringLiteral("/cwd/");
+    QString iniFile = exeDir + QStringLiteral("halvora.ini");
+
+    FakeScreen *screen = nullptr;
+    RecordingUi *ui = nullptr;
+    FakePlayer *player = nullptr;
+    TFakeAudioEndpoint *audio = nullptr;
+    RecordingStarter *starter = nullptr;
+    int monitors = 2;
+    QSize resolution{1920, 1080};
+    bool withAudio = true;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        QDir().mkpath(exeDir);
+        QDir().mkpath(cwd);
+    }
+
+    void WriteIni(const QByteArray &text) { WriteText(iniFile, text); }
+    QByteArray Ini() const { return ReadText(iniFile); }
+
+    std::unique_ptr<TConfiguration> Make(QStringList arguments = {})
+    {
+        TConfigurationEnvironment env;
+        env.executableFile = exeDir + QStringLiteral("halvora");
+        env.arguments = std::move(arguments);
+        env.currentFolder = cwd;
+        auto s = std::make_unique<FakeScreen>();
+        s->monitors = monitors;
+        s->size = resolution;
+        screen = s.get();
+        env.screen = std::move(s);
+        auto u = std::make_unique<RecordingUi>();
+        ui = u.get();
+        env.ui = std::move(u);
+        auto p = std::make_unique<FakePlayer>();
+        player = p.get();
+        env.player = std::move(p);
+        if (withAudio) {
+            auto a = std::make_unique<TFakeAudioEndpoint>();
+            audio = a.get();
+            env.audio = std::move(a);
+        } else {
+            audio = nullptr;
+        }
+        auto st = std::make_unique<RecordingStarter>();
+        starter = st.get();
+        env.starter = std::move(st);
+        return std::make_unique<TConfiguration>(std::move(env));
+    }
+};
+
+} // namespace halvora::test

@@ -1,0 +1,186 @@
+// Sound, volume, supervisor command lines and the fatal-error log.
+#include "ConfigTestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace halvora::test;
+
+namespace {
+const QByteArray Psw = "F56408C6D0E2EBB7ED0DEF66AA2DD6CB";
+const QByteArray Configured = "[SETTING]\nPSW=" + Psw + "\nPSWNURSE=" + Psw
+                              + "\n[CORVANE]\nIP=127.0.0.1\nDEPARTMENT=ICU\nPIN=77\n";
+} // namespace
+
+class ServicesTest : public ConfigFixture
+{
+protected:
+    QString sound(const char *name) const { return exeDir + name; }
+
+    std::unique_ptr<TConfiguration> MakeWithSound(const QByteArray &layout, QStringList arguments = {})
+    {
+        for (const char *name : {"a.wav", "b.wav", "sounds/alarm.wav", "sounds/help.wav"})
+            WriteText(exeDir + name, "RIFF");
+        WriteIni(Configured + "[LAYOUT_1]\n" + layout + "SOUND_ACTIVE=1\nSOUND_ALARM=a.wav\nSOUND_HELP=gone/help.wav\n");
+        return Make(std::move(arguments));
+    }
+};
+
+TEST_F(ServicesTest, ASoundPlaysUntilStoppedAndIsNotReplacedMeanwhile)
+{
+    auto conf = MakeWithSound("");
+    conf->PlaySound(sound("a.wav"));
+    conf->PlaySound(sound("b.wav"));
+    EXPECT_EQ(player->played, QStringList{sound("a.wav")});
+    EXPECT_TRUE(conf->SoundON());
+    conf->StopSound();
+    EXPECT_FALSE(conf->SoundON());
+    EXPECT_FALSE(player->playing);
+    conf->PlaySound("b.wav"); // a relative name is taken from the program's folder
+    EXPECT_EQ(player->played, QStringList({sound("a.wav"), sound("b.wav")}));
+}
+
+TEST_F(ServicesTest, SoundOffMeansNothingStarts)
+{
+    auto conf = MakeWithSound("SOUND_ACTIVE=0\n");
+    conf->PlaySound(sound("a.wav"));
+    EXPECT_TRUE(player->played.isEmpty());
+    EXPECT_FALSE(conf->SoundON());
+}
+
+TEST_F(ServicesTest, StopSoundSilencesASoundEvenAfterSoundWasSwitchedOff)
+{
+    auto conf = MakeWithSound("");
+    conf->PlaySound(sound("a.wav"));
+    conf->fSoundActive = false; // the sound-off hours begin
+    conf->StopSound();
+    EXPECT_FALSE(player->playing);
+    EXPECT_TRUE(conf->SoundON()); // the flag keeps its rule
+}
+
+TEST_F(ServicesTest, AMissingSoundFilePlaysTheBuiltInSoundOfItsEvent)
+{
+    auto conf = MakeWithSound("");
+    conf->PlaySound(conf->fSoundHelp);
+    EXPECT_EQ(player->played, QStringList{exeDir + "sounds" + QDir::separator() + "help.wav"});
+    conf->StopSound();
+    conf->PlaySound("nowhere.wav");
+    EXPECT_EQ(player->played.last(), exeDir + "sounds" + QDir::separator() + "alarm.wav");
+}
+
+TEST_F(ServicesTest, VolumeAndMuteFollowTheSettings)
+{
+    using Call = TFakeAudioEndpoint::Call;
+    const struct { const char *layout; std::vector<std::pair<Call::Kind, float>> calls; } cases[] = {
+        {"VOLUME_SOUND=0\n", {}},
+        {"VOLUME_SOUND=256\n", {}},
+        {"VOLUME_SOUND=1\n", {{Call::Volume, 0.5f}, {Call::Mute, 0}, {Call::Volume, 0.5f}, {Call::Mute, 0}}},
+        {"VOLUME_SOUND=2\n", {{Call::Volume, 1.0f}, {Call::Mute, 0}, {Call::Volume, 1.0f}, {Call::Mute, 0}}},
+        {"VOLUME_SOUND=3\n", {{Call::Volume, 1.0f}, {Call::Mute, 0}, {Call::Volume, 1.0f}, {Call::Mute, 0}}},
+        {"REMOVE_MUTE=1\n", {{Call::Mute, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        auto conf = MakeWithSound(c.layout);
+        EXPECT_TRUE(conf->SoundSetting());
+        conf->PlaySound(sound("a.wav"));
+        ASSERT_EQ(audio->calls.size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            EXPECT_EQ(audio->calls[i].kind, c.calls[i].first);
+            EXPECT_FLOAT_EQ(audio->calls[i].value, c.calls[i].second);
+        }
+    }
+}
+
+TEST_F(ServicesTest, WithoutAnAudioDeviceTheSoundStillPlays)
+{
+    withAudio = false;
+    auto conf = MakeWithSound("VOLUME_SOUND=2\nREMOVE_MUTE=1\n");
+    EXPECT_FALSE(conf->SoundSetting());
+    conf->PlaySound(sound("a.wav"));
+    EXPECT_EQ(player->played, QStringList{sound("a.wav")});
+}
+
+TEST_F(ServicesTest, SupervisorCommandLines)
+{
+    const QString sep = QDir::separator();
+    const QString sup = exeDir + TConfiguration::SupervisorName;
+    const QString dir = " DIR=\"" + exeDir + "\"";
+    const struct { QStringList arguments; QString param; } cases[] = {
+        {{}, ""},
+        {{"dir=/d/Cfg"}, " PARAM=dir=/d/Cfg" + sep},
+        {{"/d/Cfg/", "monitor=2"}, " PARAM=/d/Cfg/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        WriteIni(Configured);
+        auto conf = Make(c.arguments);
+        EXPECT_EQ(conf->RestartCommandLine(), sup + " halvora restart " + dir + c.param);
+        EXPECT_EQ(conf->StopCommandLine(), sup + " halvora" + dir + c.param);
+        EXPECT_EQ(conf->FatalCommandLine(), sup + " halvora restart" + dir + c.param);
+        QStringList restart{"halvora", "restart", "DIR=" + exeDir};
+        if (!c.param.isEmpty())
+            restart << c.param.mid(1);
+        EXPECT_EQ(conf->SupervisorArguments(true), restart);
+        restart.removeAt(1);
+        EXPECT_EQ(conf->SupervisorArguments(false), restart);
+    }
+}
+
+TEST_F(ServicesTest, StopStartsTheSupervisorInKillOnlyModeAndReturns)
+{
+    WriteIni(Configured);
+    auto conf = Make({"/d/Cfg; rm -rf x"});
+    conf->RestartHalvora("ShutDown", true);
+    ASSERT_EQ(starter->starts.size(), 1u);
+    EXPECT_EQ(starter->starts[0].program, exeDir + TConfiguration::SupervisorName);
+    EXPECT_EQ(starter->starts[0].arguments,
+              QStringList({"halvora", "DIR=" + exeDir, "PARAM=/d/Cfg; rm -rf x" + QString(QDir::separator())}));
+    EXPECT_EQ(ui->terminations, 0);
+    EXPECT_FALSE(QFileInfo::exists(conf->FatalErrorLogFileName()));
+}
+
+TEST_F(ServicesTest, RestartLogsTheFatalLineStartsTheSupervisorOnceAndEnds)
+{
+    WriteIni(Configured);
+    auto conf = Make();
+    conf->RestartHalvora("Configuration", false);
+    ASSERT_EQ(starter->starts.size(), 1u);
+    EXPECT_EQ(starter->starts[0].arguments, conf->SupervisorArguments(true));
+    EXPECT_EQ(ui->terminations, 1);
+    const QString log = QString::fromUtf8(ReadText(conf->FatalErrorLogFileName()));
+    EXPECT_TRUE(log.endsWith(": AV:" + conf->RestartCommandLine() + "\n")) << log.toStdString();
+}
+
+TEST_F(ServicesTest, FatalErrorsOfOneHourShareTheirLogFile)
+{
+    WriteIni(Configured);
+    auto conf = Make();
+    const QString name = conf->FatalErrorLogFileName();
+    EXPECT_EQ(name, cwd + "log" + QDir::separator() + "WEBERROR_HLV_"
+                        + QDateTime::currentDateTime().toString("yyyyMMddHH") + ".LOG");
+    conf->FatalError("first");
+    conf->FatalError("second");
+    if (conf->FatalErrorLogFileName() != name)
+        GTEST_SKIP() << "the hour changed during the test";
+    const QStringList lines = QString::fromUtf8(ReadText(name)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression line("^\\d\\d\\.\\d\\d\\.\\d\\d: AV:(first|second)$");
+    for (const QString &l : lines)
+        EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
+    EXPECT_EQ(starter->starts.size(), 2u);
+    EXPECT_EQ(ui->terminations, 2);
+}
+
+TEST_F(ServicesTest, AnUnwritableFatalLogStillRestarts)
+{
+    WriteIni(Configured);
+    auto conf = Make();
+    QDir().mkpath(conf->FatalErrorLogFileName()); // a folder in the file's place
+    conf->FatalError("boom");
+    EXPECT_EQ(starter->starts.size(), 1u);
+    EXPECT_EQ(ui->terminations, 1);
+}
