@@ -47,12 +47,14 @@ void TStompFrameReader::Clear()
     FBuf.clear();
     FStart = FScanned = 0;
     FBodyStart = FContentLength = -1;
+    FBadContentLength = false;
 }
 
 void TStompFrameReader::Consume(qsizetype End)
 {
     FStart = End;
     FBodyStart = FContentLength = -1;
+    FBadContentLength = false;
     if (FStart >= FBuf.size()) {
         FBuf.resize(0);
         FStart = 0;
@@ -80,6 +82,8 @@ void TStompFrameReader::ScanHead(qsizetype HeadEnd)
                 const int n = value.toByteArray().toInt(&ok);
                 if (ok && n >= 0)
                     FContentLength = n;
+                else
+                    FBadContentLength = true;
             }
             return; // only the first entry counts, as for IStompHeaders::Value
         }
@@ -125,9 +129,15 @@ StompFramePtr TStompFrameReader::TakeByLength()
         Consume(nul < 0 ? FBuf.size() : nul + 1);
         throw EStomp(QStringLiteral("frame ending error"));
     }
+    return BuildFrame(end, end + 1);
+}
+
+// Head and body decoded apart: a line feed never splits a UTF-8 sequence.
+StompFramePtr TStompFrameReader::BuildFrame(qsizetype BodyEnd, qsizetype FrameEnd)
+{
     const QString head = QString::fromUtf8(FBuf.constData() + FStart, FBodyStart - FStart);
-    const QString body = QString::fromUtf8(FBuf.constData() + FBodyStart, FContentLength);
-    Consume(end + 1);
+    const QString body = QString::fromUtf8(FBuf.constData() + FBodyStart, BodyEnd - FBodyStart);
+    Consume(FrameEnd);
     auto frame = std::make_shared<TStompFrame>();
     qsizetype pos = 0;
     stomp_detail::ParseHead(head, pos, *frame);
@@ -142,6 +152,9 @@ StompFramePtr TStompFrameReader::TakeToNul()
         FScanned = FBuf.size();
         return nullptr;
     }
+    if (FBodyStart >= 0 && !FBadContentLength)
+        return BuildFrame(nul, nul + 1);
+    // Malformed heads and bad lengths: the text parser gives the error.
     QString text = QString::fromUtf8(FBuf.constData() + FStart, nul - FStart);
     text += COMMAND_END;
     Consume(nul + 1);

@@ -28,11 +28,13 @@ private:
     void ScanHead(qsizetype HeadEnd);
     StompFramePtr TakeByLength();
     StompFramePtr TakeToNul();
+    StompFramePtr BuildFrame(qsizetype BodyEnd, qsizetype FrameEnd);
 
     QByteArray FBuf;
     qsizetype FStart = 0;        // first byte of the current frame
     qsizetype FScanned = 0;      // no NUL and no head end before this
     qsizetype FBodyStart = -1;   // after the empty line, once found
     int FContentLength = -1;     // valid length from the head, else -1
+    bool FBadContentLength = false; // present but unusable: the text parser reports it
     qsizetype FPrepared = 0;
 };

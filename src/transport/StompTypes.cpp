@@ -115,14 +115,14 @@ namespace stomp_detail {
 
 namespace {
 
-QString ReadLine(const QString &Buf, qsizetype &pos)
+QStringView ReadLine(const QString &Buf, qsizetype &pos)
 {
     if (pos >= Buf.size())
         throw EStompIncomplete(QStringLiteral("From out of bound."));
     const qsizetype eol = Buf.indexOf(LINE_END, pos);
     if (eol < 0)
         throw EStompIncomplete(QStringLiteral("End of Line not found."));
-    QString line = Buf.mid(pos, eol - pos);
+    const QStringView line = QStringView(Buf).mid(pos, eol - pos);
     pos = eol + 1;
     return line;
 }
@@ -131,16 +131,16 @@ QString ReadLine(const QString &Buf, qsizetype &pos)
 
 void ParseHead(const QString &Buf, qsizetype &pos, IStompFrame &frame)
 {
-    frame.SetCommand(ReadLine(Buf, pos));
+    frame.SetCommand(ReadLine(Buf, pos).toString());
     IStompHeaders &headers = *frame.Headers();
     for (;;) {
-        const QString line = ReadLine(Buf, pos);
+        const QStringView line = ReadLine(Buf, pos);
         if (line.isEmpty())
             break;
         const qsizetype colon = line.indexOf(u':');
         if (colon < 0)
             throw EStomp(QStringLiteral("header line error"));
-        headers.Add(line.left(colon), line.mid(colon + 1));
+        headers.Add(line.left(colon).toString(), line.mid(colon + 1).toString());
     }
 }
 
