@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,18 @@ WavFacts ReadWav(const QString &name)
     return w;
 }
 
+// Whether the sound server has a stream of this process.
+bool OurStreamPlays()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000))
+        return false;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    return QString::fromUtf8(pactl.readAllStandardOutput())
+        .contains(QStringLiteral("application.process.id = \"%1\"").arg(pid));
+}
+
 } // namespace
 
 TEST(ShippedSounds, ArePcmWavFilesThatLoopWithoutAClick)
@@ -73,6 +86,9 @@ TEST(QtSoundPlayer, PlaysTheAlarmLoopingIntoTheNullSinkUntilStopped)
     EXPECT_FALSE(player.PlayLooping(QStringLiteral(HALVORA_RESOURCES "/sounds/make_sounds.py")));
     ASSERT_TRUE(player.PlayLooping(QStringLiteral(HALVORA_RESOURCES "/sounds/alarm.wav")));
     EXPECT_TRUE(WaitFor([&] { return player.IsPlaying(); }, 5000));
+    // The sound server sees a stream from this process while it plays.
+    EXPECT_TRUE(WaitFor([] { return OurStreamPlays(); }, 5000));
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
+    EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 5000));
 }
