@@ -39,6 +39,25 @@ QString subField(const QString &text, const QString &separators)
     return out;
 }
 
+bool setDestination(WardDestinations &d, const QString &key, const QString &name)
+{
+    const std::pair<const char *, QString WardDestinations::*> keys[] = {
+        {"INSTALLATION_QUEUE", &WardDestinations::installation}, {"ECHO_QUEUE", &WardDestinations::echo},
+        {"ALARM_QUEUE", &WardDestinations::alarm},               {"BED_QUEUE", &WardDestinations::bed},
+        {"DEVICE_QUEUE", &WardDestinations::device},             {"DEVICEDETAIL_QUEUE", &WardDestinations::deviceDetail},
+        {"ECHO_ALARMLIST", &WardDestinations::alarmList},        {"PUMPSLIST_QUEUE", &WardDestinations::pumpsList},
+    };
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const auto &[k, member] : keys) {
+        if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) {
+            d.*member = name.trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
 WardMessage keepAlive(const WardDestinations &d)
 {
     return onAlarmTopic(d, QString::fromLatin1(KeepAliveF));

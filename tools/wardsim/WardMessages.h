@@ -56,6 +56,10 @@ WardMessage helpMeRequest(const WardDestinations &d, const WardHelpCall &call, c
 WardMessage helpMeInCharge(const WardDestinations &d, const WardHelpCall &call, const QString &takerPin,
                            const QString &takerUser, const QString &time);
 
+// Sets one destination by the station's configuration key (ECHO_QUEUE,
+// ALARM_QUEUE ...); false for an unknown key or an empty name.
+bool setDestination(WardDestinations &d, const QString &key, const QString &name);
+
 // The fields 1..42 of an alarm as notification and alarm-list item share them.
 QStringList alarmFields(const WardAlarm &alarm);
 

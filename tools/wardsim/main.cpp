@@ -64,6 +64,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("port"), QStringLiteral("Broker STOMP port."), QStringLiteral("port"), QStringLiteral("61613")},
         {QStringLiteral("login"), QStringLiteral("Broker login (passcode from WARDSIM_PASSCODE, default guest)."),
          QStringLiteral("name"), QStringLiteral("guest")},
+        {QStringLiteral("destination"),
+         QStringLiteral("Topic name by the station's key, e.g. ALARM_QUEUE=/topic/alarm (repeatable; keys "
+                        "INSTALLATION_QUEUE, ECHO_QUEUE, ALARM_QUEUE, BED_QUEUE, DEVICE_QUEUE, DEVICEDETAIL_QUEUE, "
+                        "ECHO_ALARMLIST, PUMPSLIST_QUEUE)."),
+         QStringLiteral("KEY=NAME")},
         {QStringLiteral("beds"), QStringLiteral("Beds of the ward, 1 to 101."), QStringLiteral("n"), QStringLiteral("12")},
         {QStringLiteral("department"), QStringLiteral("Department of the ward."), QStringLiteral("name"), QStringLiteral("ICU")},
         {QStringLiteral("departments"), QStringLiteral("Comma-separated department list of the registration answer."),
@@ -99,6 +104,11 @@ int main(int argc, char *argv[])
         broker.port = intOption(p, QStringLiteral("port"), 1, 65535);
         broker.login = p.value(QStringLiteral("login"));
         broker.passcode = qEnvironmentVariable("WARDSIM_PASSCODE", QStringLiteral("guest"));
+        for (const QString &kv : p.values(QStringLiteral("destination"))) {
+            const qsizetype eq = kv.indexOf(QLatin1Char('='));
+            if (eq <= 0 || !WardMessages::setDestination(server.destinations, kv.left(eq), kv.mid(eq + 1)))
+                throw Fail{QStringLiteral("--destination takes KEY=NAME with a known key, not '%1'").arg(kv)};
+        }
         ward.beds = intOption(p, QStringLiteral("beds"), 1, WardState::MaxBeds);
         ward.department = p.value(QStringLiteral("department"));
         ward.departments = p.value(QStringLiteral("departments")).split(QLatin1Char(','), Qt::SkipEmptyParts);
