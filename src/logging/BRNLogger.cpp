@@ -12,7 +12,8 @@ TBRNLogger::TBRNLogger(TThreadId aLoggerThreadId, const QString &aLevel, const Q
     : FLoggerThreadId(aLoggerThreadId), FLevel(aLevel), FFileName(aFileName),
       FFileSuffix(aFileSuffix), FLogFormat(aLogFormat),
       FClock(aClock ? std::move(aClock) : SystemLogClock()),
-      FLtidText(FormatLoggerThreadId(aLoggerThreadId))
+      FLtidText(FormatLoggerThreadId(aLoggerThreadId)),
+      FPatternShowsMsec(aLogFormat.contains(QLatin1Char('z'), Qt::CaseInsensitive))
 {
     const QFileInfo info(FFileName);
     FDir = info.path();
@@ -34,11 +35,18 @@ TBRNLogger::~TBRNLogger()
     CloseFile();
 }
 
-QString TBRNLogger::FileNameAt(const QDateTime &aTime) const
+QString TBRNLogger::FileNameAt(const TLogTime &aTime)
 {
     if (FLogFormat.isEmpty())
         return FDir + FBaseName + FExtension;
-    return FDir + FBaseName + QLatin1Char('_') + FormatDatePattern(FLogFormat, aTime) + FExtension;
+    TLogTime key = aTime;
+    if (!FPatternShowsMsec)
+        key.Msec = 0;
+    if (!(key == FNameTime)) {
+        FNameTime = key;
+        FNameOfTime = FDir + FBaseName + QLatin1Char('_') + FormatDatePattern(FLogFormat, aTime) + FExtension;
+    }
+    return FNameOfTime;
 }
 
 void TBRNLogger::Write(char aLevel, const QString &aMessage)
@@ -47,7 +55,7 @@ void TBRNLogger::Write(char aLevel, const QString &aMessage)
         aLevel = 'D';
     if (!LevelEnabled(FLevel, aLevel))
         return;
-    const QDateTime now = FClock();
+    const TLogTime now = FClock();
     EnsureFile(FileNameAt(now));
 
     QString line;
@@ -55,7 +63,7 @@ void TBRNLogger::Write(char aLevel, const QString &aMessage)
     line += QLatin1String("[LTID:");
     line += FLtidText;
     line += QLatin1String("][LT:");
-    line += FormatLogTime(now);
+    AppendLogTime(line, now);
     line += QLatin1String("][");
     line += LevelName(aLevel);
     line += QLatin1Char(']');

@@ -40,7 +40,7 @@ public:
 
     QString CurrentFileName() const { return FCurrentFileName; }
     // The file the next entry would go to at the given time.
-    QString FileNameAt(const QDateTime &aTime) const;
+    QString FileNameAt(const TLogTime &aTime);
 
 private:
     void EnsureFile(const QString &aName);
@@ -55,6 +55,11 @@ private:
     TLogClock FClock;
     QString FDir, FBaseName, FExtension;
     QString FLtidText;
+    // The file name of the last time asked for; the pattern is formatted
+    // again only when the time it can show has changed.
+    bool FPatternShowsMsec = false;
+    TLogTime FNameTime{-1};
+    QString FNameOfTime;
     std::unique_ptr<QFile> FFileStream;
     QString FCurrentFileName;
     QByteArray FPending;

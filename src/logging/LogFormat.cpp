@@ -2,6 +2,9 @@
 
 #include <QChar>
 
+#include <chrono>
+#include <ctime>
+
 #ifdef __linux__
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,37 +41,86 @@ int runLength(const QString &s, qsizetype pos)
 
 } // namespace
 
-TLogClock SystemLogClock()
-{
-    return [] { return QDateTime::currentDateTime(); };
-}
-
-QString FormatLogTime(const QDateTime &aTime)
+TLogTime TLogTime::From(const QDateTime &aTime)
 {
     const QDate d = aTime.date();
     const QTime t = aTime.time();
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+}
+
+TLogTime SystemLogTime()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    const std::time_t secs = std::time_t(ms / 1000);
+    thread_local std::time_t cachedSecs = -1;
+    thread_local TLogTime cached;
+    if (secs != cachedSecs) {
+        std::tm tm{};
+        localtime_r(&secs, &tm);
+        cached = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
+        cachedSecs = secs;
+    }
+    TLogTime result = cached;
+    result.Msec = int(ms % 1000);
+    return result;
+}
+
+TLogClock SystemLogClock()
+{
+    return &SystemLogTime;
+}
+
+void AppendLogTime(QString &aOut, const TLogTime &t)
+{
+    char buf[23];
+    auto put = [&buf](int pos, int value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            buf[pos + i] = char('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, t.Year, 4);
+    buf[4] = '-';
+    put(5, t.Month, 2);
+    buf[7] = '-';
+    put(8, t.Day, 2);
+    buf[10] = ' ';
+    put(11, t.Hour, 2);
+    buf[13] = ':';
+    put(14, t.Minute, 2);
+    buf[16] = ':';
+    put(17, t.Second, 2);
+    buf[19] = '.';
+    put(20, t.Msec, 3);
+    aOut += QLatin1String(buf, sizeof buf);
+}
+
+QString FormatLogTime(const TLogTime &aTime)
+{
     QString out;
-    out.reserve(23);
-    appendNumber(out, d.year(), 4);
-    out += QLatin1Char('-');
-    appendNumber(out, d.month(), 2);
-    out += QLatin1Char('-');
-    appendNumber(out, d.day(), 2);
-    out += QLatin1Char(' ');
-    appendNumber(out, t.hour(), 2);
-    out += QLatin1Char(':');
-    appendNumber(out, t.minute(), 2);
-    out += QLatin1Char(':');
-    appendNumber(out, t.second(), 2);
-    out += QLatin1Char('.');
-    appendNumber(out, t.msec(), 3);
+    AppendLogTime(out, aTime);
     return out;
 }
 
-QString FormatDatePattern(const QString &aPattern, const QDateTime &aTime)
+void AppendThreadId(QString &aOut, TThreadId aId)
 {
-    const QDate d = aTime.date();
-    const QTime t = aTime.time();
+    char buf[24];
+    int n = sizeof buf;
+    const bool negative = aId < 0;
+    auto v = negative ? 0 - static_cast<unsigned long long>(aId) : static_cast<unsigned long long>(aId);
+    do {
+        buf[--n] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative)
+        buf[--n] = '-';
+    aOut += QLatin1String(buf + n, qsizetype(sizeof buf) - n);
+}
+
+QString FormatDatePattern(const QString &aPattern, const TLogTime &aTime)
+{
     QString out;
     bool afterHour = false;
     qsizetype i = 0;
@@ -85,33 +137,33 @@ QString FormatDatePattern(const QString &aPattern, const QDateTime &aTime)
         switch (c.toLower().unicode()) {
         case 'y':
             if (len >= 3)
-                appendNumber(out, d.year(), 4);
+                appendNumber(out, aTime.Year, 4);
             else
-                appendNumber(out, d.year() % 100, 2);
+                appendNumber(out, aTime.Year % 100, 2);
             afterHour = false;
             break;
         case 'm':
-            appendNumber(out, afterHour ? t.minute() : d.month(), len >= 2 ? 2 : 1);
+            appendNumber(out, afterHour ? aTime.Minute : aTime.Month, len >= 2 ? 2 : 1);
             afterHour = false;
             break;
         case 'd':
-            appendNumber(out, d.day(), len >= 2 ? 2 : 1);
+            appendNumber(out, aTime.Day, len >= 2 ? 2 : 1);
             afterHour = false;
             break;
         case 'h':
-            appendNumber(out, t.hour(), len >= 2 ? 2 : 1);
+            appendNumber(out, aTime.Hour, len >= 2 ? 2 : 1);
             afterHour = true;
             break;
         case 'n':
-            appendNumber(out, t.minute(), len >= 2 ? 2 : 1);
+            appendNumber(out, aTime.Minute, len >= 2 ? 2 : 1);
             afterHour = false;
             break;
         case 's':
-            appendNumber(out, t.second(), len >= 2 ? 2 : 1);
+            appendNumber(out, aTime.Second, len >= 2 ? 2 : 1);
             afterHour = false;
             break;
         case 'z':
-            appendNumber(out, t.msec(), len >= 3 ? 3 : 1);
+            appendNumber(out, aTime.Msec, len >= 3 ? 3 : 1);
             afterHour = false;
             break;
         default:

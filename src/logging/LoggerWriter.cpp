@@ -47,9 +47,9 @@ void TLoggerWriter::Queue(char aLevel, const QString &aMessage, TThreadId aCurre
     text += FAppName;
     text += QLatin1Char(']');
     text += QLatin1String(kind);
-    text += QString::number(id);
+    AppendThreadId(text, id);
     text += QLatin1String(timeTag);
-    text += FormatLogTime(FClock());
+    AppendLogTime(text, FClock());
     text += QLatin1String("] ");
     text += aMessage;
     FLoggerQueue.Push(TLogEntry{aLevel, std::move(text)});

@@ -14,7 +14,7 @@ protected:
     {
         return std::make_unique<TBRNLogger>(123, level, pattern,
                                             dir.filePath("log/halvora.log"), QString(),
-                                            [this] { return now; });
+                                            [this] { return TLogTime::From(now); });
     }
     QByteArray read(const QString &name) const
     {

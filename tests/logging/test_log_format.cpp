@@ -39,15 +39,35 @@ TEST(LogFormat, LevelNamesAndUnknownLetterAsDebug)
 
 TEST(LogFormat, TimeStampHasLeadingZeros)
 {
-    const QDateTime t(QDate(2025, 3, 4), QTime(9, 5, 2, 81));
-    EXPECT_EQ(FormatLogTime(t), "2025-03-04 09:05:02.081");
+    EXPECT_EQ(FormatLogTime({2025, 3, 4, 9, 5, 2, 81}), "2025-03-04 09:05:02.081");
+    EXPECT_EQ(FormatLogTime(TLogTime::From(QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999)))),
+              "0999-12-31 23:59:59.999");
 }
 
 TEST(LogFormat, DatePatterns)
 {
-    const QDateTime t(QDate(2025, 3, 14), QTime(9, 15, 2, 481));
+    const TLogTime t{2025, 3, 14, 9, 15, 2, 481};
     EXPECT_EQ(FormatDatePattern("YYYYMMDDHH", t), "2025031409");
     EXPECT_EQ(FormatDatePattern("yyyy-mm-dd hh:nn:ss.zzz", t), "2025-03-14 09:15:02.481");
     EXPECT_EQ(FormatDatePattern("hh:mm", t), "09:15"); // minutes right after an hour
     EXPECT_EQ(FormatDatePattern("yy_'at'_d", t), "25_at_14");
+}
+
+TEST(LogFormat, SystemTimeFollowsTheLocalClock)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const TLogTime t = SystemLogTime();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime got(QDate(t.Year, t.Month, t.Day), QTime(t.Hour, t.Minute, t.Second, t.Msec));
+    EXPECT_LE(before.addMSecs(-1), got);
+    EXPECT_LE(got, after.addMSecs(1));
+}
+
+TEST(LogFormat, ThreadIdDigits)
+{
+    for (TThreadId id : {TThreadId(0), TThreadId(5120), TThreadId(-7), TThreadId(9223372036854775807LL)}) {
+        QString out = "x";
+        AppendThreadId(out, id);
+        EXPECT_EQ(out, "x" + QString::number(id));
+    }
 }

@@ -27,7 +27,7 @@ protected:
         return std::make_unique<TLoggerWriter>(dir.filePath("log/station.log"), std::move(info),
                                                "HLV", TLoggerTypes{TLoggerType::ltTMSText}, level,
                                                "YYYYMMDDHH", CurrentOsThreadId(),
-                                               [] { return QDateTime(QDate(2025, 3, 14), QTime(9, 0)); });
+                                               [] { return TLogTime{2025, 3, 14, 9, 0, 0, 0}; });
     }
     QStringList lines() const
     {
