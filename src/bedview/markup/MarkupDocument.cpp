@@ -82,11 +82,14 @@ std::vector<Attribute> parseAttributes(QStringView body) {
   return out;
 }
 
+constexpr qsizetype kMaxQuotedTag = 2048;
+
 // The end of a tag that starts at `open` ('<'): the first '>' outside quotes,
 // or, when quotes are unbalanced, the first '>' at all; -1 when there is none.
 qsizetype tagEnd(QStringView text, qsizetype open) {
   QChar quote;
-  for (qsizetype i = open + 1; i < text.size(); ++i) {
+  const qsizetype limit = std::min(text.size(), open + kMaxQuotedTag);
+  for (qsizetype i = open + 1; i < limit; ++i) {
     const QChar c = text[i];
     if (!quote.isNull()) {
       if (c == quote) quote = QChar();
@@ -152,8 +155,9 @@ class Parser {
     const qsizetype n = fText.size();
     while (i < n) {
       const QChar c = fText[i];
-      if (c == u'<' && startsTag(i)) {
+      if (c == u'<' && !fNoTagEnd && startsTag(i)) {
         const qsizetype end = tagEnd(fText, i);
+        fNoTagEnd = end < 0;  // no '>' anywhere after: the rest is text
         if (end >= 0) {
           flushText();
           handleTag(fText.mid(i + 1, end - i - 1));
@@ -162,8 +166,9 @@ class Parser {
         }
       }
       if (c == u'&') {
-        const qsizetype semi = fText.indexOf(u';', i + 1);
-        if (semi > i && semi - i <= 10) {
+        const qsizetype found = fText.mid(i + 1, 10).indexOf(u';');
+        if (found >= 0) {
+          const qsizetype semi = i + 1 + found;
           if (auto decoded = decodeEntity(fText.mid(i + 1, semi - i - 1))) {
             fPending.append(*decoded);
             i = semi + 1;
@@ -363,6 +368,7 @@ class Parser {
   std::vector<StyleState> fStack;
   QString fPending;
   std::int16_t fAnchor = -1;
+  bool fNoTagEnd = false;
 };
 
 }  // namespace

@@ -96,8 +96,10 @@ class Layouter {
       return;
     }
     // A word wider than the rest of the line: break it where it fills the line.
-    QString rest = token.text;
-    while (!rest.isEmpty() && fLineCount < kMaxLines) {
+    const QStringView text(token.text);
+    qsizetype done = 0;
+    while (done < text.size() && fLineCount < kMaxLines) {
+      const QStringView rest = text.mid(done);
       const qreal room = std::max<qreal>(0, fWidth - fX - fPendingSpace);
       qsizetype fit = fittingPrefix(style, rest, room);
       if (fit == 0) {
@@ -108,21 +110,23 @@ class Layouter {
         }
         fit = 1;  // not even one character fits: show it anyway, clipped
       }
-      const QString piece = rest.left(fit);
+      const QString piece = rest.left(fit).toString();
       addText(piece, style.metrics.horizontalAdvance(piece), token.style, token.anchor);
-      rest.remove(0, fit);
-      if (!rest.isEmpty()) {
+      done += fit;
+      if (done < text.size()) {
         finishLine(token.style);
         fPendingSpace = 0;
       }
     }
   }
 
-  static qsizetype fittingPrefix(const MarkupStyle& style, const QString& text, qreal room) {
-    qsizetype low = 0, high = text.size();
+  // The longest prefix of `text` no wider than `room`. Glyphs are taken to be
+  // at least a pixel wide, which bounds the search by the room.
+  static qsizetype fittingPrefix(const MarkupStyle& style, QStringView text, qreal room) {
+    qsizetype low = 0, high = std::min<qsizetype>(text.size(), qsizetype(room) + 1);
     while (low < high) {
       const qsizetype mid = (low + high + 1) / 2;
-      if (style.metrics.horizontalAdvance(text.left(mid)) <= room)
+      if (style.metrics.horizontalAdvance(text.left(mid).toString()) <= room)
         low = mid;
       else
         high = mid - 1;

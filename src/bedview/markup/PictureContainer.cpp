@@ -62,8 +62,11 @@ QImage TPictureContainer::rendered(const Picture& picture, QSize pixels) const {
     painter.setRenderHint(QPainter::Antialiasing);
     picture.renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
   }
-  if (picture.cache.size() > 16) picture.cache.clear();  // a few sizes per picture are normal
-  picture.cache.insert(key, image);
+  // A few small sizes per picture are normal; odd large ones are not kept.
+  if (pixels.width() <= 256 && pixels.height() <= 256) {
+    if (picture.cache.size() >= 16) picture.cache.clear();
+    picture.cache.insert(key, image);
+  }
   return image;
 }
 

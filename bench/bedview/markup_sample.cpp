@@ -1,0 +1,135 @@
+// A sample bed tile drawn with the markup widgets: bed header with its alarm
+// picture, an alarm list with open, taken, closed, help and no-connection
+// rows, and the error banner. For looking at the rendering on a real display.
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/uCommonData.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+const QString kAlarmText = QStringLiteral(
+    "<BODY bgcolor=\"%ROWBG%\"><IND x=\"%COLSEVERITYIMG%\"><IMG src=\"%SEVERITYIMG%\" align=\"middle\">"
+    "<IND x=\"%COLCHARGEIMG%\"><IMG src=\"%CHARGEIMG%\" align=\"middle\"><IND x=\"%COLALARM%\">"
+    "<FONT color=\"clWhite\">%ALARMDESC%</FONT><IND x=\"%COLPARAM%\"><FONT color=\"%PARAMCOLOR%\">"
+    "%PARAMNAME% %PARAMVALUE%</FONT><BR><IND x=\"%COLDATE%\"><FONT color=\"clWhite\">%ALARMTIME%</FONT>"
+    "%BUTTON_TIC%%BUTTON_HELP%");
+const QString kButtonTic = QStringLiteral(
+    "<IND x=\"%COLBUTTON_TIC%\"><A href=\"takecharge:%ALARMGUID%|%ALARMTYPE%\">"
+    "<IMG src=\"REQUEST_TAKE_CHARGE\" align=\"middle\"></A>");
+const QString kButtonHelp = QStringLiteral(
+    "<IND x=\"%COLBUTTON_HELP%\"><A href=\"helpme:%ALARMGUID%|%ALARMTYPE%\">"
+    "<IMG src=\"REQUEST_HELP\" align=\"middle\"></A>");
+const QString kBedHeader = QStringLiteral(
+    "<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"%COLORSEVERITY%\" size=\"16\"><B>%BEDNAME%</B></FONT>"
+    "<IND x=\"200\"><IMG src=\"%BEDSTATUS%\" align=\"middle\"><BR><FONT color=\"%COLORSEVERITY%\" size=\"10\">"
+    "%PATIENT%</FONT><IND x=\"200\"><FONT color=\"%COLORNURSE%\">%NURSE%</FONT></BODY>");
+const QString kHeaderImage =
+    QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><IMG src=\"%SEVERITY%\" width=\"44\" height=\"44\"></BODY>");
+
+struct Alarm {
+  const char* severity;
+  const char* charge;
+  const char* description;
+  const char* param;
+  const char* colour;
+  const char* time;
+  bool buttons;
+};
+
+QString row(const Alarm& a, int index) {
+  QString text = kAlarmText;
+  text.replace("%ROWBG%", index % 2 ? "#252525" : "#151515")
+      .replace("%COLSEVERITYIMG%", "0").replace("%COLCHARGEIMG%", "40").replace("%COLALARM%", "100")
+      .replace("%COLPARAM%", "280").replace("%COLDATE%", "100")
+      .replace("%SEVERITYIMG%", a.severity).replace("%CHARGEIMG%", a.charge)
+      .replace("%ALARMDESC%", a.description).replace("%PARAMNAME% %PARAMVALUE%", a.param)
+      .replace("%PARAMCOLOR%", a.colour).replace("%ALARMTIME%", a.time);
+  QString tic = a.buttons ? kButtonTic : QString();
+  QString help = a.buttons ? kButtonHelp : QString();
+  const QString guid = QStringLiteral("4b1e9c2d-%1").arg(index);
+  tic.replace("%ALARMGUID%", guid).replace("%ALARMTYPE%", "alarm");
+  help.replace("%ALARMGUID%", guid).replace("%ALARMTYPE%", "alarm");
+  return text.replace("%BUTTON_TIC%", tic).replace("%BUTTON_HELP%", help)
+      .replace("%COLBUTTON_TIC%", "370").replace("%COLBUTTON_HELP%", "410");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Tdm_CommonData common;
+  const TPictureContainer* pictures = &common.PictureContainerData();
+
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Bed 12"));
+  window.setStyleSheet(QStringLiteral("background: black;"));
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(2);
+
+  auto* error = new THTMLabel;
+  error->setPictureContainer(pictures);
+  error->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  error->setHTMLText(QStringLiteral(
+      "<BODY bgcolor=\"clRed\"><FONT color=\"clwhite\" size=\"16\"><B>Connection lost</B></FONT>"
+      "<FONT color=\"clwhite\" size=\"14\">  The central service does not answer</FONT></BODY>"));
+  column->addWidget(error);
+
+  auto* header = new QHBoxLayout;
+  auto* picture = new THTMLabel;
+  picture->setPictureContainer(pictures);
+  picture->setFixedSize(50, 58);
+  picture->setHTMLText(QString(kHeaderImage).replace("%BGSEVERITY%", "clRed").replace("%SEVERITY%", "ALARM_HIGH_ON"));
+  auto* title = new THTMLabel;
+  title->setPictureContainer(pictures);
+  title->setFixedHeight(58);
+  title->setHTMLText(QString(kBedHeader)
+                         .replace("%BGSEVERITY%", "clRed").replace("%COLORSEVERITY%", "clWhite")
+                         .replace("%BEDNAME%", " Bed 12 ").replace("%BEDSTATUS%", "BED_OK")
+                         .replace("%PATIENT%", " Dox Xxxx XXX: xx3 ").replace("%COLORNURSE%", "clGreen")
+                         .replace("%NURSE%", "Assigned: M. Rossi"));
+  title->setHint(QStringLiteral("ALARM_HIGH_ON|BED_OK|Dox Xxxx XXX: xx3|clRed|clWhite|"));
+  header->addWidget(picture);
+  header->addWidget(title, 1);
+  column->addLayout(header);
+
+  auto* alarms = new THTMListBox;
+  alarms->setPictureContainer(pictures);
+  alarms->setFrameShape(QFrame::NoFrame);
+  const Alarm rows[] = {
+      {"ALARM_HIGH", "EMPTY", "ASYSTOLE", "HR 0", "clRed", "10.41.07", true},
+      {"ALARM_MEDIUM", "EMPTY", "SpO2 LOW", "SpO2 86", "clYellow", "10.39.52", true},
+      {"Nearly_Empty_Syringe_06", "EMPTY", "NEARLY EMPTY", "Drug Noradrenaline", "clWhite", "10.35.10", true},
+      {"ALARM_LOW", "EMPTY", "NIBP CUFF", "", "clAqua", "10.31.44", true},
+      {"HELP", "EMPTY", "HELP REQUEST", "Bed 7", "clWhite", "10.30.02", true},
+      {"ALARM_HIGH_FADED", "ALARM_TIC", "VTACH", "HR 182", "clRed", "10.22.18", false},
+      {"ALARM_TECH_FADED", "ALARM_OFF", "LEADS OFF", "", "clWhite", "10.12.09", false},
+      {"SYS", "EMPTY", "NO CONNECTION", "", "clWhite", "13/12 10.41.30", true},
+  };
+  {
+    THTMListBox::UpdateGuard refill(*alarms);
+    for (std::size_t i = 0; i < std::size(rows); ++i) alarms->addItem(row(rows[i], int(i)));
+  }
+  alarms->setItemIndex(1);
+  QObject::connect(alarms, &THTMListBox::anchorClicked, [](int index, const QString& anchor) {
+    std::printf("anchor row %d: %s\n", index, qPrintable(anchor));
+    std::fflush(stdout);
+  });
+  column->addWidget(alarms, 1);
+
+  window.resize(470, 560);
+  window.move(0, 0);
+  window.show();
+  const QStringList args = app.arguments();
+  const qsizetype quit = args.indexOf(QStringLiteral("--quit-after"));
+  if (quit >= 0 && quit + 1 < args.size()) QTimer::singleShot(args[quit + 1].toInt(), &app, &QApplication::quit);
+  return app.exec();
+}
