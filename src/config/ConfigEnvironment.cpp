@@ -5,13 +5,12 @@
 #include "config/QtSoundPlayer.h"
 #include "config/uConfiguration.h"
 #include "platform/audio/AudioEndpoint.h"
+#include "platform/process/ProcessSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QProcess>
 #include <QScreen>
 
 #include <optional>
@@ -46,7 +45,11 @@ class TDetachedStarter : public IProcessStarter
 public:
     bool StartDetached(const QString &program, const QStringList &arguments) override
     {
-        return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+        QString error;
+        if (TSystemProcesses().StartDetached(QStringList{program} + arguments, &error))
+            return true;
+        ConfigLogError(program + QStringLiteral(": ") + error);
+        return false;
     }
 };
 
@@ -81,6 +84,9 @@ TConfiguration &GetConfiguration()
         if (!env.ui)
             env.ui = std::make_unique<TLoggingUi>();
         gConfiguration = std::make_unique<TConfiguration>(std::move(env));
+        // Its sound player must go before the application object does.
+        static const bool routine = (qAddPostRoutine(FreeConf), true);
+        Q_UNUSED(routine);
     }
     return *gConfiguration;
 }

@@ -120,6 +120,11 @@ protected:
 
     std::unique_ptr<TConfiguration> Make(QStringList arguments = {})
     {
+        return std::make_unique<TConfiguration>(Environment(std::move(arguments)));
+    }
+
+    TConfigurationEnvironment Environment(QStringList arguments = {})
+    {
         TConfigurationEnvironment env;
         env.executableFile = exeDir + QStringLiteral("halvora");
         env.arguments = std::move(arguments);
@@ -145,7 +150,7 @@ protected:
         auto st = std::make_unique<RecordingStarter>();
         starter = st.get();
         env.starter = std::move(st);
-        return std::make_unique<TConfiguration>(std::move(env));
+        return env;
     }
 };
 

@@ -352,3 +352,15 @@ TEST_F(ConfigurationTest, BrokerLoginDefaultsAndEncryptedPasscode)
     EXPECT_EQ(conf->fBrokerLogin, "ward7");
     EXPECT_EQ(conf->fBrokerPasscode, "s3cret");
 }
+
+TEST_F(ConfigurationTest, OneConfigurationPerProcessUntilFreed)
+{
+    WriteIni(Complete);
+    PrepareConfiguration(Environment());
+    TConfiguration &first = GetConfiguration();
+    EXPECT_EQ(&GetConfiguration(), &first);
+    EXPECT_TRUE(ConfigurationExists());
+    EXPECT_EQ(first.fPIN, "77");
+    FreeConf();
+    EXPECT_FALSE(ConfigurationExists());
+}
