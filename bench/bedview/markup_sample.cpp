@@ -68,6 +68,29 @@ int main(int argc, char** argv) {
   Tdm_CommonData common;
   const TPictureContainer* pictures = &common.PictureContainerData();
 
+  const QStringList args = app.arguments();
+  if (args.contains(QStringLiteral("--pictures"))) {
+    // Every picture of the set with its name, four to a line, on black.
+    QString sheet = QStringLiteral("<BODY bgcolor=\"clBlack\"><FONT color=\"clWhite\" size=\"7\">");
+    const QStringList names = pictures->names();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      const int x = int(i % 4) * 200;
+      if (i % 4 == 0 && i > 0) sheet += QStringLiteral("<BR>");
+      sheet += QStringLiteral("<IND x=\"%1\"><IMG src=\"%2\" align=\"middle\"><IND x=\"%3\">%2")
+                   .arg(x).arg(names[i]).arg(x + 32);
+    }
+    auto* label = new THTMLabel;
+    label->setPictureContainer(pictures);
+    label->setHTMLText(sheet);
+    label->resize(800, 600);
+    label->show();
+    const qsizetype quit = args.indexOf(QStringLiteral("--quit-after"));
+    if (quit >= 0 && quit + 1 < args.size()) QTimer::singleShot(args[quit + 1].toInt(), &app, &QApplication::quit);
+    const int code = app.exec();
+    delete label;
+    return code;
+  }
+
   QWidget window;
   window.setWindowTitle(QStringLiteral("Bed 12"));
   window.setStyleSheet(QStringLiteral("background: black;"));
@@ -128,7 +151,6 @@ int main(int argc, char** argv) {
   window.resize(470, 560);
   window.move(0, 0);
   window.show();
-  const QStringList args = app.arguments();
   const qsizetype quit = args.indexOf(QStringLiteral("--quit-after"));
   if (quit >= 0 && quit + 1 < args.size()) QTimer::singleShot(args[quit + 1].toInt(), &app, &QApplication::quit);
   return app.exec();
