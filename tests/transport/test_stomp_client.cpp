@@ -4,6 +4,8 @@
 #include "common/broker_address.h"
 #include "transport/StompClient.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -53,6 +55,12 @@ int unusedPort()
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
+}
+
+// Descriptors the process holds; a failed or closed session must leave none.
+int openFdCount()
+{
+    return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
 }
 
 // ---- against a fake peer ----
@@ -182,6 +190,7 @@ TEST(StompClientWire, ReceiveFramingTable)
         {"peer closes between frames",
          {{"<close>", 0, 1000, "!Connection Closed Gracefully."}}},
     };
+    const int fdsBefore = openFdCount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<std::string, int>> script;
@@ -225,6 +234,7 @@ TEST(StompClientWire, ReceiveFramingTable)
         receivesDone = static_cast<int>(c.steps.size());
         client.reset(); // closes the socket so the peer's script ends
     }
+    EXPECT_EQ(openFdCount(), fdsBefore);
 }
 
 TEST(StompClientWire, BigHeaderValueIsIntact)
@@ -243,6 +253,7 @@ TEST(StompClientWire, BigHeaderValueIsIntact)
 
 TEST(StompClientWire, HandshakeFailures)
 {
+    const int fdsBefore = openFdCount();
     {
         FakePeer peer([](FakeConnection &c) {
             c.readFrame();
@@ -275,6 +286,7 @@ TEST(StompClientWire, HandshakeFailures)
         EXPECT_EQ(errorOf([&] { idle.Receive(10); }), u"Not connected."_s);
         EXPECT_EQ(errorOf([&] { idle.Send(u"/topic/x"_s, u"x"_s); }), u"Not connected."_s);
     }
+    EXPECT_EQ(openFdCount(), fdsBefore) << "failed handshakes close their sockets";
 }
 
 TEST(StompClientWire, ReceiptChecks)
