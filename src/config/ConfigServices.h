@@ -2,13 +2,13 @@
 // What the configuration store needs from its surroundings, each behind a
 // small interface so that the station supplies the real ones and tests
 // record what happens.
+#include "platform/audio/AudioEndpoint.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-
-class IAudioEndpoint;
 
 // Facts about the screens of this computer.
 class IScreenFacts
