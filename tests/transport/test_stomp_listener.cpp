@@ -306,17 +306,20 @@ TEST(StompListener, ReportsEachFailedPollOnMainThread)
     });
     Recorder recorder;
     TStompClientListener listener(fakeSession(peer.port()), recorder);
+    // An error of OnMessage is reported like a receive error.
+    recorder.onMessage = [](bool &) { throw std::runtime_error("parser failed"); };
     recorder.onError = [&](StompClientPtr &, bool &listening) {
-        if (recorder.count("error") == 3)
+        if (recorder.count("error") == 4)
             listening = true;
     };
     ASSERT_TRUE(spinUntil([&] { return listener.IsFinished(); }));
-    ASSERT_EQ(recorder.events.size(), 5u);
+    ASSERT_EQ(recorder.events.size(), 6u);
     EXPECT_EQ(recorder.events[0], "error:Queue full");
     EXPECT_EQ(recorder.events[1], "message:after");
-    EXPECT_EQ(recorder.events[2], "error:Connection Closed Gracefully.");
+    EXPECT_EQ(recorder.events[2], "error:parser failed");
     EXPECT_EQ(recorder.events[3], "error:Connection Closed Gracefully.");
-    EXPECT_EQ(recorder.events[4], "stop");
+    EXPECT_EQ(recorder.events[4], "error:Connection Closed Gracefully.");
+    EXPECT_EQ(recorder.events[5], "stop");
     EXPECT_TRUE(recorder.allOnMainThread);
 }
 
