@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -29,10 +30,23 @@ public:
 
     void subscribe(const QString &destination)
     {
-        session_->Subscribe(destination, amAuto);
-        // A receipt would need a frame the session does not write; give the
-        // broker a moment to register the subscription instead.
-        pump(150);
+        // Topics drop what is sent before the subscription is in place.
+        auto headers = StompUtils::NewHeaders();
+        const QString receipt = QStringLiteral("peer-") + destination;
+        headers->Add(QStringLiteral("receipt"), receipt);
+        session_->Subscribe(destination, amAuto, headers);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            StompFramePtr frame;
+            if (!session_->Receive(frame, 50) || !frame)
+                continue;
+            if (frame->Command() == QLatin1String("RECEIPT")
+                && frame->Headers()->Value(QStringLiteral("receipt-id")) == receipt)
+                return;
+            pending_.push_back(frame); // a message of an earlier subscription
+        }
+        throw EStomp(QStringLiteral("no receipt for ") + destination);
     }
 
     void request(const QString &destination, std::initializer_list<std::pair<const char *, QString>> headers,
@@ -51,8 +65,8 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeoutMs) {
-            StompFramePtr frame;
-            if (session_->Receive(frame, 20) && frame
+            StompFramePtr frame = take(20);
+            if (frame
                 && frame->Headers()->Value(QStringLiteral("destination")) == destination
                 && match(frame->Headers()->Value(QStringLiteral("f"))))
                 return frame;
@@ -72,8 +86,8 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            StompFramePtr frame;
-            if (session_->Receive(frame, 10) && frame
+            StompFramePtr frame = take(10);
+            if (frame
                 && frame->Headers()->Value(QStringLiteral("destination")) == destination
                 && frame->Headers()->Value(QStringLiteral("f")) == f)
                 ++n;
@@ -86,5 +100,17 @@ public:
     void pump(int ms) { count({}, {}, ms); }
 
 private:
+    StompFramePtr take(int timeoutMs)
+    {
+        if (!pending_.empty()) {
+            StompFramePtr frame = pending_.front();
+            pending_.pop_front();
+            return frame;
+        }
+        StompFramePtr frame;
+        return session_->Receive(frame, timeoutMs) ? frame : nullptr;
+    }
+
     StompClientPtr session_;
+    std::deque<StompFramePtr> pending_;
 };

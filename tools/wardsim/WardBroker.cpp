@@ -16,12 +16,26 @@ StompClientPtr WardBroker::connectSession() const
                                 STOMP_Version_1_0);
 }
 
+void WardBroker::subscribeConfirmed(IStompClient &session) const
+{
+    // Topics drop what is sent before a subscription is in place: wait for
+    // the broker's receipt so that "listening" is true when it is logged.
+    auto headers = StompUtils::NewHeaders();
+    const QString receipt = QStringLiteral("wardsim-subscribe");
+    headers->Add(QStringLiteral("receipt"), receipt);
+    session.Subscribe(requestDestination_, amAuto, headers);
+    for (int attempt = 0; attempt < 25; ++attempt)
+        if (session.Receipt(receipt))
+            return;
+    log_(QStringLiteral("no receipt for the subscription to ") + requestDestination_);
+}
+
 void WardBroker::open()
 {
     close();
     sender_ = connectSession();
     listenSession_ = connectSession();
-    listenSession_->Subscribe(requestDestination_, amAuto);
+    subscribeConfirmed(*listenSession_);
     listener_ = std::make_unique<TStompClientListener>(listenSession_, *this,
                                                        QStringLiteral("wardsim ") + requestDestination_);
     log_(QStringLiteral("connected to %1:%2, listening on %3")
@@ -93,7 +107,7 @@ void WardBroker::OnExceptionListen(StompClientPtr &StompClient, const QString &E
     QThread::msleep(500); // a broker that went away is not hammered
     try {
         StompClientPtr fresh = connectSession();
-        fresh->Subscribe(requestDestination_, amAuto);
+        subscribeConfirmed(*fresh);
         StompClient = fresh;
         listenSession_ = fresh;
         log_(QStringLiteral("listening again on ") + requestDestination_);

@@ -41,6 +41,7 @@ public:
 
 private:
     StompClientPtr connectSession() const;
+    void subscribeConfirmed(IStompClient &session) const;
 
     Settings settings_;
     QString requestDestination_;
