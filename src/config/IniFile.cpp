@@ -37,7 +37,7 @@ TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName))
 void TIniFile::Parse(const QString &content)
 {
     fCrLf = content.contains(QLatin1String("\r\n"));
-    QStringList lines = content.split(QLatin1Char('\n'));
+    QStringList lines = (content.startsWith(QChar(0xFEFF)) ? content.mid(1) : content).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString text : lines) {
@@ -57,8 +57,6 @@ void TIniFile::Parse(const QString &content)
         }
         fLines.push_back(std::move(line));
     }
-    if (!fLines.empty() && fLines.front().text.startsWith(QChar(0xFEFF)))
-        fLines.front().text.remove(0, 1);
 }
 
 int TIniFile::FindSection(const QString &section) const
@@ -211,6 +209,9 @@ void TIniFile::Save() const
     for (const Line &line : fLines)
         bytes += line.text.toUtf8() + eol;
     QSaveFile file(fFileName);
+    // Where only the file itself may be written, not its folder, it is
+    // written in place rather than not at all.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EIniWrite(fFileName);
     if (info.exists())

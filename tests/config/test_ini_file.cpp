@@ -69,6 +69,12 @@ TEST_F(IniFileTest, ARefusedWriteRaisesAndLeavesTheFileAsItWas)
     EXPECT_FALSE(ini.ValueExists("S", "K"));
 }
 
+TEST_F(IniFileTest, AByteOrderMarkIsNotPartOfTheFirstSection)
+{
+    WriteText(name, "\xEF\xBB\xBF[SETTING]\nDEBUG=2\n");
+    EXPECT_EQ(TIniFile(name).ReadString("SETTING", "DEBUG", "0"), "2");
+}
+
 TEST_F(IniFileTest, MangledContentReadsWithoutFailing)
 {
     WriteText(name, QByteArray("\xff\xfe") + QByteArray(1, '\0')
