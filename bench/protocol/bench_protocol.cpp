@@ -1,0 +1,300 @@
+// Prints "name: value" lines: the latency of a request without reply and of
+// one answered at once by a responder, each next to a raw-socket baseline
+// doing the same connect, CONNECT, SEND (and SUBSCRIBE and wait) in the same
+// run; then the idle cost of the connection monitor and the bus.
+//
+// Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT, default 127.0.0.1:61613.
+
+#include "protocol/uConnectionThread.h"
+#include "protocol/uMessaging.h"
+#include "protocol/uStompHeadersFactory.h"
+#include "protocol/uStompSender.h"
+#include "transport/StompClient.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string BrokerHost()
+{
+    const QByteArray host = qgetenv("HALVORA_BROKER_HOST");
+    return host.isEmpty() ? "127.0.0.1" : host.toStdString();
+}
+
+int BrokerPort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("HALVORA_BROKER_PORT", &ok);
+    return ok && port > 0 ? port : 61613;
+}
+
+// Plain socket STOMP, the least a client can do.
+class RawStomp {
+public:
+    RawStomp()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(BrokerPort()));
+        ::inet_pton(AF_INET, BrokerHost().c_str(), &addr.sin_addr);
+        ok_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        const int one = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~RawStomp() { ::close(fd_); }
+    RawStomp(const RawStomp &) = delete;
+    RawStomp &operator=(const RawStomp &) = delete;
+
+    bool Handshake()
+    {
+        return ok_ && Send("CONNECT\nlogin:guest\npasscode:guest\n\n")
+               && Receive(20000).rfind("CONNECTED", 0) == 0;
+    }
+    bool Send(const std::string &frame)
+    {
+        const std::string data = frame + '\0';
+        return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+    }
+    // The next frame, or empty after timeoutMs of silence.
+    std::string Receive(int timeoutMs)
+    {
+        for (;;) {
+            const auto nul = buffer_.find('\0');
+            if (nul != std::string::npos) {
+                std::string frame = buffer_.substr(0, nul);
+                buffer_.erase(0, nul + 1);
+                frame.erase(0, frame.find_first_not_of('\n'));
+                if (!frame.empty())
+                    return frame;
+                continue;
+            }
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return {};
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return {};
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+    std::string buffer_;
+};
+
+// Answers every request on `requests` at once with one frame on `replies`.
+class Responder {
+public:
+    Responder(const std::string &requests, const std::string &replies)
+    {
+        if (!session_.Handshake())
+            return;
+        session_.Send("SUBSCRIBE\ndestination:" + requests + "\nack:auto\nreceipt:r\n\n");
+        ready_ = session_.Receive(5000).rfind("RECEIPT", 0) == 0;
+        thread_ = std::thread([this, replies] {
+            while (!stop_) {
+                if (session_.Receive(50).rfind("MESSAGE", 0) == 0)
+                    session_.Send("SEND\ndestination:" + replies + "\nf:11|x|1\n\nanswer");
+            }
+        });
+    }
+    ~Responder()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool Ready() const { return ready_; }
+
+private:
+    RawStomp session_;
+    bool ready_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct Stats {
+    double median_us = 0;
+    double p99_us = 0;
+};
+
+Stats Summarise(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, static_cast<size_t>(q * samples.size()))];
+    };
+    return {at(0.5), at(0.99)};
+}
+
+double TimeUs(const std::function<bool()> &call, int &failures)
+{
+    const auto start = Clock::now();
+    if (!call())
+        ++failures;
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+std::string Unique(const char *stem)
+{
+    return "/topic/bench." + std::string(stem) + "."
+           + QUuid::createUuid().toString(QUuid::Id128).toStdString();
+}
+
+void Print(const char *name, double value) { std::printf("%s: %.3f\n", name, value); }
+
+double ProcessCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+
+    TStompSenderSettings settings;
+    settings.Port = BrokerPort();
+    settings.Login = "guest";
+    settings.Passcode = "guest";
+    const QString host = QString::fromStdString(BrokerHost());
+
+    const std::string requests = Unique("echo");
+    const std::string replies = Unique("reply");
+    const std::string silentRequests = Unique("echo-noreply");
+    Responder responder(requests, replies);
+    if (!responder.Ready()) {
+        std::fprintf(stderr, "no broker on %s:%d\n", BrokerHost().c_str(), BrokerPort());
+        return 1;
+    }
+
+    const auto headers = TStompHeadersFactory::NewPumpsListRequest("ICU", "1234");
+    const std::string sendFrame = "SEND\ndestination:" + silentRequests + "\nch:103\ndep:ICU\npager:1234\n\necho";
+    const std::string replyRequest = "SEND\ndestination:" + requests + "\nip:1\nmac:G\n\necho";
+
+    std::vector<double> request, requestBase, reply, replyBase, session, handshake;
+    int requestFailures = 0, requestBaseFailures = 0, replyFailures = 0, replyBaseFailures = 0,
+        sessionFailures = 0;
+    const QString qRequests = QString::fromStdString(requests);
+    const QString qReplies = QString::fromStdString(replies);
+    const QString qSilent = QString::fromStdString(silentRequests);
+    const auto installHeaders = TStompHeadersFactory::NewInstallationHeaders("1", "G");
+
+    // Alternate the four so that drift of the broker hits them alike.
+    for (int i = 0; i < rounds; ++i) {
+        request.push_back(TimeUs([&] {
+            QString error;
+            TStompSender::SendMessage(settings, host, qSilent, {}, "echo", headers, error, 3000);
+            return error.isEmpty();
+        }, requestFailures));
+        requestBase.push_back(TimeUs([&] {
+            RawStomp session;
+            return session.Handshake() && session.Send(sendFrame);
+        }, requestBaseFailures));
+        reply.push_back(TimeUs([&] {
+            QString error;
+            return TStompSender::SendMessage(settings, host, qRequests, qReplies, "echo",
+                                             installHeaders, error, 3000)
+                   != nullptr;
+        }, replyFailures));
+        replyBase.push_back(TimeUs([&] {
+            RawStomp replySession;
+            if (!replySession.Handshake()
+                || !replySession.Send("SUBSCRIBE\ndestination:" + replies + "\nack:auto\n\n"))
+                return false;
+            RawStomp requestSession;
+            return requestSession.Handshake() && requestSession.Send(replyRequest)
+                   && replySession.Receive(3000).rfind("MESSAGE", 0) == 0;
+        }, replyBaseFailures));
+        // Where the time of a request goes: one session's connect and handshake.
+        session.push_back(TimeUs([&] {
+            try {
+                return StompUtils::NewStomp(host, settings.Port, {}, settings.Login,
+                                            settings.Passcode, STOMP_Version_1_0)
+                       != nullptr;
+            } catch (const EStomp &) {
+                return false;
+            }
+        }, sessionFailures));
+        handshake.push_back(TimeUs([&] { return RawStomp().Handshake(); }, sessionFailures));
+    }
+    const bool failed = requestFailures + requestBaseFailures + replyFailures + replyBaseFailures
+                            + sessionFailures
+                        > 0;
+
+    const Stats r = Summarise(request), rb = Summarise(requestBase);
+    const Stats q = Summarise(reply), qb = Summarise(replyBase);
+    Print("rounds", rounds);
+    Print("request_median_us", r.median_us);
+    Print("request_p99_us", r.p99_us);
+    Print("request_baseline_median_us", rb.median_us);
+    Print("request_baseline_p99_us", rb.p99_us);
+    Print("request_ratio", r.median_us / rb.median_us);
+    Print("reply_request_median_us", q.median_us);
+    Print("reply_request_p99_us", q.p99_us);
+    Print("reply_request_baseline_median_us", qb.median_us);
+    Print("reply_request_baseline_p99_us", qb.p99_us);
+    Print("reply_request_ratio", q.median_us / qb.median_us);
+    Print("session_open_median_us", Summarise(session).median_us);
+    Print("session_open_baseline_median_us", Summarise(handshake).median_us);
+    Print("failed_requests", requestFailures);
+    Print("failed_request_baselines", requestBaseFailures);
+    Print("unanswered_replies", replyFailures);
+    Print("unanswered_reply_baselines", replyBaseFailures);
+
+    // Idle costs: a second of the process doing nothing, with and without a
+    // running monitor (1 s checks, as in the station).
+    const double idleStart = ProcessCpuMs();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double idleBase = ProcessCpuMs() - idleStart;
+    double idleMonitor = 0;
+    {
+        TConnectionThread monitor(false, 1);
+        const double start = ProcessCpuMs();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        idleMonitor = ProcessCpuMs() - start;
+    }
+    Print("idle_cpu_ms_per_2s_baseline", idleBase);
+    Print("idle_cpu_ms_per_2s_with_monitor", idleMonitor);
+
+    TMessageManager bus;
+    int delivered = 0;
+    bus.SubscribeToMessage<TShowBedParams>([&](TShowBedParams &) { ++delivered; });
+    const QString bed = QStringLiteral("Bed 12");
+    constexpr int sends = 200000;
+    const auto start = Clock::now();
+    for (int i = 0; i < sends; ++i)
+        bus.SendMessage(TShowBedParams(bed));
+    const double busNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / sends;
+    Print("bus_send_one_handler_ns", busNs);
+    return delivered == sends && !failed ? 0 : 1;
+}
