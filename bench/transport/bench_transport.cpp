@@ -136,20 +136,14 @@ double percentile(std::vector<double> v, double p)
 }
 
 // Publish-to-receive time of one message at a time, in microseconds.
-std::vector<double> latencies(IStompClient &publisher, const QString &dest, int count,
-                              const std::function<bool()> &receiveOne)
+double latencyOnce(IStompClient &publisher, const QString &dest, const QString &body,
+                   const std::function<bool()> &receiveOne)
 {
-    const QString body = bedListFrame()->Body().left(300);
-    std::vector<double> us;
-    us.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const auto start = Clock::now();
-        publisher.Send(dest, body);
-        if (!receiveOne())
-            throw EStomp(u"message lost during the latency run"_s);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    return us;
+    const auto start = Clock::now();
+    publisher.Send(dest, body);
+    if (!receiveOne())
+        throw EStomp(u"message lost during the latency run"_s);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 // Fills a queue, then times one subscriber draining it (messages per second).
@@ -178,7 +172,7 @@ double drainRate(IStompClient &publisher, int count, const std::function<std::fu
 void brokerFigures()
 {
     StompClientPtr publisher = open();
-    const int rounds = 4, perRound = 500;
+    const int samples = 3000;
     std::vector<double> session, raw;
     const QString sessionDest = uniqueName("topic"), rawDest = uniqueName("topic");
     StompClientPtr subscriber = open();
@@ -188,14 +182,16 @@ void brokerFigures()
         throw EStomp(u"raw subscriber could not subscribe"_s);
     auto sessionReceive = [&] { return subscriber->Receive(2000) != nullptr; };
     auto rawReceive = [&] { return rawSubscriber.nextFrame(2000); };
-    latencies(*publisher, sessionDest, 200, sessionReceive); // warm-up
-    latencies(*publisher, rawDest, 200, rawReceive);
-    // Alternate blocks so that drift of the broker hits both alike.
-    for (int r = 0; r < rounds; ++r) {
-        for (double v : latencies(*publisher, sessionDest, perRound, sessionReceive))
-            session.push_back(v);
-        for (double v : latencies(*publisher, rawDest, perRound, rawReceive))
-            raw.push_back(v);
+    const QString body = bedListFrame()->Body().left(300);
+    // Alternate message by message so that load on the machine and drift of
+    // the broker hit both subscribers alike; the first 200 pairs warm up.
+    for (int i = 0; i < 200 + samples; ++i) {
+        const double s = latencyOnce(*publisher, sessionDest, body, sessionReceive);
+        const double r = latencyOnce(*publisher, rawDest, body, rawReceive);
+        if (i >= 200) {
+            session.push_back(s);
+            raw.push_back(r);
+        }
     }
     const double sMedian = percentile(session, 0.5), rMedian = percentile(raw, 0.5);
     const double sP99 = percentile(session, 0.99), rP99 = percentile(raw, 0.99);
@@ -208,7 +204,7 @@ void brokerFigures()
 
     const int count = 20000;
     std::vector<double> sRates, rRates;
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < 3; ++r) {
         StompClientPtr drainer;
         sRates.push_back(drainRate(*publisher, count, [&](const QString &queue) {
             drainer = open();

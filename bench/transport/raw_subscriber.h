@@ -11,7 +11,7 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
+#include <memory>
 
 class RawSubscriber {
 public:
@@ -39,36 +39,55 @@ public:
     bool nextFrame(int timeoutMs)
     {
         for (;;) {
-            while (fStart < fBuf.size() && fBuf[fStart] == '\n')
+            while (fStart < fEnd && fBuf[fStart] == '\n')
                 ++fStart;
-            if (fStart < fBuf.size()) {
-                const void *nul = std::memchr(fBuf.data() + fStart, 0, fBuf.size() - fStart);
+            if (fStart < fEnd) {
+                const void *nul = std::memchr(fBuf.get() + fStart, 0, fEnd - fStart);
                 if (nul) {
-                    fStart = static_cast<size_t>(static_cast<const char *>(nul) - fBuf.data()) + 1;
+                    fStart = static_cast<size_t>(static_cast<const char *>(nul) - fBuf.get()) + 1;
                     return true;
                 }
             }
-            if (fStart == fBuf.size()) {
-                fBuf.clear();
-                fStart = 0;
-            }
+            makeRoom();
             pollfd p{fFd, POLLIN, 0};
             if (::poll(&p, 1, timeoutMs) <= 0)
                 return false;
-            const size_t old = fBuf.size();
-            fBuf.resize(old + 65536);
-            const ssize_t n = ::recv(fFd, fBuf.data() + old, 65536, 0);
-            fBuf.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
+            const ssize_t n = ::recv(fFd, fBuf.get() + fEnd, fCapacity - fEnd, 0);
             if (n <= 0)
                 return false;
+            fEnd += static_cast<size_t>(n);
         }
     }
 
 private:
     void write(const std::string &s) { ::send(fFd, s.data(), s.size(), MSG_NOSIGNAL); }
 
+    // At least 64 KB free after the data, moving a partial frame to the front.
+    void makeRoom()
+    {
+        if (fStart == fEnd)
+            fStart = fEnd = 0;
+        if (fCapacity - fEnd >= kChunk)
+            return;
+        const size_t used = fEnd - fStart;
+        if (used + kChunk > fCapacity) {
+            auto bigger = std::make_unique<char[]>(2 * (used + kChunk));
+            std::memcpy(bigger.get(), fBuf.get() + fStart, used);
+            fBuf = std::move(bigger);
+            fCapacity = 2 * (used + kChunk);
+        } else {
+            std::memmove(fBuf.get(), fBuf.get() + fStart, used);
+        }
+        fStart = 0;
+        fEnd = used;
+    }
+
+    static constexpr size_t kChunk = 65536;
+
     int fFd = -1;
     bool fOk = false;
-    std::vector<char> fBuf;
+    std::unique_ptr<char[]> fBuf = std::make_unique<char[]>(4 * kChunk);
+    size_t fCapacity = 4 * kChunk;
     size_t fStart = 0;
+    size_t fEnd = 0;
 };
