@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 using wardtest::readFields;
 
 TEST(WardScenario, ParsesStepsInTimeOrder)
@@ -88,4 +90,19 @@ TEST(WardScenario, StormStampsRoundTripThroughGuidAndAlarmId)
     EXPECT_EQ(parseStormStamp(f[2]), s);
     EXPECT_EQ(parseStormStamp(f[38]), s);
     EXPECT_EQ(f[3], ward.beds()[42 % 4].name);
+}
+
+TEST(WardScenario, ShippedScenariosRunOnTheDefaultWard)
+{
+    const QDir dir(QStringLiteral(WARDSIM_SCENARIO_DIR));
+    const QStringList files = dir.entryList({QStringLiteral("*.scenario")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        WardState ward{WardOptions{}};
+        WardServer server(ward, {});
+        ScenarioControl control;
+        for (const ScenarioStep &step : loadScenario(dir.filePath(name)))
+            EXPECT_NO_THROW(server.applyStep(step, &control)) << name.toStdString() << " line " << step.line;
+        EXPECT_TRUE(control.end) << name.toStdString() << " ends with 'end'";
+    }
 }

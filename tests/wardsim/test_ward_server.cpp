@@ -78,6 +78,7 @@ TEST_F(WardServerTest, PatientSaveAndDischargeShowInTheNextBedList)
     ask({{"ch", "11"}, {"pager", "7001"}, {"bedname", ward.beds()[0].name}, {"patientname", "X"},
          {"patientsurname", "Y"}, {"patientid", "PT-NEW"}, {"patientnotes", ""}});
     EXPECT_NE(bedItem(0)[12], "PT-NEW");
+    EXPECT_EQ(server.takeNotes().value(0).left(18), "patient not saved:");
 
     ask({{"ch", "11"}, {"pager", "7001"}, {"bedname", bedName}, {"patientname", ""}, {"patientsurname", ""},
          {"patientid", ""}, {"patientnotes", ""}});
@@ -104,6 +105,7 @@ TEST_F(WardServerTest, TakeInChargeOfAKnownAlarmIsAnnouncedToAll)
     EXPECT_EQ(nextField(charge, '^'), "7002");
 
     EXPECT_TRUE(ask({{"ch", "1"}, {"guid", "NO-SUCH"}, {"pager", "7002"}}).isEmpty());
+    EXPECT_EQ(server.takeNotes(), QStringList{"no alarm with GUID 'NO-SUCH'"});
 }
 
 TEST_F(WardServerTest, HelpMeAndCodeBlueRoundTrip)

@@ -41,7 +41,10 @@ void WardRunner::onRequest(const QList<QPair<QString, QString>> &headers, const 
 {
     const WardRequest request = readWardRequest(headers, body);
     log_(describeRequest(request));
-    send(server_.handle(request));
+    const auto answers = server_.handle(request);
+    for (const auto &note : server_.takeNotes())
+        log_(QStringLiteral("   ") + note);
+    send(answers);
 }
 
 void WardRunner::pauseKeepAlive()

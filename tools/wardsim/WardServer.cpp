@@ -70,6 +70,7 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
     case K::DeviceList:
         if (const WardBed *bed = state_.bedById(r.value(QStringLiteral("bedId"))))
             return {WardMessages::deviceList(d, pin, *bed)};
+        notes_ << QStringLiteral("no bed with id '%1'").arg(r.value(QStringLiteral("bedId")));
         return {};
     case K::DeviceRealTime:
         return {WardMessages::deviceRealTime(d, pin, state_.bedById(r.value(QStringLiteral("bedId"))),
@@ -97,6 +98,7 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
     case K::TakeHelpMeInCharge:
         return answerHelpInCharge(r);
     case K::Unknown:
+        notes_ << QStringLiteral("request not understood");
         break;
     }
     return {};
@@ -105,8 +107,10 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
 QList<WardMessage> WardServer::answerTakeInCharge(const WardRequest &r)
 {
     WardAlarm *alarm = state_.alarmByGuid(r.value(QStringLiteral("guid")));
-    if (!alarm)
+    if (!alarm) {
+        notes_ << QStringLiteral("no alarm with GUID '%1'").arg(r.value(QStringLiteral("guid")));
         return {};
+    }
     const QString pin = r.pin();
     alarm->userCharge = userFor(pin);
     // Every station that lists the alarm marks it taken.
@@ -123,8 +127,11 @@ QList<WardMessage> WardServer::answerHelp(const WardRequest &r, bool codeBlue)
     } else if (const WardAlarm *alarm = state_.alarmByGuid(r.value(QStringLiteral("guid")))) {
         bed = state_.bedByName(alarm->bedName);
     }
-    if (!bed)
+    if (!bed) {
+        notes_ << (codeBlue ? QStringLiteral("no bed with id '%1'").arg(r.value(QStringLiteral("bedid")))
+                            : QStringLiteral("no alarm with GUID '%1'").arg(r.value(QStringLiteral("guid"))));
         return {};
+    }
     return helpFromOtherStation(bed->name, codeBlue, r.pin(), userFor(r.pin()));
 }
 
@@ -146,8 +153,10 @@ QList<WardMessage> WardServer::helpFromOtherStation(const QString &bedName, bool
 QList<WardMessage> WardServer::answerHelpInCharge(const WardRequest &r)
 {
     const WardHelpCall *call = state_.helpCall(r.value(QStringLiteral("guid")));
-    if (!call)
+    if (!call) {
+        notes_ << QStringLiteral("no help call with GUID '%1'").arg(r.value(QStringLiteral("guid")));
         return {};
+    }
     return {WardMessages::helpMeInCharge(options_.destinations, *call, r.pin(), userFor(r.pin()),
                                          WardState::now())};
 }
@@ -157,7 +166,9 @@ QList<WardMessage> WardServer::answerPatient(const WardRequest &r)
     WardPatient p{r.value(QStringLiteral("patientname")), r.value(QStringLiteral("patientsurname")),
                   r.value(QStringLiteral("patientid")), r.value(QStringLiteral("patientnotes"))};
     // The station sends the bed name; the ward changes and the next bed list shows it.
-    state_.savePatient(r.value(QStringLiteral("bedname")), p, nullptr);
+    QString error;
+    if (!state_.savePatient(r.value(QStringLiteral("bedname")), p, &error))
+        notes_ << QStringLiteral("patient not saved: ") + error;
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include "WardScenario.h"
 #include "WardState.h"
 
+#include <utility>
+
 struct WardServerOptions {
     WardDestinations destinations;
     QString expectedVersion = QStringLiteral("2.4.1"); // the station's own by default
@@ -43,6 +45,8 @@ public:
     WardState &state() { return state_; }
 
     QList<WardMessage> handle(const WardRequest &request);
+    // Why the last requests went unanswered (unknown alarm, refused patient ...).
+    QStringList takeNotes() { return std::exchange(notes_, {}); }
 
     WardMessage keepAlive() const { return WardMessages::keepAlive(options_.destinations); }
     // New alarm of the given kind (key of wardAlarmKinds) on a bed; overrides
@@ -68,6 +72,7 @@ private:
     WardState &state_;
     WardServerOptions options_;
     QMap<QString, qint64> liveNextStep_; // alarm GUID -> when its next change is due
+    QStringList notes_;
     qint64 nextHelpMs_ = 0;
     qint64 nextDeviceFlipMs_ = 0;
 };
