@@ -97,7 +97,7 @@ StompFramePtr TStompFrameReader::TakeFrame()
         while (FStart < FBuf.size() && FBuf[FStart] == '\n')
             ++FStart;
         if (FStart >= FBuf.size()) {
-            Clear();
+            Consume(FStart); // keeps the buffer's memory for the next read
             return nullptr;
         }
         if (FScanned < FStart)
