@@ -1,0 +1,178 @@
+#include "protocol/parser/uStompParser.h"
+
+#include "protocol/parser/ParserContext.h"
+#include "protocol/parser/ParserFields.h"
+#include "protocol/uKeepAlive.h"
+#include "protocol/uMessaging.h"
+#include "logging/uLogger.h"
+
+namespace {
+
+const QChar Bar = u'|';
+
+// The server's keep-alive message as it shows in the frame text.
+const QString KeepAliveText = QStringLiteral("f:1||||-1|0|||||");
+
+} // namespace
+
+void TGlobalParserLog::Error(const QString &aText) { LogError(aText); }
+
+void TGlobalParserLog::Debug(const QString &aText) { LogDebug(aText); }
+
+void TParserContext::Debug(const QString &aLabel, QStringView aText) const
+{
+    Log.Debug(aLabel + TStompParser::RemoveLF(aText.toString()));
+}
+
+QString FieldsOf(const IStompFrame &aFrame)
+{
+    const StompHeadersPtr headers = aFrame.Headers();
+    return headers ? headers->Value(QStringLiteral("f")) : QString();
+}
+
+namespace {
+
+QString HeaderOf(const IStompFrame &aFrame, const QString &aKey)
+{
+    const StompHeadersPtr headers = aFrame.Headers();
+    return headers ? headers->Value(aKey) : QString();
+}
+
+} // namespace
+
+TStompParser::TStompParser(TStompParserTargets aTargets) : FTargets(aTargets) {}
+
+TParserBedList &TStompParser::BedList()
+{
+    static TParserBedList bedList;
+    return bedList;
+}
+
+QString TStompParser::RemoveLF(const QString &aMessage)
+{
+    if (!aMessage.contains(u'\n'))
+        return aMessage;
+    QString text = aMessage;
+    text.replace(u'\n', QLatin1String("[LF]"));
+    return text;
+}
+
+void TStompParser::LogFailure(const char *aMessage, const IStompFrame &aFrame) noexcept
+{
+    try {
+        FTargets.Log.Error(QStringLiteral("AV ") + QString::fromUtf8(aMessage) + QStringLiteral("Frame:")
+                           + RemoveLF(aFrame.Output()));
+    } catch (...) {
+        // Nothing more can be done for this frame.
+    }
+}
+
+void TStompParser::ParseMessageWithEvent(const StompFramePtr &aStompFrame, const QString &aQueue) noexcept
+{
+    if (!aStompFrame)
+        return;
+    try {
+        Dispatch(*aStompFrame, aQueue);
+    } catch (const std::exception &error) {
+        LogFailure(error.what(), *aStompFrame);
+    } catch (...) {
+        LogFailure("unknown error", *aStompFrame);
+    }
+}
+
+void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue)
+{
+    const TParserContext context{FTargets.MainWindow, FTargets.Settings, FTargets.Pictures,
+                                 FTargets.Bus, FTargets.Log, BedList()};
+    IParserSettings &settings = FTargets.Settings;
+
+    const QString frameText = aFrame.Output();
+    if (frameText.contains(KeepAliveText)) {
+        TKeepAlive::ResetCounter();
+        FTargets.Log.Debug(QStringLiteral("RX KEEPALIVE: ") + RemoveLF(frameText));
+    } else {
+        FTargets.Log.Debug(QStringLiteral("RX: ") + RemoveLF(frameText));
+    }
+
+    const QString fields = FieldsOf(aFrame);
+    TFieldReader reader(fields);
+    const int type = IntOrDefault(reader.Next(Bar), -1);
+    const QStringView rest = reader.Rest();
+    const QString pin = settings.PIN();
+
+    if (aQueue == settings.AlarmQueue()) {
+        switch (type) {
+        case 0:
+            ParseAlarm(context, rest, HeaderOf(aFrame, QStringLiteral("alert")));
+            break;
+        case 1:
+            if (rest.contains(u"code_blue"))
+                ParseHelpMeInCharge(context, rest, true);
+            else if (rest.contains(u"help_me"))
+                ParseHelpMeInCharge(context, rest, false);
+            else
+                ParseTakeInCharge(context, rest);
+            break;
+        case 3:
+            ParseHelpMe(context, rest, false);
+            break;
+        case 7:
+            ParseStatusAlarm(context, rest, HeaderOf(aFrame, QStringLiteral("alert")));
+            break;
+        case 8:
+            ParsePagerList(context, aFrame);
+            break;
+        case 12:
+            ParseStationCommand(context, rest, pin);
+            break;
+        case 14:
+            ParseHelpMe(context, rest, true);
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (aQueue == settings.BedQueue())
+        ParseBedList(context, aFrame);
+    if (aQueue == settings.DeviceQueue() + pin)
+        ParseDevice(context, aFrame);
+    if (aQueue == settings.DeviceDetailQueue())
+        ParseDeviceRealTime(context, rest);
+    if (aQueue == settings.AlarmListQueue() + pin) {
+        ParseListAlarm(context, rest, aFrame);
+        FTargets.Log.Debug(QStringLiteral("AlarmList: ") + RemoveLF(frameText));
+    }
+    if (aQueue == settings.PumpsListQueue() + pin) {
+        ParsePumpsList(context, aFrame);
+        FTargets.Log.Debug(QStringLiteral("PumpsListFrame: ") + RemoveLF(frameText));
+    }
+}
+
+std::unique_ptr<TStompMessage> TStompParser::ParseMessageWithResponse(const StompFramePtr &aStompFrame) noexcept
+{
+    if (!aStompFrame)
+        return nullptr;
+    try {
+        const QString fields = FieldsOf(*aStompFrame);
+        FTargets.Log.Debug(QStringLiteral("ParseDep:") + RemoveLF(fields));
+        TFieldReader reader(fields);
+        const QStringView type = reader.Next(Bar);
+        if (type == u"10") {
+            reader.Skip(Bar, 1);
+            const QString departments = reader.NextString(Bar);
+            if (reader.Next(Bar) == u"SE")
+                FTargets.Settings.SetShowBedStatus(false);
+            return std::make_unique<TStompDepartmentMessage>(departments);
+        }
+        if (type == u"11") {
+            reader.Skip(Bar, 1);
+            return std::make_unique<TStompPINMessage>(reader.NextString(Bar));
+        }
+    } catch (const std::exception &error) {
+        LogFailure(error.what(), *aStompFrame);
+    } catch (...) {
+        LogFailure("unknown error", *aStompFrame);
+    }
+    return nullptr;
+}
