@@ -1,5 +1,7 @@
 #include "WardMessages.h"
 
+#include <algorithm>
+
 namespace WardMessages {
 
 namespace {
@@ -31,10 +33,15 @@ QString field(const QString &text) { return subField(text, {}); }
 
 QString subField(const QString &text, const QString &separators)
 {
+    auto unsafe = [&](QChar c) {
+        return c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0)
+               || separators.contains(c);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), unsafe))
+        return text; // the usual case: shared, not copied
     QString out = text;
     for (QChar &c : out)
-        if (c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0)
-            || separators.contains(c))
+        if (unsafe(c))
             c = QLatin1Char(' ');
     return out;
 }

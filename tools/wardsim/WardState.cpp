@@ -289,5 +289,14 @@ QString WardState::newAlarmId(const QString &prefix)
 
 QString WardState::now()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    // Local-time formatting is costly and the text changes once a second;
+    // a storm asks for it thousands of times a second.
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 nowSecond = QDateTime::currentSecsSinceEpoch();
+    if (nowSecond != second) {
+        second = nowSecond;
+        text = QDateTime::fromSecsSinceEpoch(nowSecond).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    }
+    return text;
 }
