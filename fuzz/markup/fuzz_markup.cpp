@@ -32,6 +32,10 @@ struct Environment {
 
 }  // namespace
 
+// Fontconfig keeps the patterns of the font fallbacks Qt asks it for (one per
+// new FONT face name) beyond exit; that is a cache of the library, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Environment env;
   if (size > 4096) return 0;
