@@ -24,9 +24,11 @@ struct TParameterBlock {
 // One alarm in the notification layout, read from its PIN list (field 1)
 // to its alarm id (field 38). aAllBlocks: every shown parameter block
 // counts, "IMG" too (alarm list); otherwise "IMG" blocks are left out.
+// aReceived: when the frame arrived (reading the local clock is costly, so
+// the items of one alarm list share one reading).
 std::unique_ptr<TStompNotificationAlarmMessage>
 ReadNotification(const TParserContext &aContext, TFieldReader &aReader,
-                 const QString &aDescription, bool aAllBlocks)
+                 const QString &aDescription, bool aAllBlocks, const QDateTime &aReceived)
 {
     const QString pinList = aReader.NextString(Bar);
     const QString guid = aReader.NextString(Bar);
@@ -67,10 +69,9 @@ ReadNotification(const TParserContext &aContext, TFieldReader &aReader,
     record->SetAction(action);
     record->SetWard(ward);
     record->SetUserCharge(userCharge);
-    const QDateTime now = QDateTime::currentDateTime();
-    record->SetTimeAlarmReceived(now);
+    record->SetTimeAlarmReceived(aReceived);
     record->SetImageAlarm(AlarmImageName(image, record->Severity(), aContext.Pictures));
-    aContext.MainWindow.SetTimerSoundOff(now);
+    aContext.MainWindow.SetTimerSoundOff(aReceived);
     return record;
 }
 
@@ -121,7 +122,7 @@ void ParseAlarm(const TParserContext &aContext, QStringView aRest, const QString
 {
     aContext.Debug(QStringLiteral("ParseAlarm:"), aRest);
     TFieldReader reader(aRest);
-    auto record = ReadNotification(aContext, reader, aAlert, false);
+    auto record = ReadNotification(aContext, reader, aAlert, false, QDateTime::currentDateTime());
     aContext.Bus.SendMessage(TBedUpdateMessage(std::move(record)));
 }
 
@@ -134,12 +135,13 @@ void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const ISt
     if (count <= 0 || !aFrame.Headers())
         return;
     const std::vector<QString> items = NumberedHeaders(*aFrame.Headers(), u"al", count);
+    const QDateTime received = QDateTime::currentDateTime();
     for (const QString &item : items) {
         if (item.isEmpty())
             continue;
         TFieldReader itemReader(item);
         const QString description = TrimControl(itemReader.Next(Bar));
-        auto record = ReadNotification(aContext, itemReader, description, true);
+        auto record = ReadNotification(aContext, itemReader, description, true, received);
         aContext.Bus.SendMessage(TBedUpdateMessage(std::move(record)));
     }
 }

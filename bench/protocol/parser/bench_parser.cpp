@@ -1,0 +1,211 @@
+// Prints "name: value" lines: frames per second through the parser (parse
+// and deliver to recording receivers) for an alarm notification, a 100-item
+// alarm list and a 30-bed bed list, each next to the rate at which the
+// frame reader turns the same wire text into a frame (the baseline: what a
+// listener does before the parser sees the frame). Each case runs with the
+// station's logger (level "E": debug lines are built, stamped and queued,
+// and dropped by the writer) and with a log that drops lines at once, to
+// show the parser's own share.
+//
+// Usage: bench_parser [seconds per measurement, default 1]
+
+#include "logging/uLogger.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uMessaging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Tile final : public IParserBedTile {
+public:
+    explicit Tile(QString aName) : FName(std::move(aName)) {}
+    QString BedName() const override { return FName; }
+    QString Hint() const override { return FName; }
+    int AlarmCount() const override { return 0; }
+    const TStompNotificationAlarmMessage *AlarmRecord(int) const override { return nullptr; }
+    void OnStompBedList(std::unique_ptr<TStompBedList>) override { ++Received; }
+    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage>) override { ++Received; }
+    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm>) override { ++Received; }
+    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm>) override { ++Received; }
+    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm>) override { ++Received; }
+    void OnStompPagerList(const QString &) override { ++Received; }
+    long Received = 0;
+
+private:
+    QString FName;
+};
+
+class MainWindow final : public IParserMainWindow {
+public:
+    MainWindow()
+    {
+        for (int i = 0; i < 30; ++i)
+            Tiles.push_back(std::make_unique<Tile>(QStringLiteral("Bed%1").arg(i)));
+    }
+    int TotalBeds() const override { return int(Tiles.size()); }
+    IParserBedTile *Beds(int aIndex) const override { return Tiles[size_t(aIndex)].get(); }
+    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
+                                 const QString &) override {}
+    void ShowPanelStatus(const QString &) override {}
+    void SetTimerSoundOff(const QDateTime &) override {}
+    std::vector<std::unique_ptr<Tile>> Tiles;
+};
+
+class Settings final : public IParserSettings {
+public:
+    QString PIN() const override { return QStringLiteral("101"); }
+    bool SeeAllBeds() const override { return false; }
+    bool AutoBedList() const override { return false; }
+    QString FormatLayoutAuto() const override { return {}; }
+    QString IpAddress() const override { return QStringLiteral("10.0.0.5"); }
+    QString TinToLettoServer() const override { return {}; }
+    QString AlarmQueue() const override { return QStringLiteral("/topic/alarm"); }
+    QString BedQueue() const override { return QStringLiteral("/topic/bed"); }
+    QString DeviceQueue() const override { return QStringLiteral("/topic/dev"); }
+    QString DeviceDetailQueue() const override { return QStringLiteral("/topic/devDet"); }
+    QString AlarmListQueue() const override { return QStringLiteral("/topic/al"); }
+    QString PumpsListQueue() const override { return QStringLiteral("/topic/pumpslist"); }
+    QStringList PositionBeds() const override { return {}; }
+    void SetShowBedStatus(bool) override {}
+    void OpenIniFile() override {}
+    void WriteIniString(const QString &, const QString &, const QString &) override {}
+    void CloseIniFile() override {}
+    void RestartHalvora(const QString &) override {}
+};
+
+// Drops every line without looking at it: the parser's own cost.
+class NullLog final : public IParserLog {
+public:
+    void Error(const QString &) override {}
+    void Debug(const QString &) override {}
+};
+
+class Pictures final : public IParserPictures {
+public:
+    bool ContainsPicture(const QString &aName) const override { return aName == u"help"; }
+};
+
+QString AlarmFields(int aIndex)
+{
+    QStringList f(42);
+    f[0] = "101,102";
+    f[1] = QStringLiteral("6f1c2a9e-%1").arg(aIndex);
+    f[2] = QStringLiteral("Bed%1").arg(aIndex % 30);
+    f[3] = "13/12 01:00:00";
+    f[5] = "@SpO2.png";
+    f[6] = "SpO2";
+    f[7] = "84";
+    f[9] = "255";
+    f[10] = "1";
+    f[11] = "IMG";
+    f[12] = "x";
+    f[15] = "1";
+    f[26] = "ICU";
+    f[27] = "1";
+    f[29] = "1";
+    f[37] = QStringLiteral("A%1").arg(aIndex);
+    return f.join('|') + '|';
+}
+
+QString FrameText(const QString &aDestination, const std::vector<std::pair<QString, QString>> &aHeaders)
+{
+    QString text = QStringLiteral("MESSAGE\ndestination:") + aDestination + u'\n';
+    for (const auto &[key, value] : aHeaders)
+        text += key + u':' + value + u'\n';
+    return text + u'\n' + QChar(0);
+}
+
+double Rate(double aSeconds, const std::function<void()> &aStep)
+{
+    QElapsedTimer timer;
+    timer.start();
+    long n = 0;
+    const qint64 limit = qint64(aSeconds * 1e9);
+    while (timer.nsecsElapsed() < limit) {
+        for (int i = 0; i < 16; ++i)
+            aStep();
+        n += 16;
+    }
+    return double(n) * 1e9 / double(timer.nsecsElapsed());
+}
+
+void Print(const char *aName, double aValue) { std::printf("%s: %.0f\n", aName, aValue); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::max(0.1, std::atof(argv[1])) : 1.0;
+
+    // The station's logger: level "E", so debug lines are dropped after the
+    // parser has built them, as in service.
+    QTemporaryDir logDir;
+    QDir::setCurrent(logDir.path());
+    TGlobalLogger::Global()->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
+
+    MainWindow window;
+    Settings settings;
+    Pictures pictures;
+    TMessageManager bus;
+    TGlobalParserLog log;
+    long alarms = 0;
+    bus.SubscribeToMessage<TBedUpdateMessage>([&alarms](TBedUpdateMessage &m) {
+        m.TakeValue();
+        ++alarms;
+    });
+    TStompParser parser(TStompParserTargets{window, settings, pictures, bus, log});
+    NullLog nullLog;
+    TStompParser quietParser(TStompParserTargets{window, settings, pictures, bus, nullLog});
+
+    const QString alarmText = FrameText("/topic/alarm", {{"f", "0|" + AlarmFields(0)}, {"alert", "SpO2 low"}});
+    std::vector<std::pair<QString, QString>> listHeaders{{"f", "3|ICU|101||100|"}};
+    for (int i = 0; i < 100; ++i)
+        listHeaders.emplace_back(QStringLiteral("al%1").arg(i), "SpO2 low|" + AlarmFields(i));
+    const QString listText = FrameText("/topic/al101", listHeaders);
+    std::vector<std::pair<QString, QString>> bedHeaders{{"f", "5|ICU|||30|"}};
+    for (int i = 0; i < 30; ++i)
+        bedHeaders.emplace_back(QStringLiteral("bed%1").arg(i),
+                                QStringLiteral("%1|Bed%1|||Ada|Byron|3|0||0|0||P%1|notes|MON%1|100|").arg(i));
+    const QString bedText = FrameText("/topic/bed", bedHeaders);
+
+    struct Case {
+        const char *Name;
+        const QString &Text;
+        QString Queue;
+    };
+    const Case cases[] = {{"alarm_notification", alarmText, "/topic/alarm"},
+                          {"alarm_list_100", listText, "/topic/al101"},
+                          {"bed_list_30", bedText, "/topic/bed"}};
+    for (const Case &c : cases) {
+        const StompFramePtr frame = StompUtils::CreateFrame(c.Text);
+        if (!frame) {
+            std::fprintf(stderr, "%s: frame not readable\n", c.Name);
+            return 1;
+        }
+        const double read = Rate(seconds, [&] { StompUtils::CreateFrame(c.Text); });
+        const double parsed = Rate(seconds, [&] { parser.ParseMessageWithEvent(frame, c.Queue); });
+        const double quiet = Rate(seconds, [&] { quietParser.ParseMessageWithEvent(frame, c.Queue); });
+        std::printf("%s_parse_frames_per_s: %.0f\n", c.Name, parsed);
+        std::printf("%s_parse_without_log_frames_per_s: %.0f\n", c.Name, quiet);
+        std::printf("%s_read_frames_per_s (baseline): %.0f\n", c.Name, read);
+        std::printf("%s_parse_vs_read: %.3f\n", c.Name, parsed / read);
+    }
+    Print("alarm_records_delivered", double(alarms));
+    long beds = 0;
+    for (const auto &tile : window.Tiles)
+        beds += tile->Received;
+    Print("bed_records_delivered", double(beds));
+    TGlobalLogger::Global()->Finalize();
+    return alarms > 0 && beds > 0 ? 0 : 1;
+}
