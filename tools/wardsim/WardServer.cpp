@@ -20,6 +20,8 @@ QString userFor(const QString &pin) { return QStringLiteral("Station ") + pin; }
 
 } // namespace
 
+QString stationVersion() { return QStringLiteral(WARDSIM_STATION_VERSION); }
+
 const QList<WardAlarmKind> &wardAlarmKinds()
 {
     static const QList<WardAlarmKind> kinds{

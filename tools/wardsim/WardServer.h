@@ -6,9 +6,12 @@
 
 #include <utility>
 
+// The station's own version in the three parts it compares ("2.4.1").
+QString stationVersion();
+
 struct WardServerOptions {
     WardDestinations destinations;
-    QString expectedVersion = QStringLiteral("2.4.1"); // the station's own by default
+    QString expectedVersion = stationVersion(); // a different one shows the wrong-version stop
     bool seMode = false;                               // department list with mode "SE"
     WardMessages::PumpsListSettings pumps;
     int pumpsBelowSeconds = 3600;   // a pump is "nearly empty" below this

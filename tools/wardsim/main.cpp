@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("keepalive-ms"), QStringLiteral("Keep-alive period."), QStringLiteral("ms"), QStringLiteral("3000")},
         {QStringLiteral("keepalive-paused"), QStringLiteral("Start with the keep-alive paused.")},
         {QStringLiteral("expected-version"), QStringLiteral("Station version the server expects."),
-         QStringLiteral("version"), QStringLiteral(WARDSIM_STATION_VERSION)},
+         QStringLiteral("version"), stationVersion()},
         {QStringLiteral("se-mode"), QStringLiteral("Department list answer with mode SE (no bed status icons).")},
         {QStringLiteral("no-pumps-list"), QStringLiteral("Tell stations not to show the pumps list.")},
         {QStringLiteral("pumps-below-minutes"), QStringLiteral("Pumps with less time left are listed."),
