@@ -78,8 +78,21 @@ void WardRunner::sendKeepAlive()
 void WardRunner::everySecond()
 {
     server_.state().advanceSeconds(1);
+    if (++seconds_ % 60 == 0)
+        logStations();
     if (options_.mode == WardRunOptions::Mode::Live)
         send(server_.liveTick(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void WardRunner::logStations()
+{
+    for (const WardStation &s : server_.state().stations())
+        log_(QStringLiteral("station %1 (%2): %3 echoes, last %4, %5 alarm confirmations, version %6")
+                 .arg(s.pin, s.deviceName)
+                 .arg(s.echoes)
+                 .arg(s.lastEcho.isValid() ? s.lastEcho.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("never"))
+                 .arg(s.confirmations.size())
+                 .arg(s.version));
 }
 
 void WardRunner::runDueSteps()

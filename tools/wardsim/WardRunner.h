@@ -44,6 +44,7 @@ private:
     void send(const QList<WardMessage> &messages);
     void sendKeepAlive();
     void everySecond();
+    void logStations(); // once a minute: who is there and echoing
     void runDueSteps();
     void stormTick();
 
@@ -58,5 +59,6 @@ private:
     QElapsedTimer since_;
     int nextStep_ = 0;
     quint64 stormSent_ = 0;
+    quint64 seconds_ = 0;
     bool keepAlivePaused_ = false;
 };
