@@ -140,6 +140,8 @@ WardStation *WardState::station(const QString &pin)
 
 void WardState::recordEcho(const QString &pin)
 {
+    if (pin.isEmpty()) // not registered: nothing to record it under
+        return;
     auto &s = stations_[pin];
     s.pin = pin;
     ++s.echoes;
@@ -148,6 +150,8 @@ void WardState::recordEcho(const QString &pin)
 
 void WardState::recordConfirmation(const QString &pin, const QString &alarmGuid)
 {
+    if (pin.isEmpty()) // not registered: nothing to record it under
+        return;
     auto &s = stations_[pin];
     s.pin = pin;
     s.confirmations << alarmGuid;
@@ -157,6 +161,8 @@ void WardState::recordConfirmation(const QString &pin, const QString &alarmGuid)
 
 void WardState::recordVersion(const QString &pin, const QString &version, const QString &deviceName)
 {
+    if (pin.isEmpty()) // not registered: nothing to record it under
+        return;
     auto &s = stations_[pin];
     s.pin = pin;
     s.version = version;
