@@ -104,12 +104,12 @@ public:
     QString FormatLayoutAuto() const override { return LayoutRules; }
     QString IpAddress() const override { return Ip; }
     QString TinToLettoServer() const override { return TinServer; }
-    QString AlarmQueue() const override { return QStringLiteral("/topic/alarm"); }
-    QString BedQueue() const override { return QStringLiteral("/topic/bed"); }
-    QString DeviceQueue() const override { return QStringLiteral("/topic/dev"); }
-    QString DeviceDetailQueue() const override { return QStringLiteral("/topic/devDet"); }
-    QString AlarmListQueue() const override { return QStringLiteral("/topic/al"); }
-    QString PumpsListQueue() const override { return QStringLiteral("/topic/pumpslist"); }
+    QString AlarmQueue() const override { return Alarm; }
+    QString BedQueue() const override { return Bed; }
+    QString DeviceQueue() const override { return Device; }
+    QString DeviceDetailQueue() const override { return DeviceDetail; }
+    QString AlarmListQueue() const override { return AlarmList; }
+    QString PumpsListQueue() const override { return PumpsList; }
     QStringList PositionBeds() const override { return Positions; }
     void SetShowBedStatus(bool aValue) override { ShowBedStatus = aValue; }
     void OpenIniFile() override { ++IniOpen; }
@@ -121,6 +121,12 @@ public:
     void CloseIniFile() override { --IniOpen; }
     void RestartHalvora(const QString &aReason) override { Restarts.push_back(aReason); }
 
+    QString Alarm = QStringLiteral("/topic/alarm");
+    QString Bed = QStringLiteral("/topic/bed");
+    QString Device = QStringLiteral("/topic/dev");
+    QString DeviceDetail = QStringLiteral("/topic/devDet");
+    QString AlarmList = QStringLiteral("/topic/al");
+    QString PumpsList = QStringLiteral("/topic/pumpslist");
     QString Pin = QStringLiteral("101");
     bool SeeAll = false;
     bool AutoBeds = false;
