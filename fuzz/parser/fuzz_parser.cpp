@@ -3,6 +3,7 @@
 // neither crash nor hang, and the only failure it may log is the one the
 // pumps list is allowed (a pump with fewer than seven items).
 
+#include "parser/ParserTargetFakes.h"
 #include "protocol/parser/uStompParser.h"
 #include "protocol/uMessaging.h"
 
@@ -12,109 +13,54 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <vector>
+#include <utility>
 
 namespace {
 
-class Tile final : public IParserBedTile {
+using namespace parser_fakes;
+
+// Fails the run on any logged failure but the one the pumps list is allowed.
+class AbortingLog final : public RecordingLog {
 public:
-    Tile(QString aName, QString aHint, QStringList aAlarmIds) : FName(std::move(aName)), FHint(std::move(aHint))
-    {
-        for (const QString &id : aAlarmIds)
-            FAlarms.push_back(id.isNull() ? nullptr
-                                          : std::make_unique<TStompNotificationAlarmMessage>(
-                                                "G", "", FName, "d", id));
-    }
-    QString BedName() const override { return FName; }
-    QString Hint() const override { return FHint; }
-    int AlarmCount() const override { return int(FAlarms.size()); }
-    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return FAlarms[size_t(aRow)].get(); }
-    void OnStompBedList(std::unique_ptr<TStompBedList>) override {}
-    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage>) override {}
-    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm>) override {}
-    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm>) override {}
-    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm>) override {}
-    void OnStompPagerList(const QString &) override {}
-
-private:
-    QString FName, FHint;
-    std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> FAlarms;
-};
-
-class MainWindow final : public IParserMainWindow {
-public:
-    MainWindow()
-    {
-        FTiles.push_back(std::make_unique<Tile>("-", "-", QStringList{}));
-        FTiles.push_back(std::make_unique<Tile>("Bed1", "Bed1", QStringList{"A1", QString(), "SYSTEM01"}));
-        FTiles.push_back(std::make_unique<Tile>("Bed2", "Bed2", QStringList{"A1", "A2", ""}));
-        FTiles.push_back(nullptr);
-    }
-    int TotalBeds() const override { return int(FTiles.size()); }
-    IParserBedTile *Beds(int aIndex) const override { return FTiles[size_t(aIndex)].get(); }
-    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
-                                 const QString &) override {}
-    void ShowPanelStatus(const QString &) override {}
-    void SetTimerSoundOff(const QDateTime &) override {}
-
-private:
-    std::vector<std::unique_ptr<Tile>> FTiles;
-};
-
-class Settings final : public IParserSettings {
-public:
-    QString PIN() const override { return QStringLiteral("101"); }
-    bool SeeAllBeds() const override { return false; }
-    bool AutoBedList() const override { return true; }
-    QString FormatLayoutAuto() const override { return QStringLiteral("1-4|1|2|2;5-8|2|4|2;9-20|3|5|4;"); }
-    QString IpAddress() const override { return QStringLiteral("10.0.0.5"); }
-    QString TinToLettoServer() const override { return QStringLiteral("10.0.0.5"); }
-    QString AlarmQueue() const override { return QStringLiteral("/topic/alarm"); }
-    QString BedQueue() const override { return QStringLiteral("/topic/bed"); }
-    QString DeviceQueue() const override { return QStringLiteral("/topic/dev"); }
-    QString DeviceDetailQueue() const override { return QStringLiteral("/topic/devDet"); }
-    QString AlarmListQueue() const override { return QStringLiteral("/topic/al"); }
-    QString PumpsListQueue() const override { return QStringLiteral("/topic/pumpslist"); }
-    QStringList PositionBeds() const override { return {QStringLiteral("Bed1"), QStringLiteral("Bed2")}; }
-    void SetShowBedStatus(bool) override {}
-    void OpenIniFile() override {}
-    void WriteIniString(const QString &, const QString &, const QString &) override {}
-    void CloseIniFile() override {}
-    void RestartHalvora(const QString &) override {}
-};
-
-class Pictures final : public IParserPictures {
-public:
-    bool ContainsPicture(const QString &aName) const override { return aName.compare(u"help", Qt::CaseInsensitive) == 0; }
-};
-
-class Log final : public IParserLog {
-public:
+    AbortingLog() : RecordingLog(Keep::Nothing) {}
     void Error(const QString &aText) override
     {
         if (!aText.startsWith(QLatin1String("AV Pump "))) {
             std::fprintf(stderr, "unexpected parser failure: %s\n", qPrintable(aText.left(300)));
             std::abort();
         }
+        RecordingLog::Error(aText);
     }
-    void Debug(const QString &) override {}
 };
 
 struct Environment {
     Environment()
     {
+        // Fakes keep nothing, so memory stays flat over a long run.
+        const std::pair<QString, QStringList> beds[] = {
+            {"-", {}}, {"Bed1", {"A1", QString(), "SYSTEM01"}}, {"Bed2", {"A1", "A2", ""}}};
+        for (const auto &[name, alarmIds] : beds) {
+            FakeTile &tile = Window.AddTile(name, name);
+            for (const QString &id : alarmIds)
+                tile.ListAlarm(id);
+        }
+        Window.Tiles.push_back(nullptr); // an empty slot in the table
+        Config.AutoBeds = true;
+        Config.LayoutRules = QStringLiteral("1-4|1|2|2;5-8|2|4|2;9-20|3|5|4;");
+        Config.TinServer = QStringLiteral("10.0.0.5");
+        Config.Positions = {QStringLiteral("Bed1"), QStringLiteral("Bed2")};
+        Picture.Names = {QStringLiteral("HELP")};
         // Receivers drop what they get, as a tile or the main window would.
         Bus.SubscribeToMessage<TBedUpdateMessage>([](TBedUpdateMessage &m) { m.TakeValue(); });
         Bus.SubscribeToMessage<TDevicesForBed>([](TDevicesForBed &m) { m.TakeValue(); });
         Bus.SubscribeToMessage<TParamFromDevice>([](TParamFromDevice &m) { m.TakeValue(); });
         Bus.SubscribeToMessage<TConfigurationMessage>([](TConfigurationMessage &m) { m.TakeValue(); });
     }
-    MainWindow Window;
-    Settings Config;
-    Pictures Picture;
+    FakeMainWindow Window{Keep::Nothing};
+    FakeSettings Config{Keep::Nothing};
+    FakePictures Picture;
     TMessageManager Bus;
-    Log Logger;
+    AbortingLog Logger;
     TStompParser Parser{TStompParserTargets{Window, Config, Picture, Bus, Logger}};
     const QStringList Queues{"/topic/alarm", "/topic/bed", "/topic/dev101", "/topic/devDet",
                              "/topic/al101", "/topic/pumpslist101"};

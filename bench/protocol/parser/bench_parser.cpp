@@ -10,6 +10,7 @@
 // Usage: bench_parser [seconds per measurement, default 1]
 
 #include "logging/uLogger.h"
+#include "parser/ParserTargetFakes.h"
 #include "protocol/parser/uStompParser.h"
 #include "protocol/uMessaging.h"
 
@@ -24,76 +25,9 @@
 #include <memory>
 #include <vector>
 
+using namespace parser_fakes;
+
 namespace {
-
-class Tile final : public IParserBedTile {
-public:
-    explicit Tile(QString aName) : FName(std::move(aName)) {}
-    QString BedName() const override { return FName; }
-    QString Hint() const override { return FName; }
-    int AlarmCount() const override { return 0; }
-    const TStompNotificationAlarmMessage *AlarmRecord(int) const override { return nullptr; }
-    void OnStompBedList(std::unique_ptr<TStompBedList>) override { ++Received; }
-    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage>) override { ++Received; }
-    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm>) override { ++Received; }
-    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm>) override { ++Received; }
-    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm>) override { ++Received; }
-    void OnStompPagerList(const QString &) override { ++Received; }
-    long Received = 0;
-
-private:
-    QString FName;
-};
-
-class MainWindow final : public IParserMainWindow {
-public:
-    MainWindow()
-    {
-        for (int i = 0; i < 30; ++i)
-            Tiles.push_back(std::make_unique<Tile>(QStringLiteral("Bed%1").arg(i)));
-    }
-    int TotalBeds() const override { return int(Tiles.size()); }
-    IParserBedTile *Beds(int aIndex) const override { return Tiles[size_t(aIndex)].get(); }
-    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
-                                 const QString &) override {}
-    void ShowPanelStatus(const QString &) override {}
-    void SetTimerSoundOff(const QDateTime &) override {}
-    std::vector<std::unique_ptr<Tile>> Tiles;
-};
-
-class Settings final : public IParserSettings {
-public:
-    QString PIN() const override { return QStringLiteral("101"); }
-    bool SeeAllBeds() const override { return false; }
-    bool AutoBedList() const override { return false; }
-    QString FormatLayoutAuto() const override { return {}; }
-    QString IpAddress() const override { return QStringLiteral("10.0.0.5"); }
-    QString TinToLettoServer() const override { return {}; }
-    QString AlarmQueue() const override { return QStringLiteral("/topic/alarm"); }
-    QString BedQueue() const override { return QStringLiteral("/topic/bed"); }
-    QString DeviceQueue() const override { return QStringLiteral("/topic/dev"); }
-    QString DeviceDetailQueue() const override { return QStringLiteral("/topic/devDet"); }
-    QString AlarmListQueue() const override { return QStringLiteral("/topic/al"); }
-    QString PumpsListQueue() const override { return QStringLiteral("/topic/pumpslist"); }
-    QStringList PositionBeds() const override { return {}; }
-    void SetShowBedStatus(bool) override {}
-    void OpenIniFile() override {}
-    void WriteIniString(const QString &, const QString &, const QString &) override {}
-    void CloseIniFile() override {}
-    void RestartHalvora(const QString &) override {}
-};
-
-// Drops every line without looking at it: the parser's own cost.
-class NullLog final : public IParserLog {
-public:
-    void Error(const QString &) override {}
-    void Debug(const QString &) override {}
-};
-
-class Pictures final : public IParserPictures {
-public:
-    bool ContainsPicture(const QString &aName) const override { return aName == u"help"; }
-};
 
 QString AlarmFields(int aIndex)
 {
@@ -115,14 +49,6 @@ QString AlarmFields(int aIndex)
     f[29] = "1";
     f[37] = QStringLiteral("A%1").arg(aIndex);
     return f.join('|') + '|';
-}
-
-QString FrameText(const QString &aDestination, const std::vector<std::pair<QString, QString>> &aHeaders)
-{
-    QString text = QStringLiteral("MESSAGE\ndestination:") + aDestination + u'\n';
-    for (const auto &[key, value] : aHeaders)
-        text += key + u':' + value + u'\n';
-    return text + u'\n' + QChar(0);
 }
 
 double Rate(double aSeconds, const std::function<void()> &aStep)
@@ -154,9 +80,13 @@ int main(int argc, char **argv)
     QDir::setCurrent(logDir.path());
     TGlobalLogger::Global()->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
 
-    MainWindow window;
-    Settings settings;
-    Pictures pictures;
+    // Fakes that only count: the rig runs millions of frames.
+    FakeMainWindow window(Keep::Nothing);
+    for (int i = 0; i < 30; ++i)
+        window.AddTile(QStringLiteral("Bed%1").arg(i));
+    FakeSettings settings(Keep::Nothing);
+    FakePictures pictures;
+    pictures.Names = {QStringLiteral("HELP")};
     TMessageManager bus;
     TGlobalParserLog log;
     long alarms = 0;
@@ -165,7 +95,8 @@ int main(int argc, char **argv)
         ++alarms;
     });
     TStompParser parser(TStompParserTargets{window, settings, pictures, bus, log});
-    NullLog nullLog;
+    // Drops every line without looking at it: the parser's own cost.
+    RecordingLog nullLog(Keep::Nothing);
     TStompParser quietParser(TStompParserTargets{window, settings, pictures, bus, nullLog});
 
     const QString alarmText = FrameText("/topic/alarm", {{"f", "0|" + AlarmFields(0)}, {"alert", "SpO2 low"}});

@@ -6,30 +6,10 @@ namespace parser_test {
 
 StompFramePtr Frame(const std::vector<std::pair<QString, QString>> &aHeaders, const QString &aDestination)
 {
-    QString text = QStringLiteral("MESSAGE\ndestination:") + aDestination + u'\n';
-    for (const auto &[key, value] : aHeaders)
-        text += key + u':' + value + u'\n';
-    text += u'\n';
-    text += QChar(0);
+    const QString text = parser_fakes::FrameText(aDestination, aHeaders);
     StompFramePtr frame = StompUtils::CreateFrame(text);
     EXPECT_TRUE(frame) << text.toStdString();
     return frame;
-}
-
-void FakeTile::ListAlarm(const QString &aAlarmId)
-{
-    if (aAlarmId.isNull()) {
-        Alarms.push_back(nullptr);
-        return;
-    }
-    Alarms.push_back(std::make_unique<TStompNotificationAlarmMessage>(
-        QStringLiteral("G-") + aAlarmId, QString(), FBedName, QStringLiteral("listed"), aAlarmId));
-}
-
-FakeTile &FakeMainWindow::AddTile(const QString &aBedName, const QString &aHint)
-{
-    Tiles.push_back(std::make_unique<FakeTile>(aBedName, aHint));
-    return *Tiles.back();
 }
 
 BusRecorder::BusRecorder(TMessageManager &aBus)

@@ -1,0 +1,45 @@
+#include "ParserTargetFakes.h"
+
+#include <stdexcept>
+
+namespace parser_fakes {
+
+QString FrameText(const QString &aDestination, const std::vector<std::pair<QString, QString>> &aHeaders)
+{
+    QString text = QStringLiteral("MESSAGE\ndestination:") + aDestination + u'\n';
+    for (const auto &[key, value] : aHeaders)
+        text += key + u':' + value + u'\n';
+    text += u'\n';
+    text += QChar(0);
+    return text;
+}
+
+FakeTile::FakeTile(QString aBedName, QString aHint, Keep aKeep)
+    : FBedName(std::move(aBedName)), FHint(aHint.isNull() ? FBedName : std::move(aHint)), FKeep(aKeep)
+{
+}
+
+void FakeTile::OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord)
+{
+    if (ThrowOnStatus)
+        throw std::runtime_error("tile failed");
+    Deliver(Statuses, std::move(aRecord));
+}
+
+void FakeTile::ListAlarm(const QString &aAlarmId)
+{
+    if (aAlarmId.isNull()) {
+        Alarms.push_back(nullptr);
+        return;
+    }
+    Alarms.push_back(std::make_unique<TStompNotificationAlarmMessage>(
+        QStringLiteral("G-") + aAlarmId, QString(), FBedName, QStringLiteral("listed"), aAlarmId));
+}
+
+FakeTile &FakeMainWindow::AddTile(const QString &aBedName, const QString &aHint)
+{
+    Tiles.push_back(std::make_unique<FakeTile>(aBedName, aHint, FKeep));
+    return *Tiles.back();
+}
+
+} // namespace parser_fakes

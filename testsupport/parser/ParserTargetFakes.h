@@ -1,0 +1,194 @@
+#pragma once
+// Recording fakes of everything the parser reaches, for the parser's tests,
+// its benchmark and its fuzzer. Tests look at what the fakes kept; the
+// benchmark and the fuzzer push millions of frames through them, so there
+// they keep nothing (only the tiles count deliveries) and memory stays flat.
+
+#include "protocol/parser/uParserTargets.h"
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace parser_fakes {
+
+enum class Keep { Records, Nothing };
+
+// Appends aItem to aList unless the fake keeps nothing.
+template <class List, class Item>
+void Note(Keep aKeep, List &aList, Item &&aItem)
+{
+    if (aKeep == Keep::Records)
+        aList.push_back(std::forward<Item>(aItem));
+}
+
+// The wire text of a received frame with the given headers and no body.
+QString FrameText(const QString &aDestination, const std::vector<std::pair<QString, QString>> &aHeaders);
+
+class FakeTile final : public IParserBedTile {
+public:
+    // No hint (a null string): the hint is the bed name.
+    explicit FakeTile(QString aBedName, QString aHint = {}, Keep aKeep = Keep::Records);
+
+    QString BedName() const override { return FBedName; }
+    QString Hint() const override { return FHint; }
+    int AlarmCount() const override { return int(Alarms.size()); }
+    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override
+    {
+        return Alarms[size_t(aRow)].get();
+    }
+
+    void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override { Deliver(BedLists, std::move(aRecord)); }
+    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) override;
+    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord) override
+    {
+        Deliver(TakeInCharges, std::move(aRecord));
+    }
+    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override { Deliver(HelpMes, std::move(aRecord)); }
+    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override
+    {
+        Deliver(CodeBlues, std::move(aRecord));
+    }
+    void OnStompPagerList(const QString &aNurseName) override { Deliver(Pagers, aNurseName); }
+
+    // Puts an alarm with this id in the tile's list (null: a row without record).
+    void ListAlarm(const QString &aAlarmId);
+
+    QString FBedName;
+    QString FHint;
+    bool ThrowOnStatus = false;
+    long Received = 0;
+    std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> Alarms;
+    std::vector<std::unique_ptr<TStompBedList>> BedLists;
+    std::vector<std::unique_ptr<TStompStatusAlarmMessage>> Statuses;
+    std::vector<std::unique_ptr<TStompTakeInChargeAlarm>> TakeInCharges;
+    std::vector<std::unique_ptr<TStompHelpMeAlarm>> HelpMes;
+    std::vector<std::unique_ptr<TStompHelpMeAlarm>> CodeBlues;
+    QStringList Pagers;
+
+private:
+    template <class List, class Item>
+    void Deliver(List &aList, Item &&aItem)
+    {
+        ++Received;
+        Note(FKeep, aList, std::forward<Item>(aItem));
+    }
+
+    Keep FKeep;
+};
+
+struct HelpMeInChargeCall {
+    QString Guid, AlarmId;
+    bool CodeBlue = false;
+    QString BedName, UserInfo, DateTime;
+};
+
+class FakeMainWindow final : public IParserMainWindow {
+public:
+    // Tiles added with AddTile keep what this window keeps.
+    explicit FakeMainWindow(Keep aKeep = Keep::Records) : FKeep(aKeep) {}
+
+    FakeTile &AddTile(const QString &aBedName, const QString &aHint = {});
+
+    int TotalBeds() const override { return int(Tiles.size()); }
+    IParserBedTile *Beds(int aIndex) const override { return Tiles[size_t(aIndex)].get(); }
+    void ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue,
+                                 const QString &aBedName, const QString &aUserInfo,
+                                 const QString &aDateTime) override
+    {
+        Note(FKeep, HelpMeInCharge,
+             HelpMeInChargeCall{aAlarmGuid, aAlarmId, aCodeBlue, aBedName, aUserInfo, aDateTime});
+    }
+    void ShowPanelStatus(const QString &aMsg) override { Note(FKeep, PanelStatus, aMsg); }
+    void SetTimerSoundOff(const QDateTime &aTime) override
+    {
+        TimerSoundOff = aTime;
+        ++TimerSoundOffSets;
+    }
+
+    // A slot may be null (an empty place in the table).
+    std::vector<std::unique_ptr<FakeTile>> Tiles;
+    std::vector<HelpMeInChargeCall> HelpMeInCharge;
+    QStringList PanelStatus;
+    QDateTime TimerSoundOff;
+    int TimerSoundOffSets = 0;
+
+private:
+    Keep FKeep;
+};
+
+// Settings read from public fields; INI writes and restarts recorded.
+class FakeSettings : public IParserSettings {
+public:
+    explicit FakeSettings(Keep aKeep = Keep::Records) : FKeep(aKeep) {}
+
+    QString PIN() const override { return Pin; }
+    bool SeeAllBeds() const override { return SeeAll; }
+    bool AutoBedList() const override { return AutoBeds; }
+    QString FormatLayoutAuto() const override { return LayoutRules; }
+    QString IpAddress() const override { return Ip; }
+    QString TinToLettoServer() const override { return TinServer; }
+    QString AlarmQueue() const override { return Alarm; }
+    QString BedQueue() const override { return Bed; }
+    QString DeviceQueue() const override { return Device; }
+    QString DeviceDetailQueue() const override { return DeviceDetail; }
+    QString AlarmListQueue() const override { return AlarmList; }
+    QString PumpsListQueue() const override { return PumpsList; }
+    QStringList PositionBeds() const override { return Positions; }
+    void SetShowBedStatus(bool aValue) override { ShowBedStatus = aValue; }
+    void OpenIniFile() override { ++IniOpen; }
+    void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) override
+    {
+        if (FKeep == Keep::Records)
+            Ini[aSection][aKey] = aValue;
+    }
+    void CloseIniFile() override { --IniOpen; }
+    void RestartHalvora(const QString &aReason) override { Note(FKeep, Restarts, aReason); }
+
+    QString Alarm = QStringLiteral("/topic/alarm");
+    QString Bed = QStringLiteral("/topic/bed");
+    QString Device = QStringLiteral("/topic/dev");
+    QString DeviceDetail = QStringLiteral("/topic/devDet");
+    QString AlarmList = QStringLiteral("/topic/al");
+    QString PumpsList = QStringLiteral("/topic/pumpslist");
+    QString Pin = QStringLiteral("101");
+    bool SeeAll = false;
+    bool AutoBeds = false;
+    QString LayoutRules;
+    QString Ip = QStringLiteral("10.0.0.5");
+    QString TinServer;
+    QStringList Positions;
+    bool ShowBedStatus = true;
+    int IniOpen = 0;
+    QMap<QString, QMap<QString, QString>> Ini;
+    QStringList Restarts;
+
+private:
+    Keep FKeep;
+};
+
+// Picture names are matched in upper case.
+class FakePictures final : public IParserPictures {
+public:
+    bool ContainsPicture(const QString &aName) const override { return Names.contains(aName.toUpper()); }
+    QSet<QString> Names{QStringLiteral("ALARM_HIGH_ON"), QStringLiteral("SPO2_ALARM"), QStringLiteral("HELP")};
+};
+
+class RecordingLog : public IParserLog {
+public:
+    explicit RecordingLog(Keep aKeep = Keep::Records) : FKeep(aKeep) {}
+
+    void Error(const QString &aText) override { Note(FKeep, Errors, aText); }
+    void Debug(const QString &aText) override { Note(FKeep, Debugs, aText); }
+    QStringList Errors;
+    QStringList Debugs;
+
+private:
+    Keep FKeep;
+};
+
+} // namespace parser_fakes
