@@ -4,6 +4,7 @@
 #include "bedview/markup/MarkupPainter.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "markup/MarkupSamples.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -24,31 +25,22 @@ constexpr int kRows = 20;
 constexpr int kWidth = 450;
 constexpr int kRowHeight = 48;
 
-const QString kAlarmText = QStringLiteral(
-    "<BODY bgcolor=\"%ROWBG%\"><IND x=\"%COLSEVERITYIMG%\"><IMG src=\"%SEVERITYIMG%\" align=\"middle\">"
-    "<IND x=\"%COLCHARGEIMG%\"><IMG src=\"%CHARGEIMG%\" align=\"middle\"><IND x=\"%COLALARM%\">"
-    "<FONT color=\"clWhite\">%ALARMDESC%</FONT><IND x=\"%COLPARAM%\"><FONT color=\"%PARAMCOLOR%\">"
-    "%PARAMNAME% %PARAMVALUE%</FONT><BR><IND x=\"%COLDATE%\"><FONT color=\"clWhite\">%ALARMTIME%</FONT>"
-    "%BUTTON_TIC%%BUTTON_HELP%");
-
 const char* const kDescriptions[] = {"ASYSTOLE", "SpO2 LOW", "OCCLUSION", "HR HIGH", "LEADS OFF"};
 const char* const kSeverities[] = {"ALARM_HIGH", "ALARM_MEDIUM", "ALARM_LOW", "ALARM_TECH", "ALARM_HIGH_FADED"};
 const char* const kColours[] = {"clRed", "clYellow", "clAqua", "clWhite", "clRed"};
 const char* const kHexColours[] = {"#FF0000", "#FFFF00", "#00FFFF", "#FFFFFF", "#FF0000"};
 
 QString alarmRow(int i) {
-  QString row = kAlarmText;
   const int k = i % 5;
-  row.replace("%ROWBG%", i % 2 ? "#252525" : "#151515")
-      .replace("%COLSEVERITYIMG%", "0").replace("%COLCHARGEIMG%", "40").replace("%COLALARM%", "100")
-      .replace("%COLPARAM%", "200").replace("%COLDATE%", "0")
-      .replace("%SEVERITYIMG%", kSeverities[k]).replace("%CHARGEIMG%", "EMPTY")
-      .replace("%ALARMDESC%", kDescriptions[k]).replace("%PARAMNAME% %PARAMVALUE%", "HR " + QString::number(40 + i))
-      .replace("%PARAMCOLOR%", kColours[k]).replace("%ALARMTIME%", QString("10.%1.07").arg(10 + i))
-      .replace("%BUTTON_TIC%", "<IND x=\"300\"><A href=\"takecharge:G" + QString::number(i) +
-                                   "|alarm\"><IMG src=\"REQUEST_TAKE_CHARGE\" align=\"middle\"></A>")
-      .replace("%BUTTON_HELP%", "");
-  return row;
+  markup_samples::AlarmSample row;
+  row.rowBg = i % 2 ? "#252525" : "#151515";
+  row.severityImg = kSeverities[k];
+  row.description = kDescriptions[k];
+  row.param = "HR " + QString::number(40 + i);
+  row.paramColor = kColours[k];
+  row.time = QString("10.%1.07").arg(10 + i);
+  row.guid = "G" + QString::number(i);
+  return markup_samples::filledAlarmRow(row);
 }
 
 // The same row as Qt rich text: a two-line table with the columns as cells.

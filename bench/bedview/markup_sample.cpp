@@ -4,6 +4,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "markup/MarkupSamples.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,18 +16,6 @@
 
 namespace {
 
-const QString kAlarmText = QStringLiteral(
-    "<BODY bgcolor=\"%ROWBG%\"><IND x=\"%COLSEVERITYIMG%\"><IMG src=\"%SEVERITYIMG%\" align=\"middle\">"
-    "<IND x=\"%COLCHARGEIMG%\"><IMG src=\"%CHARGEIMG%\" align=\"middle\"><IND x=\"%COLALARM%\">"
-    "<FONT color=\"clWhite\">%ALARMDESC%</FONT><IND x=\"%COLPARAM%\"><FONT color=\"%PARAMCOLOR%\">"
-    "%PARAMNAME% %PARAMVALUE%</FONT><BR><IND x=\"%COLDATE%\"><FONT color=\"clWhite\">%ALARMTIME%</FONT>"
-    "%BUTTON_TIC%%BUTTON_HELP%");
-const QString kButtonTic = QStringLiteral(
-    "<IND x=\"%COLBUTTON_TIC%\"><A href=\"takecharge:%ALARMGUID%|%ALARMTYPE%\">"
-    "<IMG src=\"REQUEST_TAKE_CHARGE\" align=\"middle\"></A>");
-const QString kButtonHelp = QStringLiteral(
-    "<IND x=\"%COLBUTTON_HELP%\"><A href=\"helpme:%ALARMGUID%|%ALARMTYPE%\">"
-    "<IMG src=\"REQUEST_HELP\" align=\"middle\"></A>");
 const QString kBedHeader = QStringLiteral(
     "<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"%COLORSEVERITY%\" size=\"16\"><B>%BEDNAME%</B></FONT>"
     "<IND x=\"200\"><IMG src=\"%BEDSTATUS%\" align=\"middle\"><BR><FONT color=\"%COLORSEVERITY%\" size=\"10\">"
@@ -45,20 +34,22 @@ struct Alarm {
 };
 
 QString row(const Alarm& a, int index) {
-  QString text = kAlarmText;
-  text.replace("%ROWBG%", index % 2 ? "#252525" : "#151515")
-      .replace("%COLSEVERITYIMG%", "0").replace("%COLCHARGEIMG%", "40").replace("%COLALARM%", "100")
-      .replace("%COLPARAM%", "280").replace("%COLDATE%", "100")
-      .replace("%SEVERITYIMG%", a.severity).replace("%CHARGEIMG%", a.charge)
-      .replace("%ALARMDESC%", a.description).replace("%PARAMNAME% %PARAMVALUE%", a.param)
-      .replace("%PARAMCOLOR%", a.colour).replace("%ALARMTIME%", a.time);
-  QString tic = a.buttons ? kButtonTic : QString();
-  QString help = a.buttons ? kButtonHelp : QString();
-  const QString guid = QStringLiteral("4b1e9c2d-%1").arg(index);
-  tic.replace("%ALARMGUID%", guid).replace("%ALARMTYPE%", "alarm");
-  help.replace("%ALARMGUID%", guid).replace("%ALARMTYPE%", "alarm");
-  return text.replace("%BUTTON_TIC%", tic).replace("%BUTTON_HELP%", help)
-      .replace("%COLBUTTON_TIC%", "370").replace("%COLBUTTON_HELP%", "410");
+  markup_samples::AlarmSample sample;
+  sample.rowBg = index % 2 ? "#252525" : "#151515";
+  sample.severityImg = a.severity;
+  sample.chargeImg = a.charge;
+  sample.description = a.description;
+  sample.param = a.param;
+  sample.paramColor = a.colour;
+  sample.time = a.time;
+  sample.guid = QStringLiteral("4b1e9c2d-%1").arg(index);
+  sample.colParam = 280;
+  sample.colDate = 100;
+  sample.colButtonTic = 370;
+  sample.colButtonHelp = 410;
+  sample.takeChargeButton = a.buttons;
+  sample.helpButton = a.buttons;
+  return markup_samples::filledAlarmRow(sample);
 }
 
 }  // namespace

@@ -9,12 +9,6 @@
 
 namespace markup_test {
 
-const QString kAlarmText = QStringLiteral(
-    "<BODY bgcolor=\"%ROWBG%\"><IND x=\"%COLSEVERITYIMG%\"><IMG src=\"%SEVERITYIMG%\" align=\"middle\">"
-    "<IND x=\"%COLCHARGEIMG%\"><IMG src=\"%CHARGEIMG%\" align=\"middle\"><IND x=\"%COLALARM%\">"
-    "<FONT color=\"clWhite\">%ALARMDESC%</FONT><IND x=\"%COLPARAM%\"><FONT color=\"%PARAMCOLOR%\">"
-    "%PARAMNAME% %PARAMVALUE%</FONT><BR><IND x=\"%COLDATE%\"><FONT color=\"clWhite\">%ALARMTIME%</FONT>"
-    "%BUTTON_TIC%%BUTTON_HELP%");
 const QString kBedRefreshText = QStringLiteral(
     "<BODY bgcolor=\"%BGSEVERITY%\"><IMG src=\"%SEVERITY%\" align=\"middle\"[width=\"30\"][height=\"30\"]></BODY>");
 const QString kPumpTile = QStringLiteral(
@@ -24,34 +18,6 @@ const QString kPumpTile = QStringLiteral(
 const QString kMessageErrorText = QStringLiteral(
     "<BODY bgcolor=\"clRed\"><FONT color=\"clwhite\" size=\"16\"><B>%TITLE%</B></FONT><FONT color=\"clwhite\" "
     "size=\"14\">  %DETAIL%</FONT></BODY>");
-const QString kButtonTic = QStringLiteral(
-    "<IND x=\"%COLBUTTON_TIC%\"><A href=\"takecharge:%ALARMGUID%|%ALARMTYPE%\">"
-    "<IMG src=\"REQUEST_TAKE_CHARGE\" align=\"middle\"></A>");
-
-QString filledAlarmRow(const AlarmSample& s) {
-  QString row = kAlarmText;
-  row.replace("%ROWBG%", s.rowBg)
-      .replace("%COLSEVERITYIMG%", "0")
-      .replace("%COLCHARGEIMG%", "40")
-      .replace("%COLALARM%", QString::number(s.colAlarm))
-      .replace("%COLPARAM%", QString::number(s.colParam))
-      .replace("%COLTIME%", "300")
-      .replace("%COLDATE%", QString::number(s.colDate))
-      .replace("%SEVERITYIMG%", s.severityImg)
-      .replace("%CHARGEIMG%", s.chargeImg)
-      .replace("%ALARMDESC%", s.description)
-      .replace("%PARAMNAME% %PARAMVALUE%", s.param)
-      .replace("%PARAMCOLOR%", s.paramColor)
-      .replace("%ALARMTIME%", s.time);
-  QString button = kButtonTic;
-  button.replace("%ALARMGUID%", s.guid).replace("%ALARMTYPE%", "alarm");
-  row.replace("%BUTTON_TIC%", button)
-      .replace("%BUTTON_HELP%", "")
-      .replace("%COLBUTTON_TIC%", QString::number(s.colButtonTic))
-      .replace("%COLBUTTON_HELP%", "350");
-  return row;
-}
-
 QFont testFont() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(13);

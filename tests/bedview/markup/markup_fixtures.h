@@ -2,6 +2,7 @@
 
 #include "bedview/markup/MarkupDocument.h"
 #include "bedview/markup/MarkupLayout.h"
+#include "markup/MarkupSamples.h"
 
 #include <QImage>
 #include <QString>
@@ -10,31 +11,13 @@ class TPictureContainer;
 
 namespace markup_test {
 
+using markup_samples::AlarmSample;
+using markup_samples::filledAlarmRow;
+
 // The station's default templates, as the configuration ships them.
-extern const QString kAlarmText;
 extern const QString kBedRefreshText;
 extern const QString kPumpTile;
 extern const QString kMessageErrorText;
-// A take-charge button as sites configure ALARM_ROW_BUTTON_TIC.
-extern const QString kButtonTic;
-
-struct AlarmSample {
-  QString rowBg = QStringLiteral("#151515");
-  QString severityImg = QStringLiteral("ALARM_HIGH");
-  QString chargeImg = QStringLiteral("EMPTY");
-  QString description = QStringLiteral("ASYSTOLE");
-  QString param = QStringLiteral("HR 0");
-  QString paramColor = QStringLiteral("clRed");
-  QString time = QStringLiteral("10.41.07");
-  QString guid = QStringLiteral("7f3c2a10-0b1d-4c55-9e61-0d2f0a9b8c31");
-  int colAlarm = 100;
-  int colParam = 200;
-  int colDate = 0;
-  int colButtonTic = 300;
-};
-
-// ALARM_TEXT filled the way the tile fills it for a wide tile.
-QString filledAlarmRow(const AlarmSample& sample);
 
 struct Rendered {
   MarkupDocument doc;
