@@ -9,7 +9,7 @@ constexpr qsizetype kFlushThreshold = 256 * 1024;
 
 TBRNLogger::TBRNLogger(TThreadId aLoggerThreadId, const QString &aLevel, const QString &aLogFormat,
                        const QString &aFileName, const QString &aFileSuffix, TLogClock aClock)
-    : FLoggerThreadId(aLoggerThreadId), FLevel(aLevel), FFileName(aFileName),
+    : FLevel(aLevel), FFileName(aFileName),
       FFileSuffix(aFileSuffix), FLogFormat(aLogFormat),
       FClock(aClock ? std::move(aClock) : SystemLogClock()),
       FLtidText(FormatLoggerThreadId(aLoggerThreadId)),

@@ -47,7 +47,6 @@ private:
     void OpenFile(const QString &aName);
     void CloseFile();
 
-    TThreadId FLoggerThreadId;
     QString FLevel;
     QString FFileName;
     QString FFileSuffix;
