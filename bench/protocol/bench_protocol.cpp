@@ -10,17 +10,12 @@
 #include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
 #include "transport/StompClient.h"
+#include "stomp/RawStompSocket.h"
 
 #include <QCoreApplication>
 #include <QUuid>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,62 +43,10 @@ int BrokerPort()
     return ok && port > 0 ? port : 61613;
 }
 
-// Plain socket STOMP, the least a client can do.
-class RawStomp {
+// Plain socket STOMP, the least a client can do, on the benchmark's broker.
+class RawStomp : public raw_stomp::RawStompSocket {
 public:
-    RawStomp()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(BrokerPort()));
-        ::inet_pton(AF_INET, BrokerHost().c_str(), &addr.sin_addr);
-        ok_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        const int one = 1;
-        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    ~RawStomp() { ::close(fd_); }
-    RawStomp(const RawStomp &) = delete;
-    RawStomp &operator=(const RawStomp &) = delete;
-
-    bool Handshake()
-    {
-        return ok_ && Send("CONNECT\nlogin:guest\npasscode:guest\n\n")
-               && Receive(20000).rfind("CONNECTED", 0) == 0;
-    }
-    bool Send(const std::string &frame)
-    {
-        const std::string data = frame + '\0';
-        return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
-    }
-    // The next frame, or empty after timeoutMs of silence.
-    std::string Receive(int timeoutMs)
-    {
-        for (;;) {
-            const auto nul = buffer_.find('\0');
-            if (nul != std::string::npos) {
-                std::string frame = buffer_.substr(0, nul);
-                buffer_.erase(0, nul + 1);
-                frame.erase(0, frame.find_first_not_of('\n'));
-                if (!frame.empty())
-                    return frame;
-                continue;
-            }
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0)
-                return {};
-            char chunk[4096];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return {};
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-    std::string buffer_;
+    RawStomp() : RawStompSocket(BrokerHost(), BrokerPort()) {}
 };
 
 // Answers every request on `requests` at once with one frame on `replies`.
