@@ -3,8 +3,10 @@
 // doing the same connect, CONNECT, SEND (and SUBSCRIBE and wait) in the same
 // run; then the idle cost of the connection monitor and the bus.
 //
-// Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT, default 127.0.0.1:61613.
+// Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT, default 127.0.0.1:61613
+// (broker/BrokerAddress.h).
 
+#include "broker/BrokerAddress.h"
 #include "protocol/uConnectionThread.h"
 #include "protocol/uMessaging.h"
 #include "protocol/uStompHeadersFactory.h"
@@ -30,23 +32,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string BrokerHost()
-{
-    const QByteArray host = qgetenv("HALVORA_BROKER_HOST");
-    return host.isEmpty() ? "127.0.0.1" : host.toStdString();
-}
-
-int BrokerPort()
-{
-    bool ok = false;
-    const int port = qEnvironmentVariableIntValue("HALVORA_BROKER_PORT", &ok);
-    return ok && port > 0 ? port : 61613;
-}
+std::string BrokerHost() { return halvora::test::brokerHost().toStdString(); }
+using halvora::test::brokerPort;
 
 // Plain socket STOMP, the least a client can do, on the benchmark's broker.
 class RawStomp : public raw_stomp::RawStompSocket {
 public:
-    RawStomp() : RawStompSocket(BrokerHost(), BrokerPort()) {}
+    RawStomp() : RawStompSocket(BrokerHost(), brokerPort()) {}
 };
 
 // Answers every request on `requests` at once with one frame on `replies`.
@@ -126,7 +118,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
 
     TStompSenderSettings settings;
-    settings.Port = BrokerPort();
+    settings.Port = brokerPort();
     settings.Login = "guest";
     settings.Passcode = "guest";
     const QString host = QString::fromStdString(BrokerHost());
@@ -136,7 +128,7 @@ int main(int argc, char **argv)
     const std::string silentRequests = Unique("echo-noreply");
     Responder responder(requests, replies);
     if (!responder.Ready()) {
-        std::fprintf(stderr, "no broker on %s:%d\n", BrokerHost().c_str(), BrokerPort());
+        std::fprintf(stderr, "no broker on %s:%d\n", BrokerHost().c_str(), brokerPort());
         return 1;
     }
 

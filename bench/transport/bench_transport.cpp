@@ -2,6 +2,7 @@
 // memchr scan of the same bytes, and broker latency and receive throughput
 // of a TStompClient subscriber next to a raw-socket subscriber, all measured
 // in the same run.
+#include "broker/BrokerAddress.h"
 #include "raw_subscriber.h"
 #include "transport/StompClient.h"
 #include "transport/StompFrameReader.h"
@@ -101,18 +102,12 @@ void frameFigures(const char *tag, const StompFramePtr &frame)
 
 // ---- broker figures ----
 
-const QString kHost = u"127.0.0.1"_s;
-
-int brokerPort()
-{
-    bool ok = false;
-    const int port = qEnvironmentVariableIntValue("HALVORA_BROKER_PORT", &ok);
-    return ok && port > 0 ? port : 61613;
-}
+using halvora::test::brokerHost;
+using halvora::test::brokerPort;
 
 StompClientPtr open()
 {
-    return StompUtils::NewStomp(kHost, brokerPort(), {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0);
+    return StompUtils::NewStomp(brokerHost(), brokerPort(), {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0);
 }
 
 QString uniqueName(const char *kind)
@@ -177,7 +172,7 @@ void brokerFigures()
     const QString sessionDest = uniqueName("topic"), rawDest = uniqueName("topic");
     StompClientPtr subscriber = open();
     subscribeConfirmed(*subscriber, sessionDest);
-    RawSubscriber rawSubscriber(kHost.toStdString(), brokerPort(), rawDest.toStdString());
+    RawSubscriber rawSubscriber(brokerHost().toStdString(), brokerPort(), rawDest.toStdString());
     if (!rawSubscriber.ok())
         throw EStomp(u"raw subscriber could not subscribe"_s);
     auto sessionReceive = [&] { return subscriber->Receive(2000) != nullptr; };
@@ -213,7 +208,7 @@ void brokerFigures()
         }));
         std::unique_ptr<RawSubscriber> rawDrainer;
         rRates.push_back(drainRate(*publisher, count, [&](const QString &queue) {
-            rawDrainer = std::make_unique<RawSubscriber>(kHost.toStdString(), brokerPort(), queue.toStdString());
+            rawDrainer = std::make_unique<RawSubscriber>(brokerHost().toStdString(), brokerPort(), queue.toStdString());
             return std::function<bool()>([&] { return rawDrainer->nextFrame(2000); });
         }));
     }

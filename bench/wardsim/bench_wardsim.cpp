@@ -2,6 +2,7 @@
 // pace on the real broker. Prints "name: value" lines.
 //   message building next to the transport's own frame serialisation;
 //   a stamped storm received by a separate subscriber: rate, losses, latency.
+#include "broker/BrokerAddress.h"
 #include "wardsim/WardBroker.h"
 #include "wardsim/WardRunner.h"
 
@@ -19,18 +20,8 @@
 
 namespace {
 
-QString brokerHost()
-{
-    const QString h = qEnvironmentVariable("HALVORA_BROKER_HOST");
-    return h.isEmpty() ? QStringLiteral("127.0.0.1") : h;
-}
-
-int brokerPort()
-{
-    bool ok = false;
-    const int p = qEnvironmentVariableIntValue("HALVORA_BROKER_PORT", &ok);
-    return ok && p > 0 ? p : 61613;
-}
+using halvora::test::brokerHost;
+using halvora::test::brokerPort;
 
 void print(const char *name, double value) { std::printf("%s: %.3f\n", name, value); }
 

@@ -1,6 +1,6 @@
 // Proves that the real broker is there and speaks STOMP, with nothing of the
 // project's own transport in between: if this fails, every broker test would.
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 #include "stomp/RawStompSocket.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "protocol/uStompSender.h"
 #include "transport/StompClient.h"
 
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 
 #include <gtest/gtest.h>
 

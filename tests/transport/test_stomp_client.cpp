@@ -1,7 +1,7 @@
 // The client session: exact frames, framing of what arrives, errors, and a
 // round trip through the real broker.
 #include "FakePeer.h"
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 #include "transport/StompClient.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The listener thread: hand-over to the main thread, stopping (also while a
 // hand-over is pending), errors and session replacement.
 #include "FakePeer.h"
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 #include "transport/StompClient.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // A minimal station-side peer on the transport library: one broker session
 // that subscribes, sends requests and waits for the server's frames while
 // the Qt event loop keeps running (the simulator under test lives on it).
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 #include "transport/StompClient.h"
 
 #include <QCoreApplication>

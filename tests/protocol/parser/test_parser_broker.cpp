@@ -4,7 +4,7 @@
 
 #include "ParserFakes.h"
 
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 #include "protocol/uKeepAlive.h"
 #include "transport/StompClient.h"
 #include "wardsim/WardMessages.h"

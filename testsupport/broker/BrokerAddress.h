@@ -3,7 +3,8 @@
 
 namespace halvora::test {
 
-// The broker the tests talk to: the real one that scripts/broker starts.
+// The broker the tests and benchmarks talk to: the real one that
+// scripts/broker starts (HALVORA_BROKER_HOST / HALVORA_BROKER_PORT).
 QString brokerHost();
 int brokerPort();
 

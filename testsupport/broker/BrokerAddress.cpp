@@ -1,4 +1,4 @@
-#include "common/broker_address.h"
+#include "broker/BrokerAddress.h"
 
 #include <QCoreApplication>
 #include <QUuid>
