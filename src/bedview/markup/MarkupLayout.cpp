@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kMaxLines = 20000;      // a pathological text stops here instead of hanging the UI
+constexpr qreal kFlowGap = 4;         // least room before an item that left its column
 constexpr qreal kRuleHeight = 1;
 constexpr qreal kRuleMargin = 2;
 
@@ -78,7 +79,7 @@ class Layouter {
   // that already runs past the column moves the column's content to the next
   // line instead of overprinting. A column that cannot hold the item whole
   // (a 28 px button at 340 in a 360 px row) gives way: the item follows the
-  // line's content after a blank, or starts the next line at the left edge,
+  // line's content after a small gap, or starts the next line at the left edge,
   // so that nothing is cut at the right edge.
   void resolveIndent(qreal width, std::int16_t style) {
     if (!fIndent) return;
@@ -98,7 +99,7 @@ class Layouter {
       fX = 0;
       return;
     }
-    const qreal after = fX + std::max(blanks, fDoc.styles[std::size_t(style)].spaceWidth);
+    const qreal after = fX + std::max(blanks, kFlowGap);
     if (after + width <= fWidth) {
       fX = after;
       return;

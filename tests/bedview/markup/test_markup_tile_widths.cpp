@@ -90,10 +90,10 @@ TEST_F(MarkupTileWidths, AFixedHeightRowKeepsItsTimeAndButtons) {
       ASSERT_EQ(list.viewport()->width(), width);
       list.clear();
       list.addItem(filledAlarmRow(sample));
-      list.addItem(filledAlarmRow(AlarmSample{}));
+      list.addItem(filledAlarmRow(rowWithButtons(columns, "ASYSTOLE", "10.41.07")));
       const QRect rowRect = list.itemRect(0);
       EXPECT_GE(rowRect.height(), 60);
-      EXPECT_EQ(list.itemRect(1).height(), 60);  // a row that fits keeps the configured height
+      EXPECT_EQ(list.itemRect(1).height(), 60);  // a short alarm fits the configured height
 
       const Rendered r = render(filledAlarmRow(sample), width, pictures());
       const MarkupFragment* time = textFragment(r.layout, "12/11");
