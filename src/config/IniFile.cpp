@@ -127,14 +127,12 @@ TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName))
 void TIniFile::Parse(const QByteArray &bytes)
 {
     QByteArray body = bytes;
-    if (IsUtf8(bytes)) {
-        if (body.startsWith(Utf8Bom)) {
-            fBom = Utf8Bom;
-            body.remove(0, Utf8Bom.size());
-        }
-    } else {
-        fEncoding = TEncoding::Windows1252;
+    if (body.startsWith(Utf8Bom)) {
+        fBom = Utf8Bom;
+        body.remove(0, Utf8Bom.size());
     }
+    if (!IsUtf8(body))
+        fEncoding = TEncoding::Windows1252;
     if (body.contains("\r\n"))
         fEol = QByteArrayLiteral("\r\n");
     qsizetype at = 0;
@@ -303,7 +301,7 @@ void TIniFile::SaveKeepingFormerState(const std::vector<Line> &before)
 QByteArray TIniFile::Serialized(TEncoding encoding, bool *representable) const
 {
     *representable = true;
-    QByteArray bytes = encoding == TEncoding::Utf8 ? fBom : QByteArray();
+    QByteArray bytes = fBom;
     for (size_t i = 0; i < fLines.size(); ++i) {
         const Line &line = fLines[i];
         if (encoding == TEncoding::Utf8) {

@@ -76,6 +76,6 @@ private:
     QString fReadError;
     std::vector<Line> fLines;
     TEncoding fEncoding = TEncoding::Utf8;
-    QByteArray fBom;
+    QByteArray fBom; // a UTF-8 byte order mark the file starts with, kept as it is
     QByteArray fEol = QByteArrayLiteral("\n"); // for new lines
 };

@@ -393,6 +393,10 @@ TEST_F(ConfigurationTest, SecretsComeFromTheKeyFileWhenOneIsGiven)
     EXPECT_EQ(loaded.problems.size(), 2);
     for (const QString &problem : loaded.problems)
         EXPECT_FALSE(problem.contains("tooshort"));
+
+    QFile::remove(exeDir + "halvora.key");
+    QDir().mkpath(exeDir + "halvora.key"); // there, but unreadable for everyone
+    EXPECT_EQ(TConfigSecrets::Load(exeDir + "halvora.key").problems.filter("cannot be read").size(), 1);
 }
 
 TEST_F(ConfigurationTest, BrokerLoginDefaultsAndEncryptedPasscode)

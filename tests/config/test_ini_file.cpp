@@ -91,6 +91,8 @@ TEST_F(IniFileTest, AWriteChangesOnlyTheBytesOfTheLineItWritesInTheFilesOwnEncod
         {"UTF-8 with a byte order mark, mixed line ends and an unended last line",
          "\xEF\xBB\xBF[A]\r\nx=1\ny=\xC3\xA9\r\nlast=1", "A", "x", "2",
          "\xEF\xBB\xBF[A]\r\nx=2\ny=\xC3\xA9\r\nlast=1"},
+        {"Windows-1252 behind a byte order mark", "\xEF\xBB\xBF[A]\nv=caf\xE9\n", "A", "x", "1",
+         "\xEF\xBB\xBF[A]\nv=caf\xE9\nx=1\n"},
         {"a key added after an unended last line", "[A]\nlast=1", "A", "new", "v", "[A]\nlast=1\nnew=v\n"},
         {"Windows-1252: the other lines keep their bytes", cp1252, "CORVANE", "IP", "10.0.0.9",
          QByteArray(cp1252).replace("IP=1.2.3.4", "IP=10.0.0.9")},
