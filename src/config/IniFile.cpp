@@ -112,13 +112,11 @@ TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName))
     QFile file(fFileName);
     if (!file.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        fReadError = file.errorString();
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        fReadError = file.errorString();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        fReadError = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
         return;
     }
     Parse(bytes);

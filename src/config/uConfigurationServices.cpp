@@ -39,9 +39,10 @@ void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent
     if (QFileInfo(file).isFile() && fEnv.player->PlayLooping(file))
         return;
     // An alarm must never fall silent without a trace: say why, and sound
-    // the built-in tone of the same event.
+    // the built-in tone of the same event (also the tone of an unset key).
     const QString builtIn = BuiltInSoundFor(aEvent);
-    ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
+    if (!ASoundFileName.isEmpty())
+        ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
     if (!fEnv.player->PlayLooping(builtIn))
         ConfigLogError(QStringLiteral("Built-in sound \"%1\" cannot be played").arg(builtIn));
 }
