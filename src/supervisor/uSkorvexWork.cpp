@@ -1,6 +1,5 @@
 #include "uSkorvexWork.h"
 
-#include "platform/process/CommandLine.h"
 #include "uKillName.h"
 #include "uServiceBatch.h"
 #include "uUsage.h"
@@ -94,7 +93,8 @@ void TSkorvexWork::Timer2Timer()
 QStringList TSkorvexWork::RestartArgumentVector(const TSkorvexArguments &arguments)
 {
     QStringList vector{arguments.dir + arguments.prog};
-    vector += SplitCommandLine(arguments.param);
+    if (!arguments.param.isEmpty())
+        vector.append(arguments.param);
     if (arguments.isHide)
         vector.append(QStringLiteral("HIDE"));
     return vector;

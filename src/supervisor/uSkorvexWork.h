@@ -35,8 +35,9 @@ public:
     const QString &RestartCommandLine() const { return fRestartCommandLine; }
 
     // The argument vector for starting the program again: the folder and name
-    // stay one argument (a folder may contain blanks), the parameter text is
-    // split with its quotes respected.
+    // are one argument and the parameter another, each exactly as received,
+    // so a station's own argument comes back to it unchanged whatever it
+    // holds (blanks, quotes).
     static QStringList RestartArgumentVector(const TSkorvexArguments &arguments);
 
 signals:
