@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable failure output for lists of texts (script lines, arguments).
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{' << list.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
 namespace halvora::test {
 
 // Same steps as the real defaults, only faster; Timer2 keeps a pause long

@@ -60,6 +60,8 @@ TEST(SkorvexService, ScriptForOneAndTwoNamesWithAndWithoutTheMarker)
         {{"aservice.exe,bservice.exe", "restart"}, true,
          {"#!/bin/sh", "# requested only stop", "echo 'Service for aservice.exe'", "# no running process found",
           "echo 'Service for bservice.exe'", "kill -9 777"}},
+        {{"wardservice", "now"}, false,
+         {"#!/bin/sh", "echo 'Service for wardservice'", "kill -9 4400", "systemctl start -- 'wardservice'"}},
         {{"apollo-mybroker"}, false,
          {"#!/bin/sh", "echo 'Service for apollo-mybroker'", "/opt/apollo/ctl STOP", "/opt/apollo/ctl START"}},
     };
@@ -71,10 +73,15 @@ TEST(SkorvexService, ScriptForOneAndTwoNamesWithAndWithoutTheMarker)
             QFile marker(folder.TempFolder() + QStringLiteral("/skorvex.off"));
             ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         }
-        // pid 1 and the supervisor itself never stand for a service.
-        TFixedProcesses system({{QStringLiteral("ztxservice"), {}, 4321},
+        // Only a process of the whole image name, in any case, stands for a
+        // service: never one whose name merely occurs in it, nor pid 1.
+        TFixedProcesses system({{QStringLiteral("ice"), {}, 66},
+                                {QStringLiteral("exe"), {}, 67},
+                                {QStringLiteral("ztxservice"), {}, 68},
                                 {QStringLiteral("service"), {}, 1},
-                                {QStringLiteral(""), {}, 55}});
+                                {QStringLiteral(""), {}, 55},
+                                {QStringLiteral("WardService"), {}, 4400},
+                                {QStringLiteral("ztxservice.exe"), {}, 4321}});
         std::vector<TCapturedRun> runs;
         TSkorvexWork work(system, capturingHost(runs), folder.Own(), ShortIntervals());
 
