@@ -23,7 +23,7 @@ namespace halvora::test {
 // enough for an ended process to leave the process table.
 inline TSkorvexIntervals ShortIntervals()
 {
-    return {1, 1, 50, 10};
+    return {1, 1, 50, 10, 100};
 }
 
 class TSkorvexFolder {

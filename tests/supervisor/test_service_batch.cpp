@@ -1,7 +1,10 @@
 #include "SkorvexTestKit.h"
 
+#include "DummyProcess.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -134,4 +137,27 @@ TEST(SkorvexService, RefusedElevationIsReportedAndEnds)
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.first().first().toString(), QStringLiteral("elevation was refused"));
+}
+
+TEST(SkorvexService, WithoutPkexecAHiddenRunLogsTheErrorAndEndsWithOne)
+{
+    TSkorvexFolder folder;
+    const QString skorvex = folder.Own() + QStringLiteral("skorvex");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SKORVEX_PROGRAM), skorvex));
+    QTemporaryDir emptyPath; // no pkexec (nor anything else) to be found
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), emptyPath.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(skorvex, {UniqueName(QStringLiteral("wardservice")), QStringLiteral("now"), QStringLiteral("HIDE")});
+
+    if (!program.waitForFinished(15000)) {
+        program.kill();
+        program.waitForFinished();
+        FAIL() << "skorvex did not end";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString log = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("skorvex: cannot start pkexec"))) << log.toStdString();
 }
