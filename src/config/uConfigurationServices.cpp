@@ -100,11 +100,25 @@ QString TConfiguration::StationFolderPiece() const
     return QStringLiteral(" DIR=") + Quote + fDirExe + Quote;
 }
 
+namespace {
+
+// A dir= argument, or a bare one that the restarted station takes as its data
+// folder. monitor= and layout= carry a number or a name, which a trailing
+// separator would spoil.
+bool IsFolderArgument(const QString &argument)
+{
+    const QString lower = argument.toLower();
+    return lower.contains(u"dir=") || !(lower.contains(u"monitor=") || lower.contains(u"layout="));
+}
+
+} // namespace
+
 QString TConfiguration::ParamPiece() const
 {
     if (fEnv.arguments.isEmpty() || fEnv.arguments.first().isEmpty())
         return QString();
-    return QStringLiteral(" PARAM=") + WithSeparator(fEnv.arguments.first());
+    const QString &first = fEnv.arguments.first();
+    return QStringLiteral(" PARAM=") + (IsFolderArgument(first) ? WithSeparator(first) : first);
 }
 
 QString TConfiguration::RestartCommandLine() const

@@ -125,7 +125,12 @@ TEST_F(ServicesTest, SupervisorCommandLines)
     const struct { QStringList arguments; QString param; } cases[] = {
         {{}, ""},
         {{"dir=/d/Cfg"}, " PARAM=dir=/d/Cfg" + sep},
+        {{"DIR=/d/my \"Cfg\""}, " PARAM=DIR=/d/my \"Cfg\"" + sep},
         {{"/d/Cfg/", "monitor=2"}, " PARAM=/d/Cfg/"},
+        {{"/d/Cfg"}, " PARAM=/d/Cfg" + sep},
+        // Only folders get the separator: a number or a name would be spoilt.
+        {{"monitor=2"}, " PARAM=monitor=2"},
+        {{"Layout=Ward 3", "dir=/d"}, " PARAM=Layout=Ward 3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
