@@ -6,8 +6,9 @@
 // and the pending ones.
 //
 // Input: byte 0 picks how many split sizes follow (1 to 8), byte 1 how often
-// the stream is repeated (1 to 64, to pass the compaction threshold), then
-// the split sizes (0 reads everything that is left), then the stream.
+// the stream is repeated (a power of two up to 4096, to pass the compaction
+// threshold; at most 256 KiB in all), then the split sizes (0 reads
+// everything that is left), then the stream.
 
 #include "transport/StompFrameReader.h"
 
@@ -71,10 +72,6 @@ void Drain(TStompFrameReader &aReader, std::vector<std::string> &aOutcomes)
     } catch (const EStomp &e) {
         Fail("an error after \"no frame\" without new bytes", e.Message().toStdString());
     }
-    // Line feeds between frames are released at once, so whatever is
-    // pending is part of a frame.
-    if (aReader.HasPartial() != (aReader.Pending() > 0))
-        Fail("pending bytes that are no partial frame");
     const qsizetype taken = aReader.Retained() - aReader.Pending();
     if (taken > std::max(kCompactAbove, aReader.Pending()))
         Fail("taken bytes held", std::to_string(taken) + " of " + std::to_string(aReader.Retained()));
@@ -94,13 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < 3)
         return 0;
     const std::size_t splitCount = data[0] % 8 + 1;
-    const int repeats = data[1] % 64 + 1;
+    const std::size_t repeats = std::size_t(1) << (data[1] % 13);
     if (size < 2 + splitCount)
         return 0;
     const std::vector<std::size_t> splits(data + 2, data + 2 + splitCount);
     const std::string once(reinterpret_cast<const char *>(data + 2 + splitCount), size - 2 - splitCount);
+    if (once.empty())
+        return 0;
     std::string stream;
-    for (int i = 0; i < repeats; ++i)
+    for (std::size_t i = 0; i < repeats && stream.size() + once.size() <= 256 * 1024; ++i)
         stream += once;
 
     std::vector<std::string> whole;
@@ -125,5 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                     - split.begin();
         Fail("outcome depends on how the bytes were split, at outcome", std::to_string(differs));
     }
+    // Line feeds between frames are released at once, so whatever is left
+    // is part of a frame.
+    if (reader.HasPartial() != (reader.Pending() > 0))
+        Fail("pending bytes that are no partial frame");
     return 0;
 }

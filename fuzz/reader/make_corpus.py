@@ -18,11 +18,11 @@ streams = {
     "error": b"ERROR\nmessage:Unknown destination\n\ndetails" + N,
 }
 # (split sizes, repeats): one byte at a time, odd sizes, everything at once.
-prefixes = {"bytes": ([1], 1), "odd": ([3, 7, 2], 4), "whole": ([0], 64)}
+prefixes = {"bytes": ([1], 1), "odd": ([3, 7, 2], 4), "whole": ([0], 4096)}
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
 for name, stream in streams.items():
     for kind, (splits, repeats) in prefixes.items():
-        prefix = bytes([len(splits) - 1, repeats - 1]) + bytes(splits)
+        prefix = bytes([len(splits) - 1, repeats.bit_length() - 1]) + bytes(splits)
         with open(os.path.join(HERE, "corpus", f"{name}_{kind}"), "wb") as f:
             f.write(prefix + stream)
