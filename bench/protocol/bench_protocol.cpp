@@ -114,6 +114,18 @@ bool RawReplyRequest(const std::string &replies, const std::string &request)
     return answered;
 }
 
+// Runs both, the station's first when asked.
+void InTurn(bool stationFirst, const std::function<void()> &station, const std::function<void()> &baseline)
+{
+    if (stationFirst) {
+        station();
+        baseline();
+    } else {
+        baseline();
+        station();
+    }
+}
+
 std::string Unique(const char *stem)
 {
     return "/topic/bench." + std::string(stem) + "."
@@ -164,26 +176,33 @@ int main(int argc, char **argv)
     const QString qSilent = QString::fromStdString(silentRequests);
     const auto installHeaders = TStompHeadersFactory::NewInstallationHeaders("1", "G");
 
-    // Alternate the four so that drift of the broker hits them alike.
-    for (int i = 0; i < rounds; ++i) {
+    const auto timeRequest = [&] {
         request.push_back(TimeUs([&] {
             QString error;
             TStompSender::SendMessage(settings, host, qSilent, {}, "echo", headers, error, 3000);
             return error.isEmpty();
         }, requestFailures));
+    };
+    const auto timeRequestBase = [&] {
         requestBase.push_back(TimeUs([&] {
             RawStomp session;
             return session.Handshake() && session.Send(sendFrame);
         }, requestBaseFailures));
+    };
+    const auto timeReply = [&] {
         reply.push_back(TimeUs([&] {
             QString error;
             return TStompSender::SendMessage(settings, host, qRequests, qReplies, "echo",
                                              installHeaders, error, 3000)
                    != nullptr;
         }, replyFailures));
+    };
+    const auto timeReplyBase = [&] {
         replyBase.push_back(TimeUs([&] { return RawReplyRequest(replies, replyRequest); },
                                    replyBaseFailures));
-        // Where the time of a request goes: one session's connect and handshake.
+    };
+    // Where the time of a request goes: one session's connect and handshake.
+    const auto timeSession = [&] {
         session.push_back(TimeUs([&] {
             try {
                 return StompUtils::NewStomp(host, settings.Port, {}, settings.Login,
@@ -193,7 +212,19 @@ int main(int argc, char **argv)
                 return false;
             }
         }, sessionFailures));
+    };
+    const auto timeHandshake = [&] {
         handshake.push_back(TimeUs([&] { return RawStomp().Handshake(); }, handshakeFailures));
+    };
+
+    // Each measurement next to its baseline, so that drift of the broker hits
+    // both alike, and in turns first, so that neither always follows the
+    // broker's clean-up of the same closed sessions.
+    for (int i = 0; i < rounds; ++i) {
+        const bool stationFirst = i % 2 == 0;
+        InTurn(stationFirst, timeRequest, timeRequestBase);
+        InTurn(stationFirst, timeReply, timeReplyBase);
+        InTurn(stationFirst, timeSession, timeHandshake);
     }
     const bool failed = requestFailures + replyFailures + sessionFailures > 0;
 
