@@ -48,7 +48,7 @@ int NumberOr(const QString &text, int fallback)
 {
     bool ok = false;
     const int number = text.toInt(&ok);
-    return ok ? number : fallback;
+    return ok && text.trimmed().size() == text.size() ? number : fallback;
 }
 
 QString LayoutName(const QString &entry)
