@@ -223,7 +223,15 @@ void TFormConfiguration::btnSaveClick()
     fSaved = true;
     fSaveRequest = true;
     CopyIntoConfiguration(values, fConf);
-    fConf.SaveToFile();
+    try {
+        fConf.SaveToFile();
+    } catch (const EIniWrite &error) {
+        // Restarting now would bring the station up with half the settings.
+        fSaved = false;
+        fSaveRequest = false;
+        fAnswers.Inform(QString::fromUtf8(error.what()));
+        return;
+    }
     Restart();
 }
 
@@ -285,7 +293,12 @@ void TFormConfiguration::btnReadLayoutDefaultClick()
 {
     if (fConf.fDefFileName.isEmpty() || !QFile::exists(fConf.fDefFileName))
         return;
-    fConf.OpenDefault();
+    try {
+        fConf.OpenDefault();
+    } catch (const EIniWrite &error) {
+        fAnswers.Inform(QString::fromUtf8(error.what()));
+        return;
+    }
     const QString copy = fConf.fDefFileName + QStringLiteral(".ini");
     if (QFile::exists(copy)) {
         memoIni->setPlainText(ReadFileText(copy));
@@ -306,6 +319,11 @@ void TFormConfiguration::btnSaveLayoutDefaultClick()
         fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.fDefFileName + QStringLiteral(".ini")));
         return;
     }
-    fConf.CloseDefault();
+    try {
+        fConf.CloseDefault();
+    } catch (const EIniWrite &error) {
+        fAnswers.Inform(QString::fromUtf8(error.what()));
+        return;
+    }
     fAnswers.Inform(Text(200));
 }

@@ -209,3 +209,16 @@ TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvan
     EXPECT_EQ(dialog->edPsw->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog->edPswNurse->echoMode(), QLineEdit::Password);
 }
+
+TEST_F(FormConfigurationTest, ASaveThatCannotBeWrittenIsReportedAndDoesNotRestart)
+{
+    Open("[1,1]\nBED=A\n");
+    ASSERT_TRUE(QFile::remove(iniFile));
+    ASSERT_TRUE(QDir().mkpath(iniFile)); // nothing can replace it now
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    EXPECT_TRUE(Mentions(answers.informed, "Unable to write to"));
+    EXPECT_FALSE(dialog->fSaveRequest);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(starter->starts.empty());
+    EXPECT_EQ(ui->terminations, 0);
+}
