@@ -474,6 +474,9 @@ void TConfiguration::ReadBedPositions()
 void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
 {
     IniScope scope(*this);
+    // A save asked for by someone must not look done when nothing was written.
+    if (fIniFile->Unreadable())
+        throw EIniWrite(fIniFileName);
     if (!aHeader.isEmpty()) {
         WriteValue(CORVANE, aHeader, false, aValue);
         return;

@@ -302,7 +302,10 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
             continue;
         ++made;
         auto conf = Make();
-        conf->SaveToFile();
+        // A save somebody asked for says it failed; the monitor position is
+        // a side effect of moving the window and is simply not stored.
+        EXPECT_THROW(conf->SaveToFile(), EIniWrite);
+        EXPECT_THROW(conf->SaveToFile("IP", "10.0.0.1"), EIniWrite);
         conf->SaveMonitorPosition(2);
         ASSERT_EQ(ui->messages.size(), 1) << ui->messages.join('|').toStdString();
         EXPECT_TRUE(ui->messages[0].startsWith(iniFile + " cannot be read")) << ui->messages[0].toStdString();
