@@ -169,7 +169,11 @@ TTileActions TBedTileState::OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeI
         kept.SetTakeInChargePin(aRecord->PINTakeInCharge());
         kept.SetTakeInChargeTime(aRecord->TimeTakeInCharge());
         UpdateBedAlarmState(actions);
-        StopSound(actions);
+        const bool stopped = std::any_of(actions.begin(), actions.end(), [](const TTileAction &aAction) {
+            return aAction.Kind == TTileAction::TKind::StopSound;
+        });
+        if (!stopped)
+            StopSound(actions);
     }
     Debug(QStringLiteral("StompTakeCharge ") + (row >= 0 ? QStringLiteral("-1") : QStringLiteral("0")));
     return actions;
