@@ -38,6 +38,8 @@ TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_Com
                      TBedFrameServices aServices)
     : QWidget(aParent), FServices(std::move(aServices)), FState(FServices.Settings, aName)
 {
+    // The shared picture module's device column follows the configuration.
+    aCommon.setColDevice(FServices.Settings.ColDevice);
     BuildView(aCommon);
     if (aName == u"_")
         FBedPanel->hide();
