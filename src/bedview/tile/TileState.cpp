@@ -82,6 +82,11 @@ int TBedTileState::FindAlarm(const QString &aAlarmId) const
     return found == FRows.end() ? -1 : int(found - FRows.begin());
 }
 
+void TBedTileState::Touch(int aRow)
+{
+    FRevisions[size_t(aRow)] = ++FLastRevision;
+}
+
 bool TBedTileState::Accepts(const TStompAlarmMessage &aRecord) const
 {
     return FSettings.SeeAllBeds || aRecord.Contains(FSettings.PIN);
@@ -120,10 +125,12 @@ TTileActions TBedTileState::OnStompNotificationAlarmMessage(std::unique_ptr<TAla
         kept.SetTakeInChargeUser(QString());
         kept.SetTakeInChargePin(QString());
         kept.SetTakeInChargeTime(QString());
+        Touch(row);
     } else {
         MakeRoom();
         aRecord->SetTimeAlarmReceived(received);
         FRows.insert(FRows.begin(), std::move(aRecord));
+        FRevisions.insert(FRevisions.begin(), ++FLastRevision);
     }
     Debug(QStringLiteral("StopNotificationAlarm "));
     SetHeader({severity, picture, HeaderTime(aNow), description, FHelpMe}, actions);
@@ -138,7 +145,9 @@ void TBedTileState::MakeRoom()
         auto victim = std::find_if(FRows.rbegin(), FRows.rend(), [](const auto &aRow) { return !IsOpenAlarm(*aRow); });
         if (victim == FRows.rend())
             victim = FRows.rbegin();
-        FRows.erase(std::next(victim).base());
+        const auto index = std::next(victim).base() - FRows.begin();
+        FRows.erase(FRows.begin() + index);
+        FRevisions.erase(FRevisions.begin() + index);
     }
 }
 
@@ -150,6 +159,7 @@ TTileActions TBedTileState::OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarm
     const int row = FindAlarm(aRecord->AlarmId());
     if (row >= 0) {
         FRows[size_t(row)]->SetStatus(aRecord->Status());
+        Touch(row);
         UpdateBedAlarmState(actions);
     }
     Debug(QStringLiteral("StopStatusAlarm ") + (row >= 0 ? QStringLiteral("-1") : QStringLiteral("0")));
@@ -168,6 +178,7 @@ TTileActions TBedTileState::OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeI
         kept.SetTakeInChargeUser(aRecord->UserTakeInCharge());
         kept.SetTakeInChargePin(aRecord->PINTakeInCharge());
         kept.SetTakeInChargeTime(aRecord->TimeTakeInCharge());
+        Touch(row);
         UpdateBedAlarmState(actions);
         const bool stopped = std::any_of(actions.begin(), actions.end(), [](const TTileAction &aAction) {
             return aAction.Kind == TTileAction::TKind::StopSound;
@@ -211,6 +222,7 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
         call->SetTimeAlarmReceived(aNow);
         MakeRoom();
         FRows.insert(FRows.begin(), std::move(call));
+        FRevisions.insert(FRevisions.begin(), ++FLastRevision);
     }
 
     SetHeader({asHigh, {}, HeaderTime(aNow),
@@ -283,6 +295,7 @@ TTileActions TBedTileState::ClearAlarms()
 {
     TTileActions actions;
     FRows.clear();
+    FRevisions.clear();
     UpdateBedAlarmState(actions);
     return actions;
 }
@@ -293,11 +306,13 @@ TTileActions TBedTileState::CloseOldAlarms(const QDateTime &aNow)
     if (FSettings.TimerClose <= 0)
         return actions;
     bool changed = false;
-    for (auto &row : FRows) {
-        if (IsAlarmClosed(row->Status()) || IsHelpRow(*row) || !row->TimeAlarmReceived().isValid())
+    for (int i = 0; i < RowCount(); ++i) {
+        TAlarmRecord &row = *FRows[size_t(i)];
+        if (IsAlarmClosed(row.Status()) || IsHelpRow(row) || !row.TimeAlarmReceived().isValid())
             continue;
-        if (row->TimeAlarmReceived().secsTo(aNow) > FSettings.TimerClose) {
-            row->SetStatus(asAlarmOff);
+        if (row.TimeAlarmReceived().secsTo(aNow) > FSettings.TimerClose) {
+            row.SetStatus(asAlarmOff);
+            Touch(i);
             changed = true;
         }
     }

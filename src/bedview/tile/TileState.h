@@ -69,6 +69,8 @@ public:
     int RowCount() const { return int(FRows.size()); }
     const TAlarmRecord &Row(int aRow) const { return *FRows[size_t(aRow)]; }
     TAlarmRecord &Row(int aRow) { return *FRows[size_t(aRow)]; }
+    // Changes whenever the row's record changes; no two records share one.
+    quint64 RowRevision(int aRow) const { return FRevisions[size_t(aRow)]; }
     // The row of an alarm id, -1 when none.
     int FindAlarm(const QString &aAlarmId) const;
 
@@ -114,6 +116,7 @@ private:
         int HelpKind;
     };
     bool Accepts(const TStompAlarmMessage &aRecord) const;
+    void Touch(int aRow);
     TTileActions HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord, const QDateTime &aNow, bool aBlueCode);
     void MakeRoom();
     void UpdateBedAlarmState(TTileActions &aActions);
@@ -135,6 +138,8 @@ private:
     int FSummaryStatus = 0;
 
     std::vector<std::unique_ptr<TAlarmRecord>> FRows;
+    std::vector<quint64> FRevisions;
+    quint64 FLastRevision = 0;
 
     TAlarmSeverity FSeverity = asNone;
     QString FAlarmDesc, FAlarmTime, FAlarmImage;

@@ -50,6 +50,8 @@ TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_Com
     FState.SetDebugLog([this](const QString &aText) { DebugLog(aText); });
     RenderBedHeader();
 
+    FViewTimer.setSingleShot(true);
+    connect(&FViewTimer, &QTimer::timeout, this, &TBedFrame::FlushView);
     FTimerClose.setSingleShot(false);
     connect(&FTimerClose, &QTimer::timeout, this, &TBedFrame::TimerCloseTimer);
     if (FServices.Settings.TimerClose > 0) {
@@ -129,10 +131,31 @@ void TBedFrame::Run(const std::function<TTileActions()> &aRule)
     } catch (const std::exception &e) {
         LogError(objectName() + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()));
     }
+    ScheduleView();
+    Apply(actions);
+}
+
+void TBedFrame::ScheduleView()
+{
+    FViewPending = true;
+    const int interval = FServices.ViewRefreshMs;
+    const qint64 since = FSinceView.isValid() ? FSinceView.elapsed() : interval;
+    if (interval <= 0 || since >= interval)
+        FlushView();
+    else if (!FViewTimer.isActive())
+        FViewTimer.start(int(interval - since));
+}
+
+void TBedFrame::FlushView()
+{
+    FViewTimer.stop();
+    if (!FViewPending)
+        return;
+    FViewPending = false;
+    FSinceView.start();
     RenderBedHeader();
     RerenderAlarmRows();
     FAlarmsListBox->setItemIndex(-1);
-    Apply(actions);
 }
 
 void TBedFrame::Apply(const TTileActions &aActions)
@@ -241,18 +264,26 @@ void TBedFrame::RenderBedHeader()
     const TTileSettings &settings = FServices.Settings;
     const THeaderAppearance &look = FState.Header();
     const TBedHeaderView view = ::RenderBedHeader(settings, look, FState.HeaderPatient());
-    FHTMLHeader->setHTMLText(view.HeaderHtml);
-    FHTMLHeader->setHint(view.Hint);
-    const QColor text = parseMarkupColor(look.TextColor).value_or(Qt::white);
-    const QColor tile = parseMarkupColor(look.TileColor).value_or(Qt::black);
-    SetColors(*FBedPanel, QPalette::Window, tile, QPalette::WindowText, text);
-    for (THTMLabel *label : {FHTMLHeader, FHTMLImage, FHTMLImageCamera}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, text);
-        label->setPalette(palette);
+    if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty())
+        FHTMLHeader->setHTMLText(view.HeaderHtml);
+    if (view.Hint != FShownHeader.Hint)
+        FHTMLHeader->setHint(view.Hint);
+    if (look.TileColor != FShownTileColor || look.TextColor != FShownTextColor) {
+        const QColor text = parseMarkupColor(look.TextColor).value_or(Qt::white);
+        const QColor tile = parseMarkupColor(look.TileColor).value_or(Qt::black);
+        SetColors(*FBedPanel, QPalette::Window, tile, QPalette::WindowText, text);
+        for (THTMLabel *label : {FHTMLHeader, FHTMLImage, FHTMLImageCamera}) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, text);
+            label->setPalette(palette);
+        }
+        FShownTileColor = look.TileColor;
+        FShownTextColor = look.TextColor;
     }
-    FHTMLImage->setVisible(view.ImageVisible);
-    FHTMLImage->setHTMLText(view.ImageHtml);
+    if (view.ImageVisible != FHTMLImage->isVisibleTo(this) || FShownHeader.Hint.isEmpty())
+        FHTMLImage->setVisible(view.ImageVisible);
+    if (view.ImageHtml != FShownHeader.ImageHtml)
+        FHTMLImage->setHTMLText(view.ImageHtml);
     if (settings.ShowBrowser) {
         if (FVisibilityCamera.isEmpty())
             FVisibilityCamera = QStringLiteral("VISIBILITY_SHOW");
@@ -260,6 +291,7 @@ void TBedFrame::RenderBedHeader()
         FHTMLImageCamera->setHint(settings.TextCameraHint);
         FHTMLImageCamera->show();
     }
+    FShownHeader = view;
 }
 
 void TBedFrame::RerenderAlarmRows()
@@ -271,14 +303,39 @@ void TBedFrame::RerenderAlarmRows()
         FAlarmsListBox->removeItem(FAlarmsListBox->count() - 1);
     while (FAlarmsListBox->count() < rows)
         FAlarmsListBox->insertItem(0, QString());
+
     const QDateTime now = FServices.Clock();
     const TAlarmRowContext context{width(), FBedListShown, now.date(), now};
+    const TRowLayoutKey key{FBedListShown, width() < 600, now.date()};
+    if (!(key == FFilledRowsKey))
+        FFilledRows.clear();
+    FFilledRowsKey = key;
+    const bool striped = !FServices.Settings.AlarmRowBgColorAlt.isEmpty();
+
+    std::unordered_map<quint64, TFilledRow> filled;
     auto &state = const_cast<TBedTileState &>(FState);
     for (int row = 0; row < rows; ++row) {
-        const QString html = AlarmRowHtml(FServices.Settings, state.Row(row), row, context);
+        TStompNotificationAlarmMessage &record = state.Row(row);
+        QString html;
+        if (record.Severity() == asNoConnection) {
+            html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
+        } else {
+            const quint64 revision = FState.RowRevision(row);
+            auto known = FFilledRows.find(revision);
+            TFilledRow &entry = filled[revision];
+            if (known != FFilledRows.end())
+                entry = std::move(known->second);
+            const size_t parity = striped ? size_t(row % 2) : 0;
+            if (!entry.Filled[parity]) {
+                entry.Html[parity] = AlarmRowHtml(FServices.Settings, record, row, context);
+                entry.Filled[parity] = true;
+            }
+            html = entry.Html[parity];
+        }
         if (FAlarmsListBox->itemText(row) != html)
             FAlarmsListBox->setItemText(row, html);
     }
+    FFilledRows = std::move(filled);
 }
 
 void TBedFrame::resizeEvent(QResizeEvent *aEvent)

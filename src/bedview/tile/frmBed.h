@@ -9,11 +9,14 @@
 #include "protocol/parser/uParserTargets.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class QMenu;
 class QToolButton;
@@ -33,6 +36,10 @@ struct TBedFrameServices {
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
     // Trace lines (source, text), written only at debug level 3.
     std::function<void(const QString &, const QString &)> DebugLog;
+    // The header and rows are redrawn at once, and then at most once per
+    // this many milliseconds while changes keep coming (an alarm storm);
+    // sounds, requests and events never wait. 0: always at once.
+    int ViewRefreshMs = 250;
 };
 
 class TBedFrame : public QWidget, public IParserBedTile {
@@ -65,6 +72,8 @@ public:
     // Asks for the sound again when the tile still holds an open alarm or
     // call; the station runs it on every tile after any stop.
     void RequestSoundIfOpen();
+    // Shows a pending change of the header and rows now.
+    void FlushView();
     // The main window's bed list panel changes the alarm row layout.
     void SetBedListShown(bool aShown);
 
@@ -94,16 +103,34 @@ private:
     // leaves the tile usable.
     void Run(const std::function<TTileActions()> &aRule);
     void Apply(const TTileActions &aActions);
+    void ScheduleView();
     void RenderBedHeader();
     void RerenderAlarmRows();
     void BedHeaderClick();
     void DebugLog(const QString &aText) const;
+
+    // Filled rows by record revision and row parity: a new alarm shifts every
+    // row, which then only swaps its background.
+    struct TFilledRow {
+        std::array<QString, 2> Html;
+        std::array<bool, 2> Filled{false, false};
+    };
+    struct TRowLayoutKey {
+        bool BedListShown = false;
+        bool Narrow = false;
+        QDate Today;
+        bool operator==(const TRowLayoutKey &) const = default;
+    };
 
     TBedFrameServices FServices;
     TBedTileState FState;
     QString FPosIni;
     QString FVisibilityCamera;
     bool FBedListShown = false;
+    std::unordered_map<quint64, TFilledRow> FFilledRows;
+    TRowLayoutKey FFilledRowsKey;
+    TBedHeaderView FShownHeader;
+    QString FShownTileColor, FShownTextColor;
 
     QWidget *FBedPanel = nullptr;
     THTMLabel *FHTMLHeader = nullptr;
@@ -113,4 +140,7 @@ private:
     QMenu *FMenu = nullptr;
     THTMListBox *FAlarmsListBox = nullptr;
     QTimer FTimerClose;
+    QTimer FViewTimer;
+    QElapsedTimer FSinceView;
+    bool FViewPending = false;
 };

@@ -30,11 +30,11 @@ struct RecordingSound final : ITileSound {
 
 class TileFrame : public ::testing::Test {
 protected:
-    std::unique_ptr<TBedFrame> Make(const QString &aName, TTileSettings aSettings = Settings())
+    std::unique_ptr<TBedFrame> Make(const QString &aName, TTileSettings aSettings = Settings(), int aViewRefreshMs = 0)
     {
         auto frame = std::make_unique<TBedFrame>(nullptr, aName, 3, Common,
                                                  TBedFrameServices{std::move(aSettings), Poster, Sound, Bus,
-                                                                   [this] { return Now; }, {}});
+                                                                   [this] { return Now; }, {}, aViewRefreshMs});
         frame->resize(600, 300);
         return frame;
     }
@@ -192,6 +192,22 @@ TEST_F(TileFrame, SoundIsAskedAgainWhileSomethingIsOpen)
     Sound.Calls.clear();
     frame->RequestSoundIfOpen();
     EXPECT_EQ(Sound.Calls, QStringList{"play alarm.wav"});
+}
+
+TEST_F(TileFrame, InAStormTheViewCatchesUpWhileSoundAndRequestsDoNotWait)
+{
+    auto frame = Make(QStringLiteral("B1"), Settings(), 200);
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 1) << "a first alarm shows at once";
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")));
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A3")));
+    EXPECT_EQ(frame->AlarmCount(), 3);
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 1);
+    EXPECT_EQ(Requests(), (QStringList{"confirm G-A1", "confirm G-A2", "confirm G-A3"}));
+    EXPECT_EQ(Sound.Calls.size(), 3);
+    QTest::qWait(300);
+    ASSERT_EQ(frame->AlarmsListBox()->count(), 3);
+    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("G-A3")));
 }
 
 TEST_F(TileFrame, CodeBlueFromTheMenu)
