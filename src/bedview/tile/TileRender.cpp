@@ -147,6 +147,17 @@ TAlarmRowLayout SelectAlarmRowLayout(const TTileSettings &s, const TStompNotific
     return layout;
 }
 
+void FitAlarmRowColumns(TAlarmRowLayout &aLayout, int aRowWidth)
+{
+    constexpr int kButton = 30; // the 28 px request pictures and a gap
+    constexpr int kTime = 64;   // "hh.nn.ss" and a gap
+    if (aRowWidth <= 0)
+        return;
+    aLayout.ColButtonHelp = qMax(0, qMin(aLayout.ColButtonHelp, aRowWidth - kButton));
+    aLayout.ColButtonTic = qMax(0, qMin(aLayout.ColButtonTic, aLayout.ColButtonHelp - kButton));
+    aLayout.ColDate = qMax(0, qMin(aLayout.ColDate, aLayout.ColButtonTic - kTime));
+}
+
 TAlarmTexts SplitAlarmText(const TStompNotificationAlarmMessage &aAlarm)
 {
     TAlarmTexts t{aAlarm.Description(), aAlarm.ParameterName().trimmed(), aAlarm.ParameterValue().trimmed()};
@@ -267,7 +278,8 @@ QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAl
                      const TAlarmRowContext &aContext)
 {
     const bool unknown = IsUnknownAlarm(aAlarm);
-    const TAlarmRowLayout layout = SelectAlarmRowLayout(s, aAlarm, aContext);
+    TAlarmRowLayout layout = SelectAlarmRowLayout(s, aAlarm, aContext);
+    FitAlarmRowColumns(layout, aContext.RowWidth);
     const TAlarmTexts texts = SplitAlarmText(aAlarm);
     const bool taken = aAlarm.TakeCharge();
     const bool closed = IsAlarmClosed(aAlarm.Status());

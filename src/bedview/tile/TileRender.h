@@ -61,6 +61,8 @@ struct TAlarmRowContext {
     bool BedListShown = false;
     QDate Today;
     QDateTime Now; // no-connection rows show the time of their latest render
+    // Width the row is drawn in; 0: the columns as configured.
+    int RowWidth = 0;
 };
 
 enum class TAlarmRowCase { BedList, Narrow, Wide };
@@ -73,6 +75,11 @@ struct TAlarmRowLayout {
     int ColButtonTic = 0;
     int ColButtonHelp = 0;
 };
+
+// Columns that would put a button or the time past the row's right edge are
+// moved left so that both buttons stay whole and clickable and the time
+// stays in front of them, on the line the template gives them.
+void FitAlarmRowColumns(TAlarmRowLayout &aLayout, int aRowWidth);
 
 bool IsDrugAlarm(const TStompNotificationAlarmMessage &aAlarm);
 bool IsUnknownAlarm(const TStompNotificationAlarmMessage &aAlarm);

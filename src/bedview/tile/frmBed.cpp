@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -305,8 +306,8 @@ void TBedFrame::RerenderAlarmRows()
         FAlarmsListBox->insertItem(0, QString());
 
     const QDateTime now = FServices.Clock();
-    const TAlarmRowContext context{width(), FBedListShown, now.date(), now};
-    const TRowLayoutKey key{FBedListShown, width() < 600, now.date()};
+    const TAlarmRowContext context{width(), FBedListShown, now.date(), now, AlarmRowWidth()};
+    const TRowLayoutKey key{FBedListShown, width(), context.RowWidth, now.date()};
     if (!(key == FFilledRowsKey))
         FFilledRows.clear();
     FFilledRowsKey = key;
@@ -336,6 +337,13 @@ void TBedFrame::RerenderAlarmRows()
             FAlarmsListBox->setItemText(row, html);
     }
     FFilledRows = std::move(filled);
+}
+
+int TBedFrame::AlarmRowWidth() const
+{
+    // Room for the scroll bar is kept, so rows do not change when it comes.
+    const int scrollBar = FAlarmsListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FAlarmsListBox);
+    return qMax(0, width() - scrollBar - 2 * FAlarmsListBox->frameWidth());
 }
 
 void TBedFrame::resizeEvent(QResizeEvent *aEvent)

@@ -106,6 +106,7 @@ private:
     void ScheduleView();
     void RenderBedHeader();
     void RerenderAlarmRows();
+    int AlarmRowWidth() const;
     void BedHeaderClick();
     void DebugLog(const QString &aText) const;
 
@@ -117,7 +118,8 @@ private:
     };
     struct TRowLayoutKey {
         bool BedListShown = false;
-        bool Narrow = false;
+        int TileWidth = 0;
+        int RowWidth = 0;
         QDate Today;
         bool operator==(const TRowLayoutKey &) const = default;
     };

@@ -164,9 +164,9 @@ TEST_F(TileFrame, TimerClosesOldRowsAndResizeChangesTheRowLayout)
 
     frame->resize(470, 300);
     const QString narrow = frame->AlarmsListBox()->itemText(0);
-    EXPECT_TRUE(narrow.contains(QStringLiteral("x=\"410\""))) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains(QStringLiteral("<IND x=\"240\">"))) << narrow.toStdString();
     frame->SetBedListShown(true);
-    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("x=\"340\"")));
+    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("<IND x=\"180\">")));
 
     Now = Noon().addSecs(60);
     frame->TimerCloseTimer();
@@ -181,6 +181,36 @@ TEST_F(TileFrame, TimerClosesOldRowsAndResizeChangesTheRowLayout)
     frame->Clearalarms1Click();
     EXPECT_EQ(frame->AlarmsListBox()->count(), 0);
     EXPECT_EQ(frame->AlarmCount(), 0);
+}
+
+TEST_F(TileFrame, RowButtonsStayWholeAndClickableAtEveryWidth)
+{
+    for (const int itemHeight : {0, 60}) {
+        for (const int width : {300, 348, 365, 470, 600, 700}) {
+            TTileSettings s = Settings();
+            s.ItemAlarmHeight = itemHeight;
+            auto frame = Make(QStringLiteral("B1"), s);
+            frame->resize(width, 300);
+            frame->show();
+            auto alarm = Alarm(QStringLiteral("A1"));
+            alarm->SetParameterName(QStringLiteral("HR"));
+            alarm->SetParameterValue(QStringLiteral("142 bpm"));
+            frame->OnStompNotificationAlarmMessage(std::move(alarm));
+            THTMListBox &list = *frame->AlarmsListBox();
+            SCOPED_TRACE(std::to_string(width) + " px, rows " + std::to_string(itemHeight));
+            const QRect row = list.itemRect(0).intersected(list.viewport()->rect());
+            for (const char *anchor : {"takecharge:", "helpme:"}) {
+                const QPoint at = AnchorPoint(list, 0, QString::fromLatin1(anchor));
+                ASSERT_GE(at.x(), 0) << anchor << list.itemText(0).toStdString();
+                // The whole 28 px picture lies inside the visible row.
+                int right = at.x();
+                while (list.anchorAt(QPoint(right + 1, at.y())).startsWith(QLatin1String(anchor)))
+                    ++right;
+                EXPECT_LE(right, row.right()) << anchor;
+                EXPECT_TRUE(row.contains(at)) << anchor;
+            }
+        }
+    }
 }
 
 TEST_F(TileFrame, SoundIsAskedAgainWhileSomethingIsOpen)

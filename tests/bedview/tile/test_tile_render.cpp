@@ -130,6 +130,28 @@ TEST(TileRender, RowLayoutInItsThreeCases)
     EXPECT_EQ(SelectAlarmRowLayout(plain, *alarm, {600, false, {}, {}}).Template, "standard");
 }
 
+TEST(TileRender, ColumnsPastTheRowEdgeMoveLeft)
+{
+    struct Case {
+        int width;
+        TAlarmRowLayout in;
+        int date, tic, help;
+    } cases[] = {
+        {0, {TAlarmRowCase::Narrow, {}, 240, 330, 410, 450}, 330, 410, 450},
+        {600, {TAlarmRowCase::Wide, {}, 200, 0, 300, 350}, 0, 300, 350},
+        {455, {TAlarmRowCase::Narrow, {}, 240, 330, 410, 450}, 330, 395, 425},
+        {285, {TAlarmRowCase::Narrow, {}, 240, 330, 410, 450}, 161, 225, 255},
+        {40, {TAlarmRowCase::Narrow, {}, 240, 330, 410, 450}, 0, 0, 10},
+    };
+    for (Case c : cases) {
+        FitAlarmRowColumns(c.in, c.width);
+        EXPECT_EQ(c.in.ColDate, c.date) << c.width;
+        EXPECT_EQ(c.in.ColButtonTic, c.tic) << c.width;
+        EXPECT_EQ(c.in.ColButtonHelp, c.help) << c.width;
+        EXPECT_EQ(c.in.ColParam, 240 - (c.width == 600 ? 40 : 0)) << "the parameter column stays";
+    }
+}
+
 TEST(TileRender, AlarmTextSplitAndColours)
 {
     struct Case {
