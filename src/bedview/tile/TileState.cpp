@@ -141,8 +141,11 @@ void TBedTileState::MakeRoom()
 {
     const size_t limit = size_t(std::max(1, FSettings.MaxAlarmsPerBed));
     while (FRows.size() >= limit) {
-        // The oldest row that is closed or taken goes first, then the oldest.
+        // The oldest answered row goes first, then the oldest open alarm; an
+        // open help call or code blue only when nothing else is left.
         auto victim = std::find_if(FRows.rbegin(), FRows.rend(), [](const auto &aRow) { return !IsOpenAlarm(*aRow); });
+        if (victim == FRows.rend())
+            victim = std::find_if(FRows.rbegin(), FRows.rend(), [](const auto &aRow) { return !IsHelpRow(*aRow); });
         if (victim == FRows.rend())
             victim = FRows.rbegin();
         const auto index = std::next(victim).base() - FRows.begin();

@@ -4,6 +4,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "config/uConfiguration.h"
 #include "logging/uLogger.h"
 #include "protocol/uMessaging.h"
 #include "protocol/uRequestPoster.h"
@@ -34,6 +35,12 @@ void SetColors(QWidget &aWidget, QPalette::ColorRole aBackgroundRole, const QCol
 }
 
 } // namespace
+
+void ConfigurationTrace(const QString &aSource, const QString &aText)
+{
+    if (ConfigurationExists())
+        GetConfiguration().LogSw(aSource, aText);
+}
 
 TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
                      TBedFrameServices aServices)

@@ -61,6 +61,14 @@ TEST(TileRules, TrimmingKeepsAtMostTheLimitAndDropsAnsweredRowsFirst)
         state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A4")), Noon());
         EXPECT_EQ(Ids(state), c.expected) << c.name;
     }
+
+    TTileSettings s = Settings();
+    s.MaxAlarmsPerBed = 2;
+    TBedTileState state(s, QStringLiteral("B1"));
+    state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon());
+    for (const char *id : {"A1", "A2", "A3"})
+        state.OnStompNotificationAlarmMessage(Alarm(QString::fromLatin1(id)), Noon());
+    EXPECT_EQ(Ids(state), (QStringList{"A3", "C1"})) << "an open call outlives a flood of alarms";
 }
 
 TEST(TileRules, RepeatKeepsItsRowAndFirstRecordAndIsArmedAgain)
