@@ -54,7 +54,6 @@ TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_Com
     if (FServices.Settings.FrameWidth > 0)
         resize(FServices.Settings.FrameWidth, height());
     setObjectName(QStringLiteral("Bed") + QString::number(aIndex));
-    setToolTip(QString());
     FState.SetDebugLog([this](const QString &aText) { DebugLog(aText); });
     RenderBedHeader();
 
@@ -321,9 +320,8 @@ void TBedFrame::RerenderAlarmRows()
     const bool striped = !FServices.Settings.AlarmRowBgColorAlt.isEmpty();
 
     std::unordered_map<quint64, TFilledRow> filled;
-    auto &state = const_cast<TBedTileState &>(FState);
     for (int row = 0; row < rows; ++row) {
-        TStompNotificationAlarmMessage &record = state.Row(row);
+        TStompNotificationAlarmMessage &record = FState.Row(row);
         QString html;
         if (record.Severity() == asNoConnection) {
             html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
