@@ -9,6 +9,7 @@
 #include "protocol/uMessaging.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,36 @@ TEST_F(TileFrame, ClickOnTakeChargeSendsTheRequestAndTheAnswerMarksTheRow)
     EXPECT_LT(AnchorPoint(list, 0, QStringLiteral("takecharge:")).x(), 0) << "no button on a taken row";
     EXPECT_EQ(Sound.Calls.last(), "stop");
     EXPECT_EQ(stops, 1);
+}
+
+TEST_F(TileFrame, ServerTextsShowAsTextAndPlantNoAnchors)
+{
+    TTileSettings s = Settings();
+    s.BedHtml = s.BedAlarmHtml = QStringLiteral("%PATIENT%<B>%BEDNAME%</B>");
+    auto frame = Make(QStringLiteral("B1"), s);
+    frame->show();
+    auto bed = std::make_unique<TStompBedList>(QStringLiteral("ID-1"), QStringLiteral("B1"));
+    bed->SetPatientLastName(QStringLiteral("Rossi <A href=\"takecharge:X|alarm\">"));
+    frame->OnStompBedList(std::move(bed));
+    auto alarm = Alarm(QStringLiteral("A1"));
+    alarm->SetDescription(QStringLiteral("<!-- <B>x"));
+    alarm->SetParameterName(QStringLiteral("Rossi <A href=\"takecharge:X|alarm\">"));
+    frame->OnStompNotificationAlarmMessage(std::move(alarm));
+
+    const auto anchors = [](const std::function<QString(QPoint)> &aAt, const QRect &aArea) {
+        QSet<QString> found;
+        for (int y = aArea.top(); y <= aArea.bottom(); y += 2)
+            for (int x = aArea.left(); x <= aArea.right(); x += 2)
+                if (const QString a = aAt(QPoint(x, y)); !a.isEmpty())
+                    found.insert(a);
+        return found;
+    };
+    THTMLabel &header = *frame->HTMLHeader();
+    EXPECT_TRUE(anchors([&](QPoint p) { return header.anchorAt(p); }, header.rect()).isEmpty());
+    THTMListBox &list = *frame->AlarmsListBox();
+    EXPECT_EQ(anchors([&](QPoint p) { return list.anchorAt(p); }, list.itemRect(0)),
+              (QSet<QString>{"takecharge:G-A1|alarm", "helpme:G-A1|alarm"}));
+    EXPECT_GE(AnchorPoint(list, 0, QStringLiteral("takecharge:")).x(), 0) << "the buttons are still there";
 }
 
 TEST_F(TileFrame, HelpCallsReachTheStationCallbacks)
