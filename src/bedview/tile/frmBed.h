@@ -19,7 +19,6 @@
 #include <unordered_map>
 
 class QMenu;
-class QToolButton;
 class THTMLabel;
 class THTMListBox;
 class TMessageManager;
@@ -142,7 +141,6 @@ private:
     THTMLabel *FHTMLHeader = nullptr;
     THTMLabel *FHTMLImageCamera = nullptr;
     THTMLabel *FHTMLImage = nullptr;
-    QToolButton *FImageDetail = nullptr;
     QMenu *FMenu = nullptr;
     THTMListBox *FAlarmsListBox = nullptr;
     QTimer FTimerClose;
