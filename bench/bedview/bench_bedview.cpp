@@ -45,7 +45,7 @@ struct NoPoster final : IRequestPoster {
     void Post(TOutgoingRequest, TRequestDone) override {}
 };
 struct NoSound final : ITileSound {
-    void PlaySound(const QString &) override {}
+    void PlaySound(const QString &, TSoundEvent) override {}
     void StopSound() override {}
 };
 

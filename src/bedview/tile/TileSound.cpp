@@ -2,9 +2,9 @@
 
 #include "config/uConfiguration.h"
 
-void TConfigurationSound::PlaySound(const QString &aSoundFile)
+void TConfigurationSound::PlaySound(const QString &aSoundFile, TSoundEvent aEvent)
 {
-    GetConfiguration().PlaySound(aSoundFile);
+    GetConfiguration().PlaySound(aSoundFile, aEvent);
 }
 
 void TConfigurationSound::StopSound()

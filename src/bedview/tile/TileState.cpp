@@ -9,14 +9,14 @@ namespace {
 
 const QString kEmpty = QStringLiteral("empty");
 
-TTileAction Play(const QString &aSound)
+TTileAction Play(TSoundEvent aEvent, const QString &aSound)
 {
-    return {TTileAction::TKind::PlaySound, aSound, {}, {}};
+    return {TTileAction::TKind::PlaySound, aSound, aEvent, {}, {}};
 }
 
 TTileAction Send(TOutgoingRequest aRequest)
 {
-    return {TTileAction::TKind::Request, {}, std::move(aRequest), {}};
+    return {TTileAction::TKind::Request, {}, {}, std::move(aRequest), {}};
 }
 
 QString HeaderTime(const QDateTime &aNow)
@@ -236,6 +236,7 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
         actions.push_back({TTileAction::TKind::HelpMeReceived,
                            {},
                            {},
+                           {},
                            {aRecord->AlarmGUID(), aBlueCode, FBedName, FSettings.Department, aRecord->UserHelpMe(),
                             aRecord->TimeHelpMe()}});
     Debug((aBlueCode ? QStringLiteral("OnStompCodeBlueAlarm bed:") : QStringLiteral("OnStompHelpMeAlarm bed:"))
@@ -282,7 +283,7 @@ TTileActions TBedTileState::AnchorClick(const QString &aAnchor) const
         if (type == u"alarm")
             actions.push_back(Send(TakeInChargeRequest(guid)));
         else if (type == u"BLUE_CODE" || type == u"HELP")
-            actions.push_back({TTileAction::TKind::HelpMeConfirm, {}, {}, {guid, type == u"BLUE_CODE", {}, {}, {}, {}}});
+            actions.push_back({TTileAction::TKind::HelpMeConfirm, {}, {}, {}, {guid, type == u"BLUE_CODE", {}, {}, {}, {}}});
     } else if (aAnchor.startsWith(QLatin1String("helpme:"))) {
         actions.push_back(Send(HelpMeRequest(field(aAnchor.mid(7), 0))));
     }
@@ -338,11 +339,11 @@ TTileActions TBedTileState::RequestSoundIfOpen() const
         });
     };
     if (open(QStringLiteral("BLUE_CODE")))
-        return {Play(FSettings.SoundBlueCode)};
+        return {Play(TSoundEvent::BlueCode, FSettings.SoundBlueCode)};
     if (open(QStringLiteral("HELP")))
-        return {Play(FSettings.SoundHelp)};
+        return {Play(TSoundEvent::Help, FSettings.SoundHelp)};
     if (open(QString()))
-        return {Play(FSettings.SoundAlarm)};
+        return {Play(TSoundEvent::Alarm, FSettings.SoundAlarm)};
     return {};
 }
 
@@ -354,7 +355,7 @@ bool TBedTileState::HasOpenRegularRow() const
 
 void TBedTileState::StopSound(TTileActions &aActions) const
 {
-    aActions.push_back({TTileAction::TKind::StopSound, {}, {}, {}});
+    aActions.push_back({TTileAction::TKind::StopSound, {}, {}, {}, {}});
     // The station has one sound: what this tile still holds must be heard.
     for (TTileAction &again : RequestSoundIfOpen())
         aActions.push_back(std::move(again));
@@ -412,7 +413,7 @@ void TBedTileState::SetHeader(const THeaderInput &aInput, TTileActions &aActions
 
     if (aInput.HelpKind == hkNone) {
         if (severity != asNone)
-            aActions.push_back(Play(FSettings.SoundAlarm));
+            aActions.push_back(Play(TSoundEvent::Alarm, FSettings.SoundAlarm));
     } else {
         const bool blue = aInput.HelpKind == hkCodeBlue;
         look.HelpText = blue ? QStringLiteral("BLUE_CODE") : QStringLiteral("HELP");
@@ -423,7 +424,7 @@ void TBedTileState::SetHeader(const THeaderInput &aInput, TTileActions &aActions
             look.TileColor = QStringLiteral("#020067");
         }
         // A call is heard even while the bed's ordinary alarms are shown.
-        aActions.push_back(Play(blue ? FSettings.SoundBlueCode : FSettings.SoundHelp));
+        aActions.push_back((blue ? Play(TSoundEvent::BlueCode, FSettings.SoundBlueCode) : Play(TSoundEvent::Help, FSettings.SoundHelp)));
     }
 
     FSeverity = severity;

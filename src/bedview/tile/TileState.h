@@ -7,6 +7,7 @@
 
 #include "bedview/tile/TileRender.h"
 #include "bedview/tile/TileSettings.h"
+#include "config/uConfiguration.h"
 #include "protocol/uRequestPoster.h"
 #include "protocol/uStompReceivedMessages.h"
 
@@ -36,6 +37,7 @@ struct TTileAction {
     };
     TKind Kind;
     QString Sound;
+    TSoundEvent SoundEvent = TSoundEvent::Alarm;
     TOutgoingRequest Request;
     THelpMeEvent HelpMe;
 };

@@ -171,7 +171,7 @@ void TBedFrame::Apply(const TTileActions &aActions)
     for (const TTileAction &action : aActions) {
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
-            FServices.Sound.PlaySound(action.Sound);
+            FServices.Sound.PlaySound(action.Sound, action.SoundEvent);
             break;
         case TTileAction::TKind::StopSound:
             FServices.Sound.StopSound();

@@ -86,7 +86,7 @@ QStringList Describe(const TTileActions &aActions)
     for (const TTileAction &a : aActions) {
         switch (a.Kind) {
         case TTileAction::TKind::PlaySound:
-            out << QStringLiteral("play ") + a.Sound;
+            out << QStringLiteral("play %1 %2").arg(SoundEventName(a.SoundEvent), a.Sound);
             break;
         case TTileAction::TKind::StopSound:
             out << QStringLiteral("stop");
@@ -112,6 +112,21 @@ QStringList Describe(const TTileActions &aActions)
         }
     }
     return out;
+}
+
+QString SoundEventName(TSoundEvent aEvent)
+{
+    switch (aEvent) {
+    case TSoundEvent::Alarm:
+        return QStringLiteral("alarm");
+    case TSoundEvent::Help:
+        return QStringLiteral("help");
+    case TSoundEvent::BlueCode:
+        return QStringLiteral("bluecode");
+    case TSoundEvent::Disconnection:
+        return QStringLiteral("disconnection");
+    }
+    return {};
 }
 
 } // namespace tile_test

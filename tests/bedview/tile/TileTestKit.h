@@ -37,9 +37,14 @@ std::unique_ptr<TStompHelpMeAlarm> HelpCall(const QString &aId, const QString &a
 std::unique_ptr<TStompTakeInChargeAlarm> TakeCharge(const QString &aId, const QString &aUser = QStringLiteral("Mary"));
 std::unique_ptr<TStompStatusAlarmMessage> Status(const QString &aId, TAlarmStatus aStatus);
 
-// "play alarm.wav", "stop", "request ch1 G1" (request kind and the
+// "play alarm alarm.wav" (event and file), "stop", "request ch1 G1" (request kind and the
 // GUID or bed), "confirm G1" (receipt), "helpme-received G1 blue",
 // "helpme-confirm G1 help".
 QStringList Describe(const TTileActions &aActions);
 
+// "alarm", "help", "bluecode", "disconnection".
+QString SoundEventName(TSoundEvent aEvent);
+
 } // namespace tile_test
+
+using tile_test::SoundEventName;

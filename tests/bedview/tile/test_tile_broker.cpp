@@ -44,7 +44,7 @@ struct SendingPoster final : IRequestPoster {
 };
 
 struct SilentSound final : ITileSound {
-    void PlaySound(const QString &) override {}
+    void PlaySound(const QString &, TSoundEvent) override {}
     void StopSound() override {}
 };
 

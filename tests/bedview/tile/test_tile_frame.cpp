@@ -24,7 +24,10 @@ struct RecordingPoster final : IRequestPoster {
 };
 
 struct RecordingSound final : ITileSound {
-    void PlaySound(const QString &aSoundFile) override { Calls << QStringLiteral("play ") + aSoundFile; }
+    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) override
+    {
+        Calls << QStringLiteral("play %1 %2").arg(SoundEventName(aEvent), aSoundFile);
+    }
     void StopSound() override { Calls << QStringLiteral("stop"); }
     QStringList Calls;
 };
@@ -55,7 +58,7 @@ protected:
     {
         TTileActions actions;
         for (const TOutgoingRequest &r : Poster.Posted)
-            actions.push_back({TTileAction::TKind::Request, {}, r, {}});
+            actions.push_back({TTileAction::TKind::Request, {}, {}, r, {}});
         return Describe(actions);
     }
 
@@ -97,7 +100,7 @@ TEST_F(TileFrame, ClickOnTakeChargeSendsTheRequestAndTheAnswerMarksTheRow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
     EXPECT_EQ(Requests(), QStringList{"confirm G-A1"});
-    EXPECT_EQ(Sound.Calls, QStringList{"play alarm.wav"});
+    EXPECT_EQ(Sound.Calls, QStringList{"play alarm alarm.wav"});
     ASSERT_EQ(frame->AlarmsListBox()->count(), 1);
     EXPECT_EQ(frame->AlarmRecord(0)->AlarmId(), "A1");
 
@@ -252,7 +255,7 @@ TEST_F(TileFrame, SoundIsAskedAgainWhileSomethingIsOpen)
     frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
     Sound.Calls.clear();
     frame->RequestSoundIfOpen();
-    EXPECT_EQ(Sound.Calls, QStringList{"play alarm.wav"});
+    EXPECT_EQ(Sound.Calls, QStringList{"play alarm alarm.wav"});
 }
 
 TEST_F(TileFrame, InAStormTheViewCatchesUpWhileSoundAndRequestsDoNotWait)

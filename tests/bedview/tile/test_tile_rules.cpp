@@ -35,7 +35,7 @@ TEST(TileRules, AcceptanceByPinAndBed)
             Alarm(QStringLiteral("A1"), asHigh, QString::fromLatin1(c.bed), QString::fromLatin1(c.pins)), Noon()));
         SCOPED_TRACE(std::string(c.pins) + " " + c.bed);
         EXPECT_EQ(state.RowCount(), c.accepted ? 1 : 0);
-        EXPECT_EQ(actions, c.accepted ? QStringList({"confirm G-A1", "play alarm.wav"}) : QStringList());
+        EXPECT_EQ(actions, c.accepted ? QStringList({"confirm G-A1", "play alarm alarm.wav"}) : QStringList());
     }
 }
 
@@ -98,7 +98,7 @@ TEST(TileRules, RepeatKeepsItsRowAndFirstRecordAndIsArmedAgain)
     EXPECT_TRUE(kept.TakeInChargeUser().isEmpty() && kept.TakeInChargePin().isEmpty()
                 && kept.TakeInChargeTime().isEmpty());
     EXPECT_EQ(kept.TimeAlarmReceived(), Noon().addSecs(90));
-    EXPECT_EQ(actions, (QStringList{"confirm G-A2", "play alarm.wav"}));
+    EXPECT_EQ(actions, (QStringList{"confirm G-A2", "play alarm alarm.wav"}));
     EXPECT_TRUE(state.CloseOldAlarms(Noon().addSecs(140)).empty()) << "the refreshed receipt time counts";
     EXPECT_EQ(kept.Status(), asNormal);
 
@@ -158,7 +158,7 @@ TEST(TileRules, WhatStaysOpenIsHeardAgainAfterAStop)
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")), Noon());
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")), Noon());
     EXPECT_EQ(Describe(state.OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A1")))),
-              (QStringList{"stop", "play alarm.wav"}));
+              (QStringList{"stop", "play alarm alarm.wav"}));
 
     struct Case {
         const char *name;
@@ -166,7 +166,7 @@ TEST(TileRules, WhatStaysOpenIsHeardAgainAfterAStop)
         QStringList sound;
     } cases[] = {
         {"quiet tile", [](TBedTileState &) {}, {}},
-        {"open alarm", [](TBedTileState &t) { t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon()); }, {"play alarm.wav"}},
+        {"open alarm", [](TBedTileState &t) { t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon()); }, {"play alarm alarm.wav"}},
         {"taken alarm",
          [](TBedTileState &t) {
              t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon());
@@ -178,13 +178,13 @@ TEST(TileRules, WhatStaysOpenIsHeardAgainAfterAStop)
              t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon());
              t.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon());
          },
-         {"play help.wav"}},
+         {"play help help.wav"}},
         {"code blue and help",
          [](TBedTileState &t) {
              t.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon());
              t.OnStompCodeBlueAlarm(HelpCall("C1", "B1"), Noon());
          },
-         {"play blue.wav"}},
+         {"play bluecode blue.wav"}},
     };
     for (const Case &c : cases) {
         TBedTileState tile(Settings(), QStringLiteral("B1"));
@@ -198,7 +198,7 @@ TEST(TileRules, HelpCallAloneKeepsTheTileDarkBlueAndPlaysItsSoundOnEveryHeader)
 {
     TBedTileState state(Settings(), QStringLiteral("B1"));
     EXPECT_EQ(Describe(state.OnStompHelpMeAlarm(HelpCall(QStringLiteral("H1"), QStringLiteral("B1")), Noon())),
-              (QStringList{"play help.wav", "helpme-received G-H1 help"}));
+              (QStringList{"play help help.wav", "helpme-received G-H1 help"}));
     EXPECT_EQ(state.Header().TileColor, "#020067");
     EXPECT_EQ(state.Header().HelpText, "HELP");
     EXPECT_EQ(state.Header().Picture, "empty");
@@ -210,7 +210,7 @@ TEST(TileRules, HelpCallAloneKeepsTheTileDarkBlueAndPlaysItsSoundOnEveryHeader)
     EXPECT_EQ(row.TimeStart(), "13/12 10.41.07");
     EXPECT_EQ(row.TimeAlarmReceived(), Noon()) << "a call has its receipt time";
 
-    EXPECT_EQ(Describe(state.OnStompPagerList(QStringLiteral("Anna"))), QStringList{"play help.wav"});
+    EXPECT_EQ(Describe(state.OnStompPagerList(QStringLiteral("Anna"))), QStringList{"play help help.wav"});
     EXPECT_EQ(state.Header().TileColor, "#020067");
     EXPECT_TRUE(state.CloseOldAlarms(Noon().addSecs(3600)).empty()) << "a call is never closed by age";
     EXPECT_EQ(state.RowCount(), 1);
@@ -226,13 +226,13 @@ TEST(TileRules, CallOverAnOpenAlarmKeepsTheAlarmLookButSoundsTheCall)
     TBedTileState state(Settings(), QStringLiteral("B1"));
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), asMedium), Noon());
     EXPECT_EQ(Describe(state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon())),
-              (QStringList{"play blue.wav", "helpme-received G-C1 blue"}));
+              (QStringList{"play bluecode blue.wav", "helpme-received G-C1 blue"}));
     EXPECT_EQ(state.Header().TileColor, "#FF0000");
     EXPECT_EQ(state.Header().HelpText, "BLUE_CODE");
 
     // The call answered, the alarm still open: the bed shows and sounds its alarm.
     EXPECT_EQ(Describe(state.OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("C1")))),
-              (QStringList{"play alarm.wav", "stop", "play alarm.wav"}));
+              (QStringList{"play alarm alarm.wav", "stop", "play alarm alarm.wav"}));
     EXPECT_EQ(state.HelpKind(), 0);
     EXPECT_TRUE(state.Header().HelpText.isEmpty());
 }
@@ -243,7 +243,7 @@ TEST(TileRules, OwnCodeBlueShowsWithoutRaisingTheHelpEvent)
     const QStringList actions =
         Describe(state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1"), QStringLiteral("101")),
                                             Noon()));
-    EXPECT_EQ(actions, QStringList{"play blue.wav"});
+    EXPECT_EQ(actions, QStringList{"play bluecode blue.wav"});
     ASSERT_EQ(state.RowCount(), 1);
     EXPECT_EQ(state.Row(0).ImageAlarm(), "BLUE_CODE");
     EXPECT_EQ(state.Row(0).Description(), "CodeBlue from 101");
