@@ -78,11 +78,29 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c)
     s.BedHeight = c.fBedHeight;
     s.ItemAlarmHeight = c.fItemAlarmHeight;
     s.DeviceAlarmHeight = c.fDeviceAlarmHeight;
+    s.DeviceAlarmListWidth = c.fDeviceAlarmListWidth;
+    s.DeviceHeight = c.fDeviceHeight;
+    s.ItemDeviceHeight = c.fItemDeviceHeight;
+    s.ItemParameterHeight = c.fItemParameterHeight;
+    s.BedPadding = c.fBedPadding;
+
+    s.IpAddress = c.fIpAddress;
+    s.DeviceDetailQueue = c.fDeviceDetailQueue;
+    s.ExternalApplication = c.fExternalApplication;
+    s.ExternalApplicationUrl = c.fExternalApplicationUrl;
 
     s.TextCameraHint = Text(143);
     s.TextDetailStatus = Text(160);
     s.TextAssigned = Text(163);
     s.TextTakeChargeBy = Text(164);
     s.TextAt = Text(165);
+    for (int number : {1, 3, 5, 11, 32, 33, 34, 35, 36, 37, 38, 39, 41, 125, 126, 127, 140, 141, 142, 161, 162})
+        s.Captions[number] = Text(number);
     return s;
+}
+
+QString TTileSettings::Caption(int aNumber) const
+{
+    const auto found = Captions.find(aNumber);
+    return found == Captions.end() ? QString() : found->second;
 }

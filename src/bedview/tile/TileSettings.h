@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <map>
+
 class TConfiguration;
 
 struct TTileSettings {
@@ -74,6 +76,17 @@ struct TTileSettings {
     int BedHeight = 0;
     int ItemAlarmHeight = 0;
     int DeviceAlarmHeight = 0;
+    int DeviceAlarmListWidth = 450;
+    int DeviceHeight = 0;
+    int ItemDeviceHeight = 0;
+    int ItemParameterHeight = 0;
+    int BedPadding = 5;
+
+    // Devices, patient and external application
+    QString IpAddress;
+    QString DeviceDetailQueue;
+    int ExternalApplication = 0;
+    QString ExternalApplicationUrl = QStringLiteral("http://localhost/vitrac/");
 
     // Translated texts
     QString TextCameraHint;   // 143 "Show/Hide camera"
@@ -81,6 +94,9 @@ struct TTileSettings {
     QString TextAssigned;     // 163 "Assigned: "
     QString TextTakeChargeBy; // 164 "Take charge by "
     QString TextAt;           // 165 " at "
+    // Captions of the detail side, keyed by their string number (32 ... 165).
+    QString Caption(int aNumber) const;
+    std::map<int, QString> Captions;
 };
 
 // The settings of the station's configuration and string table.

@@ -44,7 +44,7 @@ void ConfigurationTrace(const QString &aSource, const QString &aText)
 
 TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
                      TBedFrameServices aServices)
-    : QWidget(aParent), FServices(std::move(aServices)), FState(FServices.Settings, aName)
+    : QWidget(aParent), FServices(std::move(aServices)), FState(FServices.Settings, aName), FCommon(aCommon)
 {
     // The shared picture module's device column follows the configuration.
     aCommon.setColDevice(FServices.Settings.ColDevice);
@@ -105,11 +105,11 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
 
     FMenu = new QMenu(this);
     FMenu->setObjectName(QStringLiteral("puMenu"));
-    QAction *codeBlue = FMenu->addAction(QStringLiteral("Code Blue"));
-    codeBlue->setObjectName(QStringLiteral("mnuCodeBlue"));
-    connect(codeBlue, &QAction::triggered, this, [this] { mnuCodeBlueClick(); });
-    connect(detail, &THTMLabel::clicked, this,
-            [this, detail] { FMenu->popup(detail->mapToGlobal(QPoint(0, detail->height() + 2))); });
+    connect(detail, &THTMLabel::clicked, this, [this, detail] {
+        PrepareMenu();
+        FMenu->popup(detail->mapToGlobal(QPoint(0, detail->height() + 2)));
+    });
+    connect(FHTMLImage, &THTMLabel::clicked, this, [this] { ReloadCamera(); });
 
     FAlarmsListBox = new THTMListBox(this);
     FAlarmsListBox->setObjectName(QStringLiteral("AlarmsListBox"));
@@ -122,6 +122,9 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
 
     layout->addWidget(FBedPanel);
     layout->addWidget(FAlarmsListBox, 1);
+    BuildDetailView(*layout, pictures);
+    BuildMenu();
+    BuildPatientEditor();
     SetColors(*this, QPalette::Window, Qt::black, QPalette::WindowText, Qt::white);
 }
 
@@ -354,6 +357,7 @@ int TBedFrame::AlarmRowWidth() const
 void TBedFrame::resizeEvent(QResizeEvent *aEvent)
 {
     QWidget::resizeEvent(aEvent);
+    FPnAdt->setGeometry(rect());
     if (FState.RowCount() > 0)
         RerenderAlarmRows();
 }

@@ -4,6 +4,7 @@
 // labels and list, and hands sounds, requests and help calls to the services
 // it was given. Runs on the main thread only and never waits on the network.
 
+#include "bedview/tile/TileDetail.h"
 #include "bedview/tile/TileSound.h"
 #include "bedview/tile/TileState.h"
 #include "protocol/parser/uParserTargets.h"
@@ -18,12 +19,23 @@
 #include <memory>
 #include <unordered_map>
 
+class QAction;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TCameraView;
+class TShowParametersForm;
 class THTMLabel;
 class THTMListBox;
 class TMessageManager;
 class Tdm_CommonData;
 class IRequestPoster;
+class QUrl;
+class QVBoxLayout;
+class TPictureContainer;
 
 // The configuration's trace entry (LogSw), when the configuration exists.
 void ConfigurationTrace(const QString &aSource, const QString &aText);
@@ -43,6 +55,13 @@ struct TBedFrameServices {
     // this many milliseconds while changes keep coming (an alarm storm);
     // sounds, requests and events never wait. 0: always at once.
     int ViewRefreshMs = 250;
+    // Hands the answer to a device details request to the message parser,
+    // which publishes the live values (frame, destination without PIN).
+    std::function<void(const StompFramePtr &, const QString &)> ParseReply;
+    // Asks the nurse a yes/no question; by default a message box.
+    std::function<bool(const QString &)> Confirm;
+    // Opens an address with the system's handler; by default QDesktopServices.
+    std::function<bool(const QUrl &)> OpenUrl;
 };
 
 class TBedFrame : public QWidget, public IParserBedTile {
@@ -80,6 +99,29 @@ public:
     // The main window's bed list panel changes the alarm row layout.
     void SetBedListShown(bool aShown);
 
+    // Devices and live values of the bed. A device list from the server
+    // (aReload false) is kept as a copy; the caller keeps the record.
+    void OnStompDeviceList(const TStompDeviceListMessage &aStompDeviceIdMessage, bool aReload = false);
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompRealTime);
+    void RequestDeviceDetail();
+    void ShowDeviceList(bool aOnlyConnected);
+
+    // Patient editor
+    void PatientInformation1Click();
+    void btnConfirmClick();
+    void btnDischargeClick();
+    void btnCancelClick();
+    void TimerAdtTimer();
+
+    // Menu and external application
+    void PrepareMenu();
+    void OpenExternalApplication();
+    void SetTranslations();
+
+    // Camera: the factory loads the address; a click on the status picture reloads it.
+    void LoadCamera(const QString &aAddress);
+    void ReloadCamera();
+
     // Raised when a help call from another station reaches this bed.
     std::function<void(const THelpMeEvent &)> OnHelpMeReceived;
     // The nurse takes a help call or code blue in charge (GUID, code blue).
@@ -94,6 +136,26 @@ public:
     THTMLabel *HTMLHeader() const { return FHTMLHeader; }
     THTMListBox *AlarmsListBox() const { return FAlarmsListBox; }
     QWidget *BedPanel() const { return FBedPanel; }
+    QWidget *BrowserPanel() const { return FBrowserPanel; }
+    TCameraView *BedURLWebBrowser() const { return FCamera; }
+    QWidget *ResultPanel() const { return FResultPanel; }
+    QWidget *PDevice() const { return FPDevice; }
+    QWidget *plDevices() const { return FPlDevices; }
+    QWidget *pRealTime() const { return FPRealTime; }
+    THTMListBox *DevicesListBox() const { return FDevicesListBox; }
+    THTMListBox *ParametersListBox() const { return FParametersListBox; }
+    THTMLabel *HTMLDevices() const { return FHTMLDevices; }
+    THTMLabel *HTMLParameters() const { return FHTMLParameters; }
+    THTMLabel *HTMLImageCamera() const { return FHTMLImageCamera; }
+    TShowParametersForm *ShowParametersForm() const { return FShowParametersForm; }
+    QWidget *pnAdt() const { return FPnAdt; }
+    QMenu *puMenu() const { return FMenu; }
+    QTimer &TimerAdt() { return FTimerAdt; }
+    QTimer &timerDelayRequest() { return FTimerDelayRequest; }
+    const TStompDeviceListMessage *StoredDeviceList() const { return FStompDeviceIdMessage.get(); }
+    const TTileSettings &Settings() const { return FServices.Settings; }
+    int VideoNumber() const { return FVideoNumber; }
+    void SetVideoNumber(int aNumber) { FVideoNumber = aNumber; }
     QTimer &TimerClose() { return FTimerClose; }
 
 protected:
@@ -102,6 +164,13 @@ protected:
 
 private:
     void BuildView(Tdm_CommonData &aCommon);
+    void BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *aPictures);
+    void BuildPatientEditor();
+    void BuildMenu();
+    void ShowDevicePanel();
+    void SendPatient(const TPatientEdit &aEdit, const QString &aLogText);
+    void ShowEditorError(const QString &aText);
+    QString SelectedDeviceId() const;
     // Runs one rule, then shows its outcome; a failing rule is logged and
     // leaves the tile usable.
     void Run(const std::function<TTileActions()> &aRule);
@@ -137,12 +206,53 @@ private:
     TBedHeaderView FShownHeader;
     QString FShownTileColor, FShownTextColor;
 
+    Tdm_CommonData &FCommon;
     QWidget *FBedPanel = nullptr;
     THTMLabel *FHTMLHeader = nullptr;
     THTMLabel *FHTMLImageCamera = nullptr;
     THTMLabel *FHTMLImage = nullptr;
     QMenu *FMenu = nullptr;
     THTMListBox *FAlarmsListBox = nullptr;
+    QWidget *FBody = nullptr;
+    QWidget *FBrowserPanel = nullptr;
+    TCameraView *FCamera = nullptr;
+    QWidget *FResultPanel = nullptr;
+    QWidget *FPDevice = nullptr;
+    QWidget *FPlDevices = nullptr;
+    QWidget *FPRealTime = nullptr;
+    THTMLabel *FHTMLDevices = nullptr;
+    THTMLabel *FHTMLParameters = nullptr;
+    THTMLabel *FImgRefresh = nullptr;
+    QRadioButton *FOnlyConnected = nullptr;
+    QRadioButton *FAllDevices = nullptr;
+    THTMListBox *FDevicesListBox = nullptr;
+    THTMListBox *FParametersListBox = nullptr;
+    TShowParametersForm *FShowParametersForm = nullptr;
+    QAction *FMenuPatient = nullptr;
+    QAction *FMenuN2 = nullptr;
+    QAction *FMenuExternal = nullptr;
+    QString FExternalCaption;
+    QWidget *FPnAdt = nullptr;
+    QLabel *FAdtBed = nullptr;
+    QLabel *FAdtBedCaption = nullptr;
+    QLabel *FAdtBedId = nullptr;
+    QLabel *FAdtDeviceId = nullptr;
+    QLineEdit *FAdtPatientID = nullptr;
+    QLineEdit *FAdtLastName = nullptr;
+    QLineEdit *FAdtFirstName = nullptr;
+    QPlainTextEdit *FAdtNotes = nullptr;
+    QLabel *FAdtError = nullptr;
+    std::array<QLabel *, 4> FAdtCaptions{};
+    QPushButton *FBtnConfirm = nullptr;
+    QPushButton *FBtnCancel = nullptr;
+    QPushButton *FBtnDischarge = nullptr;
+    // Incremented whenever the editor opens, so an answer to an earlier
+    // save cannot close a newer edit.
+    quint64 FEditGeneration = 0;
+    std::unique_ptr<TStompDeviceListMessage> FStompDeviceIdMessage;
+    int FVideoNumber = 0;
+    QTimer FTimerAdt;
+    QTimer FTimerDelayRequest;
     QTimer FTimerClose;
     QTimer FViewTimer;
     QElapsedTimer FSinceView;
