@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     const TTileSettings settings = SampleTileSettings();
     const auto services = [&](int aViewRefreshMs) {
         return TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {},
-                                 aViewRefreshMs};
+                                 aViewRefreshMs, {}, {}, {}};
     };
 
     // One markup row, as the tile fills it.

@@ -129,7 +129,7 @@ int main(int argc, char **argv)
             ++index;
             auto *tile = new TBedFrame(&window, QStringLiteral("BED %1").arg(index), index, common,
                                        TBedFrameServices{settings, poster, sound, bus,
-                                                         [] { return QDateTime::currentDateTime(); }, {}, 0});
+                                                         [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
             tile->setFixedSize(widths[column], 128);
             const auto &p = patients[index % 2];
             Patient(*tile, p[0], p[1], p[2], p[3]);

@@ -48,7 +48,7 @@ TBedFrame *TBedFactory::newBed(QWidget *aParent, const QString &aName, const QSt
     bed->DevicesListBox()->setItemHeight(settings.ItemDeviceHeight);
     bed->ParametersListBox()->setItemHeight(settings.ItemParameterHeight);
 
-    if (settings.ShowBrowser) {
+    if (settings.ShowBrowser && bed->BedURLWebBrowser()) {
         bed->HTMLImageCamera()->show();
         bed->SetVideoNumber(1);
         const QString address = aReadIni ? aReadIni(aPos, QStringLiteral("URL") + QString::number(bed->VideoNumber()))

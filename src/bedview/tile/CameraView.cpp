@@ -3,6 +3,7 @@
 #include "bedview/tile/TileDetail.h"
 #include "logging/uLogger.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #ifdef HALVORA_WEBENGINE
@@ -42,8 +43,13 @@ void PrepareCameraBrowser()
     // started as root would otherwise show no camera at all.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine shares GL contexts with the widgets; must be set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
 }
+
+// Runs before main, so every program that links the tile is prepared.
+Q_CONSTRUCTOR_FUNCTION(PrepareCameraBrowser)
 
 bool TCameraView::HasBrowser()
 {

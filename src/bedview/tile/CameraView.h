@@ -41,6 +41,6 @@ private:
 #endif
 };
 
-// Call before the QApplication exists: the browser engine's sandbox cannot
-// start as root, so it is switched off for that case only.
+// Runs before main (static initialisation): the browser engine's sandbox
+// cannot start as root, so it is switched off for that case only.
 void PrepareCameraBrowser();

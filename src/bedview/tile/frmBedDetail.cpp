@@ -149,8 +149,11 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     FBrowserPanel->setStyleSheet(QStringLiteral("#BrowserPanel { background: black; }"));
     auto *browser = new QVBoxLayout(FBrowserPanel);
     browser->setContentsMargins(0, 0, 0, 0);
-    FCamera = new TCameraView(FBrowserPanel);
-    browser->addWidget(FCamera);
+    // The browser engine is heavy: only tiles that show a camera get one.
+    if (s.ShowBrowser) {
+        FCamera = new TCameraView(FBrowserPanel);
+        browser->addWidget(FCamera);
+    }
     FBrowserPanel->setVisible(s.ShowBrowser);
     body->addWidget(FBrowserPanel, 1);
     FBody->setVisible(s.ShowBrowser);
@@ -576,12 +579,14 @@ void TBedFrame::OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompReal
 
 void TBedFrame::LoadCamera(const QString &aAddress)
 {
+    if (!FCamera)
+        return;
     FCamera->setToolTip(aAddress);
     FCamera->Navigate(aAddress);
 }
 
 void TBedFrame::ReloadCamera()
 {
-    if (FBrowserPanel->isVisible())
+    if (FCamera && FBrowserPanel->isVisible())
         FCamera->Navigate(FCamera->toolTip());
 }

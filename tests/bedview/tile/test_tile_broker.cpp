@@ -142,7 +142,7 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     SendingPoster poster;
     SilentSound sound;
     const QString bedName = ward.beds()[0].name;
-    TBedFrame tile(nullptr, bedName, 1, common, TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0});
+    TBedFrame tile(nullptr, bedName, 1, common, TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
     window.Tile = &tile;
     tile.resize(600, 300);
     tile.show();

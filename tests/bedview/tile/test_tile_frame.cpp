@@ -38,7 +38,7 @@ protected:
     {
         auto frame = std::make_unique<TBedFrame>(nullptr, aName, 3, Common,
                                                  TBedFrameServices{std::move(aSettings), Poster, Sound, Bus,
-                                                                   [this] { return Now; }, {}, aViewRefreshMs});
+                                                                   [this] { return Now; }, {}, aViewRefreshMs, {}, {}, {}});
         frame->resize(600, 300);
         return frame;
     }
