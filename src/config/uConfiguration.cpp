@@ -367,6 +367,8 @@ void TConfiguration::ReadLayoutKeys()
     fSoundBlueCode = ReadText(LAYOUT, QStringLiteral("SOUND_BLUE_CODE"), QString());
     fSoundDisconnection = ReadText(LAYOUT, QStringLiteral("SOUND_DISCONNECTION"), QString());
     fShowBrowser = ReadFlag(LAYOUT, QStringLiteral("SHOW_BROWSER"), false);
+    fExternalApplicationUrl = ReadText(LAYOUT, QStringLiteral("EXTERNAL_APPLICATION_URL"),
+                                       QStringLiteral("http://localhost/vitrac/"));
     fShowNurse = ReadFlag(LAYOUT, QStringLiteral("SHOW_NURSE"), true);
     fShowBedStatus = ReadFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), true);
     fShowPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("SHOW_PATIENT"), 0));

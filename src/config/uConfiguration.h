@@ -146,6 +146,8 @@ public:
     QString fSoundBlueCode;
     QString fSoundDisconnection;
     bool fShowBrowser = false;
+    // Base address of the external video application; the bed goes in its bedid query.
+    QString fExternalApplicationUrl;
     bool fShowNurse = true;
     bool fShowBedStatus = true;
     std::uint8_t fShowPatient = 0;

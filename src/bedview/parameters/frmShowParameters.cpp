@@ -1,0 +1,63 @@
+#include "bedview/parameters/frmShowParameters.h"
+
+#include "bedview/tile/TileDetail.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 25;
+constexpr int kIndent = 20;
+
+} // namespace
+
+TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
+{
+    setObjectName(QStringLiteral("ShowParametersForm"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FTree = new QTreeWidget(this);
+    FTree->setObjectName(QStringLiteral("tvParameters"));
+    FTree->setColumnCount(3);
+    FTree->setHeaderLabels({QStringLiteral("Parameters"), QStringLiteral("Value"), QStringLiteral("Unit of Measure")});
+    FTree->setColumnWidth(0, 300);
+    FTree->setColumnWidth(1, 200);
+    FTree->setColumnWidth(2, 150);
+    FTree->setIndentation(kIndent);
+    FTree->setUniformRowHeights(true);
+    FTree->setFrameShape(QFrame::NoFrame);
+    FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FTree->setStyleSheet(QStringLiteral("QTreeWidget { background: black; color: white; font-weight: bold; }"
+                                        "QTreeWidget::item { height: %1px; }"
+                                        "QHeaderView::section { background: black; color: white; font-weight: bold; }")
+                             .arg(kRowHeight));
+    FTree->header()->setStretchLastSection(false);
+    layout->addWidget(FTree);
+}
+
+void TShowParametersForm::FillParametersView(const TParameterDevices &aParameterDevices)
+{
+    FTree->setUpdatesEnabled(false);
+    FTree->clear();
+    for (const TParameterDevice &device : aParameterDevices) {
+        auto *group = new QTreeWidgetItem(FTree, {device.Name()});
+        for (const TParameterData &p : device.Parameters())
+            new QTreeWidgetItem(group, {p.Id(), p.Value(), p.Type()});
+    }
+    const std::array<int, 3> shares = ParameterColumnShares(aParameterDevices);
+    const int width = FTree->viewport()->width();
+    for (int column = 0; column < 3; ++column)
+        FTree->setColumnWidth(column, width / 100 * shares[column]);
+    if (FTree->topLevelItemCount() == 1)
+        FTree->topLevelItem(0)->setExpanded(true);
+    FTree->setUpdatesEnabled(true);
+}
+
+void TShowParametersForm::SetTranslations(const QString &aName, const QString &aValue, const QString &aUnit)
+{
+    if (FTree->columnCount() <= 2)
+        return;
+    FTree->setHeaderLabels({aName, aValue, aUnit});
+}

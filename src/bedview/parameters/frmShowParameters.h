@@ -1,0 +1,27 @@
+#pragma once
+// The live parameters of several devices as a tree: one top-level row per
+// device (group), one child row per parameter with its value and unit.
+
+#include "bedview/model/uClasses.h"
+
+#include <QWidget>
+
+class QTreeWidget;
+
+class TShowParametersForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TShowParametersForm(QWidget *aParent = nullptr);
+
+    // Rebuilds the tree; column widths follow the longest texts, and a single
+    // group is shown expanded.
+    void FillParametersView(const TParameterDevices &aParameterDevices);
+    // Column captions; aCaptions are the texts of 125, 126 and 127.
+    void SetTranslations(const QString &aName, const QString &aValue, const QString &aUnit);
+
+    QTreeWidget *tvParameters() const { return FTree; }
+
+private:
+    QTreeWidget *FTree = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The station's one alarm sound as a tile asks for it.
+
+#include "config/uConfiguration.h"
+
+#include <QString>
+
+class ITileSound {
+public:
+    virtual ~ITileSound() = default;
+    // Starts the looping sound unless one is already playing.
+    // The event picks the built-in fallback when the file setting is empty.
+    virtual void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) = 0;
+    virtual void StopSound() = 0;
+};
+
+// Through the configuration object's sound service.
+class TConfigurationSound final : public ITileSound {
+public:
+    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) override;
+    void StopSound() override;
+};

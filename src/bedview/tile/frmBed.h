@@ -1,0 +1,260 @@
+#pragma once
+// The bed tile: one bed of the ward grid with its header and alarm rows. It
+// feeds received records to its TBedTileState, shows the outcome in its
+// labels and list, and hands sounds, requests and help calls to the services
+// it was given. Runs on the main thread only and never waits on the network.
+
+#include "bedview/tile/TileDetail.h"
+#include "bedview/tile/TileSound.h"
+#include "bedview/tile/TileState.h"
+#include "protocol/parser/uParserTargets.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TCameraView;
+class TShowParametersForm;
+class THTMLabel;
+class THTMListBox;
+class TMessageManager;
+class Tdm_CommonData;
+class IRequestPoster;
+class QUrl;
+class QVBoxLayout;
+class TPictureContainer;
+
+// The configuration's trace entry (LogSw), when the configuration exists.
+void ConfigurationTrace(const QString &aSource, const QString &aText);
+
+// What a tile needs from the station.
+struct TBedFrameServices {
+    TTileSettings Settings;
+    IRequestPoster &Poster;
+    ITileSound &Sound;
+    TMessageManager &Bus;
+    // Local time; tests give a fixed clock.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+    // Trace lines (source, text), written only at debug level 3; by default
+    // through the configuration's trace.
+    std::function<void(const QString &, const QString &)> DebugLog = ConfigurationTrace;
+    // The header and rows are redrawn at once, and then at most once per
+    // this many milliseconds while changes keep coming (an alarm storm);
+    // sounds, requests and events never wait. 0: always at once.
+    int ViewRefreshMs = 250;
+    // Hands the answer to a device details request to the message parser,
+    // which publishes the live values (frame, destination without PIN).
+    std::function<void(const StompFramePtr &, const QString &)> ParseReply;
+    // Asks the nurse a yes/no question; by default a message box.
+    std::function<bool(const QString &)> Confirm;
+    // Opens an address with the system's handler; by default QDesktopServices.
+    std::function<bool(const QUrl &)> OpenUrl;
+};
+
+class TBedFrame : public QWidget, public IParserBedTile {
+    Q_OBJECT
+
+public:
+    TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
+              TBedFrameServices aServices);
+    ~TBedFrame() override;
+
+    // IParserBedTile
+    QString BedName() const override { return FState.BedName(); }
+    QString Hint() const override { return FState.Hint(); }
+    int AlarmCount() const override { return FState.RowCount(); }
+    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override;
+    void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override;
+    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) override;
+    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord) override;
+    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override;
+    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override;
+    void OnStompPagerList(const QString &aNurseName) override;
+
+    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord);
+
+    // Removes every alarm row.
+    void Clearalarms1Click();
+    void mnuCodeBlueClick();
+    void AlarmsListBoxAnchorClick(const QString &aAnchor);
+    void TimerCloseTimer();
+    // Asks for the sound again when the tile still holds an open alarm or
+    // call; the station runs it on every tile after any stop.
+    void RequestSoundIfOpen();
+    // Shows a pending change of the header and rows now.
+    void FlushView();
+    // The main window's bed list panel changes the alarm row layout.
+    void SetBedListShown(bool aShown);
+
+    // Devices and live values of the bed. A device list from the server
+    // (aReload false) is kept as a copy; the caller keeps the record.
+    void OnStompDeviceList(const TStompDeviceListMessage &aStompDeviceIdMessage, bool aReload = false);
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompRealTime);
+    void RequestDeviceDetail();
+    void ShowDeviceList(bool aOnlyConnected);
+
+    // Patient editor
+    void PatientInformation1Click();
+    void btnConfirmClick();
+    void btnDischargeClick();
+    void btnCancelClick();
+    void TimerAdtTimer();
+
+    // Menu and external application
+    void PrepareMenu();
+    void OpenExternalApplication();
+    void SetTranslations();
+
+    // Camera: the factory loads the address; a click on the status picture reloads it.
+    void LoadCamera(const QString &aAddress);
+    void ReloadCamera();
+
+    // Raised when a help call from another station reaches this bed.
+    std::function<void(const THelpMeEvent &)> OnHelpMeReceived;
+    // The nurse takes a help call or code blue in charge (GUID, code blue).
+    std::function<void(const QString &, bool)> OnHelpMeConfirm;
+    // The station's one sound was stopped by this tile.
+    std::function<void()> OnSoundStopped;
+
+    const TBedTileState &State() const { return FState; }
+    const QString &PosIni() const { return FPosIni; }
+    void SetPosIni(const QString &aPosIni) { FPosIni = aPosIni; }
+
+    THTMLabel *HTMLHeader() const { return FHTMLHeader; }
+    THTMListBox *AlarmsListBox() const { return FAlarmsListBox; }
+    QWidget *BedPanel() const { return FBedPanel; }
+    QWidget *BrowserPanel() const { return FBrowserPanel; }
+    TCameraView *BedURLWebBrowser() const { return FCamera; }
+    QWidget *ResultPanel() const { return FResultPanel; }
+    QWidget *PDevice() const { return FPDevice; }
+    QWidget *plDevices() const { return FPlDevices; }
+    QWidget *pRealTime() const { return FPRealTime; }
+    THTMListBox *DevicesListBox() const { return FDevicesListBox; }
+    THTMListBox *ParametersListBox() const { return FParametersListBox; }
+    THTMLabel *HTMLDevices() const { return FHTMLDevices; }
+    THTMLabel *HTMLParameters() const { return FHTMLParameters; }
+    THTMLabel *HTMLImageCamera() const { return FHTMLImageCamera; }
+    TShowParametersForm *ShowParametersForm() const { return FShowParametersForm; }
+    QWidget *pnAdt() const { return FPnAdt; }
+    QMenu *puMenu() const { return FMenu; }
+    QTimer &TimerAdt() { return FTimerAdt; }
+    QTimer &timerDelayRequest() { return FTimerDelayRequest; }
+    const TStompDeviceListMessage *StoredDeviceList() const { return FStompDeviceIdMessage.get(); }
+    const TTileSettings &Settings() const { return FServices.Settings; }
+    int VideoNumber() const { return FVideoNumber; }
+    void SetVideoNumber(int aNumber) { FVideoNumber = aNumber; }
+    QTimer &TimerClose() { return FTimerClose; }
+
+protected:
+    void resizeEvent(QResizeEvent *aEvent) override;
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+    void BuildView(Tdm_CommonData &aCommon);
+    void BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *aPictures);
+    void BuildPatientEditor();
+    void BuildMenu();
+    void ShowDevicePanel();
+    void SendPatient(const TPatientEdit &aEdit, const QString &aLogText);
+    void ShowEditorError(const QString &aText);
+    QString SelectedDeviceId() const;
+    // Runs one rule, then shows its outcome; a failing rule is logged and
+    // leaves the tile usable.
+    void Run(const std::function<TTileActions()> &aRule);
+    void Apply(const TTileActions &aActions);
+    void ScheduleView();
+    void RenderBedHeader();
+    void RerenderAlarmRows();
+    int AlarmRowWidth() const;
+    void BedHeaderClick();
+    void DebugLog(const QString &aText) const;
+
+    // Filled rows by record revision and row parity: a new alarm shifts every
+    // row, which then only swaps its background.
+    struct TFilledRow {
+        std::array<QString, 2> Html;
+        std::array<bool, 2> Filled{false, false};
+    };
+    struct TRowLayoutKey {
+        bool BedListShown = false;
+        int TileWidth = 0;
+        int RowWidth = 0;
+        QDate Today;
+        bool operator==(const TRowLayoutKey &) const = default;
+    };
+
+    TBedFrameServices FServices;
+    TBedTileState FState;
+    QString FPosIni;
+    QString FVisibilityCamera;
+    bool FBedListShown = false;
+    std::unordered_map<quint64, TFilledRow> FFilledRows;
+    TRowLayoutKey FFilledRowsKey;
+    TBedHeaderView FShownHeader;
+    QString FShownTileColor, FShownTextColor;
+
+    Tdm_CommonData &FCommon;
+    QWidget *FBedPanel = nullptr;
+    THTMLabel *FHTMLHeader = nullptr;
+    THTMLabel *FHTMLImageCamera = nullptr;
+    THTMLabel *FHTMLImage = nullptr;
+    QMenu *FMenu = nullptr;
+    THTMListBox *FAlarmsListBox = nullptr;
+    QWidget *FBody = nullptr;
+    QWidget *FBrowserPanel = nullptr;
+    TCameraView *FCamera = nullptr;
+    QWidget *FResultPanel = nullptr;
+    QWidget *FPDevice = nullptr;
+    QWidget *FPlDevices = nullptr;
+    QWidget *FPRealTime = nullptr;
+    THTMLabel *FHTMLDevices = nullptr;
+    THTMLabel *FHTMLParameters = nullptr;
+    THTMLabel *FImgRefresh = nullptr;
+    QRadioButton *FOnlyConnected = nullptr;
+    QRadioButton *FAllDevices = nullptr;
+    THTMListBox *FDevicesListBox = nullptr;
+    THTMListBox *FParametersListBox = nullptr;
+    TShowParametersForm *FShowParametersForm = nullptr;
+    QAction *FMenuPatient = nullptr;
+    QAction *FMenuN2 = nullptr;
+    QAction *FMenuExternal = nullptr;
+    QString FExternalCaption;
+    QWidget *FPnAdt = nullptr;
+    QLabel *FAdtBed = nullptr;
+    QLabel *FAdtBedCaption = nullptr;
+    QLabel *FAdtBedId = nullptr;
+    QLabel *FAdtDeviceId = nullptr;
+    QLineEdit *FAdtPatientID = nullptr;
+    QLineEdit *FAdtLastName = nullptr;
+    QLineEdit *FAdtFirstName = nullptr;
+    QPlainTextEdit *FAdtNotes = nullptr;
+    QLabel *FAdtError = nullptr;
+    std::array<QLabel *, 4> FAdtCaptions{};
+    QPushButton *FBtnConfirm = nullptr;
+    QPushButton *FBtnCancel = nullptr;
+    QPushButton *FBtnDischarge = nullptr;
+    // Incremented whenever the editor opens, so an answer to an earlier
+    // save cannot close a newer edit.
+    quint64 FEditGeneration = 0;
+    std::unique_ptr<TStompDeviceListMessage> FStompDeviceIdMessage;
+    int FVideoNumber = 0;
+    QTimer FTimerAdt;
+    QTimer FTimerDelayRequest;
+    QTimer FTimerClose;
+    QTimer FViewTimer;
+    QElapsedTimer FSinceView;
+    bool FViewPending = false;
+};

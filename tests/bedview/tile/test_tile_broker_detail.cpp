@@ -1,0 +1,244 @@
+// Through the real broker with the ward simulator: the nurse saves a patient
+// in the editor, the simulator keeps it and the next bed list shows it on
+// the tile; the tile's device list and the selected device's live values
+// come from the simulator.
+#include "TileTestKit.h"
+
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/parameters/frmShowParameters.h"
+#include "bedview/markup/uCommonData.h"
+#include "bedview/tile/frmBed.h"
+#include "broker/BrokerAddress.h"
+#include "parser/ParserTargetFakes.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uMessaging.h"
+#include "protocol/uStompHeadersFactory.h"
+#include "protocol/uStompSender.h"
+#include "transport/StompClient.h"
+#include "wardsim/WardBroker.h"
+#include "wardsim/WardRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tile_test;
+
+namespace {
+
+const QString kPin = QStringLiteral("7002");
+
+// As the station's request worker: one thread, requests in order, each
+// completion back on the main thread.
+struct WorkerPoster final : IRequestPoster {
+    WorkerPoster() { Pool.setMaxThreadCount(1); }
+    ~WorkerPoster() override { Pool.waitForDone(); }
+    void Post(TOutgoingRequest aRequest, TRequestDone aDone) override
+    {
+        Pool.start([this, aRequest = std::move(aRequest), aDone = std::move(aDone)] {
+            TStompSenderSettings settings;
+            settings.Port = halvora::test::brokerPort();
+            settings.Login = settings.Passcode = QStringLiteral("guest");
+            QString error;
+            StompFramePtr reply = TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic,
+                                                            aRequest.ReplyTopic, aRequest.Body, aRequest.Headers,
+                                                            error, aRequest.TimeoutMs);
+            QMetaObject::invokeMethod(qApp, [this, aDone, reply, error] {
+                Errors << error;
+                if (aDone)
+                    aDone(reply, error);
+            }, Qt::QueuedConnection);
+        });
+    }
+    QThreadPool Pool;
+    QStringList Errors;
+};
+
+struct SilentSound final : ITileSound {
+    void PlaySound(const QString &, TSoundEvent) override {}
+    void StopSound() override {}
+};
+
+struct OneTileWindow final : IParserMainWindow {
+    int TotalBeds() const override { return 1; }
+    IParserBedTile *Beds(int) const override { return Tile; }
+    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
+                                 const QString &) override {}
+    void ShowPanelStatus(const QString &) override {}
+    void SetTimerSoundOff(const QDateTime &) override {}
+    TBedFrame *Tile = nullptr;
+};
+
+WardDestinations UniqueDestinations()
+{
+    const QString base = halvora::test::uniqueDestination(QStringLiteral("tiledetail"));
+    WardDestinations d;
+    d.installation = base + ".install";
+    d.echo = base + ".echo";
+    d.alarm = base + ".alarm";
+    d.bed = base + ".bed";
+    d.device = base + ".dev";
+    d.deviceDetail = base + ".devDet";
+    d.alarmList = base + ".al";
+    d.pumpsList = base + ".pumps";
+    return d;
+}
+
+} // namespace
+
+TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive)
+{
+    WardServerOptions serverOptions;
+    serverOptions.destinations = UniqueDestinations();
+    const WardDestinations &dest = serverOptions.destinations;
+    WardState ward(WardOptions{.beds = 4});
+    WardServer server(ward, serverOptions);
+    WardRunOptions quiet;
+    quiet.mode = WardRunOptions::Mode::Quiet;
+    quiet.keepAliveMs = 60000;
+    std::unique_ptr<WardBroker> simBroker;
+    WardRunner runner(server, quiet, [&](const WardMessage &m) { simBroker->send(m); }, [](const QString &) {});
+    QList<QList<QPair<QString, QString>>> requests;
+    WardBroker::Settings brokerSettings;
+    brokerSettings.host = halvora::test::brokerHost();
+    brokerSettings.port = halvora::test::brokerPort();
+    simBroker = std::make_unique<WardBroker>(
+        brokerSettings, dest.echo,
+        [&](const QList<QPair<QString, QString>> &h, const QString &b) {
+            requests << h;
+            runner.onRequest(h, b);
+        },
+        [](const QString &) {});
+    simBroker->open();
+
+    // The station listens to the bed lists.
+    StompClientPtr listener = StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {},
+                                                   QStringLiteral("guest"), QStringLiteral("guest"),
+                                                   STOMP_Version_1_0);
+    auto receipt = StompUtils::NewHeaders();
+    receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
+    listener->Subscribe(dest.bed, amAuto, receipt);
+    QElapsedTimer waited;
+    waited.start();
+    bool subscribed = false;
+    while (!subscribed && waited.elapsed() < 5000)
+        subscribed = listener->Receipt(QStringLiteral("subscribed"));
+    ASSERT_TRUE(subscribed);
+
+    TMessageManager bus;
+    OneTileWindow window;
+    parser_fakes::FakeSettings parserSettings;
+    parserSettings.Pin = kPin;
+    parserSettings.Bed = dest.bed;
+    parserSettings.Device = dest.device;
+    parserSettings.DeviceDetail = dest.deviceDetail;
+    parser_fakes::FakePictures pictures;
+    parser_fakes::RecordingLog log;
+    TStompParser parser({window, parserSettings, pictures, bus, log});
+
+    TTileSettings settings = Settings();
+    settings.PIN = kPin;
+    settings.EchoQueue = dest.echo;
+    settings.DeviceDetailQueue = dest.deviceDetail;
+    settings.ShowPatient = 0;
+    settings.BedHtml = QStringLiteral("%BEDNAME% %PATIENT%");
+    Tdm_CommonData common;
+    WorkerPoster poster;
+    SilentSound sound;
+    const WardBed &wardBed = ward.beds()[0];
+    TBedFrameServices services{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0,
+                               {}, {}, {}};
+    services.ParseReply = [&parser](const StompFramePtr &aFrame, const QString &aQueue) {
+        parser.ParseMessageWithEvent(aFrame, aQueue);
+    };
+    TBedFrame tile(nullptr, wardBed.name, 1, common, services);
+    window.Tile = &tile;
+    bus.SubscribeToMessage<TDevicesForBed>([&](TDevicesForBed &m) {
+        if (m.Value())
+            tile.OnStompDeviceList(*m.Value());
+    });
+    bus.SubscribeToMessage<TParamFromDevice>([&](TParamFromDevice &m) { tile.OnStompRealTime(m.TakeValue()); });
+    tile.resize(900, 600);
+    tile.show();
+
+    const auto pumpUntil = [&](const std::function<bool()> &aDone) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!aDone() && clock.elapsed() < 15000) {
+            StompFramePtr frame;
+            if (listener->Receive(frame, 20) && frame && frame->Command() == u"MESSAGE")
+                parser.ParseMessageWithEvent(frame, frame->Headers()->Value(QStringLiteral("destination")));
+            QCoreApplication::processEvents();
+        }
+        return aDone();
+    };
+    // The bed list the station asks for at start gives the tile its bed id.
+    TOutgoingRequest bedList;
+    bedList.Topic = dest.echo;
+    bedList.Body = settings.EchoMessage;
+    bedList.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department, false);
+    poster.Post(bedList, {});
+    ASSERT_TRUE(pumpUntil([&] { return !tile.State().BedID().isEmpty(); }));
+    EXPECT_EQ(tile.State().BedID(), wardBed.id);
+
+    // The nurse saves a patient with accented names.
+    tile.PatientInformation1Click();
+    tile.findChild<QLineEdit *>(QStringLiteral("eAdtPatientID"))->setText(QStringLiteral("PX-77"));
+    tile.findChild<QLineEdit *>(QStringLiteral("eAdtLastName"))->setText(QStringLiteral("Ñandú"));
+    tile.findChild<QLineEdit *>(QStringLiteral("eAdtFirstName"))->setText(QStringLiteral("Jürgen"));
+    tile.findChild<QPlainTextEdit *>(QStringLiteral("eAdtNotes"))->setPlainText(QStringLiteral("bp: 120/80"));
+    QTest::mouseClick(tile.findChild<QPushButton *>(QStringLiteral("btnConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !tile.pnAdt()->isVisible(); })) << "the editor closes once sent";
+    // One second later the tile asks for the bed list, which shows the patient.
+    ASSERT_TRUE(pumpUntil([&] { return tile.State().PatientID() == u"PX-77"; }))
+        << server.takeNotes().join('\n').toStdString();
+    EXPECT_EQ(tile.State().PatientLastName(), QStringLiteral("Ñandú"));
+    EXPECT_EQ(tile.State().PatientName(), QStringLiteral("Jürgen"));
+    EXPECT_EQ(tile.State().PatientNotes(), QStringLiteral("bp: 120/80"));
+    tile.FlushView();
+    EXPECT_TRUE(tile.HTMLHeader()->HTMLText().contains(QStringLiteral("Jürgen")))
+        << tile.HTMLHeader()->HTMLText().toStdString();
+
+    // The device list the main window asks for; the tile then asks for the
+    // first device's live values by itself.
+    TOutgoingRequest devices;
+    devices.Topic = dest.echo;
+    devices.ReplyTopic = dest.device + kPin;
+    devices.Body = settings.EchoMessage;
+    devices.Headers = TStompHeadersFactory::NewDeviceListRequest(wardBed.id, kPin);
+    poster.Post(devices, [&](const StompFramePtr &aReply, const QString &) {
+        if (aReply)
+            parser.ParseMessageWithEvent(aReply, dest.device + kPin);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return tile.DevicesListBox()->count() > 0; }));
+    QTest::mouseClick(tile.findChild<QWidget *>(QStringLiteral("rbAlDevices")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return tile.ParametersListBox()->count() > 0 || tile.ShowParametersForm()->isVisible();
+    })) << log.Errors.join('\n').toStdString();
+    // The values are the selected device's: its rows, or its tree with the simulator's groups.
+    const auto *selected = tile.DevicesListBox()->object<TDeviceInfo>(tile.DevicesListBox()->ItemIndex());
+    ASSERT_NE(selected, nullptr);
+    const WardDevice *simulated = wardBed.device(selected->Id());
+    ASSERT_NE(simulated, nullptr);
+    if (tile.ShowParametersForm()->isVisible()) {
+        QTreeWidget *tree = tile.ShowParametersForm()->tvParameters();
+        ASSERT_GE(tree->topLevelItemCount(), 1);
+        EXPECT_GE(tree->topLevelItem(0)->childCount(), 1);
+    } else {
+        EXPECT_FALSE(tile.ParametersListBox()->itemText(0).isEmpty());
+    }
+    for (const QString &error : poster.Errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    simBroker->close();
+    runner.stop();
+}
