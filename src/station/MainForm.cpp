@@ -1,0 +1,779 @@
+#include "station/MainForm.h"
+
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/uCommonData.h"
+#include "config/uConfiguration.h"
+#include "identity/uVersionInfo.h"
+#include "l10n/fmResourceLocalizer.h"
+#include "logging/uLogger.h"
+#include "protocol/parser/uParserConfiguration.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uConnectionThread.h"
+#include "protocol/uKeepAlive.h"
+#include "protocol/uProtocolConfiguration.h"
+#include "protocol/uStompHeadersFactory.h"
+#include "protocol/uStompSender.h"
+#include "station/SimpleBedTile.h"
+#include "station/StationPrompts.h"
+#include "station/StationRules.h"
+#include "station/StationTexts.h"
+#include "station/StatusWindow.h"
+#include "station/WrongVersionForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHostInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSysInfo>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Controls with this tag stay usable while the connection is lost.
+constexpr int kAlwaysEnabledTag = 10;
+const char *const kTag = "tag";
+const QString kMain = QStringLiteral("Main");
+
+class TPicturesOf final : public IParserPictures {
+public:
+    explicit TPicturesOf(const Tdm_CommonData &aData) : FData(aData) {}
+    bool ContainsPicture(const QString &aName) const override
+    {
+        return FData.PictureContainerData().contains(aName);
+    }
+
+private:
+    const Tdm_CommonData &FData;
+};
+
+// The broker port: [STOMP] PORT when set (a test or demo broker), else the
+// standard one.
+int BrokerPort(TConfiguration &aConfiguration)
+{
+    bool ok = false;
+    const int port = aConfiguration.ReadValue(QStringLiteral("STOMP"), QStringLiteral("PORT"), false, QString())
+                         .trimmed()
+                         .toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : TStompSenderSettings::DefaultPort;
+}
+
+TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings)
+{
+    // Everything the worker thread needs is copied here, on the main thread.
+    return [aHost, aSettings](const TOutgoingRequest &aRequest, QString &aError) {
+        if (aSettings.Trace && !aRequest.LogText.isEmpty())
+            aSettings.Trace(aRequest.LogSource, aRequest.LogText);
+        return TStompSender::SendMessage(aSettings, aHost, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
+                                         aRequest.Headers, aError, aRequest.TimeoutMs);
+    };
+}
+
+std::vector<TCreatedTile> PlainTiles(TConfiguration &aConfiguration, IRequestPoster &, QWidget *aParent)
+{
+    std::vector<TCreatedTile> tiles;
+    for (const QString &position : aConfiguration.fBedsPosition) {
+        if (int(tiles.size()) >= TMainForm::kMaxBeds)
+            break;
+        auto *tile = new TSimpleBedTile(position.section(u'=', 1), aConfiguration.fPIN, aConfiguration.fSeeAllBeds,
+                                        aParent);
+        tiles.push_back({tile, tile});
+    }
+    return tiles;
+}
+
+QString FileVersion()
+{
+    return TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath()).FileVersion;
+}
+
+} // namespace
+
+TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
+    : QMainWindow(aParent), FServices(std::move(aServices))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
+                          &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
+        timer->setSingleShot(false);
+    TimerEchoToLisketServer.setInterval(5000);
+    TimerPagerList.setInterval(2000);
+    TimerAlarmList.setInterval(4000);
+    TimerWeb.setInterval(60000);
+    TimerSound.setInterval(60000);
+    TimerPumpsList.setInterval(1000);
+    TimerRetryRegistration.setInterval(FServices.RegistrationRetryMs);
+    TimerRetryRegistration.setSingleShot(true);
+    connect(&TimerEchoToLisketServer, &QTimer::timeout, this, &TMainForm::TimerEchoToLisketServerTimer);
+    connect(&TimerPagerList, &QTimer::timeout, this, &TMainForm::TimerPagerListTimer);
+    connect(&TimerAlarmList, &QTimer::timeout, this, &TMainForm::TimerAlarmListTimer);
+    connect(&TimerPumpsList, &QTimer::timeout, this, &TMainForm::TimerPumpsListTimer);
+    connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
+
+    TConfiguration &conf = Conf();
+    TStompSenderSettings sender = SenderSettingsFromConfiguration();
+    sender.Port = BrokerPort(conf);
+    // The worker thread must not reach the configuration, which is released
+    // at destruction while a request may still be on the network.
+    sender.Trace = nullptr;
+    if (conf.fDebug == 3)
+        sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
+            LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
+        };
+    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send
+                                                              : SenderOnBroker(conf.fIpAddress, sender));
+    SetObservers();
+    FdmCommon = std::make_unique<Tdm_CommonData>();
+    FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
+    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
+    FParserLog = std::make_unique<TGlobalParserLog>();
+    FParser = std::make_unique<TStompParser>(
+        TStompParserTargets{*this, *FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
+    FRegistration = std::make_unique<TRegistration>(
+        *FWorker, [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); },
+        *FServices.Prompts);
+
+    BuildWindow();
+    setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
+                       .ExecutableFormTitle);
+    CheckStartConditions();
+    if (conf.DefaultsInstalled) {
+        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
+        conf.DefaultsInstalled = false;
+    }
+    PrepareBeds();
+    ShowPanelTitle();
+    if (TGlobalLogger *logger = TGlobalLogger::Global())
+        logger->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
+}
+
+TConfiguration &TMainForm::Conf() const
+{
+    return GetConfiguration();
+}
+
+void TMainForm::BuildWindow()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Central"));
+    central->setStyleSheet(QStringLiteral("#Central { background: #101820; }"));
+    PanelHeader = new QWidget(central);
+    PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
+    PanelHeader->setProperty(kTag, kAlwaysEnabledTag);
+    PanelHeader->setStyleSheet(QStringLiteral("#PanelHeader { background: #24364a; } QLabel { color: white; }"));
+    PanelTop = new QLabel(PanelHeader);
+    PanelTop->setObjectName(QStringLiteral("PanelTop"));
+    QFont title = PanelTop->font();
+    title.setPointSize(18);
+    PanelTop->setFont(title);
+    PanelError = new THTMLabel(PanelHeader);
+    PanelError->setObjectName(QStringLiteral("PanelError"));
+    PanelError->setPictureContainer(&FdmCommon->PictureContainerData());
+    PanelError->setVisible(false);
+    PanelError->setMinimumHeight(48);
+    btnMenu = new QToolButton(PanelHeader);
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
+    btnMenu->setProperty(kTag, kAlwaysEnabledTag);
+    btnMenu->setText(QStringLiteral("Menu"));
+    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(btnMenu);
+    menu->addAction(QStringLiteral("ShutDown"), this, &TMainForm::ShutDown);
+    btnMenu->setMenu(menu);
+    auto *header = new QHBoxLayout(PanelHeader);
+    header->addWidget(PanelTop, 1);
+    header->addWidget(PanelError, 1);
+    header->addWidget(btnMenu);
+
+    BedListPanel = new QWidget(central);
+    BedListPanel->setObjectName(QStringLiteral("BedListPanel"));
+    BedListPanel->setVisible(false);
+    new QGridLayout(BedListPanel);
+    PanelRight = new QWidget(central);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    PumpsCount = new QLabel(PanelRight);
+    PumpsCount->setStyleSheet(QStringLiteral("color: white;"));
+    (new QVBoxLayout(PanelRight))->addWidget(PumpsCount);
+    PanelRight->setVisible(false);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(BedListPanel, 1);
+    body->addWidget(PanelRight);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelHeader);
+    layout->addLayout(body, 1);
+    setCentralWidget(central);
+}
+
+void TMainForm::SetObservers()
+{
+    TMessageManager &bus = TMessageManager::DefaultManager();
+    FSubscriptions.push_back(bus.SubscribeToMessage<TDevicesForBed>([this](TDevicesForBed &aMessage) {
+        if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
+            tile->OnStompDeviceList(aMessage.TakeValue(), false);
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([](TShowBedParams &aMessage) {
+        GetConfiguration().LogSw(kMain, QStringLiteral("ShowBedParams ") + aMessage.Value());
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
+        if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
+            tile->OnStompRealTime(aMessage.TakeValue());
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &aMessage) {
+        RouteAlarm(fBeds, Conf().fPIN, Conf().fSeeAllBeds, aMessage.TakeValue());
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TConfigurationMessage>(
+        [this](TConfigurationMessage &aMessage) { OnConfigurationMessage(aMessage); }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TAppTerminate>(
+        [this](TAppTerminate &aMessage) { OnAppTerminate(aMessage.Value()); }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TPumpListMessage>([this](TPumpListMessage &aMessage) {
+        PumpsCount->setText(QStringLiteral("Pumps: %1").arg(aMessage.Value().size()));
+    }));
+}
+
+void TMainForm::CheckStartConditions()
+{
+    TConfiguration &conf = Conf();
+    SetStationLanguageOffset(TDAResourceLocalizer::GetOffset(
+        TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SABBREVLANGNAME)));
+    // The sound setting is taken whatever the supervisor check finds: skipping
+    // it would let the sound-off hours switch station sound off for good.
+    fGlbSoundActive = conf.fSoundActive;
+    const QString supervisor = conf.SupervisorProgram();
+    if (!QFileInfo::exists(supervisor)) {
+        FServices.Prompts->ShowMessage(StationText(221).replace(QStringLiteral("%s"), supervisor));
+        LogError(supervisor + QStringLiteral(" not found"));
+    }
+    if (conf.fIpAddress.isEmpty()) {
+        const std::optional<QString> address = FServices.Prompts->AskServerAddress();
+        if (!address) {
+            FServices.Terminate();
+            return;
+        }
+        conf.fIpAddress = *address;
+        conf.SaveToFile(QStringLiteral("IP"), *address);
+    }
+    if (conf.fIpAddress.isEmpty()) {
+        FServices.Prompts->ShowMessage(StationText(149));
+        LogError(QStringLiteral("Cannot connect to empty server"));
+    }
+    if (!conf.fSoundPeriodOff.isEmpty())
+        TimerSound.start();
+    if (conf.fBorderIcons)
+        setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+}
+
+void TMainForm::PrepareBeds()
+{
+    const TTileFactory factory = FServices.MakeTiles ? FServices.MakeTiles : TTileFactory(PlainTiles);
+    auto *grid = static_cast<QGridLayout *>(BedListPanel->layout());
+    const int columns = std::max(1, Conf().fMAXCOL);
+    int index = 0;
+    for (const TCreatedTile &created : factory(Conf(), *FWorker, BedListPanel)) {
+        if (index >= kMaxBeds)
+            break;
+        FTileWidgets.push_back(created.Widget);
+        fBeds.push_back(created.Tile);
+        grid->addWidget(created.Widget, index / columns, index % columns);
+        ++index;
+    }
+}
+
+void TMainForm::ShowPanelTitle()
+{
+    const TConfiguration &conf = Conf();
+    PanelTop->setText(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
+}
+
+IParserBedTile *TMainForm::Beds(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < TotalBeds() ? fBeds[size_t(aIndex)] : nullptr;
+}
+
+void TMainForm::ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &, bool aCodeBlue,
+                                        const QString &aBedName, const QString &, const QString &)
+{
+    Conf().LogSw(kMain, QStringLiteral("HelpMe in charge ") + aAlarmGuid + u' ' + aBedName
+                            + (aCodeBlue ? QStringLiteral(" code blue") : QString()));
+}
+
+void TMainForm::ShowPanelStatus(const QString &aMsg)
+{
+    PanelTop->setText(aMsg);
+}
+
+QString TMainForm::HeaderTitle() const
+{
+    return PanelTop->text();
+}
+
+QString TMainForm::ErrorPanelHtml() const
+{
+    return PanelError->property("html").toString();
+}
+
+// --- show and registration -------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent *aEvent)
+{
+    QMainWindow::showEvent(aEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    TimerPumpFirstPage.setInterval(std::max(1, Conf().FPumpPageFreezedSec) * 1000);
+    // After the window has painted: registration runs on the worker and the
+    // splash stays responsive meanwhile.
+    QTimer::singleShot(0, this, &TMainForm::CheckCommunication);
+}
+
+void TMainForm::CheckCommunication()
+{
+    TConfiguration &conf = Conf();
+    if (!conf.fMainPosition || FWrongVersion || fOKCheckConnection || FRegistration->Running())
+        return;
+    if (conf.fIpAddress.isEmpty())
+        return RegistrationFailed(QStringLiteral("Cannot connect to empty server"));
+    ShowSplash();
+    TRegistrationSettings settings{conf.fInstallationQueue, conf.fEchoQueue, conf.fEchoMessage,
+                                   conf.fGUID,              conf.fDepartment, conf.fPIN};
+    FRegistration->Start(settings, [this](const TRegistrationOutcome &aOutcome) { OnRegistration(aOutcome); });
+}
+
+void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
+{
+    using TResult = TRegistrationOutcome::TResult;
+    TConfiguration &conf = Conf();
+    switch (aOutcome.Result) {
+    case TResult::Registered:
+        break;
+    case TResult::Cancelled:
+        FServices.Terminate();
+        return;
+    case TResult::SendError:
+        conf.fTimerDisconnection = aOutcome.Error.contains(QStringLiteral("Connection timed out"))
+                                       ? conf.fTimerDisconnectionDefault * 6
+                                       : conf.fTimerDisconnectionDefault;
+        return RegistrationFailed(QStringLiteral("Connection problems: ") + aOutcome.Error);
+    case TResult::NoAnswer:
+        return RegistrationFailed(QStringLiteral("Connection error (lFrame not assigned)"));
+    case TResult::UnexpectedAnswer:
+        return RegistrationFailed(QStringLiteral("Connection error (unexpected answer)"));
+    }
+    if (aOutcome.DepartmentChosen) {
+        conf.fDepartment = aOutcome.Department;
+        conf.SaveToFile(QStringLiteral("DEPARTMENT"), aOutcome.Department);
+    }
+    if (!aOutcome.Pin.isEmpty()) {
+        conf.fPIN = aOutcome.Pin;
+        conf.SaveToFile(QStringLiteral("PIN"), aOutcome.Pin);
+    }
+    fOKCheckConnection = true;
+    conf.LogSw(kMain, QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
+    if (FWasNotConnected)
+        SetConnectionLost(false);
+    BedListPanel->setVisible(true);
+    TKeepAlive::ResetCounter();
+    TKeepAlive::SetConnectionError(false);
+    StartListeners();
+    SendStationVersion();
+    TimerEchoToLisketServer.start();
+    TimerPagerList.start();
+    StartConnectionMonitor();
+    ShowPanelTitle();
+    CloseSplash();
+}
+
+// The station stays up: the failure shows in the header and registration is
+// tried again until it succeeds.
+void TMainForm::RegistrationFailed(const QString &aLog)
+{
+    LogError(aLog);
+    CloseSplash();
+    SetConnectionLost(true);
+    TimerRetryRegistration.start();
+}
+
+// --- listeners ---------------------------------------------------------------------
+
+void TMainForm::StartListeners()
+{
+    const TConfiguration &conf = Conf();
+    conf.LogSw(kMain, QStringLiteral("Start Listners"));
+    StartListener(conf.fDeviceQueue + conf.fPIN);
+    StartListener(conf.fAlarmQueue);
+    StartListener(conf.fBedQueue);
+    StartListener(conf.fAlarmListQueue + conf.fPIN);
+}
+
+void TMainForm::StartListener(const QString &aDestination)
+{
+    TConfiguration &conf = Conf();
+    TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
+                               aDestination};
+    TListenerEvents events{
+        [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
+        [this, aDestination](TListenerReport aReport, const QString &aText) {
+            OnListenerReport(aDestination, aReport, aText);
+        }};
+    FListeners.push_back(std::make_unique<TListenerConnection>(
+        endpoint, events,
+        FServices.ListenerSessions ? FServices.ListenerSessions : TListenerConnection::DefaultFactory()));
+    conf.LogSw(kMain, QStringLiteral("Start Listner Tread_Queue_") + aDestination);
+}
+
+void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFrame)
+{
+    if (FWrongVersion || !aFrame || !aFrame->Headers() || aFrame->Headers()->Count() == 0)
+        return;
+    FParser->ParseMessageWithEvent(aFrame, aDestination);
+}
+
+void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
+{
+    switch (aReport) {
+    case TListenerReport::ReceiveFailed:
+        Conf().LogSw(kMain, QStringLiteral("OnExceptionListen ") + aText + QStringLiteral(" - ") + aDestination);
+        break;
+    case TListenerReport::ResubscribeFailed:
+        Conf().LogSw(kMain,
+                     QStringLiteral("OnExceptionListen Subscribe ") + aText + QStringLiteral(" - ") + aDestination);
+        break;
+    case TListenerReport::Resubscribed:
+        Conf().LogSw(kMain, QStringLiteral("Resubscribed ") + aDestination);
+        break;
+    }
+}
+
+// Each listener unsubscribes the session it uses now; all are asked first so
+// that they end together.
+void TMainForm::TerminateListeners()
+{
+    if (FListenerTerminated)
+        return;
+    Conf().LogSw(kMain, QStringLiteral("Terminate Listners"));
+    for (auto &listener : FListeners)
+        listener->Stop();
+    for (auto &listener : FListeners) {
+        Conf().LogSw(kMain, QStringLiteral("Unsubscribed ") + listener->Destination());
+        listener.reset();
+    }
+    FListeners.clear();
+    FListenerTerminated = true;
+    FWasNotConnected = false;
+}
+
+void TMainForm::StartConnectionMonitor()
+{
+    if (FConnectionThread)
+        return;
+    FConnectionThread = std::make_unique<TConnectionThread>(true, std::chrono::milliseconds(FServices.MonitorIntervalMs));
+    FConnectionThread->SetOnError([this](TConnectionThread *, const QString &aText) {
+        SetConnectionLost(true);
+        Conf().LogSw(kMain, QStringLiteral("Connection Error: ") + aText);
+    });
+    FConnectionThread->SetOnConnected([this](TConnectionThread *) {
+        SetConnectionLost(false);
+        Conf().LogSw(kMain, QStringLiteral("Connection Restored"));
+    });
+    FConnectionThread->StartMonitoring();
+}
+
+// --- requests ----------------------------------------------------------------------
+
+void TMainForm::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError)
+{
+    const TConfiguration &conf = Conf();
+    TOutgoingRequest request;
+    request.Topic = conf.fEchoQueue;
+    request.Body = conf.fEchoMessage;
+    request.Headers = std::move(aHeaders);
+    request.LogSource = kMain;
+    request.LogText = aLogText;
+    if (!aLossOnError)
+        return FWorker->Post(std::move(request));
+    FWorker->Post(std::move(request), [this](const StompFramePtr &, const QString &aError) {
+        if (!aError.isEmpty())
+            SendFailed();
+    });
+}
+
+// A failed send shows the loss at once and hands the way back to the monitor:
+// the counter at its limit and the loss flag set, so the first keep-alive
+// seen restores the station.
+void TMainForm::SendFailed()
+{
+    SetConnectionLost(true);
+    TKeepAlive::ResetCounterTo(TConnectionThread::kConnectionLostCount);
+    TKeepAlive::SetConnectionError(true);
+}
+
+void TMainForm::SendStationVersion()
+{
+    const TConfiguration &conf = Conf();
+    conf.LogSw(kMain, QStringLiteral("HLV Version"));
+    const QString computer =
+        StationComputerName(qEnvironmentVariable("COMPUTERNAME"), QHostInfo::localHostName());
+    PostRequest(TStompHeadersFactory::HLVVersionToSend(FileVersion(), QStringLiteral("HLV - [") + computer + u']',
+                                                       QSysInfo::prettyProductName(), conf.fPIN),
+                QString(), true);
+}
+
+void TMainForm::TimerEchoToLisketServerTimer()
+{
+    TimerEchoToLisketServer.stop();
+    // One echo at a time: behind a peer that never answers they would pile up.
+    if (!FEchoInFlight) {
+        const TConfiguration &conf = Conf();
+        TOutgoingRequest request;
+        request.Topic = conf.fEchoQueue;
+        request.Body = QStringLiteral("echo");
+        request.Headers = TStompHeadersFactory::NewEchoHeaders(conf.fPIN, conf.fGUID);
+        request.LogSource = kMain;
+        request.LogText = QStringLiteral("SendEchoToLisketServer Pager:") + conf.fPIN;
+        FEchoInFlight = true;
+        FWorker->Post(std::move(request), [this](const StompFramePtr &, const QString &) { FEchoInFlight = false; });
+    }
+    if (!FWrongVersion)
+        TimerEchoToLisketServer.start();
+}
+
+void TMainForm::TimerPagerListTimer()
+{
+    TimerPagerList.stop();
+    if (!fOKCheckConnection)
+        return;
+    if (fStartHalvora) {
+        if (Conf().fIconized)
+            showMinimized();
+        RetrieveBedList(false);
+        TimerAlarmList.start();
+        fStartHalvora = false;
+        TimerPagerList.start();
+        return;
+    }
+    RequestPagerList();
+}
+
+void TMainForm::TimerAlarmListTimer()
+{
+    TimerAlarmList.stop();
+    if (fOKCheckConnection)
+        RequestAlarmList();
+}
+
+void TMainForm::TimerPumpsListTimer()
+{
+    TimerPumpsList.stop();
+    if (!fOKCheckConnection || !Conf().fShowPumpsList)
+        return;
+    PostRequest(TStompHeadersFactory::NewPumpsListRequest(Conf().fDepartment, Conf().fPIN),
+                QStringLiteral("PumpsList"), true);
+    TimerPumpsList.setInterval(std::max(1, Conf().fShowPumpsListRefreshTime) * 1000);
+    TimerPumpsList.start();
+}
+
+void TMainForm::RetrieveBedList(bool aFromConfiguration)
+{
+    RetrieveBedListActive = true;
+    PostRequest(TStompHeadersFactory::NewBedListRequest(Conf().fDepartment, aFromConfiguration),
+                QStringLiteral("BedList"), true);
+}
+
+void TMainForm::RequestPagerList()
+{
+    PostRequest(TStompHeadersFactory::NewPagerListRequest(QString(), Conf().fPIN), QStringLiteral("PagerList"),
+                true);
+}
+
+void TMainForm::RequestAlarmList()
+{
+    if (!Conf().fRetrieveAlarmList)
+        return;
+    RetrieveBedListActive = true;
+    PostRequest(TStompHeadersFactory::NewAlarmListRequest(Conf().fDepartment, Conf().fPIN),
+                QStringLiteral("AlarmList"), true);
+}
+
+// --- bus handlers ------------------------------------------------------------------
+
+void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
+{
+    const TStompConfigurationMessage *values = aMessage.Value();
+    if (!values)
+        return;
+    TConfiguration &conf = Conf();
+    conf.fShowPumpsList = values->ShowPumpsList();
+    conf.fShowPumpsListRefreshTime = values->ShowPumpsListRefreshTime();
+    conf.FPumpPerPageNumber = values->PumpPerPageNumber();
+    conf.FPumpPageFreezedSec = values->PumpPageFreezedSec();
+    if (!conf.fShowPumpsList)
+        return;
+    PanelRight->setVisible(true);
+    // One pumps connection, however often the server repeats its answer.
+    if (!FPumpsListening) {
+        StartListener(conf.fPumpsListQueue + conf.fPIN);
+        FPumpsListening = true;
+    }
+    TimerPumpsList.setInterval(1000);
+    TimerPumpsList.start();
+}
+
+void TMainForm::OnAppTerminate(const QString &aServerVersion)
+{
+    const QString own = FileVersion();
+    switch (CheckServerVersion(aServerVersion, own)) {
+    case TVersionCheck::Compatible:
+        return;
+    case TVersionCheck::Empty:
+        LogError(QStringLiteral("Station command without a version ignored"));
+        return;
+    case TVersionCheck::Mismatch:
+        break;
+    }
+    if (FWrongVersion)
+        return;
+    FWrongVersion = true;
+    EnableTimers(false);
+    TimerEchoToLisketServer.stop();
+    TimerRetryRegistration.stop();
+    Conf().SetSoundON(false);
+    auto *form = new TWrongVersionForm(aServerVersion, ComparableVersion(own), this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    connect(form, &QDialog::accepted, this, [this] { FServices.Terminate(); });
+    form->open();
+}
+
+// --- connection indication ---------------------------------------------------------
+
+bool TMainForm::WorkerTimersOn() const
+{
+    return TimerPagerList.isActive() || TimerWeb.isActive() || TimerSound.isActive() || TimerAlarmList.isActive()
+           || TimerPumpFirstPage.isActive() || TimerPumpsList.isActive();
+}
+
+void TMainForm::EnableTimers(bool aOn)
+{
+    for (QTimer *timer : {&TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList, &TimerPumpFirstPage,
+                          &TimerPumpsList}) {
+        if (aOn)
+            timer->start();
+        else
+            timer->stop();
+    }
+}
+
+void TMainForm::SetConnectionLost(bool aLost)
+{
+    TConfiguration &conf = Conf();
+    FWasNotConnected = aLost;
+    PanelError->setVisible(aLost);
+    fOKCheckConnection = !aLost && FListeners.size() > 0;
+    BedListPanel->setVisible(!aLost && fOKCheckConnection);
+    for (QWidget *control : centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control->property(kTag).toInt() < kAlwaysEnabledTag)
+            control->setEnabled(!aLost);
+    if (aLost) {
+        const QString title = StationText(150);
+        const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML, title, conf.fIpAddress,
+                                                 QTime::currentTime().toString(QStringLiteral("hh.mm.ss")));
+        PanelError->setHTMLText(html);
+        PanelError->setProperty("html", html);
+        if (PanelRight->isVisible())
+            TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
+        conf.PlaySound(conf.fSoundDisconnection);
+        fTimerDisconnection = QDateTime::currentDateTime();
+        PanelTop->setVisible(false);
+        EnableTimers(false);
+        return;
+    }
+    PanelTop->setVisible(true);
+    if (fOKCheckConnection)
+        EnableTimers(true);
+    conf.StopSound();
+    conf.SetSoundON(false);
+}
+
+// --- splash --------------------------------------------------------------------------
+
+TFormStatus &TMainForm::StatusWindow()
+{
+    if (!FStatus) {
+        FStatus = new TFormStatus(this);
+        FStatus->OnSplashClosed = [this] { RetrieveBedListActive = false; };
+    }
+    return *FStatus;
+}
+
+void TMainForm::ShowSplash()
+{
+    TFormStatus &status = StatusWindow();
+    status.SetTitleAndMessage(QStringLiteral("Halvora - ") + Conf().fIpAddress);
+    status.MakeSplash(true);
+}
+
+void TMainForm::CloseSplash()
+{
+    if (FStatus && FStatus->IsVisible())
+        FStatus->MakeSplash(false);
+}
+
+// --- close and destroy ---------------------------------------------------------------
+
+void TMainForm::ShutDown()
+{
+    TConfiguration &conf = Conf();
+    if (!conf.fPsw.isEmpty()) {
+        const std::optional<QString> password = FServices.Prompts->AskPassword();
+        if (!password || (*password != conf.fPsw && *password != conf.fPswNurse))
+            return;
+    }
+    if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
+        return;
+    FShuttingDown = true;
+    conf.RestartHalvora(QStringLiteral("ShutDown"), true);
+    FServices.Terminate();
+}
+
+void TMainForm::closeEvent(QCloseEvent *aEvent)
+{
+    TConfiguration &conf = Conf();
+    if (!FShuttingDown) {
+        FShuttingDown = true;
+        conf.RestartHalvora(QStringLiteral("Close query"), false);
+    }
+    conf.StopSound();
+    conf.SetSoundON(false);
+    QMainWindow::closeEvent(aEvent);
+}
+
+// Everything that can still hand work to the main thread stops first; the
+// tiles and lists go next and the configuration last.
+TMainForm::~TMainForm()
+{
+    for (TMessageManager::TSubscriptionId id : FSubscriptions)
+        TMessageManager::DefaultManager().Unsubscribe(id);
+    if (FConnectionThread)
+        FConnectionThread->StopMonitoring();
+    FConnectionThread.reset();
+    TerminateListeners();
+    FWorker->Stop();
+    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
+                          &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
+        timer->stop();
+    fBeds.clear();
+    for (QWidget *tile : FTileWidgets)
+        delete tile;
+    FTileWidgets.clear();
+    delete FStatus;
+    FStatus = nullptr;
+    FParser.reset();
+    TStompParser::BedList().Clear();
+    if (TGlobalLogger *logger = TGlobalLogger::Global())
+        logger->Finalize();
+    FreeConf();
+}
