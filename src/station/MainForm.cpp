@@ -444,6 +444,7 @@ void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aR
                      QStringLiteral("OnExceptionListen Subscribe ") + aText + QStringLiteral(" - ") + aDestination);
         break;
     case TListenerReport::Resubscribed:
+        ++FResubscriptions;
         Conf().LogSw(kMain, QStringLiteral("Resubscribed ") + aDestination);
         break;
     }

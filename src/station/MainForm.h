@@ -78,6 +78,7 @@ public:
     bool GlobalSoundActive() const { return fGlbSoundActive; }
     bool WorkerTimersOn() const;
     int ListenerCount() const { return int(FListeners.size()); }
+    int ListenerResubscriptions() const { return FResubscriptions; }
     const TStationTiles &Tiles() const { return fBeds; }
     QString HeaderTitle() const;
     QString ErrorPanelHtml() const;
@@ -163,6 +164,7 @@ private:
     bool FPumpsListening = false;
     bool FShuttingDown = false;
     bool FShown = false;
+    int FResubscriptions = 0;
     QDateTime fTimerDisconnection;
     QDateTime fTimerSoundOff;
 };
