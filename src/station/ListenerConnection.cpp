@@ -71,8 +71,7 @@ struct TListenerConnection::TShared {
         while (!StopRequested()) {
             try {
                 StompClientPtr client = Factory(Endpoint);
-                if (aAfterFailure)
-                    Report(TListenerReport::Resubscribed, QString());
+                Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed, QString());
                 return client;
             } catch (const std::exception &e) {
                 TKeepAlive::ResetCounterTo(kForcedLossCount);

@@ -22,6 +22,7 @@ struct TListenerEndpoint {
 
 // What a listener tells the main thread besides frames.
 enum class TListenerReport {
+    Subscribed,        // the first session is open and subscribed
     ReceiveFailed,     // the session broke; a reconnection follows
     ResubscribeFailed, // a reconnection failed; another follows
     Resubscribed,      // a reconnection succeeded

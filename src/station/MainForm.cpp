@@ -79,8 +79,7 @@ std::vector<TCreatedTile> PlainTiles(TConfiguration &aConfiguration, IRequestPos
     for (const QString &position : aConfiguration.fBedsPosition) {
         if (int(tiles.size()) >= TMainForm::kMaxBeds)
             break;
-        auto *tile = new TSimpleBedTile(position.section(u'=', 1), aConfiguration.fPIN, aConfiguration.fSeeAllBeds,
-                                        aParent);
+        auto *tile = new TSimpleBedTile(position.section(u'=', 1), aConfiguration, aParent);
         tiles.push_back({tile, tile});
     }
     return tiles;
@@ -334,7 +333,7 @@ void TMainForm::showEvent(QShowEvent *aEvent)
 void TMainForm::CheckCommunication()
 {
     TConfiguration &conf = Conf();
-    if (!conf.fMainPosition || FWrongVersion || fOKCheckConnection || FRegistration->Running())
+    if (!conf.fMainPosition || FWrongVersion || FRegistered || FRegistration->Running())
         return;
     if (conf.fIpAddress.isEmpty())
         return RegistrationFailed(QStringLiteral("Cannot connect to empty server"));
@@ -372,6 +371,7 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
         conf.fPIN = aOutcome.Pin;
         conf.SaveToFile(QStringLiteral("PIN"), aOutcome.Pin);
     }
+    FRegistered = true;
     fOKCheckConnection = true;
     conf.LogSw(kMain, QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
     if (FWasNotConnected)
@@ -379,12 +379,18 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
     BedListPanel->setVisible(true);
     TKeepAlive::ResetCounter();
     TKeepAlive::SetConnectionError(false);
+    ShowPanelTitle();
     StartListeners();
+}
+
+// The version request is answered on the alarm destination, so it leaves only
+// once the listeners have subscribed (or reported a first failure).
+void TMainForm::ListenersReady()
+{
     SendStationVersion();
     TimerEchoToLisketServer.start();
     TimerPagerList.start();
     StartConnectionMonitor();
-    ShowPanelTitle();
     CloseSplash();
 }
 
@@ -404,6 +410,7 @@ void TMainForm::StartListeners()
 {
     const TConfiguration &conf = Conf();
     conf.LogSw(kMain, QStringLiteral("Start Listners"));
+    FListenersSettling = 4;
     StartListener(conf.fDeviceQueue + conf.fPIN);
     StartListener(conf.fAlarmQueue);
     StartListener(conf.fBedQueue);
@@ -417,8 +424,13 @@ void TMainForm::StartListener(const QString &aDestination)
                                aDestination};
     TListenerEvents events{
         [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
-        [this, aDestination](TListenerReport aReport, const QString &aText) {
+        [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
             OnListenerReport(aDestination, aReport, aText);
+            if (!settled && aReport != TListenerReport::ReceiveFailed) {
+                settled = true;
+                if (FListenersSettling > 0 && --FListenersSettling == 0)
+                    ListenersReady();
+            }
         }};
     FListeners.push_back(std::make_unique<TListenerConnection>(
         endpoint, events,
@@ -436,6 +448,9 @@ void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFra
 void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
 {
     switch (aReport) {
+    case TListenerReport::Subscribed:
+        Conf().LogSw(kMain, QStringLiteral("Subscribed ") + aDestination);
+        break;
     case TListenerReport::ReceiveFailed:
         Conf().LogSw(kMain, QStringLiteral("OnExceptionListen ") + aText + QStringLiteral(" - ") + aDestination);
         break;
@@ -605,7 +620,9 @@ void TMainForm::RequestAlarmList()
 void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
 {
     const TStompConfigurationMessage *values = aMessage.Value();
-    if (!values)
+    // The server's version comes in the same frame, just before: a wrong one
+    // freezes the station, so nothing of the rest is taken.
+    if (!values || FWrongVersion)
         return;
     TConfiguration &conf = Conf();
     conf.fShowPumpsList = values->ShowPumpsList();
@@ -673,7 +690,7 @@ void TMainForm::SetConnectionLost(bool aLost)
     TConfiguration &conf = Conf();
     FWasNotConnected = aLost;
     PanelError->setVisible(aLost);
-    fOKCheckConnection = !aLost && FListeners.size() > 0;
+    fOKCheckConnection = !aLost && FRegistered;
     BedListPanel->setVisible(!aLost && fOKCheckConnection);
     for (QWidget *control : centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (control->property(kTag).toInt() < kAlwaysEnabledTag)

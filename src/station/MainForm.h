@@ -112,6 +112,7 @@ private:
     void StartListener(const QString &aDestination);
     void TerminateListeners();
     void SendStationVersion();
+    void ListenersReady();
     void StartConnectionMonitor();
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame);
     void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
@@ -156,6 +157,7 @@ private:
 
     bool fStartHalvora = true;
     bool fOKCheckConnection = false;
+    bool FRegistered = false;
     bool FWasNotConnected = false;
     bool FListenerTerminated = false;
     bool FWrongVersion = false;
@@ -165,6 +167,7 @@ private:
     bool FShuttingDown = false;
     bool FShown = false;
     int FResubscriptions = 0;
+    int FListenersSettling = 0; // registration listeners not yet subscribed or failed once
     QDateTime fTimerDisconnection;
     QDateTime fTimerSoundOff;
 };

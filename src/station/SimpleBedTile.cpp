@@ -1,10 +1,12 @@
 #include "station/SimpleBedTile.h"
 
+#include "config/uConfiguration.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
-TSimpleBedTile::TSimpleBedTile(QString aBedName, QString aPin, bool aSeeAllBeds, QWidget *aParent)
-    : QFrame(aParent), FBedName(std::move(aBedName)), FPin(std::move(aPin)), FSeeAllBeds(aSeeAllBeds)
+TSimpleBedTile::TSimpleBedTile(QString aBedName, const TConfiguration &aConfiguration, QWidget *aParent)
+    : QFrame(aParent), FBedName(std::move(aBedName)), FConfiguration(aConfiguration)
 {
     setObjectName(QStringLiteral("BedTile_") + FBedName);
     setFrameShape(QFrame::Box);
@@ -60,7 +62,7 @@ void TSimpleBedTile::OnStompRealTime(std::unique_ptr<TStompDeviceRealTime>) {}
 
 void TSimpleBedTile::OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord)
 {
-    const bool forStation = FSeeAllBeds || aRecord->Contains(FPin);
+    const bool forStation = FConfiguration.fSeeAllBeds || aRecord->Contains(FConfiguration.fPIN);
     const bool forBed = aRecord->BedNumber() == FHint || aRecord->BedNumber().startsWith(QStringLiteral("SYS"));
     if (!forStation || !forBed)
         return;

@@ -9,13 +9,15 @@
 #include <deque>
 
 class QLabel;
+class TConfiguration;
 
 class TSimpleBedTile final : public QFrame, public IStationTile {
     Q_OBJECT
 public:
     static constexpr int kMaxAlarms = 20;
 
-    explicit TSimpleBedTile(QString aBedName, QString aPin, bool aSeeAllBeds, QWidget *aParent = nullptr);
+    // PIN and see-all-beds are read from aConfiguration when an alarm comes.
+    TSimpleBedTile(QString aBedName, const TConfiguration &aConfiguration, QWidget *aParent = nullptr);
 
     QString BedName() const override { return FBedName; }
     QString Hint() const override { return FHint; }
@@ -41,8 +43,7 @@ private:
     QString FBedID;
     QString FPatient;
     QString FNurse;
-    QString FPin;
-    bool FSeeAllBeds;
+    const TConfiguration &FConfiguration;
     int FDevices = 0;
     std::deque<std::unique_ptr<TStompNotificationAlarmMessage>> FAlarms;
     QLabel *FText = nullptr;

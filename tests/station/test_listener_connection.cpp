@@ -22,6 +22,7 @@ namespace {
 
 struct Recorder {
     QStringList Bodies;
+    int Subscribed = 0;
     int Failed = 0;
     int ResubscribeFailed = 0;
     int Resubscribed = 0;
@@ -36,6 +37,7 @@ struct Recorder {
                 [this](TListenerReport aReport, const QString &) {
                     OffMainThread |= QThread::currentThread() != qApp->thread();
                     switch (aReport) {
+                    case TListenerReport::Subscribed: ++Subscribed; break;
                     case TListenerReport::ReceiveFailed: ++Failed; break;
                     case TListenerReport::ResubscribeFailed: ++ResubscribeFailed; break;
                     case TListenerReport::Resubscribed: ++Resubscribed; break;
@@ -117,6 +119,7 @@ TEST(ListenerConnection, BrokenSessionIsReplacedOnTheListenerThread)
     Recorder recorder;
     TListenerConnection listener(Endpoint(port, destination), recorder.Events(), factory);
     ASSERT_TRUE(WaitFor([&] { return recorder.Resubscribed == 1; }, 10000));
+    EXPECT_EQ(recorder.Subscribed, 1);
     EXPECT_EQ(recorder.Failed, 1);
     EXPECT_EQ(recorder.ResubscribeFailed, 2);
     EXPECT_EQ(TKeepAlive::GetCounter(), 20) << "a failed reconnection forces the loss";

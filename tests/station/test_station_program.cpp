@@ -124,7 +124,6 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
     for (const bool seeAll : {false, true}) {
         TStationOptions options = Options();
         options.Pin = QStringLiteral("5555");
-        options.SeeAllBeds = seeAll;
         const TStationFolder folder(options);
         const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=hr_high id=OTHER pins=1234\n"
                                                "7.2 alarm bed=BED02 kind=hr_high id=MINE pins=1234,5555\n"));
@@ -132,6 +131,7 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
         ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
         RecordingPrompts prompts;
         TStation station(folder, prompts);
+        GetConfiguration().fSeeAllBeds = seeAll; // set in the run, as the configuration dialog does
         station.Form().show();
         ASSERT_TRUE(Registered(station.Form()));
         ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED02") == 1; }, 20000)) << "see all " << seeAll;

@@ -58,8 +58,7 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
     for (const auto &[key, topic] : FDestinations)
         out << key << '=' << topic << '\n';
     out << "[LAYOUT_1]\nSOUND_ACTIVE=" << (aOptions.SoundActive ? 1 : 0)
-        << "\nSOUND_DISCONNECTION=sounds/disconnection.wav\nSEE_ALL_BEDS=" << (aOptions.SeeAllBeds ? 1 : 0)
-        << "\nMAX_ROW=20\nMAX_COL=8\n";
+        << "\nSOUND_DISCONNECTION=sounds/disconnection.wav\nMAX_ROW=20\nMAX_COL=8\n";
     for (int i = 1; i <= aOptions.Beds; ++i)
         out << '[' << ((i - 1) / 8 + 1) << ',' << ((i - 1) % 8 + 1) << "]\nBED=BED"
             << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) << '\n';

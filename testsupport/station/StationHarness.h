@@ -38,7 +38,6 @@ struct TStationOptions {
     QString Department = QStringLiteral("ICU");
     QString Pin;
     int Beds = 4;
-    bool SeeAllBeds = false;
     bool SoundActive = true;
     int Debug = 0;
 };
