@@ -387,6 +387,7 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
 // once the listeners have subscribed (or reported a first failure).
 void TMainForm::ListenersReady()
 {
+    FListenersRunning = true;
     SendStationVersion();
     TimerEchoToLisketServer.start();
     TimerPagerList.start();

@@ -73,6 +73,8 @@ public:
 
     // State the tests and the header read.
     bool Registered() const { return fOKCheckConnection; }
+    // Registered and every registration listener subscribed once.
+    bool ListenersRunning() const { return FListenersRunning; }
     bool ConnectionLost() const { return FWasNotConnected; }
     bool WrongVersion() const { return FWrongVersion; }
     bool GlobalSoundActive() const { return fGlbSoundActive; }
@@ -167,6 +169,7 @@ private:
     bool FShuttingDown = false;
     bool FShown = false;
     int FResubscriptions = 0;
+    bool FListenersRunning = false;
     int FListenersSettling = 0; // registration listeners not yet subscribed or failed once
     QDateTime fTimerDisconnection;
     QDateTime fTimerSoundOff;

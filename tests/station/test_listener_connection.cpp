@@ -2,7 +2,7 @@
 // thread, a broken session is replaced on the listener's own thread, and
 // every listener resubscribes by itself after the broker was stopped and
 // started again.
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 #include "station/ListenerConnection.h"
 
 #include "broker/BrokerAddress.h"

@@ -1,7 +1,7 @@
 // The request worker: posting order kept on the network and in the
 // completions, the main thread free while a request hangs, a clean stop, and
 // one real exchange through the broker.
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 #include "station/RequestWorker.h"
 
 #include "broker/BrokerAddress.h"

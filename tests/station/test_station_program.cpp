@@ -3,7 +3,7 @@
 // and its return, a wrong server version, registration retried after a
 // failure, a failed send, and the broker restarted under a running station.
 #include "station/StationHarness.h"
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"

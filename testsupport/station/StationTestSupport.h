@@ -6,13 +6,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
 
 namespace station_test {
 
-// Runs the event loop until aDone answers true or aMs have passed.
+// Runs the event loop until aDone answers true or aMs have passed. The loop
+// sleeps between checks, so waiting costs no CPU of its own.
 inline bool WaitFor(const std::function<bool()> &aDone, int aMs)
 {
     QElapsedTimer timer;
@@ -20,7 +23,9 @@ inline bool WaitFor(const std::function<bool()> &aDone, int aMs)
     while (!aDone()) {
         if (timer.elapsed() > aMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

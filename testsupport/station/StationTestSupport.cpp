@@ -1,4 +1,4 @@
-#include "StationTestSupport.h"
+#include "station/StationTestSupport.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
