@@ -15,6 +15,7 @@ TSimpleBedTile::TSimpleBedTile(QString aBedName, const TConfiguration &aConfigur
     FText->setTextFormat(Qt::RichText);
     FText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     FText->setWordWrap(true);
+    setMinimumSize(220, 140);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FText);
     Render();
@@ -82,17 +83,17 @@ void TSimpleBedTile::OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotif
 void TSimpleBedTile::Render()
 {
     static const char *const kSeverityColour[] = {"#ff4040", "#ffb000", "#40a0ff", "#c0c0c0", "#808080", "#808080"};
-    QString html = QStringLiteral("<b style='font-size:14pt'>%1</b> <span style='color:#9fb3c8'>%2</span><br>")
+    QString html = QStringLiteral("<b style='font-size:14pt'>%1</b> <span style='color:#9fb3c8'>%2</span>")
                        .arg(FHint == u"-" ? FBedName : FHint.toHtmlEscaped(), FPatient.toHtmlEscaped());
     if (!FNurse.isEmpty())
-        html += QStringLiteral("<span style='color:#9fb3c8'>Nurse: %1</span><br>").arg(FNurse.toHtmlEscaped());
-    if (FDevices > 0)
-        html += QStringLiteral("<span style='color:#9fb3c8'>Devices: %1</span><br>").arg(FDevices);
+        html += QStringLiteral("<br><span style='color:#9fb3c8'>Nurse: %1</span>").arg(FNurse.toHtmlEscaped());
     for (const auto &alarm : FAlarms) {
         const int severity = std::clamp(int(alarm->Severity()), 0, 5);
-        html += QStringLiteral("<span style='color:%1'>%2 %3 %4</span><br>")
+        html += QStringLiteral("<br><span style='color:%1'>%2 %3 %4</span>")
                     .arg(QLatin1String(kSeverityColour[severity]), alarm->TimeStart().toHtmlEscaped(),
                          alarm->Description().toHtmlEscaped(), alarm->ParameterValue().toHtmlEscaped());
     }
+    if (FDevices > 0)
+        html += QStringLiteral("<br><span style='color:#9fb3c8'>Devices: %1</span>").arg(FDevices);
     FText->setText(html);
 }

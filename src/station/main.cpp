@@ -6,6 +6,7 @@
 #include "station/StationEnvironment.h"
 #include "station/StationPrompts.h"
 
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         TMainForm form(std::move(services));
+        // Without a window manager (a kiosk session) maximising does nothing.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            form.setGeometry(screen->availableGeometry());
         form.showMaximized();
         result = app.exec();
     }
