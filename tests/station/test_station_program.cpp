@@ -198,6 +198,36 @@ TEST(StationProgram, WrongServerVersionFreezesTheStationUntilOk)
     EXPECT_TRUE(WaitFor([&] { return station.Terminated(); }, 2000));
 }
 
+TEST(StationProgram, EmptyServerVersionIsIgnored)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--expected-version", ""});
+    ASSERT_TRUE(sim.WaitListening());
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form()));
+    ASSERT_TRUE(WaitFor([&] { return !LinesWith(sim.Log(), "TX " + folder.Destinations().at("ALARM_QUEUE") + " f=12|").isEmpty(); },
+                        10000));
+    WaitFor([] { return false; }, 2500);
+    EXPECT_FALSE(station.Form().WrongVersion());
+    EXPECT_TRUE(station.Form().WorkerTimersOn());
+    EXPECT_EQ(station.Form().findChild<TWrongVersionForm *>(), nullptr);
+}
+
+// Without the supervisor the station says so and goes on; the sound setting
+// is taken all the same.
+TEST(StationProgram, MissingSupervisorIsReportedAndSoundStaysConfigured)
+{
+    const TStationFolder folder(Options());
+    ASSERT_TRUE(QFile::remove(folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName)));
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
+    EXPECT_EQ(prompts.Messages[0], folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName) + " not found");
+    EXPECT_TRUE(station.Form().GlobalSoundActive());
+}
+
 TEST(StationProgram, FailedRegistrationShowsInTheHeaderAndIsRetried)
 {
     const TStationFolder folder(Options());
@@ -303,4 +333,25 @@ TEST(StationProgram, ListenersResubscribeAfterEachOfFiveBrokerRestarts)
     station.Destroy();
     sim.reset();
     EXPECT_TRUE(broker.Stop());
+}
+
+// Destroying the station while an alarm storm is being delivered: the monitor
+// and the listeners stop before the tiles go, so nothing reaches a freed tile.
+TEST(StationProgram, DestroyedInTheMiddleOfAnAlarmStorm)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--storm", "400", "--storm-seconds", "30"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form()));
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX bed list").size() >= 1; }, 10000));
+    WaitFor([] { return false; }, 2000);
+    QElapsedTimer destroy;
+    destroy.start();
+    station.Destroy();
+    EXPECT_LT(destroy.elapsed(), 4000);
+    WaitFor([] { return false; }, 500); // anything still queued would reach freed objects here
+    EXPECT_FALSE(ConfigurationExists()) << "the configuration is released last";
 }
