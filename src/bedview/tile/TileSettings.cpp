@@ -1,0 +1,88 @@
+#include "bedview/tile/TileSettings.h"
+
+#include "config/uConfiguration.h"
+#include "l10n/fmResourceLocalizer.h"
+
+namespace {
+
+QString Text(int aPosition)
+{
+    const int offset = TDAResourceLocalizer::GetOffset(
+        TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SISO639LANGNAME));
+    return TDAResourceLocalizer::GetString(offset, aPosition);
+}
+
+} // namespace
+
+TTileSettings TileSettingsFromConfiguration(const TConfiguration &c)
+{
+    TTileSettings s;
+    s.PIN = c.fPIN;
+    s.Department = c.fDepartment;
+    s.EchoQueue = c.fEchoQueue;
+    s.EchoMessage = c.fEchoMessage;
+    s.SeeAllBeds = c.fSeeAllBeds;
+    s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
+    s.TimerClose = c.fTimerClose;
+    s.Debug = c.fDebug;
+
+    s.SoundAlarm = c.fSoundAlarm;
+    s.SoundHelp = c.fSoundHelp;
+    s.SoundBlueCode = c.fSoundBlueCode;
+
+    s.ShowBedStatus = c.fShowBedStatus;
+    s.ShowPatient = c.fShowPatient;
+    s.FillPatient = c.fFillPatient;
+    s.ShowNurse = c.fShowNurse;
+    s.ColorNurseOK = c.fColorNurseOK;
+    s.ColorNurseKO = c.fColorNurseKO;
+    s.BedHtml = c.fBedHtml;
+    s.BedAlarmHtml = c.fBedAlarmHtml;
+    s.BedAlarmHtmlImage = c.fBedAlarmHtmlImage;
+    s.BedRefreshHtml = c.fBedRefreshHtml;
+    s.ShowBrowser = c.fShowBrowser;
+
+    s.AlarmHtml = c.fAlarmHtml;
+    s.AlarmHtmlPumps = c.fAlarmHtmlPumps;
+    s.AlarmHtmlPumpsMonitor = c.fAlarmHtmlPumpsMonitor;
+    s.AlarmHtmlPumpStandard = c.fAlarmHtmlPumpStandard;
+    s.ColAlarm = c.fColAlarm;
+    s.ColParam = c.fColParam;
+    s.ColTime = c.fColTime;
+    s.ColDate = c.fColDate;
+    s.ColButtonTic = c.fColButtonTic;
+    s.ColButtonHelp = c.fColButtonHelp;
+    s.ColSeverityImg = c.fColSeverityImg;
+    s.ColChargeImg = c.fColChargeImg;
+    s.ColPumpParam = c.fColPumpParam;
+    s.ColPumpDate = c.fColPumpDate;
+    s.ColPumpButtonTic = c.fColPumpButtonTic;
+    s.ColPumpButtonHelp = c.fColPumpButtonHelp;
+    s.ColBedListAlarmParam = c.fColBedListAlarmParam;
+    s.ColBedListAlarmDate = c.fColBedListAlarmDate;
+    s.ColBedListAlarmButtonTic = c.fColBedListAlarmButtonTic;
+    s.ColBedListAlarmButtonHelp = c.fColBedListAlarmButtonHelp;
+    s.AlarmRowBgColor = c.fAlarmRowBgColor;
+    s.AlarmRowBgColorAlt = c.fAlarmRowBgColorAlt;
+    s.AlarmRowButtonTic = c.fAlarmRowButtonTic;
+    s.AlarmRowButtonHelp = c.fAlarmRowButtonHelp;
+
+    s.DeviceHtml = c.fDeviceHtml;
+    s.DeviceHeaderHtml = c.fDeviceHeaderHtml;
+    s.ParameterHtml = c.fParameterHtml;
+    s.ParameterHeaderHtml = c.fParameterHeaderHtml;
+    s.ColDevice = c.fColDevice;
+    s.ColDeviceParameter = c.fColDeviceParameter;
+
+    s.FrameWidth = c.fFrameWidth;
+    s.BedHeight = c.fBedHeight;
+    s.ItemAlarmHeight = c.fItemAlarmHeight;
+    s.DeviceAlarmHeight = c.fDeviceAlarmHeight;
+
+    s.TextCameraHint = Text(143);
+    s.TextDetailStatus = Text(160);
+    s.TextAssigned = Text(163);
+    s.TextTakeChargeBy = Text(164);
+    s.TextAt = Text(165);
+    return s;
+}

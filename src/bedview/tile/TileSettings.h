@@ -1,0 +1,87 @@
+#pragma once
+// Everything a bed tile reads from the configuration, as one value, so the
+// alarm rules and the template fills can be driven with literal settings.
+
+#include <QString>
+
+class TConfiguration;
+
+struct TTileSettings {
+    // Station and requests
+    QString PIN;
+    QString Department;
+    QString EchoQueue;
+    QString EchoMessage;
+    bool SeeAllBeds = false;
+    int MaxAlarmsPerBed = 10;
+    int TimerClose = 60; // seconds; 0 or less: alarms are never closed by age
+    int Debug = 0;
+
+    // Sounds
+    QString SoundAlarm;
+    QString SoundHelp;
+    QString SoundBlueCode;
+
+    // Header
+    bool ShowBedStatus = true;
+    int ShowPatient = 0; // 0 shown, 1 hidden, 2 masked
+    int FillPatient = 2;
+    bool ShowNurse = true;
+    QString ColorNurseOK = QStringLiteral("clGreen");
+    QString ColorNurseKO = QStringLiteral("clYellow");
+    QString BedHtml = QStringLiteral("%BEDNAME%");
+    QString BedAlarmHtml = QStringLiteral("%BEDNAME%");
+    QString BedAlarmHtmlImage = QStringLiteral("%BEDNAME%");
+    QString BedRefreshHtml;
+    bool ShowBrowser = false;
+
+    // Alarm rows
+    QString AlarmHtml;
+    QString AlarmHtmlPumps;
+    QString AlarmHtmlPumpsMonitor;
+    QString AlarmHtmlPumpStandard;
+    int ColAlarm = 100;
+    int ColParam = 200;
+    int ColTime = 300;
+    int ColDate = 0;
+    int ColButtonTic = 300;
+    int ColButtonHelp = 350;
+    int ColSeverityImg = 0;
+    int ColChargeImg = 40;
+    int ColPumpParam = 240;
+    int ColPumpDate = 330;
+    int ColPumpButtonTic = 410;
+    int ColPumpButtonHelp = 450;
+    int ColBedListAlarmParam = 180;
+    int ColBedListAlarmDate = 280;
+    int ColBedListAlarmButtonTic = 340;
+    int ColBedListAlarmButtonHelp = 380;
+    QString AlarmRowBgColor = QStringLiteral("#151515");
+    QString AlarmRowBgColorAlt = QStringLiteral("#252525");
+    QString AlarmRowButtonTic;
+    QString AlarmRowButtonHelp;
+
+    // Devices and parameters
+    QString DeviceHtml = QStringLiteral("%DEVICENAME%");
+    QString DeviceHeaderHtml = QStringLiteral("<b>List parameters</b>");
+    QString ParameterHtml = QStringLiteral("%PARAMETERNAME% %PARAMETERVALUE%");
+    QString ParameterHeaderHtml = QStringLiteral("%DEVICENAME%");
+    int ColDevice = 150;
+    int ColDeviceParameter = 150;
+
+    // Sizes
+    int FrameWidth = 200;
+    int BedHeight = 0;
+    int ItemAlarmHeight = 0;
+    int DeviceAlarmHeight = 0;
+
+    // Translated texts
+    QString TextCameraHint;   // 143 "Show/Hide camera"
+    QString TextDetailStatus; // 160 "Detail and Status of the "
+    QString TextAssigned;     // 163 "Assigned: "
+    QString TextTakeChargeBy; // 164 "Take charge by "
+    QString TextAt;           // 165 " at "
+};
+
+// The settings of the station's configuration and string table.
+TTileSettings TileSettingsFromConfiguration(const TConfiguration &aConfiguration);

@@ -1,0 +1,381 @@
+#include "bedview/tile/frmBed.h"
+
+#include "bedview/markup/MarkupColor.h"
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/uCommonData.h"
+#include "config/uConfiguration.h"
+#include "logging/uLogger.h"
+#include "protocol/uMessaging.h"
+#include "protocol/uRequestPoster.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+constexpr int kDefaultHeaderHeight = 40;
+constexpr int kDetailWidth = 28;
+constexpr int kCameraWidth = 48;
+constexpr int kImageWidth = 50;
+
+void SetColors(QWidget &aWidget, QPalette::ColorRole aBackgroundRole, const QColor &aBackground,
+               QPalette::ColorRole aTextRole, const QColor &aText)
+{
+    QPalette palette = aWidget.palette();
+    palette.setColor(aBackgroundRole, aBackground);
+    palette.setColor(aTextRole, aText);
+    aWidget.setPalette(palette);
+    aWidget.setAutoFillBackground(true);
+}
+
+} // namespace
+
+void ConfigurationTrace(const QString &aSource, const QString &aText)
+{
+    if (ConfigurationExists())
+        GetConfiguration().LogSw(aSource, aText);
+}
+
+TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
+                     TBedFrameServices aServices)
+    : QWidget(aParent), FServices(std::move(aServices)), FState(FServices.Settings, aName)
+{
+    // The shared picture module's device column follows the configuration.
+    aCommon.setColDevice(FServices.Settings.ColDevice);
+    BuildView(aCommon);
+    if (aName == u"_")
+        FBedPanel->hide();
+    if (FServices.Settings.FrameWidth > 0)
+        resize(FServices.Settings.FrameWidth, height());
+    setObjectName(QStringLiteral("Bed") + QString::number(aIndex));
+    setToolTip(QString());
+    FState.SetDebugLog([this](const QString &aText) { DebugLog(aText); });
+    RenderBedHeader();
+
+    FViewTimer.setSingleShot(true);
+    connect(&FViewTimer, &QTimer::timeout, this, &TBedFrame::FlushView);
+    FTimerClose.setSingleShot(false);
+    connect(&FTimerClose, &QTimer::timeout, this, &TBedFrame::TimerCloseTimer);
+    if (FServices.Settings.TimerClose > 0) {
+        FTimerClose.setInterval(FServices.Settings.TimerClose * 1000);
+        FTimerClose.start();
+    }
+}
+
+TBedFrame::~TBedFrame() = default;
+
+void TBedFrame::BuildView(Tdm_CommonData &aCommon)
+{
+    const TPictureContainer *pictures = &aCommon.PictureContainerData();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FBedPanel = new QWidget(this);
+    FBedPanel->setObjectName(QStringLiteral("BedPanel"));
+    const int headerHeight = FServices.Settings.BedHeight > 0 ? FServices.Settings.BedHeight : kDefaultHeaderHeight;
+    FBedPanel->setFixedHeight(headerHeight);
+    auto *header = new QHBoxLayout(FBedPanel);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+
+    const auto label = [&](const char *aName, int aWidth) {
+        auto *l = new THTMLabel(FBedPanel);
+        l->setObjectName(QString::fromLatin1(aName));
+        l->setPictureContainer(pictures);
+        SetColors(*l, QPalette::Window, Qt::black, QPalette::WindowText, Qt::white);
+        l->setAutoFillBackground(false);
+        if (aWidth > 0)
+            l->setFixedWidth(aWidth);
+        header->addWidget(l, aWidth > 0 ? 0 : 1);
+        return l;
+    };
+    FHTMLHeader = label("HTMLHeader", 0);
+    FHTMLImageCamera = label("HTMLImageCamera", kCameraWidth);
+    FHTMLImage = label("HTMLImage", kImageWidth);
+    auto *detail = label("ImageDetail", kDetailWidth);
+    detail->setHTMLText(QStringLiteral("<IMG src=\"DETAIL\" width=\"24\" height=\"24\">"));
+    FHTMLImageCamera->hide();
+    FHTMLHeader->installEventFilter(this);
+
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("puMenu"));
+    QAction *codeBlue = FMenu->addAction(QStringLiteral("Code Blue"));
+    codeBlue->setObjectName(QStringLiteral("mnuCodeBlue"));
+    connect(codeBlue, &QAction::triggered, this, [this] { mnuCodeBlueClick(); });
+    connect(detail, &THTMLabel::clicked, this,
+            [this, detail] { FMenu->popup(detail->mapToGlobal(QPoint(0, detail->height() + 2))); });
+
+    FAlarmsListBox = new THTMListBox(this);
+    FAlarmsListBox->setObjectName(QStringLiteral("AlarmsListBox"));
+    FAlarmsListBox->setPictureContainer(pictures);
+    SetColors(*FAlarmsListBox, QPalette::Base, Qt::black, QPalette::Text, Qt::white);
+    SetColors(*FAlarmsListBox->viewport(), QPalette::Base, Qt::black, QPalette::Text, Qt::white);
+    FAlarmsListBox->setItemHeight(FServices.Settings.ItemAlarmHeight);
+    connect(FAlarmsListBox, &THTMListBox::anchorClicked, this,
+            [this](int, const QString &aAnchor) { AlarmsListBoxAnchorClick(aAnchor); });
+
+    layout->addWidget(FBedPanel);
+    layout->addWidget(FAlarmsListBox, 1);
+    SetColors(*this, QPalette::Window, Qt::black, QPalette::WindowText, Qt::white);
+}
+
+const TStompNotificationAlarmMessage *TBedFrame::AlarmRecord(int aRow) const
+{
+    return aRow >= 0 && aRow < FState.RowCount() ? &FState.Row(aRow) : nullptr;
+}
+
+void TBedFrame::Run(const std::function<TTileActions()> &aRule)
+{
+    TTileActions actions;
+    try {
+        actions = aRule();
+    } catch (const std::exception &e) {
+        LogError(objectName() + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()));
+    }
+    ScheduleView();
+    Apply(actions);
+}
+
+void TBedFrame::ScheduleView()
+{
+    FViewPending = true;
+    const int interval = FServices.ViewRefreshMs;
+    const qint64 since = FSinceView.isValid() ? FSinceView.elapsed() : interval;
+    if (interval <= 0 || since >= interval)
+        FlushView();
+    else if (!FViewTimer.isActive())
+        FViewTimer.start(int(interval - since));
+}
+
+void TBedFrame::FlushView()
+{
+    FViewTimer.stop();
+    if (!FViewPending)
+        return;
+    FViewPending = false;
+    FSinceView.start();
+    RenderBedHeader();
+    RerenderAlarmRows();
+    FAlarmsListBox->setItemIndex(-1);
+}
+
+void TBedFrame::Apply(const TTileActions &aActions)
+{
+    bool stopped = false;
+    for (const TTileAction &action : aActions) {
+        switch (action.Kind) {
+        case TTileAction::TKind::PlaySound:
+            FServices.Sound.PlaySound(action.Sound);
+            break;
+        case TTileAction::TKind::StopSound:
+            FServices.Sound.StopSound();
+            stopped = true;
+            break;
+        case TTileAction::TKind::Request:
+            FServices.Poster.Post(action.Request);
+            break;
+        case TTileAction::TKind::HelpMeReceived:
+            if (OnHelpMeReceived)
+                OnHelpMeReceived(action.HelpMe);
+            break;
+        case TTileAction::TKind::HelpMeConfirm:
+            if (OnHelpMeConfirm)
+                OnHelpMeConfirm(action.HelpMe.GUID, action.HelpMe.BlueCode);
+            break;
+        }
+    }
+    if (stopped && OnSoundStopped)
+        OnSoundStopped();
+}
+
+void TBedFrame::OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord)
+{
+    Run([&] { return FState.OnStompNotificationAlarmMessage(std::move(aRecord), FServices.Clock()); });
+}
+
+void TBedFrame::OnStompBedList(std::unique_ptr<TStompBedList> aRecord)
+{
+    Run([&] { return FState.OnStompBedList(std::move(aRecord)); });
+}
+
+void TBedFrame::OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord)
+{
+    Run([&] { return FState.OnStompStatusAlarm(std::move(aRecord)); });
+}
+
+void TBedFrame::OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord)
+{
+    Run([&] { return FState.OnStompTakeInChargeAlarm(std::move(aRecord)); });
+}
+
+void TBedFrame::OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord)
+{
+    Run([&] { return FState.OnStompHelpMeAlarm(std::move(aRecord), FServices.Clock()); });
+}
+
+void TBedFrame::OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord)
+{
+    Run([&] { return FState.OnStompCodeBlueAlarm(std::move(aRecord), FServices.Clock()); });
+}
+
+void TBedFrame::OnStompPagerList(const QString &aNurseName)
+{
+    Run([&] { return FState.OnStompPagerList(aNurseName); });
+}
+
+void TBedFrame::Clearalarms1Click()
+{
+    Run([&] { return FState.ClearAlarms(); });
+}
+
+void TBedFrame::mnuCodeBlueClick()
+{
+    Apply(FState.CodeBlue());
+}
+
+void TBedFrame::AlarmsListBoxAnchorClick(const QString &aAnchor)
+{
+    // The row itself changes when the server's answer arrives.
+    Apply(FState.AnchorClick(aAnchor));
+}
+
+void TBedFrame::TimerCloseTimer()
+{
+    FTimerClose.stop();
+    Run([&] { return FState.CloseOldAlarms(FServices.Clock()); });
+    if (FServices.Settings.TimerClose > 0)
+        FTimerClose.start();
+}
+
+void TBedFrame::RequestSoundIfOpen()
+{
+    Apply(FState.RequestSoundIfOpen());
+}
+
+void TBedFrame::SetBedListShown(bool aShown)
+{
+    if (FBedListShown == aShown)
+        return;
+    FBedListShown = aShown;
+    RerenderAlarmRows();
+}
+
+void TBedFrame::RenderBedHeader()
+{
+    const TTileSettings &settings = FServices.Settings;
+    const THeaderAppearance &look = FState.Header();
+    const TBedHeaderView view = ::RenderBedHeader(settings, look, FState.HeaderPatient());
+    if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty())
+        FHTMLHeader->setHTMLText(view.HeaderHtml);
+    if (view.Hint != FShownHeader.Hint)
+        FHTMLHeader->setHint(view.Hint);
+    if (look.TileColor != FShownTileColor || look.TextColor != FShownTextColor) {
+        const QColor text = parseMarkupColor(look.TextColor).value_or(Qt::white);
+        const QColor tile = parseMarkupColor(look.TileColor).value_or(Qt::black);
+        SetColors(*FBedPanel, QPalette::Window, tile, QPalette::WindowText, text);
+        for (THTMLabel *label : {FHTMLHeader, FHTMLImage, FHTMLImageCamera}) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, text);
+            label->setPalette(palette);
+        }
+        FShownTileColor = look.TileColor;
+        FShownTextColor = look.TextColor;
+    }
+    if (view.ImageVisible != FHTMLImage->isVisibleTo(this) || FShownHeader.Hint.isEmpty())
+        FHTMLImage->setVisible(view.ImageVisible);
+    if (view.ImageHtml != FShownHeader.ImageHtml)
+        FHTMLImage->setHTMLText(view.ImageHtml);
+    if (settings.ShowBrowser) {
+        if (FVisibilityCamera.isEmpty())
+            FVisibilityCamera = QStringLiteral("VISIBILITY_SHOW");
+        FHTMLImageCamera->setHTMLText(RenderCameraToggle(settings, FVisibilityCamera));
+        FHTMLImageCamera->setHint(settings.TextCameraHint);
+        FHTMLImageCamera->show();
+    }
+    FShownHeader = view;
+}
+
+void TBedFrame::RerenderAlarmRows()
+{
+    THTMListBox::UpdateGuard guard(*FAlarmsListBox);
+    const int rows = FState.RowCount();
+    // New rows come in at the top and old ones leave at the bottom.
+    while (FAlarmsListBox->count() > rows)
+        FAlarmsListBox->removeItem(FAlarmsListBox->count() - 1);
+    while (FAlarmsListBox->count() < rows)
+        FAlarmsListBox->insertItem(0, QString());
+
+    const QDateTime now = FServices.Clock();
+    const TAlarmRowContext context{width(), FBedListShown, now.date(), now, AlarmRowWidth()};
+    const TRowLayoutKey key{FBedListShown, width(), context.RowWidth, now.date()};
+    if (!(key == FFilledRowsKey))
+        FFilledRows.clear();
+    FFilledRowsKey = key;
+    const bool striped = !FServices.Settings.AlarmRowBgColorAlt.isEmpty();
+
+    std::unordered_map<quint64, TFilledRow> filled;
+    auto &state = const_cast<TBedTileState &>(FState);
+    for (int row = 0; row < rows; ++row) {
+        TStompNotificationAlarmMessage &record = state.Row(row);
+        QString html;
+        if (record.Severity() == asNoConnection) {
+            html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
+        } else {
+            const quint64 revision = FState.RowRevision(row);
+            auto known = FFilledRows.find(revision);
+            TFilledRow &entry = filled[revision];
+            if (known != FFilledRows.end())
+                entry = std::move(known->second);
+            const size_t parity = striped ? size_t(row % 2) : 0;
+            if (!entry.Filled[parity]) {
+                entry.Html[parity] = AlarmRowHtml(FServices.Settings, record, row, context);
+                entry.Filled[parity] = true;
+            }
+            html = entry.Html[parity];
+        }
+        if (FAlarmsListBox->itemText(row) != html)
+            FAlarmsListBox->setItemText(row, html);
+    }
+    FFilledRows = std::move(filled);
+}
+
+int TBedFrame::AlarmRowWidth() const
+{
+    // Room for the scroll bar is kept, so rows do not change when it comes.
+    const int scrollBar = FAlarmsListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FAlarmsListBox);
+    return qMax(0, width() - scrollBar - 2 * FAlarmsListBox->frameWidth());
+}
+
+void TBedFrame::resizeEvent(QResizeEvent *aEvent)
+{
+    QWidget::resizeEvent(aEvent);
+    if (FState.RowCount() > 0)
+        RerenderAlarmRows();
+}
+
+bool TBedFrame::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+    if (aWatched == FHTMLHeader && aEvent->type() == QEvent::MouseButtonDblClick) {
+        BedHeaderClick();
+        return true;
+    }
+    return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TBedFrame::BedHeaderClick()
+{
+    FServices.Bus.SendMessage(TShowBedParams(FState.BedName()));
+}
+
+void TBedFrame::DebugLog(const QString &aText) const
+{
+    if (FServices.DebugLog)
+        FServices.DebugLog(objectName(), aText);
+}

@@ -1,0 +1,200 @@
+// The ward simulator raises an alarm on the real broker; the station's frame
+// reader and parser deliver it to a real tile, and the nurse's click on the
+// row's take-charge button reaches the simulator as a take-in-charge request
+// whose answer marks the row.
+#include "TileTestKit.h"
+
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/uCommonData.h"
+#include "bedview/tile/frmBed.h"
+#include "broker/BrokerAddress.h"
+#include "parser/ParserTargetFakes.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uMessaging.h"
+#include "protocol/uStompSender.h"
+#include "transport/StompClient.h"
+#include "wardsim/WardBroker.h"
+#include "wardsim/WardRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tile_test;
+
+namespace {
+
+const QString kPin = QStringLiteral("7001");
+
+// Sends at once, as the station's request worker would on its own thread.
+struct SendingPoster final : IRequestPoster {
+    void Post(TOutgoingRequest aRequest, TRequestDone) override
+    {
+        TStompSenderSettings settings;
+        settings.Port = halvora::test::brokerPort();
+        settings.Login = settings.Passcode = QStringLiteral("guest");
+        QString error;
+        TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
+                                  aRequest.Body, aRequest.Headers, error, aRequest.TimeoutMs);
+        Errors << error;
+    }
+    QStringList Errors;
+};
+
+struct SilentSound final : ITileSound {
+    void PlaySound(const QString &) override {}
+    void StopSound() override {}
+};
+
+// The main window's part in this: the tile table and the routing of alarm
+// notifications from the bus to the tile of their bed.
+struct OneTileWindow final : IParserMainWindow {
+    explicit OneTileWindow(TMessageManager &aBus)
+    {
+        aBus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &m) {
+            if (Tile && m.Value() && m.Value()->BedNumber() == Tile->Hint())
+                Tile->OnStompNotificationAlarmMessage(m.TakeValue());
+        });
+    }
+    int TotalBeds() const override { return 1; }
+    IParserBedTile *Beds(int) const override { return Tile; }
+    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
+                                 const QString &) override {}
+    void ShowPanelStatus(const QString &) override {}
+    void SetTimerSoundOff(const QDateTime &) override {}
+    TBedFrame *Tile = nullptr;
+};
+
+WardDestinations UniqueDestinations()
+{
+    const QString base = halvora::test::uniqueDestination(QStringLiteral("tile"));
+    WardDestinations d;
+    d.installation = base + ".install";
+    d.echo = base + ".echo";
+    d.alarm = base + ".alarm";
+    d.bed = base + ".bed";
+    d.device = base + ".dev";
+    d.deviceDetail = base + ".devDet";
+    d.alarmList = base + ".al";
+    d.pumpsList = base + ".pumps";
+    return d;
+}
+
+StompClientPtr Connect()
+{
+    return StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {}, QStringLiteral("guest"),
+                                QStringLiteral("guest"), STOMP_Version_1_0);
+}
+
+TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
+{
+    // The simulator, wired as its program wires it.
+    WardServerOptions serverOptions;
+    serverOptions.destinations = UniqueDestinations();
+    const WardDestinations &dest = serverOptions.destinations;
+    WardState ward(WardOptions{.beds = 4});
+    WardServer server(ward, serverOptions);
+    WardRunOptions quiet;
+    quiet.mode = WardRunOptions::Mode::Quiet;
+    quiet.keepAliveMs = 60000;
+    std::unique_ptr<WardBroker> simBroker;
+    WardRunner runner(server, quiet, [&](const WardMessage &m) { simBroker->send(m); }, [](const QString &) {});
+    QList<QList<QPair<QString, QString>>> requests;
+    WardBroker::Settings brokerSettings;
+    brokerSettings.host = halvora::test::brokerHost();
+    brokerSettings.port = halvora::test::brokerPort();
+    simBroker = std::make_unique<WardBroker>(
+        brokerSettings, dest.echo,
+        [&](const QList<QPair<QString, QString>> &h, const QString &b) {
+            requests << h;
+            runner.onRequest(h, b);
+        },
+        [](const QString &) {});
+    simBroker->open();
+
+    // The station side: its listened alarm destination, parser and one tile.
+    StompClientPtr listener = Connect();
+    auto receipt = StompUtils::NewHeaders();
+    receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
+    listener->Subscribe(dest.alarm, amAuto, receipt);
+    QElapsedTimer waited;
+    waited.start();
+    bool subscribed = false;
+    while (!subscribed && waited.elapsed() < 5000)
+        subscribed = listener->Receipt(QStringLiteral("subscribed"));
+    ASSERT_TRUE(subscribed);
+
+    TMessageManager bus;
+    OneTileWindow window(bus);
+    parser_fakes::FakeSettings parserSettings;
+    parserSettings.Pin = kPin;
+    parserSettings.Alarm = dest.alarm;
+    parser_fakes::FakePictures pictures;
+    parser_fakes::RecordingLog log;
+    TStompParser parser({window, parserSettings, pictures, bus, log});
+
+    TTileSettings settings = Settings();
+    settings.PIN = kPin;
+    settings.EchoQueue = dest.echo;
+    Tdm_CommonData common;
+    SendingPoster poster;
+    SilentSound sound;
+    const QString bedName = ward.beds()[0].name;
+    TBedFrame tile(nullptr, bedName, 1, common, TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0});
+    window.Tile = &tile;
+    tile.resize(600, 300);
+    tile.show();
+
+    // Frames to the parser, the simulator's requests to the simulator, until
+    // the condition holds.
+    const auto pumpUntil = [&](const std::function<bool()> &aDone) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!aDone() && clock.elapsed() < 10000) {
+            StompFramePtr frame;
+            if (listener->Receive(frame, 50) && frame && frame->Command() == u"MESSAGE")
+                parser.ParseMessageWithEvent(frame, frame->Headers()->Value(QStringLiteral("destination")));
+            QCoreApplication::processEvents();
+        }
+        return aDone();
+    };
+
+    for (const WardMessage &m : server.raiseAlarm(QStringLiteral("spo2_low"), bedName, {{QStringLiteral("pins"), kPin}}))
+        ASSERT_TRUE(simBroker->send(m));
+    ASSERT_TRUE(pumpUntil([&] { return tile.AlarmCount() == 1; })) << log.Errors.join('\n').toStdString();
+    const TStompNotificationAlarmMessage &alarm = *tile.AlarmRecord(0);
+    EXPECT_EQ(alarm.Description(), "SpO2 Low");
+    EXPECT_EQ(alarm.Severity(), asHigh);
+    THTMListBox &list = *tile.AlarmsListBox();
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("SpO2 Low")));
+    EXPECT_TRUE(pumpUntil([&] { return !requests.isEmpty(); })) << "the receipt confirmation";
+
+    const QRect row = list.itemRect(0);
+    QPoint button(-1, -1);
+    for (int y = row.top(); y <= row.bottom() && button.x() < 0; y += 2)
+        for (int x = row.left(); x <= row.right() && button.x() < 0; x += 2)
+            if (list.anchorAt(QPoint(x, y)).startsWith(QLatin1String("takecharge:")))
+                button = QPoint(x, y);
+    ASSERT_GE(button.x(), 0);
+    const qsizetype before = requests.size();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, button);
+
+    ASSERT_TRUE(pumpUntil([&] { return tile.AlarmRecord(0)->TakeCharge(); }));
+    const QList<QPair<QString, QString>> &takeCharge = requests.at(before);
+    EXPECT_TRUE(takeCharge.contains(qMakePair(QStringLiteral("ch"), QStringLiteral("1"))));
+    EXPECT_TRUE(takeCharge.contains(qMakePair(QStringLiteral("guid"), alarm.AlarmGUID())));
+    EXPECT_TRUE(takeCharge.contains(qMakePair(QStringLiteral("pager"), kPin)));
+    EXPECT_EQ(tile.AlarmRecord(0)->TakeInChargePin(), kPin);
+    EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("ALARM_TIC")));
+    EXPECT_TRUE(server.takeNotes().isEmpty());
+    for (const QString &error : poster.Errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    simBroker->close();
+    runner.stop();
+}
+
+} // namespace

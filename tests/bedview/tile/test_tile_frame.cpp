@@ -1,0 +1,252 @@
+// The tile widget with real clicks: rows, anchors, header, timer and the
+// services it hands its work to.
+#include "TileTestKit.h"
+
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/uCommonData.h"
+#include "bedview/tile/frmBed.h"
+#include "protocol/uMessaging.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tile_test;
+
+namespace {
+
+struct RecordingPoster final : IRequestPoster {
+    void Post(TOutgoingRequest aRequest, TRequestDone) override { Posted.push_back(std::move(aRequest)); }
+    std::vector<TOutgoingRequest> Posted;
+};
+
+struct RecordingSound final : ITileSound {
+    void PlaySound(const QString &aSoundFile) override { Calls << QStringLiteral("play ") + aSoundFile; }
+    void StopSound() override { Calls << QStringLiteral("stop"); }
+    QStringList Calls;
+};
+
+class TileFrame : public ::testing::Test {
+protected:
+    std::unique_ptr<TBedFrame> Make(const QString &aName, TTileSettings aSettings = Settings(), int aViewRefreshMs = 0)
+    {
+        auto frame = std::make_unique<TBedFrame>(nullptr, aName, 3, Common,
+                                                 TBedFrameServices{std::move(aSettings), Poster, Sound, Bus,
+                                                                   [this] { return Now; }, {}, aViewRefreshMs});
+        frame->resize(600, 300);
+        return frame;
+    }
+
+    // The viewport point of the first anchor of a row whose href starts so.
+    static QPoint AnchorPoint(THTMListBox &aList, int aRow, const QString &aPrefix)
+    {
+        const QRect rect = aList.itemRect(aRow);
+        for (int y = rect.top(); y <= rect.bottom(); y += 2)
+            for (int x = rect.left(); x <= rect.right(); x += 2)
+                if (aList.anchorAt(QPoint(x, y)).startsWith(aPrefix))
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    }
+
+    QStringList Requests() const
+    {
+        TTileActions actions;
+        for (const TOutgoingRequest &r : Poster.Posted)
+            actions.push_back({TTileAction::TKind::Request, {}, r, {}});
+        return Describe(actions);
+    }
+
+    Tdm_CommonData Common;
+    RecordingPoster Poster;
+    RecordingSound Sound;
+    TMessageManager Bus;
+    QDateTime Now = Noon();
+};
+
+TEST_F(TileFrame, CreationNamesColoursAndHeader)
+{
+    TTileSettings s = Settings();
+    s.ColDevice = 170;
+    s.TimerClose = 60;
+    auto frame = Make(QStringLiteral("B1"), s);
+    EXPECT_EQ(frame->objectName(), "Bed3");
+    EXPECT_EQ(frame->BedName(), "B1");
+    EXPECT_EQ(frame->Hint(), "B1");
+    EXPECT_EQ(Common.ColDevice(), 170);
+    for (const char *name : {"BedPanel", "HTMLHeader", "HTMLImageCamera", "HTMLImage", "ImageDetail", "AlarmsListBox"})
+        EXPECT_NE(frame->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(frame->AlarmsListBox()->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(frame->AlarmsListBox()->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(frame->HTMLHeader()->HTMLText(), " B1 ");
+    EXPECT_EQ(frame->HTMLHeader()->Hint(), "empty|BED_ERROR||clBlack|clWhite|");
+    EXPECT_TRUE(frame->TimerClose().isActive());
+    EXPECT_EQ(frame->TimerClose().interval(), 60000);
+
+    auto headless = Make(QStringLiteral("_"));
+    headless->show();
+    EXPECT_FALSE(headless->BedPanel()->isVisible());
+}
+
+TEST_F(TileFrame, ClickOnTakeChargeSendsTheRequestAndTheAnswerMarksTheRow)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+    EXPECT_EQ(Requests(), QStringList{"confirm G-A1"});
+    EXPECT_EQ(Sound.Calls, QStringList{"play alarm.wav"});
+    ASSERT_EQ(frame->AlarmsListBox()->count(), 1);
+    EXPECT_EQ(frame->AlarmRecord(0)->AlarmId(), "A1");
+
+    THTMListBox &list = *frame->AlarmsListBox();
+    const QPoint tic = AnchorPoint(list, 0, QStringLiteral("takecharge:"));
+    ASSERT_GE(tic.x(), 0) << list.itemText(0).toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, tic);
+    EXPECT_EQ(Requests(), (QStringList{"confirm G-A1", "request ch1 G-A1"}));
+    EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("\"EMPTY\""))) << "the row waits for the server";
+
+    int stops = 0;
+    frame->OnSoundStopped = [&stops] { ++stops; };
+    frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A1")));
+    EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("ALARM_TIC")));
+    EXPECT_LT(AnchorPoint(list, 0, QStringLiteral("takecharge:")).x(), 0) << "no button on a taken row";
+    EXPECT_EQ(Sound.Calls.last(), "stop");
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(TileFrame, HelpCallsReachTheStationCallbacks)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->show();
+    std::vector<THelpMeEvent> received;
+    std::vector<std::pair<QString, bool>> confirmed;
+    frame->OnHelpMeReceived = [&](const THelpMeEvent &e) { received.push_back(e); };
+    frame->OnHelpMeConfirm = [&](const QString &g, bool blue) { confirmed.emplace_back(g, blue); };
+
+    frame->OnStompHelpMeAlarm(HelpCall(QStringLiteral("H1"), QStringLiteral("A|B1")));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].GUID, "G-H1");
+    EXPECT_FALSE(received[0].BlueCode);
+    EXPECT_EQ(received[0].BedName, "B1");
+    EXPECT_EQ(received[0].Department, "ICU");
+    EXPECT_EQ(received[0].UserHelpMe, "Nurse 202");
+    EXPECT_EQ(received[0].TimeHelpMe, "10:41");
+    EXPECT_EQ(frame->HTMLHeader()->Hint(), "HELP|BED_ERROR||||");
+
+    THTMListBox &list = *frame->AlarmsListBox();
+    const QPoint tic = AnchorPoint(list, 0, QStringLiteral("takecharge:"));
+    ASSERT_GE(tic.x(), 0) << list.itemText(0).toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, tic);
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0], std::make_pair(QStringLiteral("G-H1"), false));
+    EXPECT_TRUE(Requests().isEmpty()) << "the station answers the call";
+}
+
+TEST_F(TileFrame, HeaderDoubleClickAsksForTheBedsParameters)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->show();
+    QStringList shown;
+    Bus.SubscribeToMessage<TShowBedParams>([&](TShowBedParams &m) { shown << m.Value(); });
+    QTest::mouseDClick(frame->HTMLHeader(), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringList{"B1"});
+}
+
+TEST_F(TileFrame, TimerClosesOldRowsAndResizeChangesTheRowLayout)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->show();
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+    const QString wide = frame->AlarmsListBox()->itemText(0);
+    EXPECT_TRUE(wide.contains(QStringLiteral("x=\"300\""))) << "wide take-charge column";
+
+    frame->resize(470, 300);
+    const QString narrow = frame->AlarmsListBox()->itemText(0);
+    EXPECT_TRUE(narrow.contains(QStringLiteral("<IND x=\"240\">"))) << narrow.toStdString();
+    frame->SetBedListShown(true);
+    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("<IND x=\"180\">")));
+
+    Now = Noon().addSecs(60);
+    frame->TimerCloseTimer();
+    EXPECT_FALSE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("ALARM_OFF")));
+    Now = Noon().addSecs(61);
+    frame->TimerCloseTimer();
+    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("ALARM_OFF")));
+    EXPECT_EQ(Sound.Calls.last(), "stop");
+    EXPECT_EQ(frame->HTMLHeader()->Hint(), "empty|BED_ERROR||clBlack|clWhite|");
+    EXPECT_TRUE(frame->TimerClose().isActive());
+
+    frame->Clearalarms1Click();
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 0);
+    EXPECT_EQ(frame->AlarmCount(), 0);
+}
+
+TEST_F(TileFrame, RowButtonsStayWholeAndClickableAtEveryWidth)
+{
+    for (const int itemHeight : {0, 60}) {
+        for (const int width : {300, 348, 365, 470, 600, 700}) {
+            TTileSettings s = Settings();
+            s.ItemAlarmHeight = itemHeight;
+            auto frame = Make(QStringLiteral("B1"), s);
+            frame->resize(width, 300);
+            frame->show();
+            auto alarm = Alarm(QStringLiteral("A1"));
+            alarm->SetParameterName(QStringLiteral("HR"));
+            alarm->SetParameterValue(QStringLiteral("142 bpm"));
+            frame->OnStompNotificationAlarmMessage(std::move(alarm));
+            THTMListBox &list = *frame->AlarmsListBox();
+            SCOPED_TRACE(std::to_string(width) + " px, rows " + std::to_string(itemHeight));
+            const QRect row = list.itemRect(0).intersected(list.viewport()->rect());
+            for (const char *anchor : {"takecharge:", "helpme:"}) {
+                const QPoint at = AnchorPoint(list, 0, QString::fromLatin1(anchor));
+                ASSERT_GE(at.x(), 0) << anchor << list.itemText(0).toStdString();
+                // The whole 28 px picture lies inside the visible row.
+                int right = at.x();
+                while (list.anchorAt(QPoint(right + 1, at.y())).startsWith(QLatin1String(anchor)))
+                    ++right;
+                EXPECT_LE(right, row.right()) << anchor;
+                EXPECT_TRUE(row.contains(at)) << anchor;
+            }
+        }
+    }
+}
+
+TEST_F(TileFrame, SoundIsAskedAgainWhileSomethingIsOpen)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->RequestSoundIfOpen();
+    EXPECT_TRUE(Sound.Calls.isEmpty());
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+    Sound.Calls.clear();
+    frame->RequestSoundIfOpen();
+    EXPECT_EQ(Sound.Calls, QStringList{"play alarm.wav"});
+}
+
+TEST_F(TileFrame, InAStormTheViewCatchesUpWhileSoundAndRequestsDoNotWait)
+{
+    auto frame = Make(QStringLiteral("B1"), Settings(), 200);
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 1) << "a first alarm shows at once";
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")));
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A3")));
+    EXPECT_EQ(frame->AlarmCount(), 3);
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 1);
+    EXPECT_EQ(Requests(), (QStringList{"confirm G-A1", "confirm G-A2", "confirm G-A3"}));
+    EXPECT_EQ(Sound.Calls.size(), 3);
+    QTest::qWait(300);
+    ASSERT_EQ(frame->AlarmsListBox()->count(), 3);
+    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("G-A3")));
+}
+
+TEST_F(TileFrame, CodeBlueFromTheMenu)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    auto bed = std::make_unique<TStompBedList>(QStringLiteral("ID-1"), QStringLiteral("B1"));
+    frame->OnStompBedList(std::move(bed));
+    frame->mnuCodeBlueClick();
+    EXPECT_EQ(Requests(), QStringList{"request hl2 ID-1"});
+}
+
+} // namespace
