@@ -13,7 +13,9 @@
 #include "protocol/uProtocolConfiguration.h"
 #include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
-#include "station/SimpleBedTile.h"
+#include "bedview/tile/TileSettings.h"
+#include "bedview/tile/TileSound.h"
+#include "station/BedFrameTile.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
@@ -73,14 +75,20 @@ TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings
     };
 }
 
-std::vector<TCreatedTile> PlainTiles(TConfiguration &aConfiguration, IRequestPoster &, QWidget *aParent)
+std::vector<TCreatedTile> BedTiles(const TTileFactoryContext &aContext)
 {
+    static TConfigurationSound sound;
+    const TTileSettings settings = TileSettingsFromConfiguration(aContext.Configuration);
     std::vector<TCreatedTile> tiles;
-    for (const QString &position : aConfiguration.fBedsPosition) {
-        if (int(tiles.size()) >= TMainForm::kMaxBeds)
+    for (const QString &position : aContext.Configuration.fBedsPosition) {
+        const int index = int(tiles.size());
+        if (index >= TMainForm::kMaxBeds)
             break;
-        auto *tile = new TSimpleBedTile(position.section(u'=', 1), aConfiguration, aParent);
-        tiles.push_back({tile, tile});
+        auto *frame = new TBedFrame(aContext.Parent, position.section(u'=', 1), index, aContext.Common,
+                                    TBedFrameServices{settings, aContext.Poster, sound,
+                                                      TMessageManager::DefaultManager()});
+        frame->SetPosIni(position.section(u'=', 0, 0));
+        tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;
 }
@@ -269,15 +277,16 @@ void TMainForm::CheckStartConditions()
 
 void TMainForm::PrepareBeds()
 {
-    const TTileFactory factory = FServices.MakeTiles ? FServices.MakeTiles : TTileFactory(PlainTiles);
+    const TTileFactory factory = FServices.MakeTiles ? FServices.MakeTiles : TTileFactory(BedTiles);
     auto *grid = static_cast<QGridLayout *>(BedListPanel->layout());
     const int columns = std::max(1, Conf().fMAXCOL);
     int index = 0;
-    for (const TCreatedTile &created : factory(Conf(), *FWorker, BedListPanel)) {
+    for (TCreatedTile &created : factory({Conf(), *FWorker, *FdmCommon, BedListPanel})) {
         if (index >= kMaxBeds)
             break;
         FTileWidgets.push_back(created.Widget);
-        fBeds.push_back(created.Tile);
+        fBeds.push_back(created.Tile.get());
+        FTileViews.push_back(std::move(created.Tile));
         grid->addWidget(created.Widget, index / columns, index % columns);
         ++index;
     }
@@ -785,6 +794,7 @@ TMainForm::~TMainForm()
                           &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
         timer->stop();
     fBeds.clear();
+    FTileViews.clear();
     for (QWidget *tile : FTileWidgets)
         delete tile;
     FTileWidgets.clear();

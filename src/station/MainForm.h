@@ -33,16 +33,23 @@ class Tdm_CommonData;
 // A tile as the grid holds it: the widget and its station view.
 struct TCreatedTile {
     QWidget *Widget = nullptr;
-    IStationTile *Tile = nullptr;
+    std::unique_ptr<IStationTile> Tile;
 };
 
-// Makes one tile per configured bed position, parented to aParent.
-using TTileFactory = std::function<std::vector<TCreatedTile>(TConfiguration &aConfiguration,
-                                                             IRequestPoster &aPoster, QWidget *aParent)>;
+// What a tile factory gets from the main window.
+struct TTileFactoryContext {
+    TConfiguration &Configuration;
+    IRequestPoster &Poster;
+    Tdm_CommonData &Common;
+    QWidget *Parent;
+};
+
+// Makes one tile per configured bed position.
+using TTileFactory = std::function<std::vector<TCreatedTile>(const TTileFactoryContext &aContext)>;
 
 struct TMainFormServices {
     IStationPrompts *Prompts = nullptr;
-    TTileFactory MakeTiles;                   // empty: plain tiles
+    TTileFactory MakeTiles;                   // empty: a bed tile per configured position
     TRequestSend Send;                        // empty: the request sender on the configured broker
     TListenerSessionFactory ListenerSessions; // empty: a session per destination on the broker
     std::function<void()> Terminate;          // ends the application
@@ -146,6 +153,7 @@ private:
     std::unique_ptr<TConnectionThread> FConnectionThread;
     std::vector<TMessageManager::TSubscriptionId> FSubscriptions;
     std::vector<QWidget *> FTileWidgets;
+    std::vector<std::unique_ptr<IStationTile>> FTileViews;
     TStationTiles fBeds;
     TFormStatus *FStatus = nullptr;
 

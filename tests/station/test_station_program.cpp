@@ -130,8 +130,9 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
         TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
         ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
         RecordingPrompts prompts;
-        TStation station(folder, prompts);
-        GetConfiguration().fSeeAllBeds = seeAll; // set in the run, as the configuration dialog does
+        TStation station(folder, prompts, {}, [seeAll](TConfiguration &aConfiguration) {
+            aConfiguration.fSeeAllBeds = seeAll; // not read from the file: set in a run by the dialog
+        });
         station.Form().show();
         ASSERT_TRUE(Registered(station.Form()));
         ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED02") == 1; }, 20000)) << "see all " << seeAll;

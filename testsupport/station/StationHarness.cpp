@@ -148,13 +148,16 @@ void TWardsim::Signal(int aSignal)
     ::kill(pid_t(FProcess.processId()), aSignal);
 }
 
-TStation::TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices)
+TStation::TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices,
+                   const std::function<void(TConfiguration &)> &aAdjust)
 {
     TConfigurationEnvironment environment = TConfigurationEnvironment::FromApplication();
     environment.executableFile = aFolder.Executable();
     environment.currentFolder = aFolder.Path();
     environment.arguments.clear();
     PrepareConfiguration(std::move(environment));
+    if (aAdjust)
+        aAdjust(GetConfiguration());
     aServices.Prompts = &aPrompts;
     aServices.Terminate = [flag = FTerminated] { *flag = true; };
     FForm = std::make_unique<TMainForm>(std::move(aServices));

@@ -82,7 +82,10 @@ private:
 // A configuration for the folder, then the main window (not yet shown).
 class TStation {
 public:
-    TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices = {});
+    // aAdjust changes the configuration before the window is made, as a
+    // configuration dialog would have in an earlier run.
+    TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices = {},
+             const std::function<void(TConfiguration &)> &aAdjust = {});
     ~TStation();
     TMainForm &Form() { return *FForm; }
     bool Terminated() const { return *FTerminated; }
