@@ -200,6 +200,11 @@ void TFatalErrorPath::Prepare(const TSupervisorCall &aRestart, const QString &aL
     gPrepared = ok;
 }
 
+void TFatalErrorPath::RefreshUtcOffset()
+{
+    gUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+}
+
 void TFatalErrorPath::WriteFatalLine(const QString &aMessage)
 {
     QDir().mkpath(gLogFolderText);

@@ -28,6 +28,10 @@ public:
     // Writes "hh.nn.ss: AV:" + message to the log of the current hour.
     static void WriteFatalLine(const QString &aMessage);
 
+    // The local time's offset used by the signal handler's log name; call
+    // now and then so a change to or from summer time is followed.
+    static void RefreshUtcOffset();
+
     // SIGSEGV, SIGABRT, SIGBUS and SIGFPE: log line, supervisor started in
     // restart mode, then the signal's default action.
     static void InstallSignalHandlers();

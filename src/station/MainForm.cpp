@@ -342,8 +342,12 @@ void TMainForm::showEvent(QShowEvent *aEvent)
 void TMainForm::CheckCommunication()
 {
     TConfiguration &conf = Conf();
-    if (!conf.fMainPosition || FWrongVersion || FRegistered || FRegistration->Running())
+    if (FWrongVersion || FRegistered || FRegistration->Running())
         return;
+    if (!conf.fMainPosition) { // the configuration dialog is open: try later
+        TimerRetryRegistration.start();
+        return;
+    }
     if (conf.fIpAddress.isEmpty())
         return RegistrationFailed(QStringLiteral("Cannot connect to empty server"));
     ShowSplash();

@@ -19,6 +19,9 @@ int main(int argc, char *argv[])
     TConfiguration &conf = GetConfiguration();
     TFatalErrorPath::Prepare({conf.SupervisorProgram(), conf.SupervisorArguments(true)}, conf.LogFolder());
     TFatalErrorPath::InstallSignalHandlers();
+    QTimer utcOffset;
+    QObject::connect(&utcOffset, &QTimer::timeout, &TFatalErrorPath::RefreshUtcOffset);
+    utcOffset.start(10 * 60 * 1000);
 
     QtStationPrompts prompts;
     TMainFormServices services;

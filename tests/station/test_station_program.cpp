@@ -287,7 +287,7 @@ TEST(StationProgram, ListenersResubscribeAfterEachOfFiveBrokerRestarts)
 {
     const int port = qEnvironmentVariableIntValue("HALVORA_RESTART_BROKER_PORT") > 0
                          ? qEnvironmentVariableIntValue("HALVORA_RESTART_BROKER_PORT")
-                         : halvora::test::brokerPort() + 1000;
+                         : halvora::test::brokerPort() + 1001;
     station_test::PrivateBroker broker(port);
     ASSERT_TRUE(broker.Start());
     TStationOptions options = Options();
