@@ -350,7 +350,9 @@ void TMainForm::CheckCommunication()
     }
     if (conf.fIpAddress.isEmpty())
         return RegistrationFailed(QStringLiteral("Cannot connect to empty server"));
-    ShowSplash();
+    // Only the first attempt: a retry must not cover the error panel.
+    if (!FWasNotConnected)
+        ShowSplash();
     TRegistrationSettings settings{conf.fInstallationQueue, conf.fEchoQueue, conf.fEchoMessage,
                                    conf.fGUID,              conf.fDepartment, conf.fPIN};
     FRegistration->Start(settings, [this](const TRegistrationOutcome &aOutcome) { OnRegistration(aOutcome); });

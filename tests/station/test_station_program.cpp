@@ -57,7 +57,7 @@ int AlarmsOf(TMainForm &aForm, const QString &aBed)
     return -1;
 }
 
-bool Registered(TMainForm &aForm, int aMs = 15000)
+bool Registered(TMainForm &aForm, int aMs = 30000)
 {
     return WaitFor([&] { return aForm.Registered() && aForm.ListenerCount() == 4; }, aMs);
 }

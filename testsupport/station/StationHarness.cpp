@@ -159,6 +159,9 @@ TStation::TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TM
     if (aAdjust)
         aAdjust(GetConfiguration());
     aServices.Prompts = &aPrompts;
+    // A registration lost to a loaded machine is tried again sooner in tests.
+    if (aServices.RegistrationRetryMs == TMainFormServices{}.RegistrationRetryMs)
+        aServices.RegistrationRetryMs = 2000;
     aServices.Terminate = [flag = FTerminated] { *flag = true; };
     FForm = std::make_unique<TMainForm>(std::move(aServices));
 }
