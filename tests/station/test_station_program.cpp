@@ -336,6 +336,43 @@ TEST(StationProgram, ListenersResubscribeAfterEachOfFiveBrokerRestarts)
     EXPECT_TRUE(broker.Stop());
 }
 
+// ShutDown asks the password and a confirmation, then starts the supervisor
+// in its stop form; closing the window any other way restarts the station.
+TEST(StationProgram, ShutDownStopsAndCloseRestartsThroughTheSupervisor)
+{
+    struct Case {
+        std::optional<QString> password;
+        bool confirm;
+        bool stopped;
+    };
+    const QString defaultPassword = QStringLiteral("403172");
+    for (const Case &c : {Case{std::nullopt, true, false}, Case{QStringLiteral("wrong"), true, false},
+                          Case{defaultPassword, false, false}, Case{defaultPassword, true, true}}) {
+        const TStationFolder folder(Options());
+        RecordingPrompts prompts;
+        prompts.Password = c.password;
+        prompts.ConfirmAnswer = c.confirm;
+        TStation station(folder, prompts);
+        station.Form().ShutDown();
+        WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, c.stopped ? 5000 : 500);
+        EXPECT_EQ(station.Terminated(), c.stopped);
+        EXPECT_EQ(prompts.Questions.size(), c.password == defaultPassword ? 1 : 0);
+        if (c.stopped)
+            EXPECT_EQ(folder.SupervisorArguments(), "halvora\nDIR=" + folder.Path() + "\n");
+        else
+            EXPECT_TRUE(folder.SupervisorArguments().isEmpty());
+    }
+
+    const TStationFolder folder(Options());
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    station.Form().close();
+    ASSERT_TRUE(WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, 5000));
+    EXPECT_EQ(folder.SupervisorArguments(), "halvora\nrestart\nDIR=" + folder.Path() + "\n");
+    EXPECT_TRUE(folder.FatalLog().contains("AV:")) << "a restart leaves its line in the fatal-error log";
+}
+
 // Destroying the station while an alarm storm is being delivered: the monitor
 // and the listeners stop before the tiles go, so nothing reaches a freed tile.
 TEST(StationProgram, DestroyedInTheMiddleOfAnAlarmStorm)

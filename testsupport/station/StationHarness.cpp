@@ -52,6 +52,12 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
     ini.open(QIODevice::WriteOnly);
     QTextStream out(&ini);
     out << "[SETTING]\nDEBUG=" << aOptions.Debug << "\n";
+    // The shipped passwords (encrypted), as a new station has them.
+    QFile defaults(QStringLiteral(HALVORA_BIN_DIR "/def/halvora.ini"));
+    defaults.open(QIODevice::ReadOnly);
+    for (const QString &line : QString::fromUtf8(defaults.readAll()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("PSW")))
+            out << line.trimmed() << '\n';
     out << "[CORVANE]\nIP=" << aOptions.Host << "\nDEPARTMENT=" << aOptions.Department << "\nPIN=" << aOptions.Pin
         << "\n";
     out << "[STOMP]\nPORT=" << aOptions.BrokerPort << "\nLOGIN=guest\n";
