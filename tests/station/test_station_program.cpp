@@ -59,7 +59,11 @@ int AlarmsOf(TMainForm &aForm, const QString &aBed)
 
 bool Registered(TMainForm &aForm, int aMs = 30000)
 {
-    return WaitFor([&] { return aForm.Registered() && aForm.ListenerCount() == 4; }, aMs);
+    const bool registered = WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning() && aForm.ListenerCount() >= 4; }, aMs);
+    if (!registered)
+        std::fprintf(stderr, "not registered: registered %d listeners %d lost %d\n", aForm.Registered(),
+                     aForm.ListenerCount(), aForm.ConnectionLost());
+    return registered;
 }
 
 } // namespace
@@ -79,7 +83,8 @@ TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
     prompts.Department = QStringLiteral("CARDIO");
     TStation station(folder, prompts);
     station.Form().show();
-    ASSERT_TRUE(Registered(station.Form()));
+    ASSERT_TRUE(Registered(station.Form())) << sim.Log().toStdString() << prompts.Messages.join('|').toStdString()
+                                            << " lost " << station.Form().ConnectionLost();
     EXPECT_EQ(prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});
     EXPECT_TRUE(station.Form().GridPanel()->isVisible());
     EXPECT_FALSE(station.Form().ConnectionLost());
@@ -275,7 +280,7 @@ TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(Registered(form));
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 6000)) << "the failed bed list shows the loss";
     EXPECT_FALSE(form.WorkerTimersOn());
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000)) << "keep-alives restore it";
