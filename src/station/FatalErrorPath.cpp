@@ -1,0 +1,259 @@
+#include "station/FatalErrorPath.h"
+
+#include "config/uConfiguration.h"
+#include "station/StatusWindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// --- prepared at start-up for the signal handler: no allocation there ------------
+
+constexpr size_t kPathMax = 4096;
+constexpr size_t kArgStorage = 16384;
+constexpr size_t kMaxArgs = 64;
+
+char gProgram[kPathMax];
+char gLogFolder[kPathMax];
+char gArgStorage[kArgStorage];
+char *gArgv[kMaxArgs + 1];
+std::atomic<long> gUtcOffsetSeconds{0};
+std::atomic<bool> gPrepared{false};
+char gAltStack[64 * 1024];
+
+QString gLogFolderText;
+TSupervisorCall gRestart;
+
+bool CopyText(char *aTarget, size_t aSize, const QByteArray &aText)
+{
+    if (size_t(aText.size()) + 1 > aSize)
+        return false;
+    std::memcpy(aTarget, aText.constData(), size_t(aText.size()));
+    aTarget[aText.size()] = '\0';
+    return true;
+}
+
+// Appends aText at aPos in aBuffer (always terminated); returns the new end.
+size_t Append(char *aBuffer, size_t aSize, size_t aPos, const char *aText)
+{
+    while (*aText && aPos + 1 < aSize)
+        aBuffer[aPos++] = *aText++;
+    aBuffer[aPos] = '\0';
+    return aPos;
+}
+
+size_t AppendNumber(char *aBuffer, size_t aSize, size_t aPos, long long aValue, int aDigits)
+{
+    char digits[24];
+    int n = 0;
+    bool negative = aValue < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(aValue) : static_cast<unsigned long long>(aValue);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && n < 20);
+    while (n < aDigits && n < 20)
+        digits[n++] = '0';
+    if (negative)
+        digits[n++] = '-';
+    char text[24];
+    for (int i = 0; i < n; ++i)
+        text[i] = digits[n - 1 - i];
+    text[n] = '\0';
+    return Append(aBuffer, aSize, aPos, text);
+}
+
+struct TCivilTime {
+    long long Year;
+    int Month, Day, Hour, Minute, Second;
+};
+
+// Days since 1970-01-01 to a calendar date (proleptic Gregorian); plain
+// arithmetic, so safe inside a signal handler.
+TCivilTime CivilTime(long long aSeconds)
+{
+    long long days = aSeconds / 86400;
+    long long rest = aSeconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    return {year, month, day, int(rest / 3600), int(rest % 3600 / 60), int(rest % 60)};
+}
+
+const char *SignalName(int aSignal)
+{
+    switch (aSignal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    default: return "signal";
+    }
+}
+
+void OnFatalSignal(int aSignal)
+{
+    const int savedErrno = errno;
+    if (gPrepared.load()) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const TCivilTime t = CivilTime(static_cast<long long>(now.tv_sec) + gUtcOffsetSeconds.load());
+
+        char path[kPathMax + 64];
+        size_t p = Append(path, sizeof path, 0, gLogFolder);
+        ::mkdir(gLogFolder, 0755);
+        p = Append(path, sizeof path, p, "WEBERROR_HLV_");
+        p = AppendNumber(path, sizeof path, p, t.Year, 4);
+        p = AppendNumber(path, sizeof path, p, t.Month, 2);
+        p = AppendNumber(path, sizeof path, p, t.Day, 2);
+        p = AppendNumber(path, sizeof path, p, t.Hour, 2);
+        Append(path, sizeof path, p, ".LOG");
+
+        char line[128];
+        size_t l = AppendNumber(line, sizeof line, 0, t.Hour, 2);
+        l = Append(line, sizeof line, l, ".");
+        l = AppendNumber(line, sizeof line, l, t.Minute, 2);
+        l = Append(line, sizeof line, l, ".");
+        l = AppendNumber(line, sizeof line, l, t.Second, 2);
+        l = Append(line, sizeof line, l, ": AV:Fatal signal ");
+        l = AppendNumber(line, sizeof line, l, aSignal, 1);
+        l = Append(line, sizeof line, l, " (");
+        l = Append(line, sizeof line, l, SignalName(aSignal));
+        l = Append(line, sizeof line, l, ")\r\n");
+
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, line, l);
+            ::close(fd);
+        }
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sigset_t all;
+            sigemptyset(&all);
+            sigprocmask(SIG_SETMASK, &all, nullptr); // the handled signal is blocked here
+            ::setsid();
+            ::execv(gProgram, gArgv);
+            ::_exit(127);
+        }
+    }
+    errno = savedErrno;
+    // SA_RESETHAND restored the default action: end as the signal would.
+    ::raise(aSignal);
+}
+
+void StartDetached(const TSupervisorCall &aCall)
+{
+    QProcess::startDetached(aCall.Program, aCall.Arguments);
+}
+
+} // namespace
+
+void TFatalErrorPath::Prepare(const TSupervisorCall &aRestart, const QString &aLogFolder)
+{
+    gPrepared = false;
+    gRestart = aRestart;
+    gLogFolderText = aLogFolder;
+    gUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+
+    bool ok = CopyText(gProgram, sizeof gProgram, QFile::encodeName(aRestart.Program))
+              && CopyText(gLogFolder, sizeof gLogFolder, QFile::encodeName(aLogFolder));
+    size_t used = 0;
+    size_t count = 0;
+    QList<QByteArray> pieces{QFile::encodeName(aRestart.Program)};
+    for (const QString &argument : aRestart.Arguments)
+        pieces << argument.toLocal8Bit();
+    for (const QByteArray &piece : pieces) {
+        if (!ok || count >= kMaxArgs || used + size_t(piece.size()) + 1 > sizeof gArgStorage) {
+            ok = false;
+            break;
+        }
+        char *slot = gArgStorage + used;
+        CopyText(slot, sizeof gArgStorage - used, piece);
+        gArgv[count++] = slot;
+        used += size_t(piece.size()) + 1;
+    }
+    gArgv[count] = nullptr;
+    gPrepared = ok;
+}
+
+void TFatalErrorPath::RefreshUtcOffset()
+{
+    gUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+}
+
+void TFatalErrorPath::WriteFatalLine(const QString &aMessage)
+{
+    QDir().mkpath(gLogFolderText);
+    const QDateTime now = QDateTime::currentDateTime();
+    QFile log(gLogFolderText + QStringLiteral("WEBERROR_HLV_") + now.toString(QStringLiteral("yyyyMMddHH"))
+              + QStringLiteral(".LOG"));
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+        log.write((now.toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(": AV:") + aMessage).toUtf8()
+                  + "\r\n");
+}
+
+void TFatalErrorPath::CVException(const QString &aMessage)
+{
+    WriteFatalLine(aMessage);
+    // A new window for every error, each with its own countdown.
+    auto *status = new TFormStatus;
+    status->setAttribute(Qt::WA_DeleteOnClose);
+    status->SetTitleAndMessage(QStringLiteral("Restart ") + aMessage);
+    status->DoRestart = true;
+    const TSupervisorCall restart = gRestart;
+    status->OnRestart = [restart] { StartSupervisor()(restart); };
+    status->OnStopRestart = [] {
+        if (ConfigurationExists())
+            return GetConfiguration().RestartHalvora(QStringLiteral("StopStatus"), true);
+        // The stop form: no "restart" verb, so the supervisor only ends us.
+        TSupervisorCall stop = gRestart;
+        stop.Arguments.removeAll(QStringLiteral("restart"));
+        StartSupervisor()(stop);
+    };
+    status->OnForceTerminate = [] { ::_exit(1); };
+    status->MakeSplash(true);
+}
+
+void TFatalErrorPath::InstallSignalHandlers()
+{
+    stack_t stack{};
+    stack.ss_sp = gAltStack;
+    stack.ss_size = sizeof gAltStack;
+    ::sigaltstack(&stack, nullptr); // a stack overflow still reaches the handler
+    struct sigaction action{};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        ::sigaction(signal, &action, nullptr);
+}
+
+std::function<void(const TSupervisorCall &)> &TFatalErrorPath::StartSupervisor()
+{
+    static std::function<void(const TSupervisorCall &)> start = StartDetached;
+    return start;
+}

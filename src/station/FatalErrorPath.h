@@ -1,0 +1,41 @@
+#pragma once
+// The two ways an unhandled error ends in a restart by the supervisor:
+// an exception that reaches the event loop (a fatal-error log line, then a
+// six-second countdown in a status window), and a fatal signal (the log line
+// and the supervisor's start with async-signal-safe calls only, from a
+// command line prepared at start-up).
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct TSupervisorCall {
+    QString Program;
+    QStringList Arguments; // one argument each; no shell ever sees them
+};
+
+class TFatalErrorPath {
+public:
+    // What the station restarts with and where its fatal-error log lives.
+    // Prepares the fatal-signal command line too; call again when they change.
+    static void Prepare(const TSupervisorCall &aRestart, const QString &aLogFolder);
+
+    // The application's unhandled-exception handler: writes the log line and
+    // opens a new status window counting down to the restart.
+    static void CVException(const QString &aMessage);
+
+    // Writes "hh.nn.ss: AV:" + message to the log of the current hour.
+    static void WriteFatalLine(const QString &aMessage);
+
+    // The local time's offset used by the signal handler's log name; call
+    // now and then so a change to or from summer time is followed.
+    static void RefreshUtcOffset();
+
+    // SIGSEGV, SIGABRT, SIGBUS and SIGFPE: log line, supervisor started in
+    // restart mode, then the signal's default action.
+    static void InstallSignalHandlers();
+
+    // Starts the supervisor (tests replace it).
+    static std::function<void(const TSupervisorCall &)> &StartSupervisor();
+};

@@ -1,0 +1,71 @@
+#pragma once
+// One listened destination: its own broker session, polled on its own thread.
+// A failed receive is reported, then the thread waits and reconnects and
+// resubscribes by itself; the main thread only ever receives frames and
+// reports, queued, never a wait on the network.
+
+#include "transport/StompClient.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct TListenerEndpoint {
+    QString Host;
+    int Port = 61613;
+    QString Login;
+    QString Passcode;
+    QString Destination;
+};
+
+// What a listener tells the main thread besides frames.
+enum class TListenerReport {
+    Subscribed,        // the first session is open and subscribed
+    ReceiveFailed,     // the session broke; a reconnection follows
+    ResubscribeFailed, // a reconnection failed; another follows
+    Resubscribed,      // a reconnection succeeded
+};
+
+struct TListenerEvents {
+    std::function<void(const StompFramePtr &aFrame)> OnFrame;
+    std::function<void(TListenerReport aReport, const QString &aText)> OnReport;
+};
+
+// Opens a connected session subscribed to the endpoint's destination; throws
+// on failure. Runs on the listener thread.
+using TListenerSessionFactory = std::function<StompClientPtr(const TListenerEndpoint &aEndpoint)>;
+
+class TListenerConnection {
+public:
+    static constexpr int kPollMs = 1000;
+    static constexpr int kFirstRetryMs = 500;
+    static constexpr int kMaxRetryMs = 2000;
+
+    // Create on the main thread; the thread starts at once and opens the
+    // session itself. An initial failure is treated as a failed resubscription.
+    TListenerConnection(TListenerEndpoint aEndpoint, TListenerEvents aEvents,
+                        TListenerSessionFactory aFactory = DefaultFactory());
+    // Stop() and wait a short while for the thread; a thread still inside a
+    // connection attempt is left to end by itself.
+    ~TListenerConnection();
+    TListenerConnection(const TListenerConnection &) = delete;
+    TListenerConnection &operator=(const TListenerConnection &) = delete;
+
+    // Asks the thread to unsubscribe the session it is using now and end; no
+    // callback runs after this. Returns at once.
+    void Stop();
+    // Waits at most aMs for the thread to end; true when it has.
+    bool WaitStopped(int aMs);
+
+    const QString &Destination() const { return FDestination; }
+
+    static TListenerSessionFactory DefaultFactory();
+
+private:
+    struct TShared;
+    std::shared_ptr<TShared> FShared;
+    QObject FContext; // main-thread target of frames and reports
+    QString FDestination;
+};

@@ -1,0 +1,484 @@
+// The main window's life: creation, showing and registration, the splash,
+// closing and destruction.
+#include "station/MainForm.h"
+#include "station/MainFormShared.h"
+
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/uCommonData.h"
+#include "bedview/tile/TileSettings.h"
+#include "bedview/tile/TileSound.h"
+#include "config/uConfiguration.h"
+#include "identity/uVersionInfo.h"
+#include "l10n/fmResourceLocalizer.h"
+#include "logging/uLogger.h"
+#include "protocol/parser/uParserConfiguration.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uConnectionThread.h"
+#include "protocol/uKeepAlive.h"
+#include "protocol/uProtocolConfiguration.h"
+#include "protocol/uStompSender.h"
+#include "station/BedFrameTile.h"
+#include "station/StationPrompts.h"
+#include "station/StationRules.h"
+#include "station/StationTexts.h"
+#include "station/StatusWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace main_form;
+
+namespace {
+
+class TPicturesOf final : public IParserPictures {
+public:
+    explicit TPicturesOf(const Tdm_CommonData &aData) : FData(aData) {}
+    bool ContainsPicture(const QString &aName) const override
+    {
+        return FData.PictureContainerData().contains(aName);
+    }
+
+private:
+    const Tdm_CommonData &FData;
+};
+
+TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings)
+{
+    // Everything the worker thread needs is copied here, on the main thread.
+    return [aHost, aSettings](const TOutgoingRequest &aRequest, QString &aError) {
+        if (aSettings.Trace && !aRequest.LogText.isEmpty())
+            aSettings.Trace(aRequest.LogSource, aRequest.LogText);
+        return TStompSender::SendMessage(aSettings, aHost, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
+                                         aRequest.Headers, aError, aRequest.TimeoutMs);
+    };
+}
+
+std::vector<TCreatedTile> BedTiles(const TTileFactoryContext &aContext)
+{
+    static TConfigurationSound sound;
+    const TTileSettings settings = TileSettingsFromConfiguration(aContext.Configuration);
+    std::vector<TCreatedTile> tiles;
+    for (const QString &position : aContext.Configuration.fBedsPosition) {
+        const int index = int(tiles.size());
+        if (index >= TMainForm::kMaxBeds)
+            break;
+        auto *frame = new TBedFrame(aContext.Parent, position.section(u'=', 1), index, aContext.Common,
+                                    TBedFrameServices{settings, aContext.Poster, sound,
+                                                      TMessageManager::DefaultManager()});
+        frame->SetPosIni(position.section(u'=', 0, 0));
+        tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
+    }
+    return tiles;
+}
+
+} // namespace
+
+TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
+    : QMainWindow(aParent), FServices(std::move(aServices))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
+                          &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
+        timer->setSingleShot(false);
+    TimerEchoToLisketServer.setInterval(5000);
+    TimerPagerList.setInterval(2000);
+    TimerAlarmList.setInterval(4000);
+    TimerWeb.setInterval(60000);
+    TimerSound.setInterval(60000);
+    TimerPumpsList.setInterval(1000);
+    TimerRetryRegistration.setInterval(FServices.RegistrationRetryMs);
+    TimerRetryRegistration.setSingleShot(true);
+    connect(&TimerEchoToLisketServer, &QTimer::timeout, this, &TMainForm::TimerEchoToLisketServerTimer);
+    connect(&TimerPagerList, &QTimer::timeout, this, &TMainForm::TimerPagerListTimer);
+    connect(&TimerAlarmList, &QTimer::timeout, this, &TMainForm::TimerAlarmListTimer);
+    connect(&TimerPumpsList, &QTimer::timeout, this, &TMainForm::TimerPumpsListTimer);
+    connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
+
+    TConfiguration &conf = Conf();
+    TStompSenderSettings sender = SenderSettingsFromConfiguration();
+    sender.Port = BrokerPort(conf);
+    // The worker thread must not reach the configuration, which is released
+    // at destruction while a request may still be on the network.
+    sender.Trace = nullptr;
+    if (conf.fDebug == 3)
+        sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
+            LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
+        };
+    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send
+                                                              : SenderOnBroker(conf.fIpAddress, sender));
+    SetObservers();
+    FdmCommon = std::make_unique<Tdm_CommonData>();
+    FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
+    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
+    FParserLog = std::make_unique<TGlobalParserLog>();
+    FParser = std::make_unique<TStompParser>(
+        TStompParserTargets{*this, *FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
+    FRegistration = std::make_unique<TRegistration>(
+        *FWorker, [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); },
+        *FServices.Prompts);
+
+    BuildWindow();
+    setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
+                       .ExecutableFormTitle);
+    CheckStartConditions();
+    if (conf.DefaultsInstalled) {
+        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
+        conf.DefaultsInstalled = false;
+    }
+    PrepareBeds();
+    ShowPanelTitle();
+    if (TGlobalLogger *logger = TGlobalLogger::Global())
+        logger->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
+}
+
+TConfiguration &TMainForm::Conf() const
+{
+    return GetConfiguration();
+}
+
+void TMainForm::BuildWindow()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Central"));
+    central->setStyleSheet(QStringLiteral("#Central { background: #101820; }"));
+    PanelHeader = new QWidget(central);
+    PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
+    PanelHeader->setProperty(kTag, kAlwaysEnabledTag);
+    PanelHeader->setStyleSheet(QStringLiteral("#PanelHeader { background: #24364a; } QLabel { color: white; }"));
+    PanelTop = new QLabel(PanelHeader);
+    PanelTop->setObjectName(QStringLiteral("PanelTop"));
+    QFont title = PanelTop->font();
+    title.setPointSize(18);
+    PanelTop->setFont(title);
+    PanelError = new THTMLabel(PanelHeader);
+    PanelError->setObjectName(QStringLiteral("PanelError"));
+    PanelError->setPictureContainer(&FdmCommon->PictureContainerData());
+    PanelError->setVisible(false);
+    PanelError->setMinimumHeight(48);
+    btnMenu = new QToolButton(PanelHeader);
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
+    btnMenu->setProperty(kTag, kAlwaysEnabledTag);
+    btnMenu->setText(QStringLiteral("Menu"));
+    btnMenu->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(btnMenu);
+    menu->addAction(QStringLiteral("ShutDown"), this, &TMainForm::ShutDown);
+    btnMenu->setMenu(menu);
+    auto *header = new QHBoxLayout(PanelHeader);
+    header->addWidget(PanelTop, 1);
+    header->addWidget(PanelError, 1);
+    header->addWidget(btnMenu);
+
+    BedListPanel = new QWidget(central);
+    BedListPanel->setObjectName(QStringLiteral("BedListPanel"));
+    BedListPanel->setVisible(false);
+    new QGridLayout(BedListPanel);
+    PanelRight = new QWidget(central);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    PumpsCount = new QLabel(PanelRight);
+    PumpsCount->setStyleSheet(QStringLiteral("color: white;"));
+    (new QVBoxLayout(PanelRight))->addWidget(PumpsCount);
+    PanelRight->setVisible(false);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(BedListPanel, 1);
+    body->addWidget(PanelRight);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelHeader);
+    layout->addLayout(body, 1);
+    setCentralWidget(central);
+}
+
+void TMainForm::SetObservers()
+{
+    TMessageManager &bus = TMessageManager::DefaultManager();
+    FSubscriptions.push_back(bus.SubscribeToMessage<TDevicesForBed>([this](TDevicesForBed &aMessage) {
+        if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
+            tile->OnStompDeviceList(aMessage.TakeValue(), false);
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([](TShowBedParams &aMessage) {
+        GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
+        if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
+            tile->OnStompRealTime(aMessage.TakeValue());
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &aMessage) {
+        RouteAlarm(fBeds, Conf().fPIN, Conf().fSeeAllBeds, aMessage.TakeValue());
+    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TConfigurationMessage>(
+        [this](TConfigurationMessage &aMessage) { OnConfigurationMessage(aMessage); }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TAppTerminate>(
+        [this](TAppTerminate &aMessage) { OnAppTerminate(aMessage.Value()); }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TPumpListMessage>([this](TPumpListMessage &aMessage) {
+        PumpsCount->setText(QStringLiteral("Pumps: %1").arg(aMessage.Value().size()));
+    }));
+}
+
+void TMainForm::CheckStartConditions()
+{
+    TConfiguration &conf = Conf();
+    SetStationLanguageOffset(TDAResourceLocalizer::GetOffset(
+        TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SABBREVLANGNAME)));
+    // The sound setting is taken whatever the supervisor check finds: skipping
+    // it would let the sound-off hours switch station sound off for good.
+    fGlbSoundActive = conf.fSoundActive;
+    const QString supervisor = conf.SupervisorProgram();
+    if (!QFileInfo::exists(supervisor)) {
+        FServices.Prompts->ShowMessage(StationText(221).replace(QStringLiteral("%s"), supervisor));
+        LogError(supervisor + QStringLiteral(" not found"));
+    }
+    if (conf.fIpAddress.isEmpty()) {
+        const std::optional<QString> address = FServices.Prompts->AskServerAddress();
+        if (!address) {
+            FServices.Terminate();
+            return;
+        }
+        conf.fIpAddress = *address;
+        conf.SaveToFile(QStringLiteral("IP"), *address);
+    }
+    if (conf.fIpAddress.isEmpty()) {
+        FServices.Prompts->ShowMessage(StationText(149));
+        LogError(QStringLiteral("Cannot connect to empty server"));
+    }
+    if (!conf.fSoundPeriodOff.isEmpty())
+        TimerSound.start();
+    if (conf.fBorderIcons)
+        setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+}
+
+void TMainForm::PrepareBeds()
+{
+    const TTileFactory factory = FServices.MakeTiles ? FServices.MakeTiles : TTileFactory(BedTiles);
+    auto *grid = static_cast<QGridLayout *>(BedListPanel->layout());
+    const int columns = std::max(1, Conf().fMAXCOL);
+    int index = 0;
+    for (TCreatedTile &created : factory({Conf(), *FWorker, *FdmCommon, BedListPanel})) {
+        if (index >= kMaxBeds)
+            break;
+        FTileWidgets.push_back(created.Widget);
+        fBeds.push_back(created.Tile.get());
+        FTileViews.push_back(std::move(created.Tile));
+        grid->addWidget(created.Widget, index / columns, index % columns);
+        ++index;
+    }
+}
+
+void TMainForm::ShowPanelTitle()
+{
+    const TConfiguration &conf = Conf();
+    PanelTop->setText(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
+}
+
+IParserBedTile *TMainForm::Beds(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < TotalBeds() ? fBeds[size_t(aIndex)] : nullptr;
+}
+
+void TMainForm::ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &, bool aCodeBlue,
+                                        const QString &aBedName, const QString &, const QString &)
+{
+    Conf().LogSw(Source(), QStringLiteral("HelpMe in charge ") + aAlarmGuid + u' ' + aBedName
+                            + (aCodeBlue ? QStringLiteral(" code blue") : QString()));
+}
+
+void TMainForm::ShowPanelStatus(const QString &aMsg)
+{
+    PanelTop->setText(aMsg);
+}
+
+QString TMainForm::HeaderTitle() const
+{
+    return PanelTop->text();
+}
+
+QString TMainForm::ErrorPanelHtml() const
+{
+    return PanelError->property("html").toString();
+}
+
+// --- show and registration -------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent *aEvent)
+{
+    QMainWindow::showEvent(aEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    TimerPumpFirstPage.setInterval(std::max(1, Conf().FPumpPageFreezedSec) * 1000);
+    // After the window has painted: registration runs on the worker and the
+    // splash stays responsive meanwhile.
+    QTimer::singleShot(0, this, &TMainForm::CheckCommunication);
+}
+
+void TMainForm::CheckCommunication()
+{
+    TConfiguration &conf = Conf();
+    if (FWrongVersion || FRegistered || FRegistration->Running())
+        return;
+    if (!conf.fMainPosition) { // the configuration dialog is open: try later
+        TimerRetryRegistration.start();
+        return;
+    }
+    if (conf.fIpAddress.isEmpty())
+        return RegistrationFailed(QStringLiteral("Cannot connect to empty server"));
+    // Only the first attempt: a retry must not cover the error panel.
+    if (!FWasNotConnected)
+        ShowSplash();
+    TRegistrationSettings settings{conf.fInstallationQueue, conf.fEchoQueue, conf.fEchoMessage,
+                                   conf.fGUID,              conf.fDepartment, conf.fPIN};
+    FRegistration->Start(settings, [this](const TRegistrationOutcome &aOutcome) { OnRegistration(aOutcome); });
+}
+
+void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
+{
+    using TResult = TRegistrationOutcome::TResult;
+    TConfiguration &conf = Conf();
+    switch (aOutcome.Result) {
+    case TResult::Registered:
+        break;
+    case TResult::Cancelled:
+        FServices.Terminate();
+        return;
+    case TResult::SendError:
+        conf.fTimerDisconnection = aOutcome.Error.contains(QStringLiteral("Connection timed out"))
+                                       ? conf.fTimerDisconnectionDefault * 6
+                                       : conf.fTimerDisconnectionDefault;
+        return RegistrationFailed(QStringLiteral("Connection problems: ") + aOutcome.Error);
+    case TResult::NoAnswer:
+        return RegistrationFailed(QStringLiteral("Connection error (lFrame not assigned)"));
+    case TResult::UnexpectedAnswer:
+        return RegistrationFailed(QStringLiteral("Connection error (unexpected answer)"));
+    }
+    if (aOutcome.DepartmentChosen) {
+        conf.fDepartment = aOutcome.Department;
+        conf.SaveToFile(QStringLiteral("DEPARTMENT"), aOutcome.Department);
+    }
+    if (!aOutcome.Pin.isEmpty()) {
+        conf.fPIN = aOutcome.Pin;
+        conf.SaveToFile(QStringLiteral("PIN"), aOutcome.Pin);
+    }
+    FRegistered = true;
+    fOKCheckConnection = true;
+    conf.LogSw(Source(), QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
+    if (FWasNotConnected)
+        SetConnectionLost(false);
+    BedListPanel->setVisible(true);
+    TKeepAlive::ResetCounter();
+    TKeepAlive::SetConnectionError(false);
+    ShowPanelTitle();
+    StartListeners();
+}
+
+// The version request is answered on the alarm destination, so it leaves only
+// once the listeners have subscribed (or reported a first failure).
+void TMainForm::ListenersReady()
+{
+    FListenersRunning = true;
+    SendStationVersion();
+    TimerEchoToLisketServer.start();
+    TimerPagerList.start();
+    StartConnectionMonitor();
+    CloseSplash();
+}
+
+// The station stays up: the failure shows in the header and registration is
+// tried again until it succeeds.
+void TMainForm::RegistrationFailed(const QString &aLog)
+{
+    LogError(aLog);
+    CloseSplash();
+    SetConnectionLost(true);
+    TimerRetryRegistration.start();
+}
+
+// --- listeners ---------------------------------------------------------------------
+
+// --- splash --------------------------------------------------------------------------
+
+TFormStatus &TMainForm::StatusWindow()
+{
+    if (!FStatus) {
+        FStatus = new TFormStatus(this);
+        FStatus->OnSplashClosed = [this] { RetrieveBedListActive = false; };
+    }
+    return *FStatus;
+}
+
+void TMainForm::ShowSplash()
+{
+    TFormStatus &status = StatusWindow();
+    status.SetTitleAndMessage(QStringLiteral("Halvora - ") + Conf().fIpAddress);
+    status.MakeSplash(true);
+}
+
+void TMainForm::CloseSplash()
+{
+    if (FStatus && FStatus->IsVisible())
+        FStatus->MakeSplash(false);
+}
+
+// --- close and destroy ---------------------------------------------------------------
+
+void TMainForm::ShutDown()
+{
+    TConfiguration &conf = Conf();
+    if (!conf.fPsw.isEmpty()) {
+        const std::optional<QString> password = FServices.Prompts->AskPassword();
+        if (!password || (*password != conf.fPsw && *password != conf.fPswNurse))
+            return;
+    }
+    if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
+        return;
+    FShuttingDown = true;
+    conf.RestartHalvora(QStringLiteral("ShutDown"), true);
+    FServices.Terminate();
+}
+
+void TMainForm::closeEvent(QCloseEvent *aEvent)
+{
+    TConfiguration &conf = Conf();
+    if (!FShuttingDown) {
+        FShuttingDown = true;
+        conf.RestartHalvora(QStringLiteral("Close query"), false);
+    }
+    conf.StopSound();
+    conf.SetSoundON(false);
+    QMainWindow::closeEvent(aEvent);
+}
+
+// Everything that can still hand work to the main thread stops first; the
+// tiles and lists go next and the configuration last.
+TMainForm::~TMainForm()
+{
+    for (TMessageManager::TSubscriptionId id : FSubscriptions)
+        TMessageManager::DefaultManager().Unsubscribe(id);
+    if (FConnectionThread)
+        FConnectionThread->StopMonitoring();
+    FConnectionThread.reset();
+    TerminateListeners();
+    FWorker->Stop();
+    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
+                          &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
+        timer->stop();
+    fBeds.clear();
+    FTileViews.clear();
+    for (QWidget *tile : FTileWidgets)
+        delete tile;
+    FTileWidgets.clear();
+    delete FStatus;
+    FStatus = nullptr;
+    FParser.reset();
+    TStompParser::BedList().Clear();
+    if (TGlobalLogger *logger = TGlobalLogger::Global())
+        logger->Finalize();
+    FreeConf();
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The station's main window: creation (start conditions, grid), showing
+// (registration, listeners, version, timers, monitor), the dispatch of
+// listened frames to the parser and of bus messages to the tiles, the
+// connection-lost indication, closing and destruction.
+
+#include "protocol/parser/uParserTargets.h"
+#include "protocol/uMessaging.h"
+#include "station/ListenerConnection.h"
+#include "station/Registration.h"
+#include "station/RequestWorker.h"
+#include "station/StationTile.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IStationPrompts;
+class QLabel;
+class QToolButton;
+class TConfiguration;
+class TConfigurationParserSettings;
+class TConnectionThread;
+class TFormStatus;
+class TStompParser;
+class THTMLabel;
+class Tdm_CommonData;
+
+// A tile as the grid holds it: the widget and its station view.
+struct TCreatedTile {
+    QWidget *Widget = nullptr;
+    std::unique_ptr<IStationTile> Tile;
+};
+
+// What a tile factory gets from the main window.
+struct TTileFactoryContext {
+    TConfiguration &Configuration;
+    IRequestPoster &Poster;
+    Tdm_CommonData &Common;
+    QWidget *Parent;
+};
+
+// Makes one tile per configured bed position.
+using TTileFactory = std::function<std::vector<TCreatedTile>(const TTileFactoryContext &aContext)>;
+
+struct TMainFormServices {
+    IStationPrompts *Prompts = nullptr;
+    TTileFactory MakeTiles;                   // empty: a bed tile per configured position
+    TRequestSend Send;                        // empty: the request sender on the configured broker
+    TListenerSessionFactory ListenerSessions; // empty: a session per destination on the broker
+    std::function<void()> Terminate;          // ends the application
+    int MonitorIntervalMs = 1000;
+    int RegistrationRetryMs = 10000;
+};
+
+class TMainForm final : public QMainWindow, public IParserMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMaxBeds = 101;
+
+    explicit TMainForm(TMainFormServices aServices, QWidget *aParent = nullptr);
+    ~TMainForm() override;
+
+    // IParserMainWindow
+    int TotalBeds() const override { return int(fBeds.size()); }
+    IParserBedTile *Beds(int aIndex) const override;
+    void ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue,
+                                 const QString &aBedName, const QString &aUserInfo,
+                                 const QString &aDateTime) override;
+    void ShowPanelStatus(const QString &aMsg) override;
+    void SetTimerSoundOff(const QDateTime &aTime) override { fTimerSoundOff = aTime; }
+
+    void SetConnectionLost(bool aLost);
+    void EnableTimers(bool aOn);
+    void ShutDown();
+
+    // State the tests and the header read.
+    bool Registered() const { return fOKCheckConnection; }
+    // Registered and every registration listener subscribed once.
+    bool ListenersRunning() const { return FListenersRunning; }
+    bool ConnectionLost() const { return FWasNotConnected; }
+    bool WrongVersion() const { return FWrongVersion; }
+    bool GlobalSoundActive() const { return fGlbSoundActive; }
+    bool WorkerTimersOn() const;
+    int ListenerCount() const { return int(FListeners.size()); }
+    int ListenerResubscriptions() const { return FResubscriptions; }
+    const TStationTiles &Tiles() const { return fBeds; }
+    QString HeaderTitle() const;
+    QString ErrorPanelHtml() const;
+    QWidget *GridPanel() const { return BedListPanel; }
+    IRequestPoster &Requests() { return *FWorker; }
+    bool RetrieveBedListActive = false;
+
+    QTimer TimerEchoToLisketServer;
+    QTimer TimerPagerList;
+    QTimer TimerWeb;
+    QTimer TimerSound;
+    QTimer TimerAlarmList;
+    QTimer TimerPumpFirstPage;
+    QTimer TimerPumpsList;
+    QTimer TimerRetryRegistration;
+
+protected:
+    void showEvent(QShowEvent *aEvent) override;
+    void closeEvent(QCloseEvent *aEvent) override;
+
+private:
+    void BuildWindow();
+    void SetObservers();
+    void CheckStartConditions();
+    void PrepareBeds();
+    void ShowPanelTitle();
+    void CheckCommunication();
+    void OnRegistration(const TRegistrationOutcome &aOutcome);
+    void RegistrationFailed(const QString &aLog);
+    void StartListeners();
+    void StartListener(const QString &aDestination);
+    void TerminateListeners();
+    void SendStationVersion();
+    void ListenersReady();
+    void StartConnectionMonitor();
+    void OnMessage(const QString &aDestination, const StompFramePtr &aFrame);
+    void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
+    void PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError);
+    void SendFailed();
+    void TimerEchoToLisketServerTimer();
+    void TimerPagerListTimer();
+    void TimerAlarmListTimer();
+    void TimerPumpsListTimer();
+    void RetrieveBedList(bool aFromConfiguration);
+    void RequestPagerList();
+    void RequestAlarmList();
+    void OnConfigurationMessage(TConfigurationMessage &aMessage);
+    void OnAppTerminate(const QString &aServerVersion);
+    void ShowSplash();
+    void CloseSplash();
+    TFormStatus &StatusWindow();
+    TConfiguration &Conf() const;
+
+    TMainFormServices FServices;
+    std::unique_ptr<TRequestWorker> FWorker;
+    std::unique_ptr<TConfigurationParserSettings> FParserSettings;
+    std::unique_ptr<Tdm_CommonData> FdmCommon;
+    std::unique_ptr<IParserPictures> FPictures;
+    std::unique_ptr<IParserLog> FParserLog;
+    std::unique_ptr<TStompParser> FParser;
+    std::unique_ptr<TRegistration> FRegistration;
+    std::vector<std::unique_ptr<TListenerConnection>> FListeners;
+    std::unique_ptr<TConnectionThread> FConnectionThread;
+    std::vector<TMessageManager::TSubscriptionId> FSubscriptions;
+    std::vector<QWidget *> FTileWidgets;
+    std::vector<std::unique_ptr<IStationTile>> FTileViews;
+    TStationTiles fBeds;
+    TFormStatus *FStatus = nullptr;
+
+    QWidget *PanelHeader = nullptr;
+    QLabel *PanelTop = nullptr;
+    THTMLabel *PanelError = nullptr;
+    QToolButton *btnMenu = nullptr;
+    QWidget *BedListPanel = nullptr;
+    QWidget *PanelRight = nullptr;
+    QLabel *PumpsCount = nullptr;
+
+    bool fStartHalvora = true;
+    bool fOKCheckConnection = false;
+    bool FRegistered = false;
+    bool FWasNotConnected = false;
+    bool FListenerTerminated = false;
+    bool FWrongVersion = false;
+    bool fGlbSoundActive = false;
+    bool FEchoInFlight = false;
+    bool FPumpsListening = false;
+    bool FShuttingDown = false;
+    bool FShown = false;
+    int FResubscriptions = 0;
+    bool FListenersRunning = false;
+    int FListenersSettling = 0; // registration listeners not yet subscribed or failed once
+    QDateTime fTimerDisconnection;
+    QDateTime fTimerSoundOff;
+};

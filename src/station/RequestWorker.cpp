@@ -1,0 +1,118 @@
+#include "station/RequestWorker.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct TJob {
+    TOutgoingRequest Request;
+    TRequestDone Done;
+};
+
+constexpr auto kStopGrace = std::chrono::milliseconds(200);
+
+} // namespace
+
+// Everything the worker thread touches; it outlives the worker object when the
+// thread is still inside a request at shutdown.
+struct TRequestWorker::TShared {
+    std::mutex Mutex;
+    std::condition_variable Signal;
+    std::deque<TJob> Jobs;
+    bool Stopping = false;
+    bool Finished = false;
+    QObject *Context = nullptr; // cleared under Mutex when the worker stops
+    TRequestSend Send;
+    std::thread Thread;
+
+    void Run()
+    {
+        for (;;) {
+            TJob job;
+            {
+                std::unique_lock lock(Mutex);
+                Signal.wait(lock, [this] { return Stopping || !Jobs.empty(); });
+                if (Stopping)
+                    break;
+                job = std::move(Jobs.front());
+                Jobs.pop_front();
+            }
+            QString error;
+            StompFramePtr reply;
+            try {
+                reply = Send(job.Request, error);
+            } catch (const std::exception &e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = QStringLiteral("Unknown error while sending.");
+            }
+            std::lock_guard lock(Mutex);
+            if (!Context)
+                break;
+            // Queued events from one thread arrive in posting order.
+            QMetaObject::invokeMethod(
+                Context,
+                [done = std::move(job.Done), reply = std::move(reply), error = std::move(error)] {
+                    if (done)
+                        done(reply, error);
+                },
+                Qt::QueuedConnection);
+        }
+        std::lock_guard lock(Mutex);
+        Finished = true;
+        Signal.notify_all();
+    }
+};
+
+TRequestWorker::TRequestWorker(TRequestSend aSend) : FShared(std::make_shared<TShared>())
+{
+    FShared->Send = std::move(aSend);
+    FShared->Context = &FContext;
+    FShared->Thread = std::thread([shared = FShared] { shared->Run(); });
+}
+
+TRequestWorker::~TRequestWorker()
+{
+    Stop();
+}
+
+void TRequestWorker::Post(TOutgoingRequest aRequest, TRequestDone aDone)
+{
+    std::lock_guard lock(FShared->Mutex);
+    if (FShared->Stopping)
+        return;
+    ++FPending;
+    TRequestDone done = [this, aDone = std::move(aDone)](const StompFramePtr &aReply, const QString &aError) {
+        if (FStopped)
+            return;
+        --FPending;
+        if (aDone)
+            aDone(aReply, aError);
+    };
+    FShared->Jobs.push_back({std::move(aRequest), std::move(done)});
+    FShared->Signal.notify_all();
+}
+
+void TRequestWorker::Stop()
+{
+    FStopped = true;
+    {
+        std::unique_lock lock(FShared->Mutex);
+        if (!FShared->Thread.joinable())
+            return;
+        FShared->Stopping = true;
+        FShared->Context = nullptr;
+        FShared->Jobs.clear();
+        FShared->Signal.notify_all();
+        FShared->Signal.wait_for(lock, kStopGrace, [this] { return FShared->Finished; });
+    }
+    if (FShared->Finished)
+        FShared->Thread.join();
+    else
+        FShared->Thread.detach(); // still inside a request; it ends on its own
+    FPending = 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A bed tile as the station's main window sees it: the parser's view plus the
+// server bed identifier and the three deliveries the main window routes.
+
+#include "protocol/parser/uParserTargets.h"
+
+#include <memory>
+#include <vector>
+
+class IStationTile : public IParserBedTile {
+public:
+    // The server's bed identifier (FBedID); empty until a bed list named it.
+    virtual QString BedID() const = 0;
+
+    virtual void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage> aRecord, bool aReload) = 0;
+    virtual void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aRecord) = 0;
+    virtual void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) = 0;
+};
+
+using TStationTiles = std::vector<IStationTile *>;
+
+// The first tile carrying the bed identifier, or nullptr.
+IStationTile *TileWithBedID(const TStationTiles &aTiles, const QString &aBedID);
+
+// Hands an alarm to its tile: only when addressed to aPin (an empty PIN list
+// is addressed to everyone) or aSeeAllBeds; a system alarm (bed number
+// starting with "SYS") goes as its own copy to every tile, any other to the
+// first tile showing that bed. Answers how many tiles received it.
+int RouteAlarm(const TStationTiles &aTiles, const QString &aPin, bool aSeeAllBeds,
+               std::unique_ptr<TStompNotificationAlarmMessage> aRecord);

@@ -1,0 +1,55 @@
+#pragma once
+// The status window: a splash while the station registers or reloads, and the
+// countdown before a restart after an unhandled error.
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+class TFormStatus final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRestartAfterTicks = 5;
+
+    explicit TFormStatus(QWidget *aParent = nullptr);
+
+    // Shown as splash or countdown; the countdown is not cancelled by a
+    // splash close (MakeSplash(false)) from a tile.
+    void MakeSplash(bool aStart);
+    bool IsVisible() const { return fIsVisible; }
+    bool DoRestart = false;
+    int Seconds() const { return fSec; }
+
+    void SetTitleAndMessage(const QString &aText);
+
+    // What the countdown's end starts; what btnStop and sbTerminate do.
+    std::function<void()> OnRestart;
+    std::function<void()> OnStopRestart;
+    std::function<void()> OnForceTerminate;
+    // Cleared when the splash closes (the main window's RetrieveBedListActive).
+    std::function<void()> OnSplashClosed;
+
+    QPushButton *btnStop = nullptr;
+    QToolButton *sbTerminate = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *aEvent) override;
+
+private:
+    void TimerWaitTimer();
+    void btnStopClick();
+
+    QLabel *LabelHome = nullptr;
+    QPlainTextEdit *mmMessage = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QTimer TimerWait;
+    int fSec = 0;
+    bool fIsVisible = false;
+};

@@ -1,0 +1,167 @@
+// Listened destinations through the real broker: frames reach the main
+// thread, a broken session is replaced on the listener's own thread, and
+// every listener resubscribes by itself after the broker was stopped and
+// started again.
+#include "station/StationTestSupport.h"
+#include "station/ListenerConnection.h"
+
+#include "broker/BrokerAddress.h"
+#include "protocol/uKeepAlive.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using station_test::WaitFor;
+
+namespace {
+
+struct Recorder {
+    QStringList Bodies;
+    int Subscribed = 0;
+    int Failed = 0;
+    int ResubscribeFailed = 0;
+    int Resubscribed = 0;
+    bool OffMainThread = false;
+
+    TListenerEvents Events()
+    {
+        return {[this](const StompFramePtr &aFrame) {
+                    OffMainThread |= QThread::currentThread() != qApp->thread();
+                    Bodies << aFrame->Body();
+                },
+                [this](TListenerReport aReport, const QString &) {
+                    OffMainThread |= QThread::currentThread() != qApp->thread();
+                    switch (aReport) {
+                    case TListenerReport::Subscribed: ++Subscribed; break;
+                    case TListenerReport::ReceiveFailed: ++Failed; break;
+                    case TListenerReport::ResubscribeFailed: ++ResubscribeFailed; break;
+                    case TListenerReport::Resubscribed: ++Resubscribed; break;
+                    }
+                }};
+    }
+};
+
+TListenerEndpoint Endpoint(int aPort, const QString &aDestination)
+{
+    return {halvora::test::brokerHost(), aPort, QStringLiteral("guest"), QStringLiteral("guest"), aDestination};
+}
+
+// Sends aBody to aDestination until the recorder has it (a subscription made
+// by another thread becomes active a moment after the listener started).
+bool Deliver(int aPort, const QString &aDestination, const QString &aBody, const Recorder &aRecorder)
+{
+    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), aPort);
+    for (int i = 0; i < 50; ++i) {
+        publisher->Send(aDestination, aBody);
+        if (WaitFor([&] { return aRecorder.Bodies.contains(aBody); }, 200))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ListenerConnection, FramesReachTheMainThreadInOrderAndStopEndsPromptly)
+{
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("listen"));
+    Recorder recorder;
+    auto listener = std::make_unique<TListenerConnection>(Endpoint(port, destination), recorder.Events());
+    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("first"), recorder));
+    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    for (int i = 0; i < 50; ++i)
+        publisher->Send(destination, QString::number(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Bodies.size() >= 51 + recorder.Bodies.indexOf("first"); }, 10000));
+    const QStringList tail = recorder.Bodies.mid(recorder.Bodies.indexOf("first") + 1);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(tail[i], QString::number(i));
+    EXPECT_FALSE(recorder.OffMainThread);
+
+    QElapsedTimer stopTime;
+    stopTime.start();
+    listener->Stop();
+    EXPECT_TRUE(listener->WaitStopped(3000));
+    listener.reset();
+    EXPECT_LT(stopTime.elapsed(), 3000);
+    const int received = int(recorder.Bodies.size());
+    publisher->Send(destination, QStringLiteral("after stop"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(recorder.Bodies.size(), received);
+}
+
+// A session that breaks on its second poll, then sessions that fail to open:
+// the listener reports each failure, forces the loss through the keep-alive
+// counter, and goes on with the next good session. No callback ever waits on
+// the main thread, and the main thread never opens a session.
+TEST(ListenerConnection, BrokenSessionIsReplacedOnTheListenerThread)
+{
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("broken"));
+    std::atomic<int> opened{0};
+    std::atomic<bool> openedOnMain{false};
+    std::vector<StompClientPtr> sessions;
+    auto factory = [&](const TListenerEndpoint &aEndpoint) -> StompClientPtr {
+        openedOnMain = openedOnMain || QThread::currentThread() == qApp->thread();
+        const int n = ++opened;
+        if (n == 2 || n == 3)
+            throw EStomp(QStringLiteral("Connection refused"));
+        StompClientPtr client = TListenerConnection::DefaultFactory()(aEndpoint);
+        if (n == 1)
+            client->Disconnect(); // the next receive fails
+        return client;
+    };
+    TKeepAlive::ResetCounter();
+    Recorder recorder;
+    TListenerConnection listener(Endpoint(port, destination), recorder.Events(), factory);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Resubscribed == 1; }, 10000));
+    EXPECT_EQ(recorder.Subscribed, 1);
+    EXPECT_EQ(recorder.Failed, 1);
+    EXPECT_EQ(recorder.ResubscribeFailed, 2);
+    EXPECT_EQ(TKeepAlive::GetCounter(), 20) << "a failed reconnection forces the loss";
+    EXPECT_FALSE(openedOnMain);
+    EXPECT_TRUE(Deliver(port, destination, QStringLiteral("after repair"), recorder));
+    TKeepAlive::ResetCounter();
+}
+
+TEST(ListenerConnection, EveryListenerResubscribesAfterTheBrokerRestartsFiveTimes)
+{
+    const int port = qEnvironmentVariableIntValue("HALVORA_RESTART_BROKER_PORT") > 0
+                         ? qEnvironmentVariableIntValue("HALVORA_RESTART_BROKER_PORT")
+                         : halvora::test::brokerPort() + 1000;
+    station_test::PrivateBroker broker(port);
+    ASSERT_TRUE(broker.Start());
+
+    constexpr int kListeners = 4;
+    std::vector<Recorder> recorders(kListeners);
+    std::vector<QString> destinations;
+    std::vector<std::unique_ptr<TListenerConnection>> listeners;
+    for (int i = 0; i < kListeners; ++i) {
+        destinations.push_back(halvora::test::uniqueDestination(QStringLiteral("restart%1-").arg(i)));
+        listeners.push_back(
+            std::make_unique<TListenerConnection>(Endpoint(port, destinations.back()), recorders[size_t(i)].Events()));
+    }
+    for (int i = 0; i < kListeners; ++i)
+        ASSERT_TRUE(Deliver(port, destinations[size_t(i)], QStringLiteral("before"), recorders[size_t(i)]));
+
+    for (int round = 1; round <= 5; ++round) {
+        ASSERT_TRUE(broker.Stop());
+        for (const Recorder &r : recorders)
+            ASSERT_TRUE(WaitFor([&] { return r.Failed == round; }, 10000)) << "round " << round;
+        ASSERT_TRUE(broker.Start());
+        for (const Recorder &r : recorders)
+            ASSERT_TRUE(WaitFor([&] { return r.Resubscribed == round; }, 15000)) << "round " << round;
+        for (int i = 0; i < kListeners; ++i)
+            EXPECT_TRUE(Deliver(port, destinations[size_t(i)], QStringLiteral("round %1").arg(round),
+                                recorders[size_t(i)]))
+                << "listener " << i << " round " << round;
+    }
+    for (const Recorder &r : recorders)
+        EXPECT_FALSE(r.OffMainThread);
+    listeners.clear();
+    EXPECT_TRUE(broker.Stop());
+}

@@ -1,0 +1,146 @@
+// The request worker: posting order kept on the network and in the
+// completions, the main thread free while a request hangs, a clean stop, and
+// one real exchange through the broker.
+#include "station/StationTestSupport.h"
+#include "station/RequestWorker.h"
+
+#include "broker/BrokerAddress.h"
+#include "protocol/uStompHeadersFactory.h"
+#include "protocol/uStompSender.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+
+#include <atomic>
+#include <mutex>
+#include <semaphore>
+
+using station_test::WaitFor;
+
+namespace {
+
+TOutgoingRequest Named(const QString &aBody)
+{
+    TOutgoingRequest request;
+    request.Topic = QStringLiteral("/topic/x");
+    request.Body = aBody;
+    return request;
+}
+
+} // namespace
+
+TEST(RequestWorker, SendsAndCompletesInPostingOrderOnTheMainThread)
+{
+    std::mutex mutex;
+    QStringList sent;
+    TRequestWorker worker([&](const TOutgoingRequest &aRequest, QString &aError) -> StompFramePtr {
+        QThread::msleep(aRequest.Body.toInt() % 3); // uneven durations
+        std::lock_guard lock(mutex);
+        sent << aRequest.Body;
+        if (aRequest.Body == "3")
+            aError = QStringLiteral("refused");
+        return nullptr;
+    });
+    QStringList completed;
+    QStringList errors;
+    for (int i = 0; i < 20; ++i)
+        worker.Post(Named(QString::number(i)), [&, i](const StompFramePtr &, const QString &aError) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            completed << QString::number(i);
+            errors << aError;
+        });
+    worker.Post(Named(QStringLiteral("20"))); // no completion wanted
+    EXPECT_EQ(worker.Pending(), 21);
+    ASSERT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 5000));
+
+    QStringList expected;
+    for (int i = 0; i < 21; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(sent, expected);
+    expected.removeLast();
+    EXPECT_EQ(completed, expected);
+    EXPECT_EQ(errors[3], "refused");
+    EXPECT_TRUE(errors[4].isEmpty());
+}
+
+TEST(RequestWorker, MainThreadRunsWhileARequestHangsAndStopDoesNotWaitForIt)
+{
+    std::binary_semaphore release(0);
+    std::atomic<int> started{0};
+    bool secondCompleted = false;
+    {
+        TRequestWorker worker([&](const TOutgoingRequest &, QString &) -> StompFramePtr {
+            ++started;
+            release.acquire(); // a peer that never answers
+            return nullptr;
+        });
+        worker.Post(Named("hang"));
+        worker.Post(Named("after"), [&](const StompFramePtr &, const QString &) { secondCompleted = true; });
+        ASSERT_TRUE(WaitFor([&] { return started == 1; }, 2000));
+
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        WaitFor([] { return false; }, 300);
+        EXPECT_GE(ticks, 10) << "the event loop kept running";
+
+        QElapsedTimer stopTime;
+        stopTime.start();
+        worker.Stop();
+        EXPECT_LT(stopTime.elapsed(), 2000);
+        worker.Post(Named("ignored after stop"));
+    }
+    release.release();
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(started, 1) << "requests queued behind the hanging one are dropped";
+    EXPECT_FALSE(secondCompleted);
+}
+
+TEST(RequestWorker, RequestWithReplyThroughTheBroker)
+{
+    const QString host = halvora::test::brokerHost();
+    const int port = halvora::test::brokerPort();
+    const QString requests = halvora::test::uniqueDestination(QStringLiteral("worker-req"));
+    const QString replies = halvora::test::uniqueDestination(QStringLiteral("worker-reply"));
+
+    // A peer answering every request on the reply destination.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ready{false};
+    std::thread peer([&] {
+        StompClientPtr client = station_test::Publisher(host, port);
+        client->Subscribe(requests);
+        ready = true;
+        while (!stop) {
+            StompFramePtr frame;
+            if (client->Receive(frame, 100) && frame)
+                client->Send(replies, QStringLiteral("answer to ") + frame->Body());
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return ready.load(); }, 10000));
+
+    TStompSenderSettings settings;
+    settings.Port = port;
+    settings.Login = settings.Passcode = QStringLiteral("guest");
+    TRequestWorker worker([&](const TOutgoingRequest &aRequest, QString &aError) {
+        return TStompSender::SendMessage(settings, host, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
+                                         aRequest.Headers, aError, aRequest.TimeoutMs);
+    });
+    TOutgoingRequest request = Named(QStringLiteral("ping"));
+    request.Topic = requests;
+    request.ReplyTopic = replies;
+    request.Headers = TStompHeadersFactory::NewEchoHeaders(QStringLiteral("7"), QStringLiteral("g"));
+    QString body = QStringLiteral("none");
+    worker.Post(request, [&](const StompFramePtr &aReply, const QString &aError) {
+        EXPECT_TRUE(aError.isEmpty()) << aError.toStdString();
+        body = aReply ? aReply->Body() : QString();
+    });
+    EXPECT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 10000));
+    EXPECT_EQ(body, "answer to ping");
+    stop = true;
+    peer.join();
+}

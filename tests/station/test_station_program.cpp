@@ -1,0 +1,400 @@
+// The whole station against the ward simulator on the real broker:
+// registration and its request rhythm, alarm routing, the lost connection
+// and its return, a wrong server version, registration retried after a
+// failure, a failed send, and the broker restarted under a running station.
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+
+#include "broker/BrokerAddress.h"
+#include "config/uConfiguration.h"
+#include "protocol/uKeepAlive.h"
+#include "protocol/uStompSender.h"
+#include "station/WrongVersionForm.h"
+#include "wardsim/WardMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <csignal>
+
+using namespace station_harness;
+using station_test::WaitFor;
+
+namespace {
+
+TStationOptions Options()
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    return options;
+}
+
+// A scenario file of timed steps for the simulator.
+class Scenario {
+public:
+    explicit Scenario(const QString &aSteps)
+    {
+        FFile.open();
+        FFile.write(aSteps.toUtf8());
+        FFile.close();
+    }
+    QStringList Arguments() const { return {QStringLiteral("--scenario"), FFile.fileName()}; }
+
+private:
+    QTemporaryFile FFile;
+};
+
+int AlarmsOf(TMainForm &aForm, const QString &aBed)
+{
+    for (IStationTile *tile : aForm.Tiles())
+        if (tile->Hint() == aBed)
+            return tile->AlarmCount();
+    return -1;
+}
+
+bool Registered(TMainForm &aForm, int aMs = 30000)
+{
+    const bool registered = WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning() && aForm.ListenerCount() >= 4; }, aMs);
+    if (!registered)
+        std::fprintf(stderr, "not registered: registered %d listeners %d lost %d\n", aForm.Registered(),
+                     aForm.ListenerCount(), aForm.ConnectionLost());
+    return registered;
+}
+
+} // namespace
+
+TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
+{
+    qputenv("COMPUTERNAME", "WARD-TEST-PC");
+    TStationOptions options = Options();
+    options.Department = QStringLiteral("OLD"); // not in the server's list
+    options.Pin.clear();
+    const TStationFolder folder(options);
+    const Scenario scenario(QStringLiteral("9 alarm bed=BED02 kind=occlusion id=SC1\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+
+    RecordingPrompts prompts;
+    prompts.Department = QStringLiteral("CARDIO");
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form())) << sim.Log().toStdString() << prompts.Messages.join('|').toStdString()
+                                            << " lost " << station.Form().ConnectionLost();
+    EXPECT_EQ(prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});
+    EXPECT_TRUE(station.Form().GridPanel()->isVisible());
+    EXPECT_FALSE(station.Form().ConnectionLost());
+
+    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED02") == 1; }, 20000)) << sim.Log().toStdString();
+    WaitFor([&] { return LinesWith(sim.Log(), "RX echo").size() >= 2; }, 8000);
+    for (const char *bed : {"BED01", "BED03", "BED04"})
+        EXPECT_EQ(AlarmsOf(station.Form(), bed), 0) << bed;
+
+    const QString ini = folder.IniText();
+    EXPECT_TRUE(ini.contains("DEPARTMENT=CARDIO")) << ini.toStdString();
+    EXPECT_TRUE(QRegularExpression("PIN=\\d+").match(ini).hasMatch()) << "the server's PIN is stored";
+    EXPECT_EQ(station.Form().HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().fPIN);
+
+    const QString log = sim.Log();
+    const QStringList step2 = LinesWith(log, "RX registration step 2");
+    ASSERT_EQ(step2.size(), 1) << log.toStdString();
+    EXPECT_TRUE(step2[0].contains("dep=CARDIO"));
+    const QStringList version = LinesWith(log, "RX station version");
+    ASSERT_EQ(version.size(), 1);
+    EXPECT_TRUE(version[0].contains("Device=HLV - [WARD-TEST-PC]")) << version[0].toStdString();
+    EXPECT_TRUE(version[0].contains("vers=2.4.1")) << version[0].toStdString();
+
+    // Timings from the simulator's clock, relative to the registration.
+    const qint64 t = LogLineTime(step2[0]);
+    const QStringList bedList = LinesWith(log, "RX bed list");
+    const QStringList pagerList = LinesWith(log, "RX pager list");
+    const QStringList echoes = LinesWith(log, "RX echo");
+    ASSERT_GE(bedList.size(), 1);
+    ASSERT_GE(pagerList.size(), 1);
+    ASSERT_GE(echoes.size(), 2);
+    EXPECT_NEAR(double(LogLineTime(bedList[0]) - t), 2000.0, 600.0);
+    EXPECT_NEAR(double(LogLineTime(pagerList[0]) - t), 4000.0, 800.0);
+    EXPECT_NEAR(double(LogLineTime(echoes[0]) - t), 5000.0, 600.0);
+    for (int i = 1; i < echoes.size(); ++i)
+        EXPECT_NEAR(double(LogLineTime(echoes[i]) - LogLineTime(echoes[i - 1])), 5000.0, 600.0);
+    qunsetenv("COMPUTERNAME");
+}
+
+TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
+{
+    for (const bool seeAll : {false, true}) {
+        TStationOptions options = Options();
+        options.Pin = QStringLiteral("5555");
+        const TStationFolder folder(options);
+        const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=hr_high id=OTHER pins=1234\n"
+                                               "7.2 alarm bed=BED02 kind=hr_high id=MINE pins=1234,5555\n"));
+        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
+        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+        RecordingPrompts prompts;
+        TStation station(folder, prompts, {}, [seeAll](TConfiguration &aConfiguration) {
+            aConfiguration.fSeeAllBeds = seeAll; // not read from the file: set in a run by the dialog
+        });
+        station.Form().show();
+        ASSERT_TRUE(Registered(station.Form()));
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED02") == 1; }, 20000)) << "see all " << seeAll;
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(AlarmsOf(station.Form(), "BED01"), seeAll ? 1 : 0) << "see all " << seeAll;
+        EXPECT_TRUE(folder.IniText().contains("PIN=5555")) << "a configured PIN is kept";
+    }
+}
+
+TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form));
+    ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.TimerPagerList.isActive(); }, 5000));
+    WaitFor([] { return false; }, 3000); // keep-alives seen
+
+    QElapsedTimer lost;
+    lost.start();
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    EXPECT_LE(lost.elapsed(), 12500) << "ten missed checks plus one";
+    EXPECT_TRUE(form.ErrorPanelHtml().contains("Cannot connect to Corvane Server")) << form.ErrorPanelHtml().toStdString();
+    EXPECT_TRUE(form.ErrorPanelHtml().contains("Ip:" + halvora::test::brokerHost()));
+    EXPECT_TRUE(GetConfiguration().SoundON()) << "the disconnection sound plays";
+    EXPECT_FALSE(form.GridPanel()->isVisible());
+    EXPECT_FALSE(form.WorkerTimersOn());
+    EXPECT_FALSE(form.Registered());
+
+    sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000));
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+    EXPECT_FALSE(GetConfiguration().SoundON());
+    EXPECT_TRUE(form.WorkerTimersOn());
+    EXPECT_TRUE(form.Registered());
+}
+
+TEST(StationProgram, WrongServerVersionFreezesTheStationUntilOk)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--expected-version", "9.9.9"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(WaitFor([&] { return station.Form().WrongVersion(); }, 15000));
+    TWrongVersionForm *wrong = station.Form().findChild<TWrongVersionForm *>();
+    ASSERT_TRUE(wrong);
+    EXPECT_TRUE(wrong->isVisible());
+    EXPECT_TRUE(wrong->MessageText().contains("HLV: 2.4.1")) << wrong->MessageText().toStdString();
+    EXPECT_TRUE(wrong->MessageText().contains("Corvane: 9.9.9"));
+    EXPECT_FALSE(station.Form().WorkerTimersOn());
+    EXPECT_FALSE(station.Form().TimerEchoToLisketServer.isActive());
+    const int echoes = int(LinesWith(sim.Log(), "RX echo").size());
+    WaitFor([] { return false; }, 6000);
+    EXPECT_EQ(LinesWith(sim.Log(), "RX echo").size(), echoes) << "nothing more is sent";
+    EXPECT_FALSE(station.Terminated());
+    QTest::mouseClick(wrong->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return station.Terminated(); }, 2000));
+}
+
+TEST(StationProgram, EmptyServerVersionIsIgnored)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--expected-version", ""});
+    ASSERT_TRUE(sim.WaitListening());
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form()));
+    ASSERT_TRUE(WaitFor([&] { return !LinesWith(sim.Log(), "TX " + folder.Destinations().at("ALARM_QUEUE") + " f=12|").isEmpty(); },
+                        10000));
+    WaitFor([] { return false; }, 2500);
+    EXPECT_FALSE(station.Form().WrongVersion());
+    EXPECT_TRUE(station.Form().WorkerTimersOn());
+    EXPECT_EQ(station.Form().findChild<TWrongVersionForm *>(), nullptr);
+}
+
+// Without the supervisor the station says so and goes on; the sound setting
+// is taken all the same.
+TEST(StationProgram, MissingSupervisorIsReportedAndSoundStaysConfigured)
+{
+    const TStationFolder folder(Options());
+    ASSERT_TRUE(QFile::remove(folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName)));
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
+    EXPECT_EQ(prompts.Messages[0], folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName) + " not found");
+    EXPECT_TRUE(station.Form().GlobalSoundActive());
+}
+
+TEST(StationProgram, FailedRegistrationShowsInTheHeaderAndIsRetried)
+{
+    const TStationFolder folder(Options());
+    RecordingPrompts prompts;
+    TMainFormServices services;
+    services.RegistrationRetryMs = 1000;
+    TStation station(folder, prompts, services);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 10000)) << "no server answers yet";
+    EXPECT_EQ(form.ListenerCount(), 0);
+    EXPECT_TRUE(form.ErrorPanelHtml().contains("Cannot connect to Corvane Server"));
+    EXPECT_TRUE(form.findChild<QWidget *>("btnMenu")->isEnabled()) << "the menu stays usable";
+    EXPECT_TRUE(prompts.Messages.filter("Please check").isEmpty()) << "no modal message blocks the station";
+
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    ASSERT_TRUE(Registered(form, 20000));
+    EXPECT_FALSE(form.ConnectionLost());
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+}
+
+// The failure of one send (here the first bed-list request) shows the loss,
+// and the keep-alive that keeps flowing brings the station back.
+TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TMainFormServices services;
+    TStompSenderSettings settings;
+    settings.Port = halvora::test::brokerPort();
+    settings.Login = settings.Passcode = QStringLiteral("guest");
+    auto failedOnce = std::make_shared<std::atomic<bool>>(false);
+    services.Send = [settings, failedOnce](const TOutgoingRequest &aRequest, QString &aError) -> StompFramePtr {
+        if (aRequest.Headers && !aRequest.Headers->Value("bed").isEmpty() && !failedOnce->exchange(true)) {
+            aError = QStringLiteral("Connection reset by peer");
+            return nullptr;
+        }
+        return TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
+                                         aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+    };
+    TStation station(folder, prompts, services);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 6000)) << "the failed bed list shows the loss";
+    EXPECT_FALSE(form.WorkerTimersOn());
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000)) << "keep-alives restore it";
+    EXPECT_TRUE(form.WorkerTimersOn());
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+}
+
+TEST(StationProgram, ListenersResubscribeAfterEachOfFiveBrokerRestarts)
+{
+    const int port = qEnvironmentVariableIntValue("HALVORA_RESTART_BROKER_PORT") > 0
+                         ? qEnvironmentVariableIntValue("HALVORA_RESTART_BROKER_PORT")
+                         : halvora::test::brokerPort() + 1001;
+    station_test::PrivateBroker broker(port);
+    ASSERT_TRUE(broker.Start());
+    TStationOptions options = Options();
+    options.BrokerPort = port;
+    const TStationFolder folder(options);
+    auto sim = std::make_unique<TWardsim>(folder.WardsimDestinations() + QStringList{"--quiet"}, port);
+    ASSERT_TRUE(sim->WaitListening()) << sim->Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form));
+    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED01") == 0; }, 10000)) << "bed list arrived";
+
+    const QString alarms = folder.Destinations().at("ALARM_QUEUE");
+    auto publishAlarm = [&](const QString &aId) {
+        WardDestinations destinations;
+        destinations.alarm = alarms;
+        WardAlarm alarm;
+        alarm.guid = "G-" + aId;
+        alarm.id = aId;
+        alarm.bedName = "BED01";
+        alarm.description = "Occlusion";
+        alarm.startTime = "2026/12/13 10:00:00";
+        const WardMessage message = WardMessages::alarmNotification(destinations, alarm);
+        StompHeadersPtr headers = StompUtils::NewHeaders();
+        for (const auto &[key, value] : message.headers)
+            headers->Add(key, value);
+        station_test::Publisher(options.Host, port)->Send(message.destination, message.body, headers);
+    };
+    for (int round = 1; round <= 5; ++round) {
+        ASSERT_TRUE(broker.Stop());
+        ASSERT_TRUE(broker.Start());
+        ASSERT_TRUE(WaitFor([&] { return form.ListenerResubscriptions() >= 4 * round; }, 20000)) << "round " << round;
+        const QString id = QStringLiteral("R%1").arg(round);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                publishAlarm(id);
+                return WaitFor([&] { return AlarmsOf(form, "BED01") == round; }, 300);
+            },
+            10000))
+            << "round " << round;
+    }
+    station.Destroy();
+    sim.reset();
+    EXPECT_TRUE(broker.Stop());
+}
+
+// ShutDown asks the password and a confirmation, then starts the supervisor
+// in its stop form; closing the window any other way restarts the station.
+TEST(StationProgram, ShutDownStopsAndCloseRestartsThroughTheSupervisor)
+{
+    struct Case {
+        std::optional<QString> password;
+        bool confirm;
+        bool stopped;
+    };
+    const QString defaultPassword = QStringLiteral("403172");
+    for (const Case &c : {Case{std::nullopt, true, false}, Case{QStringLiteral("wrong"), true, false},
+                          Case{defaultPassword, false, false}, Case{defaultPassword, true, true}}) {
+        const TStationFolder folder(Options());
+        RecordingPrompts prompts;
+        prompts.Password = c.password;
+        prompts.ConfirmAnswer = c.confirm;
+        TStation station(folder, prompts);
+        station.Form().ShutDown();
+        WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, c.stopped ? 5000 : 500);
+        EXPECT_EQ(station.Terminated(), c.stopped);
+        EXPECT_EQ(prompts.Questions.size(), c.password == defaultPassword ? 1 : 0);
+        if (c.stopped)
+            EXPECT_EQ(folder.SupervisorArguments(), "halvora\nDIR=" + folder.Path() + "\n");
+        else
+            EXPECT_TRUE(folder.SupervisorArguments().isEmpty());
+    }
+
+    const TStationFolder folder(Options());
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    station.Form().close();
+    ASSERT_TRUE(WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, 5000));
+    EXPECT_EQ(folder.SupervisorArguments(), "halvora\nrestart\nDIR=" + folder.Path() + "\n");
+    EXPECT_TRUE(folder.FatalLog().contains("AV:")) << "a restart leaves its line in the fatal-error log";
+}
+
+// Destroying the station while an alarm storm is being delivered: the monitor
+// and the listeners stop before the tiles go, so nothing reaches a freed tile.
+TEST(StationProgram, DestroyedInTheMiddleOfAnAlarmStorm)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--storm", "400", "--storm-seconds", "30"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form()));
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX bed list").size() >= 1; }, 10000));
+    WaitFor([] { return false; }, 2000);
+    QElapsedTimer destroy;
+    destroy.start();
+    station.Destroy();
+    EXPECT_LT(destroy.elapsed(), 4000);
+    WaitFor([] { return false; }, 500); // anything still queued would reach freed objects here
+    EXPECT_FALSE(ConfigurationExists()) << "the configuration is released last";
+}

@@ -1,0 +1,213 @@
+// The station's small decisions: version rule, error panel text, computer
+// name, tile routing of alarms, and the registration sequence over a
+// poster that answers at once.
+#include "station/Registration.h"
+#include "station/StationRules.h"
+#include "station/StationTile.h"
+
+#include "protocol/uStompHeadersFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+TEST(StationRules, VersionRule)
+{
+    struct Case {
+        const char *server, *file;
+        TVersionCheck expected;
+    };
+    for (const Case &c : {Case{"2.4.1", "2.4.1.17", TVersionCheck::Compatible},
+                          Case{"2.4.1", "2.4.1", TVersionCheck::Compatible},
+                          Case{"2.4", "2.4.1.17", TVersionCheck::Mismatch},
+                          Case{"2.4.1.17", "2.4.1.17", TVersionCheck::Mismatch},
+                          Case{"2.4.2", "2.4.1.0_BETA", TVersionCheck::Mismatch},
+                          Case{"2.4.1", "2.4.1.0_BETA", TVersionCheck::Compatible},
+                          Case{"", "2.4.1.17", TVersionCheck::Empty}})
+        EXPECT_EQ(CheckServerVersion(c.server, c.file), c.expected) << c.server << " vs " << c.file;
+}
+
+TEST(StationRules, ErrorPanelComputerNameAndTitle)
+{
+    EXPECT_EQ(ConnectionErrorHtml("<b>%TITLE%</b> %DETAIL% / %TITLE%", "Lost", "10.0.0.9", "12.03.04"),
+              "<b>Lost</b> Ip:10.0.0.9 Time:12.03.04 / Lost");
+    EXPECT_EQ(ConnectionErrorHtml("no placeholders", "Lost", "x", "y"), "no placeholders");
+
+    EXPECT_EQ(StationComputerName("WARD-PC", "host"), "WARD-PC");
+    EXPECT_EQ(StationComputerName("", "host"), "host");
+    EXPECT_EQ(StationComputerName("  ", "host"), "host");
+
+    EXPECT_EQ(StationPanelTitle("ICU", "MOB", false, "7001"), "Halvora - ICU - Pin 7001");
+    EXPECT_EQ(StationPanelTitle("ICU", "MOB", true, "7001"), "Halvora - MOB - Pin 7001");
+}
+
+namespace {
+
+class Tile final : public IStationTile {
+public:
+    Tile(QString aHint, QString aBedId) : FHint(std::move(aHint)), FBedId(std::move(aBedId)) {}
+    QString BedName() const override { return FHint; }
+    QString Hint() const override { return FHint; }
+    int AlarmCount() const override { return int(Alarms.size()); }
+    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return Alarms[size_t(aRow)].get(); }
+    QString BedID() const override { return FBedId; }
+    void OnStompBedList(std::unique_ptr<TStompBedList>) override {}
+    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage>) override {}
+    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm>) override {}
+    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm>) override {}
+    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm>) override {}
+    void OnStompPagerList(const QString &) override {}
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage>, bool) override { ++Devices; }
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime>) override {}
+    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) override
+    {
+        Alarms.push_back(std::move(aRecord));
+    }
+
+    QString FHint, FBedId;
+    int Devices = 0;
+    std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> Alarms;
+};
+
+} // namespace
+
+TEST(StationRouting, AlarmsReachTheirTileByPinAndBed)
+{
+    struct Case {
+        const char *pins, *bed;
+        bool seeAll;
+        std::vector<int> expected; // alarms per tile afterwards
+    };
+    const std::vector<Case> cases{
+        {"7001", "BED02", false, {0, 1, 0, 0}},
+        {"", "BED02", false, {0, 1, 0, 0}},              // no PIN list: for everyone
+        {"12,7001,34", "BED03", false, {0, 0, 1, 0}},    // the first tile showing the bed only
+        {"12,34", "BED02", false, {0, 0, 0, 0}},         // other stations' alarm dropped
+        {"12,34", "BED02", true, {0, 1, 0, 0}},          // unless every bed is seen
+        {"70011", "BED02", false, {0, 0, 0, 0}},         // whole PINs only
+        {"7001", "BED99", false, {0, 0, 0, 0}},          // no tile shows the bed
+        {"7001", "SYS_NET", false, {1, 1, 1, 1}},        // a system alarm: a copy each
+        {"12", "SYS_NET", false, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        Tile a("BED01", "1"), b("BED02", "2"), c1("BED03", "3"), d("BED03", "3");
+        const TStationTiles tiles{&a, &b, &c1, &d};
+        RouteAlarm(tiles, "7001", c.seeAll,
+                   std::make_unique<TStompNotificationAlarmMessage>("G", c.pins, c.bed, "desc", "A1"));
+        const std::vector<int> got{a.AlarmCount(), b.AlarmCount(), c1.AlarmCount(), d.AlarmCount()};
+        EXPECT_EQ(got, c.expected) << c.pins << " " << c.bed;
+    }
+    Tile a("BED01", "1"), b("BED02", "2"), c("BED02", "2");
+    EXPECT_EQ(TileWithBedID({&a, &b, &c}, "2"), &b);
+    EXPECT_EQ(TileWithBedID({&a, &b, &c}, "9"), nullptr);
+}
+
+namespace {
+
+// Answers each request with the next scripted reply, at once.
+class ScriptedPoster final : public IRequestPoster {
+public:
+    struct Reply {
+        QString Error;
+        QString FrameText; // empty: no frame
+    };
+    void Post(TOutgoingRequest aRequest, TRequestDone aDone) override
+    {
+        Sent.push_back(std::move(aRequest));
+        const Reply reply = Replies.empty() ? Reply{} : Replies.front();
+        if (!Replies.empty())
+            Replies.pop_front();
+        StompFramePtr frame;
+        if (!reply.FrameText.isEmpty()) {
+            frame = StompUtils::NewFrame();
+            frame->SetCommand("MESSAGE");
+            frame->Headers()->Add("f", reply.FrameText);
+        }
+        if (aDone)
+            aDone(frame, reply.Error);
+    }
+    std::deque<Reply> Replies;
+    std::vector<TOutgoingRequest> Sent;
+};
+
+class Prompt final : public IDepartmentPrompt {
+public:
+    std::optional<QString> ChooseDepartment(const QString &aList) override
+    {
+        Offered << aList;
+        return Answer;
+    }
+    std::optional<QString> Answer;
+    QStringList Offered;
+};
+
+// The answer types by their first field, as the parser reads them.
+std::unique_ptr<TStompMessage> Parse(const StompFramePtr &aFrame)
+{
+    const QStringList f = aFrame->Headers()->Value("f").split('|');
+    if (f[0] == "10")
+        return std::make_unique<TStompDepartmentMessage>(f.value(2));
+    if (f[0] == "11")
+        return std::make_unique<TStompPINMessage>(f.value(2));
+    return nullptr;
+}
+
+} // namespace
+
+TEST(StationRegistration, StepsPromptAndPin)
+{
+    using R = TRegistrationOutcome::TResult;
+    struct Case {
+        const char *name;
+        QString department, pin;
+        std::deque<ScriptedPoster::Reply> replies;
+        std::optional<QString> prompt;
+        R result;
+        QString registeredDepartment, storedPin;
+        int requests;
+        bool prompted;
+    };
+    const std::vector<Case> cases{
+        {"known department, no PIN yet", "ICU", "", {{"", "10||ICU,CARDIO||"}, {"", "11||7001|"}}, {},
+         R::Registered, "ICU", "7001", 2, false},
+        {"PIN configured is kept", "ICU", "5555", {{"", "10||ICU,CARDIO||"}, {"", "11||7001|"}}, {},
+         R::Registered, "ICU", "", 2, false},
+        {"department missing from the list", "OLD", "", {{"", "10||ICU,CARDIO||"}, {"", "11||7002|"}}, "CARDIO",
+         R::Registered, "CARDIO", "7002", 2, true},
+        {"prompt cancelled", "OLD", "", {{"", "10||ICU,CARDIO||"}}, std::nullopt, R::Cancelled, "OLD", "", 1, true},
+        {"installation refused", "ICU", "", {{"Connection refused", ""}}, {}, R::SendError, "ICU", "", 1, false},
+        {"no installation answer", "ICU", "", {{"", ""}}, {}, R::NoAnswer, "ICU", "", 1, false},
+        {"installation answered with a PIN", "ICU", "", {{"", "11||7001|"}}, {}, R::UnexpectedAnswer, "ICU", "", 1,
+         false},
+        {"department request fails", "ICU", "", {{"", "10||ICU||"}, {"Connection timed out", ""}}, {}, R::SendError,
+         "ICU", "", 2, false},
+        {"no PIN answer", "ICU", "", {{"", "10||ICU||"}, {"", ""}}, {}, R::NoAnswer, "ICU", "", 2, false},
+    };
+    for (const Case &c : cases) {
+        ScriptedPoster poster;
+        poster.Replies = c.replies;
+        Prompt prompt;
+        prompt.Answer = c.prompt;
+        TRegistration registration(poster, Parse, prompt);
+        std::optional<TRegistrationOutcome> outcome;
+        registration.Start({"/topic/install", "/topic/echo", "echo", "GUID1", c.department, c.pin},
+                           [&](const TRegistrationOutcome &aOutcome) { outcome = aOutcome; });
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(outcome->Result, c.result) << c.name;
+        EXPECT_EQ(outcome->Department, c.registeredDepartment) << c.name;
+        EXPECT_EQ(outcome->Pin, c.storedPin) << c.name;
+        EXPECT_EQ(int(poster.Sent.size()), c.requests) << c.name;
+        EXPECT_EQ(!prompt.Offered.isEmpty(), c.prompted) << c.name;
+        EXPECT_FALSE(registration.Running()) << c.name;
+        for (const TOutgoingRequest &sent : poster.Sent) {
+            EXPECT_EQ(sent.Topic, "/topic/echo");
+            EXPECT_EQ(sent.ReplyTopic, "/topic/install");
+        }
+        EXPECT_EQ(poster.Sent[0].TimeoutMs, TRegistration::kInstallationTimeoutMs);
+        EXPECT_EQ(poster.Sent[0].Headers->Value("ip"), "1");
+        if (poster.Sent.size() > 1) {
+            EXPECT_EQ(poster.Sent[1].TimeoutMs, TRegistration::kDepartmentTimeoutMs);
+            EXPECT_EQ(poster.Sent[1].Headers->Value("dep"), c.registeredDepartment) << c.name;
+        }
+    }
+}

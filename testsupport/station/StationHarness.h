@@ -1,0 +1,104 @@
+#pragma once
+// A whole station for tests and benchmarks: a data folder of its own with a
+// halvora.ini, a stand-in supervisor that records its arguments, the ward
+// simulator as a real process on the real broker, and the main window.
+
+#include "station/MainForm.h"
+#include "station/StationPrompts.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace station_harness {
+
+// Answers the station's questions as a test says, and records them.
+class RecordingPrompts final : public IStationPrompts {
+public:
+    std::optional<QString> ChooseDepartment(const QString &aDepartmentList) override;
+    std::optional<QString> AskServerAddress() override { return ServerAddress; }
+    std::optional<QString> AskPassword() override { return Password; }
+    bool Confirm(const QString &aQuestion) override;
+    void ShowMessage(const QString &aText) override { Messages << aText; }
+
+    std::optional<QString> Department;    // the answer to the department prompt
+    std::optional<QString> ServerAddress; // the answer to the address prompt
+    std::optional<QString> Password;
+    bool ConfirmAnswer = true;
+    QStringList OfferedDepartments;
+    QStringList Questions;
+    QStringList Messages;
+};
+
+struct TStationOptions {
+    QString Host = QStringLiteral("127.0.0.1");
+    int BrokerPort = 61613;
+    QString Department = QStringLiteral("ICU");
+    QString Pin;
+    int Beds = 4;
+    bool SoundActive = true;
+    int Debug = 0;
+};
+
+// The data folder: halvora.ini (unique destinations per folder, so stations
+// share a broker), the shipped defaults and sounds, a stand-in supervisor.
+class TStationFolder {
+public:
+    explicit TStationFolder(const TStationOptions &aOptions);
+    QString Path() const { return FDir.path() + u'/'; }
+    QString Executable() const { return Path() + QStringLiteral("halvora"); }
+    // The ward simulator's --destination arguments for this folder's topics.
+    QStringList WardsimDestinations() const;
+    const std::map<QString, QString> &Destinations() const { return FDestinations; }
+    // The arguments the stand-in supervisor was started with, one per line;
+    // empty until it ran.
+    QString SupervisorArguments() const;
+    QString IniText() const;
+    // Every line of the fatal-error logs.
+    QString FatalLog() const;
+
+private:
+    QTemporaryDir FDir;
+    std::map<QString, QString> FDestinations; // configuration key -> topic
+};
+
+// The ward simulator as a process; its log has one stamped line per event.
+class TWardsim {
+public:
+    explicit TWardsim(QStringList aArguments, int aBrokerPort = 0);
+    ~TWardsim();
+    bool WaitListening(int aMs = 15000);
+    QString Log();
+    void Signal(int aSignal);
+    qint64 Pid() const { return FProcess.processId(); }
+
+private:
+    QProcess FProcess;
+    QString FLog;
+};
+
+// A configuration for the folder, then the main window (not yet shown).
+class TStation {
+public:
+    // aAdjust changes the configuration before the window is made, as a
+    // configuration dialog would have in an earlier run.
+    TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices = {},
+             const std::function<void(TConfiguration &)> &aAdjust = {});
+    ~TStation();
+    TMainForm &Form() { return *FForm; }
+    bool Terminated() const { return *FTerminated; }
+    void Destroy() { FForm.reset(); }
+
+private:
+    std::shared_ptr<bool> FTerminated = std::make_shared<bool>(false);
+    std::unique_ptr<TMainForm> FForm;
+};
+
+// The time stamp at the start of a wardsim log line, in ms since the epoch.
+qint64 LogLineTime(const QString &aLine);
+// The lines of aLog containing aText.
+QStringList LinesWith(const QString &aLog, const QString &aText);
+
+} // namespace station_harness

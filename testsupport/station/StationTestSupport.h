@@ -1,0 +1,52 @@
+#pragma once
+// Helpers shared by the station tests: waiting on the event loop, a publisher
+// on the real broker, and a private broker that a test may stop and start.
+
+#include "transport/StompClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QString>
+
+#include <functional>
+
+namespace station_test {
+
+// Runs the event loop until aDone answers true or aMs have passed. The loop
+// sleeps between checks, so waiting costs no CPU of its own.
+inline bool WaitFor(const std::function<bool()> &aDone, int aMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!aDone()) {
+        if (timer.elapsed() > aMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A session on the test broker that sends frames.
+StompClientPtr Publisher(const QString &aHost, int aPort);
+
+// A broker of the test's own on aPort, started and stopped through
+// scripts/broker by the pid that script keeps.
+class PrivateBroker {
+public:
+    explicit PrivateBroker(int aPort) : FPort(aPort) {}
+    ~PrivateBroker() { Stop(); }
+    bool Start();
+    bool Stop();
+    int Port() const { return FPort; }
+
+private:
+    bool Run(const QString &aVerb);
+    int FPort;
+    bool FStarted = false;
+};
+
+} // namespace station_test
