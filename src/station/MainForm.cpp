@@ -70,8 +70,10 @@ std::vector<TCreatedTile> BedTiles(const TTileFactoryContext &aContext)
         if (index >= TMainForm::kMaxBeds)
             break;
         auto *frame = new TBedFrame(aContext.Parent, position.section(u'=', 1), index, aContext.Common,
-                                    TBedFrameServices{settings, aContext.Poster, sound,
-                                                      TMessageManager::DefaultManager()});
+                                    TBedFrameServices{.Settings = settings,
+                                                      .Poster = aContext.Poster,
+                                                      .Sound = sound,
+                                                      .Bus = TMessageManager::DefaultManager()});
         frame->SetPosIni(position.section(u'=', 0, 0));
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }

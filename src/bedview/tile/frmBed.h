@@ -57,11 +57,11 @@ struct TBedFrameServices {
     int ViewRefreshMs = 250;
     // Hands the answer to a device details request to the message parser,
     // which publishes the live values (frame, destination without PIN).
-    std::function<void(const StompFramePtr &, const QString &)> ParseReply;
+    std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
     // Asks the nurse a yes/no question; by default a message box.
-    std::function<bool(const QString &)> Confirm;
+    std::function<bool(const QString &)> Confirm = nullptr;
     // Opens an address with the system's handler; by default QDesktopServices.
-    std::function<bool(const QUrl &)> OpenUrl;
+    std::function<bool(const QUrl &)> OpenUrl = nullptr;
 };
 
 class TBedFrame : public QWidget, public IParserBedTile {
