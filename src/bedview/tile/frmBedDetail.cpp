@@ -315,14 +315,10 @@ void TBedFrame::OpenExternalApplication()
     }
 }
 
-static bool TBedFrameEditorHint(QLabel *aLabel, int aExternalApplication, const QString &aDeviceId)
+// The bed label's hint names the device the external application opens.
+static void UpdateBedHint(QLabel *aLabel, int aExternalApplication, const QString &aDeviceId)
 {
-    if (aExternalApplication != 0) {
-        aLabel->setToolTip(QStringLiteral("Vitrac BedID:%1").arg(aDeviceId));
-        return true;
-    }
-    aLabel->setToolTip(QString());
-    return false;
+    aLabel->setToolTip(aExternalApplication != 0 ? QStringLiteral("Vitrac BedID:%1").arg(aDeviceId) : QString());
 }
 
 // ---------------------------------------------------------------- patient editor
@@ -332,7 +328,7 @@ void TBedFrame::PatientInformation1Click()
     ++FEditGeneration;
     FAdtBedId->setText(FState.BedID());
     FAdtBed->setText(FState.BedName());
-    TBedFrameEditorHint(FAdtBed, FServices.Settings.ExternalApplication, FState.DeviceID());
+    UpdateBedHint(FAdtBed, FServices.Settings.ExternalApplication, FState.DeviceID());
     FAdtFirstName->setText(FState.PatientName());
     FAdtLastName->setText(FState.PatientLastName());
     FAdtPatientID->setText(FState.PatientID());

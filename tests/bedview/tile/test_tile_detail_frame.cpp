@@ -336,6 +336,8 @@ TEST_F(TileDetailFrame, MenuAndExternalApplication)
             EXPECT_EQ(shown, (QStringList{"Patient Information", "Code Blue"}));
         } else {
             EXPECT_EQ(shown, (QStringList{"Patient Information", "Code Blue", "Open VITRAC"}));
+            frame->PatientInformation1Click();
+            EXPECT_EQ(Child<QLabel>(*frame, "eAdtBed")->toolTip(), "Vitrac BedID:DEV&7");
             frame->puMenu()->findChild<QAction *>(QStringLiteral("mnuOpenExternaApplication"))->trigger();
             EXPECT_EQ(Opened, QStringList{"http://video.ward/app?bedid=DEV%267"});
         }
