@@ -2,6 +2,7 @@
 
 #include "bedview/tile/TileDetail.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,6 +36,8 @@ TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
                              .arg(kRowHeight));
     FTree->header()->setStretchLastSection(false);
     layout->addWidget(FTree);
+    // The columns keep their shares of whatever width the tree gets.
+    FTree->viewport()->installEventFilter(this);
 }
 
 void TShowParametersForm::FillParametersView(const TParameterDevices &aParameterDevices)
@@ -46,13 +49,25 @@ void TShowParametersForm::FillParametersView(const TParameterDevices &aParameter
         for (const TParameterData &p : device.Parameters())
             new QTreeWidgetItem(group, {p.Id(), p.Value(), p.Type()});
     }
-    const std::array<int, 3> shares = ParameterColumnShares(aParameterDevices);
-    const int width = FTree->viewport()->width();
-    for (int column = 0; column < 3; ++column)
-        FTree->setColumnWidth(column, width / 100 * shares[column]);
+    FShares = ParameterColumnShares(aParameterDevices);
+    ApplyShares();
     if (FTree->topLevelItemCount() == 1)
         FTree->topLevelItem(0)->setExpanded(true);
     FTree->setUpdatesEnabled(true);
+}
+
+void TShowParametersForm::ApplyShares()
+{
+    const int width = FTree->viewport()->width();
+    for (int column = 0; column < 3; ++column)
+        FTree->setColumnWidth(column, width / 100 * FShares[column]);
+}
+
+bool TShowParametersForm::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+    if (aWatched == FTree->viewport() && aEvent->type() == QEvent::Resize)
+        ApplyShares();
+    return QWidget::eventFilter(aWatched, aEvent);
 }
 
 void TShowParametersForm::SetTranslations(const QString &aName, const QString &aValue, const QString &aUnit)

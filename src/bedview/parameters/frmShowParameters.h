@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QTreeWidget;
 
 class TShowParametersForm : public QWidget {
@@ -22,6 +24,13 @@ public:
 
     QTreeWidget *tvParameters() const { return FTree; }
 
+protected:
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
 private:
+    void ApplyShares();
+
     QTreeWidget *FTree = nullptr;
+    // Shares of the last fill, kept so the columns follow the window's width.
+    std::array<int, 3> FShares{40, 20, 40};
 };

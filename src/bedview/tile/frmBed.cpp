@@ -4,6 +4,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "bedview/parameters/frmShowParameters.h"
 #include "config/uConfiguration.h"
 #include "logging/uLogger.h"
 #include "protocol/uMessaging.h"
@@ -364,6 +365,8 @@ void TBedFrame::resizeEvent(QResizeEvent *aEvent)
 
 bool TBedFrame::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
+    if (FParametersListBox && aWatched == FParametersListBox->viewport() && aEvent->type() == QEvent::Resize)
+        FShowParametersForm->setGeometry(FParametersListBox->viewport()->rect());
     if (aWatched == FHTMLHeader && aEvent->type() == QEvent::MouseButtonDblClick) {
         BedHeaderClick();
         return true;

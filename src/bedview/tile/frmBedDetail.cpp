@@ -95,7 +95,8 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     FPlDevices = Panel(FPDevice, "plDevices");
     auto *devices = new QVBoxLayout(FPlDevices);
     devices->setContentsMargins(0, 0, 0, 0);
-    auto *choice = new QHBoxLayout;
+    auto *choice = new QVBoxLayout;
+    choice->setContentsMargins(4, 2, 4, 2);
     FOnlyConnected = new QRadioButton(QStringLiteral("Show only connected devices"), FPlDevices);
     FOnlyConnected->setObjectName(QStringLiteral("rbOnlyConnectedDevices"));
     FOnlyConnected->setChecked(true);
@@ -134,10 +135,9 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     realTime->addWidget(panelParameters);
     FParametersListBox = BlackList(FPRealTime, "ParametersListBox", aPictures,
                                    kDefaultRowHeight);
-    auto *hostLayout = new QVBoxLayout(FParametersListBox->viewport());
-    hostLayout->setContentsMargins(0, 0, 0, 0);
+    // The tree lies over the list's viewport and follows its size (eventFilter).
     FShowParametersForm = new TShowParametersForm(FParametersListBox->viewport());
-    hostLayout->addWidget(FShowParametersForm);
+    FParametersListBox->viewport()->installEventFilter(this);
     FShowParametersForm->hide();
     realTime->addWidget(FParametersListBox, 1);
     sides->addWidget(FPRealTime, 1);
@@ -315,14 +315,10 @@ void TBedFrame::OpenExternalApplication()
     }
 }
 
-static bool TBedFrameEditorHint(QLabel *aLabel, int aExternalApplication, const QString &aDeviceId)
+// The bed label's hint names the device the external application opens.
+static void UpdateBedHint(QLabel *aLabel, int aExternalApplication, const QString &aDeviceId)
 {
-    if (aExternalApplication != 0) {
-        aLabel->setToolTip(QStringLiteral("Vitrac BedID:%1").arg(aDeviceId));
-        return true;
-    }
-    aLabel->setToolTip(QString());
-    return false;
+    aLabel->setToolTip(aExternalApplication != 0 ? QStringLiteral("Vitrac BedID:%1").arg(aDeviceId) : QString());
 }
 
 // ---------------------------------------------------------------- patient editor
@@ -332,7 +328,7 @@ void TBedFrame::PatientInformation1Click()
     ++FEditGeneration;
     FAdtBedId->setText(FState.BedID());
     FAdtBed->setText(FState.BedName());
-    TBedFrameEditorHint(FAdtBed, FServices.Settings.ExternalApplication, FState.DeviceID());
+    UpdateBedHint(FAdtBed, FServices.Settings.ExternalApplication, FState.DeviceID());
     FAdtFirstName->setText(FState.PatientName());
     FAdtLastName->setText(FState.PatientLastName());
     FAdtPatientID->setText(FState.PatientID());
@@ -491,6 +487,7 @@ void TBedFrame::OnStompDeviceList(const TStompDeviceListMessage &aStompDeviceIdM
 
 void TBedFrame::ShowDeviceList(bool aOnlyConnected)
 {
+    (aOnlyConnected ? FOnlyConnected : FAllDevices)->setChecked(true);
     FShowParametersForm->hide();
     const int title = aOnlyConnected ? 162 : 161;
     const QString caption = FServices.Settings.Caption(title);
@@ -568,6 +565,7 @@ void TBedFrame::OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompReal
         for (const TParameterValue &v : aStompRealTime->ParameterValues())
             FParametersListBox->addItem(ParameterRowHtml(FServices.Settings, v.Name(), v.Value()));
     } else {
+        FShowParametersForm->setGeometry(FParametersListBox->viewport()->rect());
         FShowParametersForm->show();
         FShowParametersForm->raise();
         FShowParametersForm->FillParametersView(aStompRealTime->ParameterDevices());

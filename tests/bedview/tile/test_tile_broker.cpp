@@ -3,6 +3,7 @@
 // row's take-charge button reaches the simulator as a take-in-charge request
 // whose answer marks the row.
 #include "TileTestKit.h"
+#include "TileWard.h"
 
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
@@ -13,8 +14,6 @@
 #include "protocol/uMessaging.h"
 #include "protocol/uStompSender.h"
 #include "transport/StompClient.h"
-#include "wardsim/WardBroker.h"
-#include "wardsim/WardRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,64 +66,20 @@ struct OneTileWindow final : IParserMainWindow {
     TBedFrame *Tile = nullptr;
 };
 
-WardDestinations UniqueDestinations()
-{
-    const QString base = halvora::test::uniqueDestination(QStringLiteral("tile"));
-    WardDestinations d;
-    d.installation = base + ".install";
-    d.echo = base + ".echo";
-    d.alarm = base + ".alarm";
-    d.bed = base + ".bed";
-    d.device = base + ".dev";
-    d.deviceDetail = base + ".devDet";
-    d.alarmList = base + ".al";
-    d.pumpsList = base + ".pumps";
-    return d;
-}
-
-StompClientPtr Connect()
-{
-    return StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {}, QStringLiteral("guest"),
-                                QStringLiteral("guest"), STOMP_Version_1_0);
-}
+} // namespace
 
 TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
 {
-    // The simulator, wired as its program wires it.
-    WardServerOptions serverOptions;
-    serverOptions.destinations = UniqueDestinations();
-    const WardDestinations &dest = serverOptions.destinations;
-    WardState ward(WardOptions{.beds = 4});
-    WardServer server(ward, serverOptions);
-    WardRunOptions quiet;
-    quiet.mode = WardRunOptions::Mode::Quiet;
-    quiet.keepAliveMs = 60000;
-    std::unique_ptr<WardBroker> simBroker;
-    WardRunner runner(server, quiet, [&](const WardMessage &m) { simBroker->send(m); }, [](const QString &) {});
-    QList<QList<QPair<QString, QString>>> requests;
-    WardBroker::Settings brokerSettings;
-    brokerSettings.host = halvora::test::brokerHost();
-    brokerSettings.port = halvora::test::brokerPort();
-    simBroker = std::make_unique<WardBroker>(
-        brokerSettings, dest.echo,
-        [&](const QList<QPair<QString, QString>> &h, const QString &b) {
-            requests << h;
-            runner.onRequest(h, b);
-        },
-        [](const QString &) {});
-    simBroker->open();
+    TileWard sim(QStringLiteral("tile"));
+    const WardDestinations &dest = sim.Destinations();
+    WardState &ward = sim.Ward();
+    WardServer &server = sim.Server();
+    WardBroker *simBroker = &sim.Broker();
+    const auto &requests = sim.Requests;
 
     // The station side: its listened alarm destination, parser and one tile.
-    StompClientPtr listener = Connect();
-    auto receipt = StompUtils::NewHeaders();
-    receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
-    listener->Subscribe(dest.alarm, amAuto, receipt);
-    QElapsedTimer waited;
-    waited.start();
-    bool subscribed = false;
-    while (!subscribed && waited.elapsed() < 5000)
-        subscribed = listener->Receipt(QStringLiteral("subscribed"));
-    ASSERT_TRUE(subscribed);
+    StompClientPtr listener = SubscribedSession(dest.alarm);
+    ASSERT_TRUE(listener);
 
     TMessageManager bus;
     OneTileWindow window(bus);
@@ -193,8 +148,4 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     for (const QString &error : poster.Errors)
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 
-    simBroker->close();
-    runner.stop();
 }
-
-} // namespace

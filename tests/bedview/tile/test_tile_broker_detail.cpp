@@ -3,6 +3,7 @@
 // the tile; the tile's device list and the selected device's live values
 // come from the simulator.
 #include "TileTestKit.h"
+#include "TileWard.h"
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
@@ -16,8 +17,6 @@
 #include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
 #include "transport/StompClient.h"
-#include "wardsim/WardBroker.h"
-#include "wardsim/WardRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,61 +77,17 @@ struct OneTileWindow final : IParserMainWindow {
     TBedFrame *Tile = nullptr;
 };
 
-WardDestinations UniqueDestinations()
-{
-    const QString base = halvora::test::uniqueDestination(QStringLiteral("tiledetail"));
-    WardDestinations d;
-    d.installation = base + ".install";
-    d.echo = base + ".echo";
-    d.alarm = base + ".alarm";
-    d.bed = base + ".bed";
-    d.device = base + ".dev";
-    d.deviceDetail = base + ".devDet";
-    d.alarmList = base + ".al";
-    d.pumpsList = base + ".pumps";
-    return d;
-}
-
 } // namespace
 
 TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive)
 {
-    WardServerOptions serverOptions;
-    serverOptions.destinations = UniqueDestinations();
-    const WardDestinations &dest = serverOptions.destinations;
-    WardState ward(WardOptions{.beds = 4});
-    WardServer server(ward, serverOptions);
-    WardRunOptions quiet;
-    quiet.mode = WardRunOptions::Mode::Quiet;
-    quiet.keepAliveMs = 60000;
-    std::unique_ptr<WardBroker> simBroker;
-    WardRunner runner(server, quiet, [&](const WardMessage &m) { simBroker->send(m); }, [](const QString &) {});
-    QList<QList<QPair<QString, QString>>> requests;
-    WardBroker::Settings brokerSettings;
-    brokerSettings.host = halvora::test::brokerHost();
-    brokerSettings.port = halvora::test::brokerPort();
-    simBroker = std::make_unique<WardBroker>(
-        brokerSettings, dest.echo,
-        [&](const QList<QPair<QString, QString>> &h, const QString &b) {
-            requests << h;
-            runner.onRequest(h, b);
-        },
-        [](const QString &) {});
-    simBroker->open();
+    TileWard sim(QStringLiteral("tiledetail"));
+    const WardDestinations &dest = sim.Destinations();
+    WardServer &server = sim.Server();
 
     // The station listens to the bed lists.
-    StompClientPtr listener = StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {},
-                                                   QStringLiteral("guest"), QStringLiteral("guest"),
-                                                   STOMP_Version_1_0);
-    auto receipt = StompUtils::NewHeaders();
-    receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
-    listener->Subscribe(dest.bed, amAuto, receipt);
-    QElapsedTimer waited;
-    waited.start();
-    bool subscribed = false;
-    while (!subscribed && waited.elapsed() < 5000)
-        subscribed = listener->Receipt(QStringLiteral("subscribed"));
-    ASSERT_TRUE(subscribed);
+    StompClientPtr listener = SubscribedSession(dest.bed);
+    ASSERT_TRUE(listener);
 
     TMessageManager bus;
     OneTileWindow window;
@@ -154,7 +109,7 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     Tdm_CommonData common;
     WorkerPoster poster;
     SilentSound sound;
-    const WardBed &wardBed = ward.beds()[0];
+    const WardBed &wardBed = sim.Ward().beds()[0];
     TBedFrameServices services{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0,
                                {}, {}, {}};
     services.ParseReply = [&parser](const StompFramePtr &aFrame, const QString &aQueue) {
@@ -238,7 +193,4 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     }
     for (const QString &error : poster.Errors)
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-
-    simBroker->close();
-    runner.stop();
 }

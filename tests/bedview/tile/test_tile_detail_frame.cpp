@@ -118,6 +118,13 @@ protected:
         }
     }
 
+    // On the indicator: a radio button takes clicks on its circle and text only.
+    static void ClickRadio(QWidget &aFrame, const char *aName)
+    {
+        auto *radio = Child<QRadioButton>(aFrame, aName);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+    }
+
     static TStompDeviceListMessage DeviceList(const char *aBedId, TDeviceList aDevices)
     {
         TStompDeviceListMessage list;
@@ -257,7 +264,7 @@ TEST_F(TileDetailFrame, DeviceListFilterSelectionAndDetailRequest)
     ASSERT_TRUE(frame->timerDelayRequest().isActive());
     EXPECT_EQ(frame->timerDelayRequest().interval(), 100);
 
-    QTest::mouseClick(Child<QRadioButton>(*frame, "rbAlDevices"), Qt::LeftButton);
+    ClickRadio(*frame, "rbAlDevices");
     ASSERT_EQ(list->count(), 3);
     QStringList statuses;
     for (int row = 0; row < 3; ++row)
@@ -266,7 +273,7 @@ TEST_F(TileDetailFrame, DeviceListFilterSelectionAndDetailRequest)
     EXPECT_EQ(statuses, (QStringList{"100", "300", "500"}));
     EXPECT_EQ(frame->StoredDeviceList()->DeviceList()[1].Status(), 0) << "the stored copy keeps what came";
 
-    QTest::mouseClick(Child<QRadioButton>(*frame, "rbOnlyConnectedDevices"), Qt::LeftButton);
+    ClickRadio(*frame, "rbOnlyConnectedDevices");
     ASSERT_EQ(list->count(), 1);
     frame->timerDelayRequest().stop();
     frame->RequestDeviceDetail();
@@ -329,6 +336,8 @@ TEST_F(TileDetailFrame, MenuAndExternalApplication)
             EXPECT_EQ(shown, (QStringList{"Patient Information", "Code Blue"}));
         } else {
             EXPECT_EQ(shown, (QStringList{"Patient Information", "Code Blue", "Open VITRAC"}));
+            frame->PatientInformation1Click();
+            EXPECT_EQ(Child<QLabel>(*frame, "eAdtBed")->toolTip(), "Vitrac BedID:DEV&7");
             frame->puMenu()->findChild<QAction *>(QStringLiteral("mnuOpenExternaApplication"))->trigger();
             EXPECT_EQ(Opened, QStringList{"http://video.ward/app?bedid=DEV%267"});
         }
