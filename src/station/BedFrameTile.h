@@ -37,10 +37,15 @@ public:
     {
         FFrame.OnStompNotificationAlarmMessage(std::move(aRecord));
     }
-    // The tile shows devices and live values once it has its device view;
-    // until then these records end here.
-    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage>, bool) override {}
-    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime>) override {}
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage> aRecord, bool aReload) override
+    {
+        if (aRecord)
+            FFrame.OnStompDeviceList(*aRecord, aReload);
+    }
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aRecord) override
+    {
+        FFrame.OnStompRealTime(std::move(aRecord));
+    }
 
 private:
     TBedFrame &FFrame;

@@ -73,7 +73,8 @@ std::vector<TCreatedTile> BedTiles(const TTileFactoryContext &aContext)
                                     TBedFrameServices{.Settings = settings,
                                                       .Poster = aContext.Poster,
                                                       .Sound = sound,
-                                                      .Bus = TMessageManager::DefaultManager()});
+                                                      .Bus = TMessageManager::DefaultManager(),
+                                                      .ParseReply = aContext.ParseReply});
         frame->SetPosIni(position.section(u'=', 0, 0));
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
@@ -263,7 +264,10 @@ void TMainForm::PrepareBeds()
     auto *grid = static_cast<QGridLayout *>(BedListPanel->layout());
     const int columns = std::max(1, Conf().fMAXCOL);
     int index = 0;
-    for (TCreatedTile &created : factory({Conf(), *FWorker, *FdmCommon, BedListPanel})) {
+    const auto parseReply = [this](const StompFramePtr &aFrame, const QString &aDestination) {
+        OnMessage(aDestination, aFrame);
+    };
+    for (TCreatedTile &created : factory({Conf(), *FWorker, *FdmCommon, BedListPanel, parseReply})) {
         if (index >= kMaxBeds)
             break;
         FTileWidgets.push_back(created.Widget);

@@ -42,6 +42,8 @@ struct TTileFactoryContext {
     IRequestPoster &Poster;
     Tdm_CommonData &Common;
     QWidget *Parent;
+    // Hands a device details answer to the parser (frame, destination).
+    std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
 };
 
 // Makes one tile per configured bed position.
