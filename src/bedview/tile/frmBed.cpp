@@ -283,11 +283,10 @@ void TBedFrame::RenderBedHeader()
         const QColor text = parseMarkupColor(look.TextColor).value_or(Qt::white);
         const QColor tile = parseMarkupColor(look.TileColor).value_or(Qt::black);
         SetColors(*FBedPanel, QPalette::Window, tile, QPalette::WindowText, text);
-        for (THTMLabel *label : {FHTMLHeader, FHTMLImage, FHTMLImageCamera}) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, text);
-            label->setPalette(palette);
-        }
+        // The header labels carry the tile colour themselves: a label paints
+        // its own background, which would otherwise hide the severity.
+        for (THTMLabel *label : {FHTMLHeader, FHTMLImage, FHTMLImageCamera})
+            SetColors(*label, QPalette::Window, tile, QPalette::WindowText, text);
         FShownTileColor = look.TileColor;
         FShownTextColor = look.TextColor;
     }

@@ -93,6 +93,30 @@ TEST_F(TileFrame, CreationNamesColoursAndHeader)
     EXPECT_FALSE(headless->BedPanel()->isVisible());
 }
 
+// What a nurse sees from across the room is the header's painted colour.
+TEST_F(TileFrame, HeaderIsPaintedInTheSeverityColour)
+{
+    const struct {
+        TAlarmSeverity severity;
+        QColor colour;
+    } cases[] = {{asHigh, QColor(0xFF, 0, 0)},
+                 {asMedium, QColor(0xFF, 0x6D, 0x09)},
+                 {asLow, QColor(0xFF, 0xFF, 0)},
+                 {asTechnical, QColor(0, 0xFF, 0xFF)},
+                 {asNoConnection, QColor(0xFF, 0, 0)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.severity));
+        auto frame = Make(QStringLiteral("B1"));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), c.severity));
+        const QImage header = frame->BedPanel()->grab().toImage();
+        ASSERT_FALSE(header.isNull());
+        // Right of centre, clear of the bed name at the left and the pictures at the right.
+        EXPECT_EQ(header.pixelColor(header.width() / 2, header.height() - 3), c.colour);
+    }
+}
+
 TEST_F(TileFrame, ClickOnTakeChargeSendsTheRequestAndTheAnswerMarksTheRow)
 {
     auto frame = Make(QStringLiteral("B1"));
