@@ -285,7 +285,7 @@ void TBedFrame::RenderBedHeader()
         SetColors(*FBedPanel, QPalette::Window, tile, QPalette::WindowText, text);
         // The header labels carry the tile colour themselves: a label paints
         // its own background, which would otherwise hide the severity.
-        for (THTMLabel *label : {FHTMLHeader, FHTMLImage, FHTMLImageCamera})
+        for (THTMLabel *label : FBedPanel->findChildren<THTMLabel *>(Qt::FindDirectChildrenOnly))
             SetColors(*label, QPalette::Window, tile, QPalette::WindowText, text);
         FShownTileColor = look.TileColor;
         FShownTextColor = look.TextColor;

@@ -112,8 +112,9 @@ TEST_F(TileFrame, HeaderIsPaintedInTheSeverityColour)
         frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), c.severity));
         const QImage header = frame->BedPanel()->grab().toImage();
         ASSERT_FALSE(header.isNull());
-        // Right of centre, clear of the bed name at the left and the pictures at the right.
-        EXPECT_EQ(header.pixelColor(header.width() / 2, header.height() - 3), c.colour);
+        // Along the bottom edge, under the bed name, the pictures and the detail button.
+        for (int x : {2, header.width() / 2, header.width() - 3})
+            EXPECT_EQ(header.pixelColor(x, header.height() - 2), c.colour) << x;
     }
 }
 
