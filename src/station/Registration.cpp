@@ -34,15 +34,22 @@ void TRegistration::Start(const TRegistrationSettings &aSettings,
                  });
 }
 
-void TRegistration::OnInstallation(int aAttempt, const StompFramePtr &aReply, const QString &aError)
+bool TRegistration::AnswerEndsHere(int aAttempt, const QString &aError)
 {
     if (aAttempt != FAttempt || !FRunning)
+        return true;
+    if (aError.isEmpty())
+        return false;
+    FOutcome.Result = TRegistrationOutcome::TResult::SendError;
+    FOutcome.Error = aError;
+    Finish(FOutcome);
+    return true;
+}
+
+void TRegistration::OnInstallation(int aAttempt, const StompFramePtr &aReply, const QString &aError)
+{
+    if (AnswerEndsHere(aAttempt, aError))
         return;
-    if (!aError.isEmpty()) {
-        FOutcome.Result = TRegistrationOutcome::TResult::SendError;
-        FOutcome.Error = aError;
-        return Finish(FOutcome);
-    }
     if (!aReply) {
         FOutcome.Result = TRegistrationOutcome::TResult::NoAnswer;
         return Finish(FOutcome);
@@ -74,13 +81,8 @@ void TRegistration::OnInstallation(int aAttempt, const StompFramePtr &aReply, co
 
 void TRegistration::OnDepartment(int aAttempt, const StompFramePtr &aReply, const QString &aError)
 {
-    if (aAttempt != FAttempt || !FRunning)
+    if (AnswerEndsHere(aAttempt, aError))
         return;
-    if (!aError.isEmpty()) {
-        FOutcome.Result = TRegistrationOutcome::TResult::SendError;
-        FOutcome.Error = aError;
-        return Finish(FOutcome);
-    }
     const std::unique_ptr<TStompMessage> answer = aReply ? FParse(aReply) : nullptr;
     const auto *pin = dynamic_cast<const TStompPINMessage *>(answer.get());
     if (!pin) {

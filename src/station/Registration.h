@@ -58,6 +58,9 @@ private:
     void OnInstallation(int aAttempt, const StompFramePtr &aReply, const QString &aError);
     void OnDepartment(int aAttempt, const StompFramePtr &aReply, const QString &aError);
     void Finish(TRegistrationOutcome aOutcome);
+    // True when an answer is no longer awaited or its request failed (the
+    // attempt is then finished with the error).
+    bool AnswerEndsHere(int aAttempt, const QString &aError);
     TOutgoingRequest Request(StompHeadersPtr aHeaders, int aTimeoutMs) const;
 
     IRequestPoster &FPoster;
