@@ -1,7 +1,8 @@
 // Prints "name: value" lines: the latency of a request without reply and of
 // one answered at once by a responder, each next to a raw-socket baseline
-// doing the same connect, CONNECT, SEND (and SUBSCRIBE and wait) in the same
-// run; then the idle cost of the connection monitor and the bus.
+// taking the same protocol steps in the same run; then the idle cost of the
+// connection monitor and the bus. Exits 1 only when the station's side
+// failed; the baselines' failures are printed, not judged.
 //
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT, default 127.0.0.1:61613
 // (broker/BrokerAddress.h).
@@ -94,6 +95,37 @@ double TimeUs(const std::function<bool()> &call, int &failures)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The reply request as a minimal client makes it, step for step as the
+// station's sender: a reply session subscribed with a receipt (acknowledged
+// at once, as any client waiting on a receipt should), a request session
+// that sends, the wait for the answer, and the unsubscribe.
+bool RawReplyRequest(const std::string &replies, const std::string &request)
+{
+    RawStomp replySession;
+    if (!replySession.Handshake()
+        || !replySession.Send("SUBSCRIBE\ndestination:" + replies + "\nack:auto\nreceipt:r\n\n")
+        || raw_stomp::FrameCommand(replySession.Receive(3000)) != "RECEIPT")
+        return false;
+    replySession.AcknowledgeNow();
+    RawStomp requestSession;
+    const bool answered = requestSession.Handshake() && requestSession.Send(request)
+                          && raw_stomp::FrameCommand(replySession.Receive(3000)) == "MESSAGE";
+    replySession.Send("UNSUBSCRIBE\ndestination:" + replies + "\n\n");
+    return answered;
+}
+
+// Runs both, the station's first when asked.
+void InTurn(bool stationFirst, const std::function<void()> &station, const std::function<void()> &baseline)
+{
+    if (stationFirst) {
+        station();
+        baseline();
+    } else {
+        baseline();
+        station();
+    }
+}
+
 std::string Unique(const char *stem)
 {
     return "/topic/bench." + std::string(stem) + "."
@@ -138,39 +170,39 @@ int main(int argc, char **argv)
 
     std::vector<double> request, requestBase, reply, replyBase, session, handshake;
     int requestFailures = 0, requestBaseFailures = 0, replyFailures = 0, replyBaseFailures = 0,
-        sessionFailures = 0;
+        sessionFailures = 0, handshakeFailures = 0;
     const QString qRequests = QString::fromStdString(requests);
     const QString qReplies = QString::fromStdString(replies);
     const QString qSilent = QString::fromStdString(silentRequests);
     const auto installHeaders = TStompHeadersFactory::NewInstallationHeaders("1", "G");
 
-    // Alternate the four so that drift of the broker hits them alike.
-    for (int i = 0; i < rounds; ++i) {
+    const auto timeRequest = [&] {
         request.push_back(TimeUs([&] {
             QString error;
             TStompSender::SendMessage(settings, host, qSilent, {}, "echo", headers, error, 3000);
             return error.isEmpty();
         }, requestFailures));
+    };
+    const auto timeRequestBase = [&] {
         requestBase.push_back(TimeUs([&] {
             RawStomp session;
             return session.Handshake() && session.Send(sendFrame);
         }, requestBaseFailures));
+    };
+    const auto timeReply = [&] {
         reply.push_back(TimeUs([&] {
             QString error;
             return TStompSender::SendMessage(settings, host, qRequests, qReplies, "echo",
                                              installHeaders, error, 3000)
                    != nullptr;
         }, replyFailures));
-        replyBase.push_back(TimeUs([&] {
-            RawStomp replySession;
-            if (!replySession.Handshake()
-                || !replySession.Send("SUBSCRIBE\ndestination:" + replies + "\nack:auto\n\n"))
-                return false;
-            RawStomp requestSession;
-            return requestSession.Handshake() && requestSession.Send(replyRequest)
-                   && replySession.Receive(3000).rfind("MESSAGE", 0) == 0;
-        }, replyBaseFailures));
-        // Where the time of a request goes: one session's connect and handshake.
+    };
+    const auto timeReplyBase = [&] {
+        replyBase.push_back(TimeUs([&] { return RawReplyRequest(replies, replyRequest); },
+                                   replyBaseFailures));
+    };
+    // Where the time of a request goes: one session's connect and handshake.
+    const auto timeSession = [&] {
         session.push_back(TimeUs([&] {
             try {
                 return StompUtils::NewStomp(host, settings.Port, {}, settings.Login,
@@ -180,11 +212,21 @@ int main(int argc, char **argv)
                 return false;
             }
         }, sessionFailures));
-        handshake.push_back(TimeUs([&] { return RawStomp().Handshake(); }, sessionFailures));
+    };
+    const auto timeHandshake = [&] {
+        handshake.push_back(TimeUs([&] { return RawStomp().Handshake(); }, handshakeFailures));
+    };
+
+    // Each measurement next to its baseline, so that drift of the broker hits
+    // both alike, and in turns first, so that neither always follows the
+    // broker's clean-up of the same closed sessions.
+    for (int i = 0; i < rounds; ++i) {
+        const bool stationFirst = i % 2 == 0;
+        InTurn(stationFirst, timeRequest, timeRequestBase);
+        InTurn(stationFirst, timeReply, timeReplyBase);
+        InTurn(stationFirst, timeSession, timeHandshake);
     }
-    const bool failed = requestFailures + requestBaseFailures + replyFailures + replyBaseFailures
-                            + sessionFailures
-                        > 0;
+    const bool failed = requestFailures + replyFailures + sessionFailures > 0;
 
     const Stats r = Summarise(request), rb = Summarise(requestBase);
     const Stats q = Summarise(reply), qb = Summarise(replyBase);
@@ -205,6 +247,8 @@ int main(int argc, char **argv)
     Print("failed_request_baselines", requestBaseFailures);
     Print("unanswered_replies", replyFailures);
     Print("unanswered_reply_baselines", replyBaseFailures);
+    Print("failed_session_opens", sessionFailures);
+    Print("failed_session_open_baselines", handshakeFailures);
 
     // Idle costs: a second of the process doing nothing, with and without a
     // running monitor (1 s checks, as in the station).

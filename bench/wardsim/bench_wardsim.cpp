@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -75,27 +76,52 @@ void benchStorm(int perSecond, int seconds)
 
     // The receiver has a thread and session of its own, like a station's listener.
     std::vector<qint64> latencies;
-    std::atomic<bool> ready{false};
+    enum ReceiverState { Starting, Ready, Failed };
+    std::atomic<ReceiverState> state{Starting};
+    QString failure;
     const int total = perSecond * seconds;
     std::thread receiver([&] {
-        auto session = StompUtils::NewStomp(settings.host, settings.port, {}, settings.login, settings.passcode,
-                                            STOMP_Version_1_0);
-        auto headers = StompUtils::NewHeaders();
-        headers->Add(QStringLiteral("receipt"), QStringLiteral("bench"));
-        session->Subscribe(options.destinations.alarm, amAuto, headers);
-        while (!session->Receipt(QStringLiteral("bench"))) {
-        }
-        ready = true;
-        StompFramePtr frame;
-        while (int(latencies.size()) < total && session->Receive(frame, 3000)) {
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            const QString guid = frame->Headers()->Value(QStringLiteral("f")).section(QLatin1Char('|'), 2, 2);
-            if (const auto stamp = parseStormStamp(guid))
-                latencies.push_back(now - stamp->sentMs);
+        try {
+            auto session = StompUtils::NewStomp(settings.host, settings.port, {}, settings.login,
+                                                settings.passcode, STOMP_Version_1_0);
+            auto headers = StompUtils::NewHeaders();
+            headers->Add(QStringLiteral("receipt"), QStringLiteral("bench"));
+            session->Subscribe(options.destinations.alarm, amAuto, headers);
+            QElapsedTimer waited;
+            waited.start();
+            while (!session->Receipt(QStringLiteral("bench"))) {
+                if (waited.elapsed() > 10000)
+                    throw EStomp(QStringLiteral("no receipt for the subscription within 10 s"));
+            }
+            state = Ready;
+            StompFramePtr frame;
+            while (int(latencies.size()) < total && session->Receive(frame, 3000)) {
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                const QString guid = frame->Headers()->Value(QStringLiteral("f")).section(QLatin1Char('|'), 2, 2);
+                if (const auto stamp = parseStormStamp(guid))
+                    latencies.push_back(now - stamp->sentMs);
+            }
+        } catch (const EStomp &e) {
+            failure = e.Message(); // published by the store below
+            state = Failed;
         }
     });
-    while (!ready)
+    // The receiver bounds its own waits (connect, handshake, receipt); this
+    // one only guards against it hanging anyway.
+    QElapsedTimer started;
+    started.start();
+    while (state == Starting && started.elapsed() < 60000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (state == Starting) {
+        // The receiver still uses this frame's variables: leave at once.
+        std::puts("storm: receiver not subscribed within 60 s");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    if (state == Failed) {
+        receiver.join();
+        throw EStomp(failure);
+    }
 
     WardRunOptions run;
     run.mode = WardRunOptions::Mode::Storm;

@@ -36,6 +36,10 @@ TConfigSecrets TConfigSecrets::Load(const QString &keyFile)
         return s;
     }
     const TIniFile ini(keyFile);
+    if (ini.Unreadable()) {
+        s.problems << QStringLiteral("%1 cannot be read; built-in secrets are used").arg(keyFile);
+        return s;
+    }
     const QByteArray key = ini.ReadString(SecretsSection, QStringLiteral("CIPHER_KEY"), QString()).toUtf8();
     if (key.size() == 32)
         s.cipherKey = key;

@@ -1,10 +1,21 @@
 #include "config/IniFile.h"
 
+#include "config/Windows1252.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <filesystem>
 
 namespace {
+
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QString LeftoverMark = QStringLiteral(".saving-");
 
 bool SameName(const QString &a, const QString &b)
 {
@@ -20,6 +31,75 @@ QString OneLine(QString value)
     return value;
 }
 
+bool IsUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString ignored = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString SaveName(const QString &fileName)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = fileName + LeftoverMark;
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+    return name;
+}
+
+enum class TWritten { Whole, NotCreated, Failed };
+
+TWritten WriteWhole(const QString &fileName, const QByteArray &bytes, bool directFallback)
+{
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(directFallback);
+    if (!file.open(QIODevice::WriteOnly))
+        return TWritten::NotCreated;
+    // The write only fills a buffer; a disk that fills up shows in the flush,
+    // and a commit after a failed flush would still rename the cut file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        file.commit();
+        return TWritten::Failed;
+    }
+    return file.commit() ? TWritten::Whole : TWritten::Failed;
+}
+
+// Written whole to a file of our own beside the target and renamed over it,
+// so that a crash or a full disk leaves the previous file whole instead of a
+// truncated one; the name marks what a killed save leaves behind.
+void WriteAtomically(const QString &fileName, const QByteArray &bytes)
+{
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isWritable())
+        throw EIniWrite(fileName);
+    const QString temporary = SaveName(fileName);
+    switch (WriteWhole(temporary, bytes, false)) {
+    case TWritten::Whole: {
+        if (info.exists())
+            QFile::setPermissions(temporary, info.permissions());
+        std::error_code error;
+        std::filesystem::rename(QFileInfo(temporary).filesystemAbsoluteFilePath(),
+                                info.filesystemAbsoluteFilePath(), error);
+        if (!error)
+            return;
+        QFile::remove(temporary);
+        throw EIniWrite(fileName);
+    }
+    case TWritten::Failed:
+        QFile::remove(temporary);
+        throw EIniWrite(fileName);
+    case TWritten::NotCreated:
+        break;
+    }
+    // Where only the file itself may be written, not its folder, it is
+    // written in place rather than not at all.
+    if (WriteWhole(fileName, bytes, true) != TWritten::Whole)
+        throw EIniWrite(fileName);
+    if (info.exists())
+        QFile::setPermissions(fileName, info.permissions());
+}
+
 } // namespace
 
 EIniWrite::EIniWrite(const QString &fileName)
@@ -30,27 +110,51 @@ EIniWrite::EIniWrite(const QString &fileName)
 TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName))
 {
     QFile file(fFileName);
+    if (!file.exists())
+        return;
+    QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
-        Parse(QString::fromUtf8(file.readAll()));
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        fReadError = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
+        return;
+    }
+    Parse(bytes);
 }
 
-void TIniFile::Parse(const QString &content)
+void TIniFile::Parse(const QByteArray &bytes)
 {
-    fCrLf = content.contains(QLatin1String("\r\n"));
-    QStringList lines = (content.startsWith(QChar(0xFEFF)) ? content.mid(1) : content).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString text : lines) {
-        if (text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
+    QByteArray body = bytes;
+    if (body.startsWith(Utf8Bom)) {
+        fBom = Utf8Bom;
+        body.remove(0, Utf8Bom.size());
+    }
+    if (!IsUtf8(body))
+        fEncoding = TEncoding::Windows1252;
+    if (body.contains("\r\n"))
+        fEol = QByteArrayLiteral("\r\n");
+    qsizetype at = 0;
+    while (at < body.size()) {
+        qsizetype end = body.indexOf('\n', at);
         Line line;
-        line.text = text;
-        const QString trimmed = text.trimmed();
+        if (end < 0) {
+            end = body.size();
+        } else {
+            line.eol = QByteArrayLiteral("\n");
+        }
+        QByteArray raw = body.mid(at, end - at);
+        if (!line.eol.isEmpty() && raw.endsWith('\r')) {
+            raw.chop(1);
+            line.eol = QByteArrayLiteral("\r\n");
+        }
+        at = end + 1;
+        line.text = fEncoding == TEncoding::Utf8 ? QString::fromUtf8(raw) : FromWindows1252(raw);
+        const QString trimmed = line.text.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.contains(QLatin1Char(']'))) {
             line.kind = Kind::Section;
             line.name = trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).trimmed();
         } else if (!trimmed.startsWith(QLatin1Char(';')) && trimmed.indexOf(QLatin1Char('=')) > 0) {
-            const int eq = trimmed.indexOf(QLatin1Char('='));
+            const int eq = int(trimmed.indexOf(QLatin1Char('=')));
             line.kind = Kind::Entry;
             line.name = trimmed.left(eq).trimmed();
             line.value = trimmed.mid(eq + 1).trimmed();
@@ -133,9 +237,11 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     entry.name = key;
     entry.value = OneLine(value).trimmed();
     entry.text = key + QLatin1Char('=') + OneLine(value);
+    entry.eol = fEol;
 
     const std::vector<Line> before = fLines;
     if (const int i = FindEntry(section, key); i >= 0) {
+        entry.eol = fLines[i].eol;
         fLines[i] = std::move(entry);
     } else if (const int header = FindSection(section); header >= 0) {
         // After the section's last entry, so blank lines and comments that
@@ -146,20 +252,11 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         fLines.insert(fLines.begin() + at, std::move(entry));
     } else {
         if (!fLines.empty() && !fLines.back().text.trimmed().isEmpty())
-            fLines.push_back(Line{});
-        Line title;
-        title.kind = Kind::Section;
-        title.name = section;
-        title.text = QLatin1Char('[') + section + QLatin1Char(']');
-        fLines.push_back(std::move(title));
+            fLines.push_back(Line{Kind::Other, {}, {}, {}, fEol});
+        fLines.push_back(Line{Kind::Section, section, {}, QLatin1Char('[') + section + QLatin1Char(']'), fEol});
         fLines.push_back(std::move(entry));
     }
-    try {
-        Save();
-    } catch (...) {
-        fLines = before; // memory keeps matching the file
-        throw;
-    }
+    SaveKeepingFormerState(before);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -174,12 +271,7 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
         return;
     const std::vector<Line> before = fLines;
     fLines.erase(fLines.begin() + i);
-    try {
-        Save();
-    } catch (...) {
-        fLines = before;
-        throw;
-    }
+    SaveKeepingFormerState(before);
 }
 
 void TIniFile::EraseSection(const QString &section)
@@ -189,31 +281,79 @@ void TIniFile::EraseSection(const QString &section)
         return;
     const std::vector<Line> before = fLines;
     fLines.erase(fLines.begin() + header, fLines.begin() + SectionEnd(header));
+    SaveKeepingFormerState(before);
+}
+
+void TIniFile::SaveKeepingFormerState(const std::vector<Line> &before)
+{
     try {
         Save();
     } catch (...) {
-        fLines = before;
+        fLines = before; // memory keeps matching the file
         throw;
     }
 }
 
-// Written beside the file and renamed over it, so that a crash or a full disk
-// leaves the previous file whole instead of a truncated one.
-void TIniFile::Save() const
+// Every line in the given encoding with its own line end; a last line that
+// had none keeps having none.
+QByteArray TIniFile::Serialized(TEncoding encoding, bool *representable) const
 {
-    const QFileInfo info(fFileName);
-    if (info.exists() && !info.isWritable())
+    *representable = true;
+    QByteArray bytes = fBom;
+    for (size_t i = 0; i < fLines.size(); ++i) {
+        const Line &line = fLines[i];
+        if (encoding == TEncoding::Utf8) {
+            bytes += line.text.toUtf8();
+        } else if (const std::optional<QByteArray> encoded = ToWindows1252(line.text)) {
+            bytes += *encoded;
+        } else {
+            *representable = false;
+            return {};
+        }
+        bytes += line.eol.isEmpty() && i + 1 < fLines.size() ? fEol : line.eol;
+    }
+    return bytes;
+}
+
+void TIniFile::Save()
+{
+    // What could not be read would be lost by writing what was understood.
+    if (Unreadable())
         throw EIniWrite(fFileName);
-    QByteArray bytes;
-    const QByteArray eol = fCrLf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    for (const Line &line : fLines)
-        bytes += line.text.toUtf8() + eol;
-    QSaveFile file(fFileName);
-    // Where only the file itself may be written, not its folder, it is
-    // written in place rather than not at all.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EIniWrite(fFileName);
-    if (info.exists())
-        QFile::setPermissions(fFileName, info.permissions());
+    bool representable = true;
+    TEncoding encoding = fEncoding;
+    QByteArray bytes = Serialized(encoding, &representable);
+    if (!representable) {
+        // A value the code page has no character for: the whole file moves
+        // to UTF-8 rather than lose it.
+        encoding = TEncoding::Utf8;
+        bytes = Serialized(encoding, &representable);
+    }
+    WriteAtomically(fFileName, bytes);
+    fEncoding = encoding;
+}
+
+bool TIniFile::IsSaveLeftover(const QString &fileName, const QString &candidate)
+{
+    const QFileInfo target(fileName);
+    const QFileInfo other(candidate);
+    static const QString Suffix = QStringLiteral("[a-z0-9]{6}(\\.[A-Za-z0-9]{6})?");
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName() + LeftoverMark) + Suffix));
+    return other.absolutePath() == target.absolutePath() && pattern.match(other.fileName()).hasMatch();
+}
+
+QStringList TIniFile::RemoveSaveLeftovers(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    const QDir folder = target.absoluteDir();
+    QStringList removed;
+    const QStringList names = folder.entryList({target.fileName() + LeftoverMark + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        if (IsSaveLeftover(fileName, path) && QFile::remove(path))
+            removed << path;
+    }
+    return removed;
 }

@@ -35,7 +35,11 @@ bool WriteWholeFile(const QString &fileName, const QString &text)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = text.toUtf8();
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // A failed flush (a full disk) must keep the commit from renaming a cut file.
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
+        return file.commit();
+    file.cancelWriting();
+    return false;
 }
 
 // Opens the INI file for one operation unless it is open already.
@@ -77,6 +81,8 @@ TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std
     QDir(fEnv.currentFolder).mkpath(QStringLiteral("log"));
     ResolveFolders();
     fIniFileName = fDirExe + QLatin1String(IniName);
+    for (const QString &leftover : TIniFile::RemoveSaveLeftovers(fIniFileName))
+        ConfigLogError(leftover + QStringLiteral(" left by an interrupted save was removed"));
     InstallDefaults();
     LoadFromFile(false);
 }
@@ -165,8 +171,22 @@ void TConfiguration::OpenIniFile()
         }
     }
     fIniFile = std::make_unique<TIniFile>(fIniFileName);
+    if (fIniFile->Unreadable())
+        ReportUnreadableIni();
     if (!existed)
         ProtectPasswords();
+}
+
+// Shown once: every later operation meets the same file.
+void TConfiguration::ReportUnreadableIni()
+{
+    if (fUnreadableReported)
+        return;
+    fUnreadableReported = true;
+    const QString text = fIniFileName + QStringLiteral(" cannot be read (") + fIniFile->ReadError()
+                         + QStringLiteral("): default settings are used and the file is left unchanged");
+    ConfigLogError(text);
+    Ui().ShowMessage(text);
 }
 
 void TConfiguration::CloseIniFile(bool /*aSave: every write has reached the file*/)
@@ -192,7 +212,8 @@ QString TConfiguration::ReadValue(const QString &aSection, const QString &aKey, 
 {
     IniScope scope(*this);
     QString value = fIniFile->ReadString(SectionName(aSection), aKey, aDefault);
-    if (aEncrypted) {
+    // Nothing was read, so a default is plain text, not cipher text.
+    if (aEncrypted && !fIniFile->Unreadable()) {
         value = CryptText(value, false);
         if (value.trimmed().isEmpty())
             value.clear();
@@ -204,6 +225,8 @@ void TConfiguration::WriteValue(const QString &aSection, const QString &aKey, bo
                                 const QString &aValue)
 {
     IniScope scope(*this);
+    if (fIniFile->Unreadable())
+        return; // reported when opened; writing would replace what could not be read
     QString value = aValue;
     if (aEncrypted)
         value = CryptText(aValue.trimmed().isEmpty() ? BlankPassword : aValue, true);
@@ -496,7 +519,8 @@ void TConfiguration::SaveMonitorPosition(int aMonitor)
     IniScope scope(*this);
     const int monitors = Screen().MonitorCount();
     fMonitor = aMonitor > monitors ? monitors : aMonitor;
-    fIniFile->WriteInteger(QStringLiteral("LAYOUT_1"), QStringLiteral("MONITOR"), fMonitor);
+    if (!fIniFile->Unreadable())
+        fIniFile->WriteInteger(QStringLiteral("LAYOUT_1"), QStringLiteral("MONITOR"), fMonitor);
 }
 
 void TConfiguration::OpenDefault()

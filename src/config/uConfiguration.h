@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <memory>
 
+// The events that sound, each with a built-in tone of its own for when its
+// configured file is not set or cannot be played.
+enum class TSoundEvent { Alarm, Help, BlueCode, Disconnection };
+
 class TConfiguration
 {
 public:
@@ -51,7 +55,8 @@ public:
     void PurgeOldLogs();
 
     // --- services -------------------------------------------------------------
-    void PlaySound(const QString &ASoundFileName);
+    // `ASoundFileName` is the event's configured file (fSoundAlarm ...).
+    void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent);
     void StopSound();
     void UnmuteEndpoint();
     void SetEndpointVolume(int aLevel);
@@ -218,6 +223,7 @@ private:
     void InstallDefaults();
     bool CopyDefault(const QString &source, const QString &target);
     void ProtectPasswords();
+    void ReportUnreadableIni();
     QString SectionName(const QString &aSection) const;
     QString ReadText(const QString &section, const QString &key, const QString &def);
     bool ReadFlag(const QString &section, const QString &key, bool def);
@@ -228,7 +234,7 @@ private:
     void ReadTemplateKeys();
     void ReadColumnKeys();
     void ReadBedPositions();
-    QString BuiltInSoundFor(const QString &fileName) const;
+    QString BuiltInSoundFor(TSoundEvent aEvent) const;
     QString StationFolderPiece() const;
     QString ParamPiece() const;
     void StartSupervisor(bool aRestart);
@@ -237,6 +243,7 @@ private:
     TConfigSecrets fSecrets;
     bool fSoundON = false;
     bool FSoundSetting = true;
+    bool fUnreadableReported = false;
 };
 
 // The single configuration of the process, made on the first call. The

@@ -23,7 +23,7 @@ constexpr const char *LineEnd = "\n";
 
 } // namespace
 
-void TConfiguration::PlaySound(const QString &ASoundFileName)
+void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent)
 {
     if (!fSoundActive || fSoundON)
         return;
@@ -39,9 +39,10 @@ void TConfiguration::PlaySound(const QString &ASoundFileName)
     if (QFileInfo(file).isFile() && fEnv.player->PlayLooping(file))
         return;
     // An alarm must never fall silent without a trace: say why, and sound
-    // the built-in tone of the same event.
-    const QString builtIn = BuiltInSoundFor(ASoundFileName);
-    ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
+    // the built-in tone of the same event (also the tone of an unset key).
+    const QString builtIn = BuiltInSoundFor(aEvent);
+    if (!ASoundFileName.isEmpty())
+        ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
     if (!fEnv.player->PlayLooping(builtIn))
         ConfigLogError(QStringLiteral("Built-in sound \"%1\" cannot be played").arg(builtIn));
 }
@@ -55,18 +56,18 @@ void TConfiguration::StopSound()
     fEnv.player->Stop();
 }
 
-QString TConfiguration::BuiltInSoundFor(const QString &fileName) const
+// By event, not by file name: with the SOUND_* keys empty every name is the
+// same and only the event tells a help call from an alarm.
+QString TConfiguration::BuiltInSoundFor(TSoundEvent aEvent) const
 {
-    QString name = QStringLiteral("alarm.wav");
-    if (fileName == fSoundAlarm)
-        name = QStringLiteral("alarm.wav");
-    else if (fileName == fSoundHelp)
-        name = QStringLiteral("help.wav");
-    else if (fileName == fSoundBlueCode)
-        name = QStringLiteral("code_blue.wav");
-    else if (fileName == fSoundDisconnection)
-        name = QStringLiteral("disconnection.wav");
-    return fDirExe + WithSeparator(QStringLiteral("sounds")) + name;
+    const char *name = "alarm.wav";
+    switch (aEvent) {
+    case TSoundEvent::Alarm: name = "alarm.wav"; break;
+    case TSoundEvent::Help: name = "help.wav"; break;
+    case TSoundEvent::BlueCode: name = "code_blue.wav"; break;
+    case TSoundEvent::Disconnection: name = "disconnection.wav"; break;
+    }
+    return fDirExe + WithSeparator(QStringLiteral("sounds")) + QLatin1String(name);
 }
 
 void TConfiguration::UnmuteEndpoint()
@@ -99,11 +100,25 @@ QString TConfiguration::StationFolderPiece() const
     return QStringLiteral(" DIR=") + Quote + fDirExe + Quote;
 }
 
+namespace {
+
+// A dir= argument, or a bare one that the restarted station takes as its data
+// folder. monitor= and layout= carry a number or a name, which a trailing
+// separator would spoil.
+bool IsFolderArgument(const QString &argument)
+{
+    const QString lower = argument.toLower();
+    return lower.contains(u"dir=") || !(lower.contains(u"monitor=") || lower.contains(u"layout="));
+}
+
+} // namespace
+
 QString TConfiguration::ParamPiece() const
 {
     if (fEnv.arguments.isEmpty() || fEnv.arguments.first().isEmpty())
         return QString();
-    return QStringLiteral(" PARAM=") + WithSeparator(fEnv.arguments.first());
+    const QString &first = fEnv.arguments.first();
+    return QStringLiteral(" PARAM=") + (IsFolderArgument(first) ? WithSeparator(first) : first);
 }
 
 QString TConfiguration::RestartCommandLine() const

@@ -7,7 +7,7 @@
 QString TBRNUtility::GetUniqueId()
 {
     namespace id = platform::identity;
-    return Md5Hex(id::ExecutablePath() + id::MachineId() + id::ProductUuid() + GetMACAddresses());
+    return Md5Hex(id::ExecutablePath() + id::MachineId() + GetMACAddresses());
 }
 
 QString TBRNUtility::GetMACAddresses()

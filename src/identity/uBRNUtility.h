@@ -7,9 +7,10 @@ class TBRNUtility {
 public:
     TBRNUtility() = delete;
 
-    // MD5 of executable path + machine id + product id + MAC addresses, as
-    // 32 lower-case hexadecimal digits. Unreadable parts count as empty, so
-    // it always answers.
+    // MD5 of executable path + machine id + MAC addresses, as 32 lower-case
+    // hexadecimal digits. Only sources every user can read are used, so a
+    // root start and a user start give the same identifier; unreadable parts
+    // count as empty, so it always answers.
     static QString GetUniqueId();
 
     // MAC addresses of the physical adapters joined by "-".

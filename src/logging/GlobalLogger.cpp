@@ -64,6 +64,42 @@ void TGlobalLogger::Initialize(const QString &aAppName, const QString &aLogLevel
                                           {TLoggerType::ltTMSText}, aLogLevel,
                                           QStringLiteral("YYYYMMDDHH"), CurrentOsThreadId());
     FInitialized = true;
+    FEverInitialized = true;
+    // Problems met while the station was being set up, before any log ran.
+    for (const THeldLine &line : FHeld)
+        Write(*FInstance, line.level, line.text);
+    if (FHeldDropped > 0)
+        FInstance->Error(QStringLiteral("%1 more lines logged before the log started were dropped").arg(FHeldDropped));
+    FHeld.clear();
+    FHeld.shrink_to_fit();
+    FHeldDropped = 0;
+}
+
+void TGlobalLogger::Write(ILogger &aLogger, char aLevel, const QString &aText)
+{
+    if (aLevel == 'E')
+        aLogger.Error(aText, 0);
+    else
+        aLogger.Debug(aText, 0);
+}
+
+void TGlobalLogger::Log(char aLevel, const QString &aText)
+{
+    std::shared_ptr<ILogger> instance;
+    {
+        std::lock_guard lock(FMutex);
+        if (FInitialized) {
+            instance = FInstance;
+        } else if (!FEverInitialized) {
+            if (int(FHeld.size()) < HeldLimit)
+                FHeld.push_back({aLevel, aText});
+            else
+                ++FHeldDropped;
+            return;
+        }
+    }
+    if (instance)
+        Write(*instance, aLevel, aText);
 }
 
 std::shared_ptr<ILogger> TGlobalLogger::Instance() const
@@ -109,8 +145,7 @@ void LogError(const QString &aText) noexcept
 {
     try {
         if (TGlobalLogger *global = TGlobalLogger::Global())
-            if (auto logger = global->InstanceOrNull())
-                logger->Error(aText, 0);
+            global->Log('E', aText);
     } catch (...) {
     }
 }
@@ -119,8 +154,7 @@ void LogDebug(const QString &aText) noexcept
 {
     try {
         if (TGlobalLogger *global = TGlobalLogger::Global())
-            if (auto logger = global->InstanceOrNull())
-                logger->Debug(aText, 0);
+            global->Log('D', aText);
     } catch (...) {
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 enum class TLoggerType : std::uint8_t {
     ltTMSBrowser,
@@ -90,7 +91,8 @@ public:
     static TGlobalLogger *Global();
 
     // Log file: <current dir>/log/<executable name>.log with the hour
-    // pattern "YYYYMMDDHH". A second call keeps the first logger.
+    // pattern "YYYYMMDDHH". A second call keeps the first logger. Lines sent
+    // through LogError/LogDebug before the first call are written now.
     void Initialize(const QString &aAppName, const QString &aLogLevel);
     // Throws ELoggerNotInitialized when not initialised.
     std::shared_ptr<ILogger> Instance() const;
@@ -101,13 +103,29 @@ public:
     // The instance, or nullptr when not initialised; never throws.
     std::shared_ptr<ILogger> InstanceOrNull() const noexcept;
 
+    // Error ('E') or debug ('D') entry: written when initialised, held until
+    // the first initialisation before it (at most HeldLimit lines), dropped
+    // after Finalize.
+    void Log(char aLevel, const QString &aText);
+    static constexpr int HeldLimit = 200;
+
 private:
+    struct THeldLine
+    {
+        char level;
+        QString text;
+    };
+    static void Write(ILogger &aLogger, char aLevel, const QString &aText);
+
     mutable std::mutex FMutex;
     std::shared_ptr<ILogger> FInstance;
     bool FInitialized = false;
+    bool FEverInitialized = false;
+    std::vector<THeldLine> FHeld;
+    int FHeldDropped = 0;
 };
 
-// Error/Debug entry on the process-wide logger; dropped silently when it is
-// not initialised. Never throw.
+// Error/Debug entry on the process-wide logger; held until its first
+// initialisation, dropped silently after it was finalised. Never throw.
 void LogError(const QString &aText) noexcept;
 void LogDebug(const QString &aText) noexcept;

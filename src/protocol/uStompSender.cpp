@@ -46,16 +46,6 @@ void SubscribeForAnswer(IStompClient &aSession, const QString &aDestination)
     aSession.Subscribe(aDestination, amAuto, receipt);
 }
 
-// A broker that does not disable Nagle's algorithm holds the answer back
-// until the receipt is acknowledged, and the client's delayed acknowledgement
-// makes that about 40 ms. Writing anything after the receipt acknowledges it
-// at once; an empty transaction is a write without effect on the broker.
-void AcknowledgeReceiptNow(IStompClient &aSession)
-{
-    aSession.BeginTransaction(kReceiptId);
-    aSession.AbortTransaction(kReceiptId);
-}
-
 // Waits for the subscription to be confirmed. A frame that arrives on the
 // destination meanwhile is the first frame of the wait: it becomes the answer.
 StompFramePtr AwaitSubscription(IStompClient &aSession)
@@ -63,10 +53,8 @@ StompFramePtr AwaitSubscription(IStompClient &aSession)
     StompFramePtr frame;
     StompFramePtr earlyAnswer;
     while (aSession.Receive(frame, kReceiptTimeoutMs)) {
-        if (IsSubscriptionReceipt(frame)) {
-            AcknowledgeReceiptNow(aSession);
+        if (IsSubscriptionReceipt(frame))
             break;
-        }
         if (!earlyAnswer)
             earlyAnswer = frame;
     }

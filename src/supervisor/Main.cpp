@@ -30,6 +30,7 @@ TFormkill::TFormkill(TSkorvexWork &work, QStringList arguments, QWidget *parent)
     connect(&fWork, &TSkorvexWork::MinimiseRequested, this, &QWidget::showMinimized);
     connect(&fWork, &TSkorvexWork::UsageRequested, this, &TFormkill::ShowUsage);
     connect(&fWork, &TSkorvexWork::ErrorRaised, this, &TFormkill::ShowError);
+    connect(&fWork, &TSkorvexWork::Finished, this, &TFormkill::CloseError);
     connect(&fWork, &TSkorvexWork::Finished, this, &QWidget::close);
     CentreOnScreen();
 }
@@ -64,9 +65,20 @@ void TFormkill::ShowUsage(const QString &usage)
     QMessageBox::information(this, windowTitle(), usage);
 }
 
+// Not modal: the work ends by itself after a while even when nobody
+// answers, and takes the box with it.
 void TFormkill::ShowError(const QString &message)
 {
-    QMessageBox::critical(this, windowTitle(), message);
+    fErrorBox = new QMessageBox(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
+    fErrorBox->setAttribute(Qt::WA_DeleteOnClose);
+    connect(fErrorBox, &QMessageBox::finished, &fWork, &TSkorvexWork::ErrorAcknowledged);
+    fErrorBox->show();
+}
+
+void TFormkill::CloseError()
+{
+    if (fErrorBox)
+        fErrorBox->close();
 }
 
 void TFormkill::CentreOnScreen()

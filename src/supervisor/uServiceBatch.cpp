@@ -1,5 +1,7 @@
 #include "uServiceBatch.h"
 
+#include "uKillName.h"
+
 QStringList ServiceNames(const QString &prog)
 {
     QString fExeName = prog.toLower();
@@ -14,13 +16,13 @@ QString ImageNameOfService(QString serviceName)
 
 namespace {
 
-// First process whose lower-case image name occurs within the image name
-// given; the service's own process id otherwise.
+// First process of exactly that image name (any case); the service's own
+// process id otherwise. The script kills it as root, so a name that merely
+// occurs within the image name must never do.
 quint32 processIdFor(const TServiceBatchInput &input, const QString &serviceName, const QString &imageName)
 {
     for (const TProcess &process : input.processes) {
-        if (!IsProtectedPid(process.PID) && !process.Process.isEmpty()
-            && imageName.contains(process.Process.toLower()))
+        if (!IsProtectedPid(process.PID) && MatchesName(process, imageName))
             return process.PID;
     }
     return input.servicePid ? input.servicePid(serviceName) : 0;

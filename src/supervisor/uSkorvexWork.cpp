@@ -1,6 +1,5 @@
 #include "uSkorvexWork.h"
 
-#include "platform/process/CommandLine.h"
 #include "uKillName.h"
 #include "uServiceBatch.h"
 #include "uUsage.h"
@@ -31,6 +30,9 @@ TSkorvexWork::TSkorvexWork(IProcessSystem &processes, TServiceHost serviceHost, 
     fTimer0.setInterval(fIntervals.timer0Ms);
     fTimer1.setInterval(fIntervals.timer1Ms);
     fTimer2.setInterval(fIntervals.timer2Ms);
+    fErrorShown.setSingleShot(true);
+    fErrorShown.setInterval(fIntervals.errorShownMs);
+    connect(&fErrorShown, &QTimer::timeout, this, [this] { Finish(1); });
 }
 
 void TSkorvexWork::Start(const QStringList &arguments)
@@ -94,7 +96,8 @@ void TSkorvexWork::Timer2Timer()
 QStringList TSkorvexWork::RestartArgumentVector(const TSkorvexArguments &arguments)
 {
     QStringList vector{arguments.dir + arguments.prog};
-    vector += SplitCommandLine(arguments.param);
+    if (!arguments.param.isEmpty())
+        vector.append(arguments.param);
     if (arguments.isHide)
         vector.append(QStringLiteral("HIDE"));
     return vector;
@@ -132,13 +135,30 @@ void TSkorvexWork::RunServiceBatch()
             throw EElevatedStart("no elevated runner");
         fServiceHost.RunElevated(path);
     } catch (const std::exception &error) {
-        const QString message = QString::fromUtf8(error.what());
-        emit ProgressChanged(message);
-        emit ErrorRaised(message);
-        Finish(1);
+        Fail(QString::fromUtf8(error.what()));
         return;
     }
     Finish(0);
+}
+
+// Nobody may be at the screen, and a supervisor that never ends blocks the
+// next one: the error is logged, shown for a limited time only (not at all
+// with HIDE), and the program ends with code 1.
+void TSkorvexWork::Fail(const QString &message)
+{
+    std::fprintf(stderr, "skorvex: %s\n", qPrintable(message));
+    emit ProgressChanged(message);
+    if (fArguments.isHide) {
+        Finish(1);
+        return;
+    }
+    fErrorShown.start();
+    emit ErrorRaised(message);
+}
+
+void TSkorvexWork::ErrorAcknowledged()
+{
+    Finish(1);
 }
 
 void TSkorvexWork::Finish(int exitCode)
@@ -149,5 +169,6 @@ void TSkorvexWork::Finish(int exitCode)
     fTimer0.stop();
     fTimer1.stop();
     fTimer2.stop();
+    fErrorShown.stop();
     emit Finished(exitCode);
 }

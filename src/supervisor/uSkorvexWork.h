@@ -15,6 +15,7 @@ struct TSkorvexIntervals {
     int timer1Ms = 10;        // kill
     int timer2Ms = 1000;      // wait for the process to be gone, then restart
     int startSecondMs = 1000; // one StartSec unit
+    int errorShownMs = 30000; // an error stays on screen at most this long
 };
 
 class TSkorvexWork : public QObject {
@@ -35,9 +36,13 @@ public:
     const QString &RestartCommandLine() const { return fRestartCommandLine; }
 
     // The argument vector for starting the program again: the folder and name
-    // stay one argument (a folder may contain blanks), the parameter text is
-    // split with its quotes respected.
+    // are one argument and the parameter another, each exactly as received,
+    // so a station's own argument comes back to it unchanged whatever it
+    // holds (blanks, quotes).
     static QStringList RestartArgumentVector(const TSkorvexArguments &arguments);
+
+    // The user closed the error shown after ErrorRaised: end now.
+    void ErrorAcknowledged();
 
 signals:
     void CaptionChanged(const QString &caption);
@@ -45,6 +50,8 @@ signals:
     void UsageRequested(const QString &usage);
     void HideRequested();
     void MinimiseRequested();
+    // Shown to the user; the work ends when it is acknowledged or after
+    // errorShownMs, whichever comes first. Never raised with HIDE.
     void ErrorRaised(const QString &message);
     void Finished(int exitCode);
 
@@ -54,6 +61,7 @@ private:
     void Timer2Timer();
     void RunServiceBatch();
     void StartAgain();
+    void Fail(const QString &message);
     void Finish(int exitCode);
 
     IProcessSystem &fProcesses;
@@ -66,5 +74,6 @@ private:
     QTimer fTimer0;
     QTimer fTimer1;
     QTimer fTimer2;
+    QTimer fErrorShown;
     bool fFinished = false;
 };

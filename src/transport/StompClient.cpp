@@ -69,6 +69,11 @@ bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
         if (StompFramePtr frame = FReader->TakeFrame()) {
             if (frame->Command() == QLatin1String("ERROR"))
                 throw EStomp(frame->Headers()->Value(QStringLiteral("message")));
+            // A receipt is what a client waits for before its next step, and
+            // a broker that batches small writes holds that step's frames
+            // until the receipt is acknowledged.
+            if (frame->Command() == QLatin1String("RECEIPT"))
+                FTCP->AcknowledgeNow();
             StompFrame = std::move(frame);
             return true;
         }

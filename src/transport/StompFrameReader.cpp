@@ -48,6 +48,7 @@ void TStompFrameReader::Clear()
     FStart = FScanned = 0;
     FBodyStart = FContentLength = -1;
     FBadContentLength = false;
+    FSkipToNul = false;
 }
 
 void TStompFrameReader::Consume(qsizetype End)
@@ -91,17 +92,30 @@ void TStompFrameReader::ScanHead(qsizetype HeadEnd)
     }
 }
 
+// Drops what is left of a frame already reported as malformed, up to its
+// NUL, however the bytes are split into reads; true once that NUL is gone.
+bool TStompFrameReader::SkipRestOfReported()
+{
+    if (!FSkipToNul)
+        return true;
+    const qsizetype nul = findByte(FBuf, '\0', FStart);
+    Consume(nul < 0 ? FBuf.size() : nul + 1);
+    FSkipToNul = nul < 0;
+    return !FSkipToNul;
+}
+
 StompFramePtr TStompFrameReader::TakeFrame()
 {
+    if (!SkipRestOfReported())
+        return nullptr;
     if (FBodyStart < 0) {
-        while (FStart < FBuf.size() && FBuf[FStart] == '\n')
-            ++FStart;
-        if (FStart >= FBuf.size()) {
-            Consume(FStart); // keeps the buffer's memory for the next read
+        qsizetype first = FStart;
+        while (first < FBuf.size() && FBuf[first] == '\n')
+            ++first;
+        if (first != FStart)
+            Consume(first); // line feeds between frames are released like frames
+        if (FStart >= FBuf.size())
             return nullptr;
-        }
-        if (FScanned < FStart)
-            FScanned = FStart;
         const qsizetype nul = findByte(FBuf, '\0', FScanned);
         const qsizetype limit = nul < 0 ? FBuf.size() : nul;
         const qsizetype from = FScanned > FStart ? FScanned - 1 : FStart;
@@ -125,8 +139,9 @@ StompFramePtr TStompFrameReader::TakeByLength()
     if (FBuf.size() <= end)
         return nullptr;
     if (FBuf[end] != '\0') {
-        const qsizetype nul = findByte(FBuf, '\0', end);
-        Consume(nul < 0 ? FBuf.size() : nul + 1);
+        Consume(end);
+        FSkipToNul = true;
+        SkipRestOfReported();
         throw EStomp(QStringLiteral("frame ending error"));
     }
     return BuildFrame(end, end + 1);

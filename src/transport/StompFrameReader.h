@@ -18,6 +18,11 @@ public:
     // after its bytes have been taken out of the buffer.
     StompFramePtr TakeFrame();
 
+    // Bytes held, and those of them not yet taken out as frames: the reader
+    // holds taken bytes only up to the larger of 64 KiB and the pending ones.
+    qsizetype Retained() const { return FBuf.size(); }
+    qsizetype Pending() const { return FBuf.size() - FStart; }
+
     // Part of a frame has arrived (line feeds between frames do not count).
     bool HasPartial() const;
     QString PartialText() const;
@@ -25,6 +30,7 @@ public:
 
 private:
     void Consume(qsizetype End);
+    bool SkipRestOfReported();
     void ScanHead(qsizetype HeadEnd);
     StompFramePtr TakeByLength();
     StompFramePtr TakeToNul();
@@ -36,5 +42,6 @@ private:
     qsizetype FBodyStart = -1;   // after the empty line, once found
     int FContentLength = -1;     // valid length from the head, else -1
     bool FBadContentLength = false; // present but unusable: the text parser reports it
+    bool FSkipToNul = false;     // the rest of a reported frame is still arriving
     qsizetype FPrepared = 0;
 };

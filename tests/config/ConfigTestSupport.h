@@ -10,8 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <ostream>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -89,6 +97,80 @@ inline QByteArray ReadText(const QString &fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Caps the size of the files this process writes, so that a save fails
+// part-way whatever the user's rights, as on a full disk. The signal the
+// kernel sends for it is ignored meanwhile, so the write just fails.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &fSaved);
+        fSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = fSaved;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &fSaved);
+        std::signal(SIGXFSZ, fSavedHandler);
+    }
+    FileSizeCap(const FileSizeCap &) = delete;
+    FileSizeCap &operator=(const FileSizeCap &) = delete;
+
+private:
+    rlimit fSaved{};
+    void (*fSavedHandler)(int) = nullptr;
+};
+
+// A file-system entry that exists where a settings file is expected but
+// cannot be read.
+struct UnreadableEntry
+{
+    const char *kind;
+    std::function<bool(const QString &path)> make; // false: cannot be made unreadable here
+    bool keepsFile;                                // a plain file whose bytes must survive
+};
+
+inline bool MakeSocketFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// Write-only mode stops reads only for users other than root; the other two
+// stop everyone.
+inline std::vector<UnreadableEntry> UnreadableEntries(const QByteArray &content)
+{
+    return {
+        {"write-only file",
+         [content](const QString &path) {
+             WriteText(path, content);
+             QFile::setPermissions(path, QFile::WriteOwner);
+             return !QFile(path).open(QIODevice::ReadOnly);
+         },
+         true},
+        {"folder", [](const QString &path) { return QDir().mkpath(path); }, false},
+        {"socket", [](const QString &path) { return MakeSocketFile(path); }, false},
+    };
+}
+
+inline bool IsSocket(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
 }
 
 class ConfigFixture : public ::testing::Test

@@ -1,5 +1,6 @@
-// The trace entry through the process-wide logger (its own test program, as
-// it initialises that logger).
+// The configuration's entries in the process-wide log: problems met while it
+// is made, before the log starts, and the trace (its own test program, as it
+// initialises that logger).
 #include "ConfigTestSupport.h"
 #include "logging/uLogger.h"
 
@@ -25,6 +26,28 @@ QString EverythingLogged(const QString &folder)
 class TraceTest : public ConfigFixture
 {
 };
+
+// First in this program: the log must not have started yet.
+TEST_F(TraceTest, ProblemsMetBeforeTheLogStartsReachTheLog)
+{
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    ASSERT_FALSE(TGlobalLogger::Global()->Initialized());
+    WriteText(exeDir + "halvora.key", "[SECRETS]\nCIPHER_KEY=tooshort\n");
+    QFile::setPermissions(exeDir + "halvora.key", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    WriteIni("[SETTING]\nPSW=F56408C6D0E2EBB7ED0DEF66AA2DD6CB\nPSWNURSE=1234\n");
+    auto conf = Make(); // as the station does: configuration first, log afterwards
+    ASSERT_EQ(ui->messages.size(), 1);
+    const QString cipherError = ui->messages[0];
+
+    TGlobalLogger::Global()->Initialize("HLV", "E");
+    TGlobalLogger::Global()->Finalize();
+    QDir::setCurrent(saved);
+    const QString logged = EverythingLogged(cwd + "log");
+    for (const QString &line : {QString("halvora.key can be read or written by other users"),
+                                QString("CIPHER_KEY must be 32 bytes long"), cipherError})
+        EXPECT_TRUE(logged.contains(line)) << line.toStdString() << "\n" << logged.toStdString();
+}
 
 TEST_F(TraceTest, TracesOnlyAtFullDebugAndNeverForTheDashSource)
 {

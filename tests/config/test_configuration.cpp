@@ -277,15 +277,71 @@ TEST_F(ConfigurationTest, SingleKeyAndMonitorSavesKeepTheRestOfTheFile)
     EXPECT_FALSE(conf->fIniFile); // closed after every operation
 }
 
-TEST_F(ConfigurationTest, ARefusedWriteDuringTheLoadIsRaised)
+TEST_F(ConfigurationTest, ARefusedWriteDuringTheLoadIsRaisedAndTheFileKept)
 {
-    QDir().mkpath(iniFile); // a folder where the file should be
+    WriteIni(Complete); // without the pump tile, which the load writes
     try {
+        const FileSizeCap cap(Complete.size() + 16); // as a disk that fills up
         Make();
         FAIL() << "no exception";
     } catch (const EIniWrite &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to write to " + iniFile);
     }
+    EXPECT_EQ(Ini(), Complete);
+}
+
+TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
+{
+    const QByteArray configured = Complete + "[1,1]\nBED=A1\n";
+    int made = 0;
+    for (const UnreadableEntry &entry : UnreadableEntries(configured)) {
+        SCOPED_TRACE(entry.kind);
+        QFile::remove(iniFile);
+        QDir(iniFile).removeRecursively();
+        if (!entry.make(iniFile))
+            continue;
+        ++made;
+        auto conf = Make();
+        conf->SaveToFile();
+        conf->SaveMonitorPosition(2);
+        ASSERT_EQ(ui->messages.size(), 1) << ui->messages.join('|').toStdString();
+        EXPECT_TRUE(ui->messages[0].startsWith(iniFile + " cannot be read")) << ui->messages[0].toStdString();
+        EXPECT_EQ(ui->terminations, 0);
+        EXPECT_EQ(conf->fPsw, TConfigSecrets::BuiltIn().defaultPassword); // not a blank password
+        EXPECT_EQ(conf->fTimerClose, 60);
+        EXPECT_EQ(QFileInfo(iniFile).isFile(), entry.keepsFile);
+        if (entry.keepsFile) {
+            QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::WriteOwner);
+            EXPECT_EQ(Ini(), configured);
+        }
+        EXPECT_EQ(QDir(exeDir).entryList({"halvora.ini*"}, QDir::AllEntries | QDir::System), QStringList{"halvora.ini"});
+    }
+    EXPECT_GE(made, 2);
+}
+
+TEST_F(ConfigurationTest, AWindowsEraFileKeepsItsWardNameThroughStartsAndSaves)
+{
+    WriteIni(QByteArray(Complete).replace("DEPARTMENT=ICU", "DEPARTMENT=Reparto Pediatri\xE0"));
+    const QString ward = QString::fromUtf8("Reparto Pediatri\xC3\xA0");
+    for (int start = 0; start < 2; ++start) {
+        auto conf = Make();
+        EXPECT_EQ(conf->fDepartment, ward);
+        conf->SaveToFile();
+    }
+    const QByteArray text = Ini();
+    EXPECT_TRUE(text.contains("DEPARTMENT=Reparto Pediatri\xE0\n"));
+    EXPECT_TRUE(text.contains("HTML_PUMP_TILE=")); // written by the load, in the same code page
+    EXPECT_EQ(TIniFile(iniFile).Encoding(), TIniFile::TEncoding::Windows1252);
+}
+
+TEST_F(ConfigurationTest, LeftoversOfAnInterruptedSaveAreRemovedAtStart)
+{
+    WriteIni(Complete);
+    WriteText(iniFile + ".saving-k3j9x0", "[CORVANE]\nIP=half");
+    WriteText(iniFile + ".backup", "kept");
+    Make();
+    EXPECT_FALSE(QFileInfo::exists(iniFile + ".saving-k3j9x0"));
+    EXPECT_TRUE(QFileInfo::exists(iniFile + ".backup"));
 }
 
 TEST_F(ConfigurationTest, AMangledFileGivesDefaults)
@@ -337,6 +393,10 @@ TEST_F(ConfigurationTest, SecretsComeFromTheKeyFileWhenOneIsGiven)
     EXPECT_EQ(loaded.problems.size(), 2);
     for (const QString &problem : loaded.problems)
         EXPECT_FALSE(problem.contains("tooshort"));
+
+    QFile::remove(exeDir + "halvora.key");
+    QDir().mkpath(exeDir + "halvora.key"); // there, but unreadable for everyone
+    EXPECT_EQ(TConfigSecrets::Load(exeDir + "halvora.key").problems.filter("cannot be read").size(), 1);
 }
 
 TEST_F(ConfigurationTest, BrokerLoginDefaultsAndEncryptedPasscode)

@@ -22,8 +22,10 @@ protected:
 
     std::unique_ptr<TConfiguration> MakeWithSound(const QByteArray &layout, QStringList arguments = {})
     {
-        for (const char *name : {"a.wav", "b.wav", "sounds/alarm.wav", "sounds/help.wav"})
+        for (const char *name : {"a.wav", "b.wav", "sounds/alarm.wav", "sounds/help.wav", "sounds/code_blue.wav",
+                                 "sounds/disconnection.wav"})
             WriteText(exeDir + name, "RIFF");
+        // The first of two equal keys counts, so `layout` overrides these.
         WriteIni(Configured + "[LAYOUT_1]\n" + layout + "SOUND_ACTIVE=1\nSOUND_ALARM=a.wav\nSOUND_HELP=gone/help.wav\n");
         return Make(std::move(arguments));
     }
@@ -32,21 +34,21 @@ protected:
 TEST_F(ServicesTest, ASoundPlaysUntilStoppedAndIsNotReplacedMeanwhile)
 {
     auto conf = MakeWithSound("");
-    conf->PlaySound(sound("a.wav"));
-    conf->PlaySound(sound("b.wav"));
+    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
+    conf->PlaySound(sound("b.wav"), TSoundEvent::Alarm);
     EXPECT_EQ(player->played, QStringList{sound("a.wav")});
     EXPECT_TRUE(conf->SoundON());
     conf->StopSound();
     EXPECT_FALSE(conf->SoundON());
     EXPECT_FALSE(player->playing);
-    conf->PlaySound("b.wav"); // a relative name is taken from the program's folder
+    conf->PlaySound("b.wav", TSoundEvent::Alarm); // a relative name is taken from the program's folder
     EXPECT_EQ(player->played, QStringList({sound("a.wav"), sound("b.wav")}));
 }
 
 TEST_F(ServicesTest, SoundOffMeansNothingStarts)
 {
     auto conf = MakeWithSound("SOUND_ACTIVE=0\n");
-    conf->PlaySound(sound("a.wav"));
+    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
     EXPECT_TRUE(player->played.isEmpty());
     EXPECT_FALSE(conf->SoundON());
 }
@@ -54,21 +56,32 @@ TEST_F(ServicesTest, SoundOffMeansNothingStarts)
 TEST_F(ServicesTest, StopSoundSilencesASoundEvenAfterSoundWasSwitchedOff)
 {
     auto conf = MakeWithSound("");
-    conf->PlaySound(sound("a.wav"));
+    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
     conf->fSoundActive = false; // the sound-off hours begin
     conf->StopSound();
     EXPECT_FALSE(player->playing);
     EXPECT_TRUE(conf->SoundON()); // the flag keeps its rule
 }
 
-TEST_F(ServicesTest, AMissingSoundFilePlaysTheBuiltInSoundOfItsEvent)
+TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
 {
-    auto conf = MakeWithSound("");
-    conf->PlaySound(conf->fSoundHelp);
-    EXPECT_EQ(player->played, QStringList{exeDir + "sounds" + QDir::separator() + "help.wav"});
-    conf->StopSound();
-    conf->PlaySound("nowhere.wav");
-    EXPECT_EQ(player->played.last(), exeDir + "sounds" + QDir::separator() + "alarm.wav");
+    const struct { const char *layout; TSoundEvent event; const char *builtIn; } cases[] = {
+        {"", TSoundEvent::Help, "help.wav"}, // SOUND_HELP names a file that is not there
+        {"SOUND_ALARM=nowhere.wav\n", TSoundEvent::Alarm, "alarm.wav"},
+        // Every SOUND_* key empty: each event still has its own tone.
+        {"SOUND_ALARM=\nSOUND_HELP=\n", TSoundEvent::Alarm, "alarm.wav"},
+        {"SOUND_ALARM=\nSOUND_HELP=\n", TSoundEvent::Help, "help.wav"},
+        {"SOUND_ALARM=\nSOUND_HELP=\n", TSoundEvent::BlueCode, "code_blue.wav"},
+        {"SOUND_ALARM=\nSOUND_HELP=\n", TSoundEvent::Disconnection, "disconnection.wav"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + c.builtIn);
+        auto conf = MakeWithSound(c.layout);
+        const QString configured[] = {conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode,
+                                      conf->fSoundDisconnection};
+        conf->PlaySound(configured[int(c.event)], c.event);
+        EXPECT_EQ(player->played, QStringList{exeDir + "sounds" + QDir::separator() + c.builtIn});
+    }
 }
 
 TEST_F(ServicesTest, VolumeAndMuteFollowTheSettings)
@@ -86,7 +99,7 @@ TEST_F(ServicesTest, VolumeAndMuteFollowTheSettings)
         SCOPED_TRACE(c.layout);
         auto conf = MakeWithSound(c.layout);
         EXPECT_TRUE(conf->SoundSetting());
-        conf->PlaySound(sound("a.wav"));
+        conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
         ASSERT_EQ(audio->calls.size(), c.calls.size());
         for (size_t i = 0; i < c.calls.size(); ++i) {
             EXPECT_EQ(audio->calls[i].kind, c.calls[i].first);
@@ -100,7 +113,7 @@ TEST_F(ServicesTest, WithoutAnAudioDeviceTheSoundStillPlays)
     withAudio = false;
     auto conf = MakeWithSound("VOLUME_SOUND=2\nREMOVE_MUTE=1\n");
     EXPECT_FALSE(conf->SoundSetting());
-    conf->PlaySound(sound("a.wav"));
+    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
     EXPECT_EQ(player->played, QStringList{sound("a.wav")});
 }
 
@@ -112,7 +125,12 @@ TEST_F(ServicesTest, SupervisorCommandLines)
     const struct { QStringList arguments; QString param; } cases[] = {
         {{}, ""},
         {{"dir=/d/Cfg"}, " PARAM=dir=/d/Cfg" + sep},
+        {{"DIR=/d/my \"Cfg\""}, " PARAM=DIR=/d/my \"Cfg\"" + sep},
         {{"/d/Cfg/", "monitor=2"}, " PARAM=/d/Cfg/"},
+        {{"/d/Cfg"}, " PARAM=/d/Cfg" + sep},
+        // Only folders get the separator: a number or a name would be spoilt.
+        {{"monitor=2"}, " PARAM=monitor=2"},
+        {{"Layout=Ward 3", "dir=/d"}, " PARAM=Layout=Ward 3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -1,13 +1,13 @@
 // The INI layer: lookups without regard to case, defaults, the read limit,
-// writes that keep the rest of the file, and refused writes.
+// writes that keep the rest of the file byte for byte in its own encoding,
+// files that cannot be read, and refused or failing writes.
 #include "config/IniFile.h"
 #include "ConfigTestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using halvora::test::ReadText;
-using halvora::test::WriteText;
+using namespace halvora::test;
 
 class IniFileTest : public ::testing::Test
 {
@@ -82,4 +82,104 @@ TEST_F(IniFileTest, MangledContentReadsWithoutFailing)
     const TIniFile ini(name);
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
     EXPECT_EQ(ini.ReadString("", "key", "d"), "d");
+}
+
+TEST_F(IniFileTest, AWriteChangesOnlyTheBytesOfTheLineItWritesInTheFilesOwnEncoding)
+{
+    const QByteArray cp1252 = "; nota \x80\r\n[CORVANE]\r\nDEPARTMENT=Reparto Pediatri\xE0\r\nIP=1.2.3.4\r\n[X]\r\nk=\x81\x8D";
+    const struct { const char *what; QByteArray before; const char *section, *key; QString value; QByteArray after; } cases[] = {
+        {"UTF-8 with a byte order mark, mixed line ends and an unended last line",
+         "\xEF\xBB\xBF[A]\r\nx=1\ny=\xC3\xA9\r\nlast=1", "A", "x", "2",
+         "\xEF\xBB\xBF[A]\r\nx=2\ny=\xC3\xA9\r\nlast=1"},
+        {"Windows-1252 behind a byte order mark", "\xEF\xBB\xBF[A]\nv=caf\xE9\n", "A", "x", "1",
+         "\xEF\xBB\xBF[A]\nv=caf\xE9\nx=1\n"},
+        {"a key added after an unended last line", "[A]\nlast=1", "A", "new", "v", "[A]\nlast=1\nnew=v\n"},
+        {"Windows-1252: the other lines keep their bytes", cp1252, "CORVANE", "IP", "10.0.0.9",
+         QByteArray(cp1252).replace("IP=1.2.3.4", "IP=10.0.0.9")},
+        {"Windows-1252: a written value in the code page", cp1252, "CORVANE", "DEPARTMENT",
+         QString::fromUtf8("Cardiologia \xC3\xA8 \xE2\x82\xAC"),
+         QByteArray(cp1252).replace("Reparto Pediatri\xE0", "Cardiologia \xE8 \x80")},
+        {"Windows-1252: a character the code page lacks turns the file into UTF-8", cp1252, "X", "k",
+         QString::fromUtf8("Łódź"),
+         "; nota \xE2\x82\xAC\r\n[CORVANE]\r\nDEPARTMENT=Reparto Pediatri\xC3\xA0\r\nIP=1.2.3.4\r\n[X]\r\n"
+         "k=Łódź"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(name, c.before);
+        TIniFile ini(name);
+        ini.WriteString(c.section, c.key, c.value);
+        EXPECT_EQ(ReadText(name), c.after);
+        EXPECT_EQ(TIniFile(name).ReadString(c.section, c.key, ""), c.value);
+    }
+}
+
+TEST_F(IniFileTest, AFileThatIsNotUtf8IsReadInTheWindowsCodePage)
+{
+    WriteText(name, "[CORVANE]\nDEPARTMENT=Reparto Pediatri\xE0\n[X]\nk=\x80\x81\x9F\n");
+    const TIniFile ini(name);
+    EXPECT_EQ(ini.Encoding(), TIniFile::TEncoding::Windows1252);
+    EXPECT_EQ(ini.ReadString("CORVANE", "DEPARTMENT", ""), QString::fromUtf8("Reparto Pediatri\xC3\xA0"));
+    EXPECT_EQ(ini.ReadString("X", "k", ""), QString::fromUtf8("\xE2\x82\xAC\xC2\x81\xC5\xB8"));
+}
+
+TEST_F(IniFileTest, AFileThatExistsButCannotBeReadIsNeverWritten)
+{
+    const QByteArray content = "[CORVANE]\nIP=10.1.1.1\n";
+    int made = 0;
+    for (const UnreadableEntry &entry : UnreadableEntries(content)) {
+        SCOPED_TRACE(entry.kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("test.ini");
+        if (!entry.make(path))
+            continue;
+        ++made;
+        TIniFile ini(path);
+        EXPECT_TRUE(ini.Unreadable());
+        EXPECT_FALSE(ini.ReadError().isEmpty());
+        EXPECT_FALSE(ini.ValueExists("CORVANE", "IP"));
+        EXPECT_THROW(ini.WriteString("LAYOUT_1", "HTML_PUMP_TILE", "x"), EIniWrite);
+        EXPECT_EQ(QFileInfo(path).isFile(), entry.keepsFile);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (entry.keepsFile) {
+            EXPECT_EQ(ReadText(path), content);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"test.ini"});
+    }
+    EXPECT_GE(made, 2);
+}
+
+TEST_F(IniFileTest, ASaveThatFailsPartWayLeavesTheOldFileWholeAndNoLeftover)
+{
+    const QByteArray before = "[CORVANE]\nIP=10.1.2.3\nDEPARTMENT=ICU\nPIN=77\n[1,1]\nBED=A1\n";
+    WriteText(name, before);
+    TIniFile ini(name);
+    {
+        const FileSizeCap cap(before.size() + 8); // as a disk that fills during the save
+        EXPECT_THROW(ini.WriteString("LAYOUT_1", "HTML_PUMP_TILE", QString(4096, 'x')), EIniWrite);
+    }
+    EXPECT_EQ(ReadText(name), before);
+    EXPECT_FALSE(ini.ValueExists("LAYOUT_1", "HTML_PUMP_TILE"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"test.ini"});
+}
+
+TEST_F(IniFileTest, OnlyLeftoversOfOurOwnSavesAreRemoved)
+{
+    const QStringList leftovers = {"test.ini.saving-ab12cd", "test.ini.saving-0000zz.Qx9ZkA"};
+    const QStringList others = {
+        "test.ini", "test.ini.backup", "test.ini.saving-ab12c", "test.ini.saving-ab12cde", "test.ini.saving-AB12CD",
+        "test.ini.saving-ab12cd.bak", "other.ini.saving-ab12cd", "xtest.ini.saving-ab12cd",
+    };
+    for (const QString &file : leftovers + others)
+        WriteText(tmp.filePath(file), "x");
+    QDir().mkpath(tmp.filePath("test.ini.saving-zz99zz")); // a folder is not ours
+    QStringList removed = TIniFile::RemoveSaveLeftovers(name);
+    removed.sort();
+    EXPECT_EQ(removed, QStringList({tmp.filePath(leftovers[1]), tmp.filePath(leftovers[0])}));
+    QStringList remaining = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList expected = others + QStringList{"test.ini.saving-zz99zz"};
+    remaining.sort();
+    expected.sort();
+    EXPECT_EQ(remaining, expected);
 }

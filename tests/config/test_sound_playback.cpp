@@ -80,8 +80,7 @@ TEST(ShippedSounds, ArePcmWavFilesThatLoopWithoutAClick)
 
 TEST(QtSoundPlayer, PlaysTheAlarmLoopingIntoTheNullSinkUntilStopped)
 {
-    if (!halvora::test::UsePrivatePulseServer())
-        GTEST_SKIP() << "scripts/audio is not running";
+    HALVORA_REQUIRE_SOUND_SERVER();
     TQtSoundPlayer player;
     EXPECT_FALSE(player.PlayLooping(QStringLiteral(HALVORA_RESOURCES "/sounds/make_sounds.py")));
     ASSERT_TRUE(player.PlayLooping(QStringLiteral(HALVORA_RESOURCES "/sounds/alarm.wav")));

@@ -2,8 +2,12 @@
 #include "identity/uUtils.h"
 #include "platform/identity/MachineIdentity.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <unistd.h>
 
 TEST(BRNUtility, JoinsMacAddressesLikeTheAdapterQuery)
 {
@@ -24,15 +28,40 @@ TEST(BRNUtility, JoinsMacAddressesLikeTheAdapterQuery)
             << c.macs.join('|').toStdString();
 }
 
-TEST(BRNUtility, UniqueIdIsMd5OfPathMachineProductAndMacs)
+TEST(BRNUtility, UniqueIdIsMd5OfPathMachineAndMacs)
 {
     namespace id = platform::identity;
     const QString uniqueId = TBRNUtility::GetUniqueId();
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(uniqueId).hasMatch()) << uniqueId.toStdString();
-    EXPECT_EQ(uniqueId, TBRNUtility::GetUniqueId()); // same installation, same identifier
-    EXPECT_EQ(uniqueId, TBRNUtility::Md5Hex(id::ExecutablePath() + id::MachineId() + id::ProductUuid()
-                                            + TBRNUtility::GetMACAddresses()));
+    EXPECT_EQ(uniqueId, TBRNUtility::Md5Hex(id::ExecutablePath() + id::MachineId() + TBRNUtility::GetMACAddresses()));
     EXPECT_TRUE(id::ExecutablePath().endsWith("/test_identity"));
+}
+
+// The same installation started by root and by an ordinary user, twice each.
+TEST(BRNUtility, UniqueIdIsTheSameAtEveryStartWhoeverStarts)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting the program as another user needs root";
+    const auto startPrinter = [](bool asNobody) {
+        QProcess printer;
+        if (asNobody) {
+            printer.setChildProcessModifier([] {
+                constexpr gid_t nogroup = 65534;
+                constexpr uid_t nobody = 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nogroup) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(111);
+            });
+        }
+        printer.start(QStringLiteral(UNIQUE_ID_PRINTER), {});
+        if (!printer.waitForFinished(10000) || printer.exitStatus() != QProcess::NormalExit || printer.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(printer.readAllStandardOutput()).trimmed();
+    };
+    const QString asRoot = startPrinter(false);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(asRoot).hasMatch()) << asRoot.toStdString();
+    EXPECT_EQ(startPrinter(true), asRoot);
+    EXPECT_EQ(startPrinter(false), asRoot);
+    EXPECT_EQ(startPrinter(true), asRoot);
 }
 
 TEST(BRNUtility, Md5MatchesPublishedVectors)

@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST(GlobalLogger, CallsWithoutInitialisationAreDroppedAndInstanceThrows)
+TEST(GlobalLogger, InstanceThrowsWithoutInitialisation)
 {
     TGlobalLogger logger;
     EXPECT_FALSE(logger.Initialized());
@@ -49,8 +49,6 @@ TEST(GlobalLogger, CallsWithoutInitialisationAreDroppedAndInstanceThrows)
     } catch (const ELoggerNotInitialized &e) {
         EXPECT_STREQ(e.what(), "TGlobalLogger not initialized. Call Initialize() first.");
     }
-    EXPECT_NO_THROW(LogError(QStringLiteral("nobody listens")));
-    EXPECT_NO_THROW(LogDebug(QStringLiteral("nobody listens")));
     EXPECT_NO_THROW(logger.Finalize());
 }
 
@@ -58,6 +56,9 @@ TEST_F(InTempDir, GlobalLoggerWritesErrorsOnlyWithFilterEAndKeepsFirstSettings)
 {
     TGlobalLogger *global = TGlobalLogger::Global();
     ASSERT_NE(global, nullptr);
+    // Logged while the station is still being set up: held for the log.
+    EXPECT_NO_THROW(LogError(QStringLiteral("before the log started")));
+    EXPECT_NO_THROW(LogDebug(QStringLiteral("held debug, not written with filter E")));
     global->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
     global->Initialize(QStringLiteral("OTHER"), QStringLiteral("EDITW"));
     LogError(QStringLiteral("Connection error (lFrame not assigned)"));
@@ -66,9 +67,10 @@ TEST_F(InTempDir, GlobalLoggerWritesErrorsOnlyWithFilterEAndKeepsFirstSettings)
     LogError(QStringLiteral("after finalize"));
 
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("][ERROR][HLV][CTID:")));
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] Connection error (lFrame not assigned)")));
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] before the log started")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("][ERROR][HLV][CTID:")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("] Connection error (lFrame not assigned)")));
     const QStringList files = QDir(dir.filePath(QStringLiteral("log"))).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^test_logging_\\d{10}\\.log$")).match(files[0]).hasMatch())

@@ -106,8 +106,10 @@ TEST_F(LoggerWriterTest, UnwritableFileCostsLinesNotTheProcess)
     }
     auto writer = make("E");
     writer->Error("lost");
-    while (writer->ProcessedCount() < 1)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (writer->ProcessedCount() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(writer->ProcessedCount(), 1u) << "the writer thread never took the line";
     EXPECT_EQ(writer->FailedCount(), 1u);
 
     ASSERT_TRUE(QFile::remove(dir.filePath("log")));

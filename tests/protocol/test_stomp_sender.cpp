@@ -163,14 +163,15 @@ TEST(StompSender, SessionsOpenedAndReplySubscriptionEnded)
         EXPECT_EQ(answer, nullptr);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(broker.Connections(), 2);
-        // The reply subscription is made and confirmed first, and ended after the wait.
+        // The reply subscription is made and confirmed first, and ended after
+        // the wait; nothing else (a transaction, say) that a broker may refuse.
         QStringList frames;
-        for (int i = 0; i < 100 && frames.size() < 7; ++i) {
+        for (int i = 0; i < 100 && frames.size() < 5; ++i) {
             frames = broker.Frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(frames, QStringList({"CONNECT", "SUBSCRIBE /topic/install", "BEGIN", "ABORT", "CONNECT",
-                                       "SEND /topic/echo", "UNSUBSCRIBE /topic/install"}));
+        EXPECT_EQ(frames, QStringList({"CONNECT", "SUBSCRIBE /topic/install", "CONNECT", "SEND /topic/echo",
+                                       "UNSUBSCRIBE /topic/install"}));
     }
 }
 

@@ -9,13 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Readable failure output for lists of texts (script lines, arguments).
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{' << list.join(QStringLiteral(" | ")).toStdString() << '}';
+}
+
 namespace halvora::test {
 
 // Same steps as the real defaults, only faster; Timer2 keeps a pause long
 // enough for an ended process to leave the process table.
 inline TSkorvexIntervals ShortIntervals()
 {
-    return {1, 1, 50, 10};
+    return {1, 1, 50, 10, 100};
 }
 
 class TSkorvexFolder {

@@ -1,7 +1,10 @@
 #include "SkorvexTestKit.h"
 
+#include "DummyProcess.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,8 @@ TEST(SkorvexService, ScriptForOneAndTwoNamesWithAndWithoutTheMarker)
         {{"aservice.exe,bservice.exe", "restart"}, true,
          {"#!/bin/sh", "# requested only stop", "echo 'Service for aservice.exe'", "# no running process found",
           "echo 'Service for bservice.exe'", "kill -9 777"}},
+        {{"wardservice", "now"}, false,
+         {"#!/bin/sh", "echo 'Service for wardservice'", "kill -9 4400", "systemctl start -- 'wardservice'"}},
         {{"apollo-mybroker"}, false,
          {"#!/bin/sh", "echo 'Service for apollo-mybroker'", "/opt/apollo/ctl STOP", "/opt/apollo/ctl START"}},
     };
@@ -71,10 +76,15 @@ TEST(SkorvexService, ScriptForOneAndTwoNamesWithAndWithoutTheMarker)
             QFile marker(folder.TempFolder() + QStringLiteral("/skorvex.off"));
             ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
         }
-        // pid 1 and the supervisor itself never stand for a service.
-        TFixedProcesses system({{QStringLiteral("ztxservice"), {}, 4321},
+        // Only a process of the whole image name, in any case, stands for a
+        // service: never one whose name merely occurs in it, nor pid 1.
+        TFixedProcesses system({{QStringLiteral("ice"), {}, 66},
+                                {QStringLiteral("exe"), {}, 67},
+                                {QStringLiteral("ztxservice"), {}, 68},
                                 {QStringLiteral("service"), {}, 1},
-                                {QStringLiteral(""), {}, 55}});
+                                {QStringLiteral(""), {}, 55},
+                                {QStringLiteral("WardService"), {}, 4400},
+                                {QStringLiteral("ztxservice.exe"), {}, 4321}});
         std::vector<TCapturedRun> runs;
         TSkorvexWork work(system, capturingHost(runs), folder.Own(), ShortIntervals());
 
@@ -127,4 +137,27 @@ TEST(SkorvexService, RefusedElevationIsReportedAndEnds)
 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.first().first().toString(), QStringLiteral("elevation was refused"));
+}
+
+TEST(SkorvexService, WithoutPkexecAHiddenRunLogsTheErrorAndEndsWithOne)
+{
+    TSkorvexFolder folder;
+    const QString skorvex = folder.Own() + QStringLiteral("skorvex");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SKORVEX_PROGRAM), skorvex));
+    QTemporaryDir emptyPath; // no pkexec (nor anything else) to be found
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), emptyPath.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(skorvex, {UniqueName(QStringLiteral("wardservice")), QStringLiteral("now"), QStringLiteral("HIDE")});
+
+    if (!program.waitForFinished(15000)) {
+        program.kill();
+        program.waitForFinished();
+        FAIL() << "skorvex did not end";
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString log = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("skorvex: cannot start pkexec"))) << log.toStdString();
 }

@@ -64,16 +64,16 @@ TEST(SkorvexArguments, NameSelectsTheModeAndTheServiceDelay)
     }
 }
 
-TEST(SkorvexArguments, RestartVectorKeepsTheFolderWholeAndSplitsTheParameter)
+TEST(SkorvexArguments, RestartVectorKeepsFolderAndParameterWhole)
 {
     TSkorvexArguments arguments;
     arguments.prog = QStringLiteral("halvora");
     arguments.dir = QStringLiteral("/opt/my station/");
     EXPECT_EQ(TSkorvexWork::RestartArgumentVector(arguments), QStringList{"/opt/my station/halvora"});
-    arguments.param = QStringLiteral("dir=\"/data/my cfg/\" layout=2");
+    arguments.param = QStringLiteral("dir=\"/data/my cfg/\" 'x'");
     arguments.isHide = true;
     EXPECT_EQ(TSkorvexWork::RestartArgumentVector(arguments),
-              (QStringList{"/opt/my station/halvora", "dir=/data/my cfg/", "layout=2", "HIDE"}));
+              (QStringList{"/opt/my station/halvora", "dir=\"/data/my cfg/\" 'x'", "HIDE"}));
 }
 
 TEST(SkorvexSettings, DefaultsApplyForMissingFileKeysAndZero)

@@ -206,4 +206,5 @@ TEST(SkorvexWork, TimersUseTheRealIntervalsByDefault)
     EXPECT_EQ(defaults.timer1Ms, 10);
     EXPECT_EQ(defaults.timer2Ms, 1000);
     EXPECT_EQ(defaults.startSecondMs, 1000);
+    EXPECT_EQ(defaults.errorShownMs, 30000);
 }

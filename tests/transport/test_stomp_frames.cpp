@@ -93,6 +93,8 @@ TEST(StompFrames, CreateFrameOutcomes)
          {}, {}, {}, {}},
         {"content-length then NUL LF", u"M\ncontent-length:4\n\nab"_s + N + u"d"_s + N + u"\n"_s,
          ParseCase::Frame, u"M"_s, u"content-length=4"_s, u"ab"_s + N + u"d"_s, {}},
+        {"first content-length wins", u"M\ncontent-length:3\ncontent-length:1\n\na"_s + N + u"b"_s + N + u"\n"_s,
+         ParseCase::Frame, u"M"_s, u"content-length=3;content-length=1"_s, u"a"_s + N + u"b"_s, {}},
         {"content-length too small", u"M\ncontent-length:3\n\nabcd"_s + N + u"\n"_s, ParseCase::Error, {}, {},
          {}, u"frame ending error"_s},
         {"content-length not a number", u"M\ncontent-length:x1\n\nab"_s + N, ParseCase::Error, {}, {}, {},

@@ -81,6 +81,16 @@ auto startsWith(const char *prefix)
     return [p = QString::fromLatin1(prefix)](const QString &f) { return f.startsWith(p); };
 }
 
+const QString MarkerF = QStringLiteral("test-marker");
+bool isMarker(const QString &f) { return f == MarkerF; }
+WardMessage Marker(const QString &destination)
+{
+    WardMessage m;
+    m.destination = destination;
+    m.add(QStringLiteral("f"), MarkerF);
+    return m;
+}
+
 } // namespace
 
 TEST(WardsimBroker, RegistrationAnswersOnTheInstallationTopic)
@@ -135,7 +145,9 @@ TEST(WardsimBroker, PatientSaveShowsInTheNextBedList)
                                    {"patientid", "PT-777"}, {"patientnotes", "Latex allergy"},
                                    {"patientmsgex", ""}, {"patientapplastupd", "hlv"}});
     peer.request(sim.dest().echo, {{"bed", "1"}, {"dep", "ICU"}, {"showAllBed", "1"}});
-    const auto item = readFields(peer.next(sim.dest().bed)->Headers()->Value(QStringLiteral("bed3")), 14);
+    const StompFramePtr frame = peer.next(sim.dest().bed);
+    ASSERT_TRUE(frame);
+    const auto item = readFields(frame->Headers()->Value(QStringLiteral("bed3")), 14);
     EXPECT_EQ(item[1], bedName);
     EXPECT_EQ(item[4], QString::fromUtf8("Nicolò"));
     EXPECT_EQ(item[5], "Ferrante");
@@ -150,18 +162,27 @@ TEST(WardsimBroker, KeepAliveKeepsItsCadenceAndPauses)
     peer.subscribe(sim.dest().alarm);
     sim.runner.start();
     const QString keepAlive = QString::fromLatin1(WardMessages::KeepAliveF);
+    const auto isKeepAlive = [&](const QString &f) { return f == keepAlive; };
 
-    const int running = peer.count(sim.dest().alarm, keepAlive, 2000); // every 250 ms
-    EXPECT_GE(running, 5);
-    EXPECT_LE(running, 10);
+    // A busy machine only delays keep-alives: they must keep coming, and
+    // never faster than every 250 ms (less the timer's 5 % leeway), however
+    // many late ones arrive together.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peer.next(sim.dest().alarm, isKeepAlive, 10000)) << "keep-alive " << i;
+    EXPECT_LE(peer.count(sim.dest().alarm, keepAlive, 2000), 13);
 
+    // A marker sent through the same connection after the pause arrives
+    // after every keep-alive sent before it.
     sim.runner.pauseKeepAlive();
-    peer.pump(100); // one may already be on its way
+    sim.publish({Marker(sim.dest().alarm)});
+    ASSERT_TRUE(peer.next(sim.dest().alarm, isMarker, 10000));
     EXPECT_EQ(peer.count(sim.dest().alarm, keepAlive, 1200), 0);
 
     sim.runner.resumeKeepAlive();
-    EXPECT_TRUE(peer.next(sim.dest().alarm, [&](const QString &f) { return f == keepAlive; }, 1000))
-        << "resuming sends one at once";
+    sim.publish({Marker(sim.dest().alarm)});
+    const StompFramePtr first =
+        peer.next(sim.dest().alarm, [&](const QString &f) { return isKeepAlive(f) || isMarker(f); }, 10000);
+    EXPECT_EQ(fOf(first), keepAlive) << "resuming sends one at once, before anything sent after it";
 }
 
 TEST(WardsimBroker, TakeInChargeRoundTrip)

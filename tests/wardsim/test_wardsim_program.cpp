@@ -80,14 +80,24 @@ TEST(WardsimProgram, AnswersPausesOnSignalAndStopsCleanly)
     ASSERT_TRUE(answer);
     EXPECT_EQ(readFields(answer->Headers()->Value(QStringLiteral("f")), 1)[0], "10");
 
+    // Counted where the program cannot be late: keep-alives on the wire are
+    // only awaited (a busy machine delays them), and the pause is read from
+    // the program's own log of what it sent.
     const QString keepAlive = QString::fromLatin1(WardMessages::KeepAliveF);
-    EXPECT_GE(peer.count(topics.alarm, keepAlive, 1000), 3);
+    const auto isKeepAlive = [&](const QString &f) { return f == keepAlive; };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peer.next(topics.alarm, isKeepAlive, 10000)) << "keep-alive " << i;
     ::kill(pid_t(sim.processId()), SIGUSR1);
     ASSERT_TRUE(waitForOutput(sim, QStringLiteral("keep-alive paused")));
-    peer.pump(100);
-    EXPECT_EQ(peer.count(topics.alarm, keepAlive, 800), 0);
+    peer.pump(800);
+    sim.waitForReadyRead(100);
+    const QString sentKeepAlive = "TX " + topics.alarm + " f=" + keepAlive;
+    const QString untilResume = QString::fromUtf8(sim.peek(1 << 20));
+    EXPECT_FALSE(untilResume.mid(untilResume.indexOf("keep-alive paused")).contains(sentKeepAlive))
+        << untilResume.toStdString();
     ::kill(pid_t(sim.processId()), SIGUSR2);
-    EXPECT_GE(peer.count(topics.alarm, keepAlive, 800), 2);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(peer.next(topics.alarm, isKeepAlive, 10000)) << "resumed keep-alive " << i;
 
     sim.terminate(); // SIGTERM
     ASSERT_TRUE(sim.waitForFinished(10000));
@@ -118,8 +128,9 @@ TEST(WardsimProgram, ScenarioRunsItsStepsAndEnds)
               topics.arguments() + QStringList{QStringLiteral("--scenario"), scenario.fileName(),
                                                QStringLiteral("--exit-when-done"), QStringLiteral("--keepalive-ms"),
                                                QStringLiteral("60000")});
-    const auto alarm = readFields(
-        peer.next(topics.alarm, [](const QString &f) { return f.startsWith("0|"); })->Headers()->Value("f"), 39);
+    const StompFramePtr raised = peer.next(topics.alarm, [](const QString &f) { return f.startsWith("0|"); });
+    ASSERT_TRUE(raised);
+    const auto alarm = readFields(raised->Headers()->Value("f"), 39);
     EXPECT_EQ(alarm[3], "BED02");
     EXPECT_EQ(alarm[6], "@Occlusion_06");
     EXPECT_EQ(alarm[38], "SC1");

@@ -43,6 +43,14 @@ bool RawStompSocket::Send(const std::string &aFrame)
     return ::send(fFd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
 }
 
+void RawStompSocket::AcknowledgeNow()
+{
+#ifdef TCP_QUICKACK
+    const int one = 1;
+    ::setsockopt(fFd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+#endif
+}
+
 std::string RawStompSocket::Receive(int aIdleTimeoutMs)
 {
     for (;;) {

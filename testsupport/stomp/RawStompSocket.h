@@ -21,6 +21,11 @@ public:
     // Writes the frame and its NUL.
     bool Send(const std::string &aFrame);
 
+    // Acknowledges what was read at once (Linux TCP_QUICKACK), so that a
+    // broker batching small writes sends its next frame without waiting for
+    // the delayed acknowledgement.
+    void AcknowledgeNow();
+
     // The next frame without its NUL, line feeds between frames skipped;
     // empty after aIdleTimeoutMs without data or when the peer closed.
     std::string Receive(int aIdleTimeoutMs);

@@ -1,8 +1,8 @@
 // Prints "name: value" lines: frames per second through the parser (parse
 // and deliver to recording receivers) for an alarm notification, a 100-item
-// alarm list and a 30-bed bed list, each next to the rate at which the
-// frame reader turns the same wire text into a frame (the baseline: what a
-// listener does before the parser sees the frame). Each case runs with the
+// alarm list and a 30-bed bed list, each next to the rate of frame reading
+// alone: the session's frame reader turning the same wire bytes into a frame,
+// what a listener does before the parser sees it. Each case runs with the
 // station's logger (level "E": debug lines are built, stamped and queued,
 // and dropped by the writer) and with a log that drops lines at once, to
 // show the parser's own share.
@@ -13,6 +13,7 @@
 #include "parser/ParserTargetFakes.h"
 #include "protocol/parser/uStompParser.h"
 #include "protocol/uMessaging.h"
+#include "transport/StompFrameReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,6 +65,15 @@ double Rate(double aSeconds, const std::function<void()> &aStep)
         n += 16;
     }
     return double(n) * 1e9 / double(timer.nsecsElapsed());
+}
+
+// The session's way from received bytes to a frame.
+StompFramePtr ReadFrame(TStompFrameReader &aReader, const QByteArray &aWire)
+{
+    char *room = aReader.Prepare(aWire.size());
+    std::memcpy(room, aWire.constData(), size_t(aWire.size()));
+    aReader.Commit(aWire.size());
+    return aReader.TakeFrame();
 }
 
 void Print(const char *aName, double aValue) { std::printf("%s: %.0f\n", aName, aValue); }
@@ -119,18 +130,20 @@ int main(int argc, char **argv)
                           {"alarm_list_100", listText, "/topic/al101"},
                           {"bed_list_30", bedText, "/topic/bed"}};
     for (const Case &c : cases) {
-        const StompFramePtr frame = StompUtils::CreateFrame(c.Text);
+        const QByteArray wire = c.Text.toUtf8();
+        TStompFrameReader reader;
+        const StompFramePtr frame = ReadFrame(reader, wire);
         if (!frame) {
             std::fprintf(stderr, "%s: frame not readable\n", c.Name);
             return 1;
         }
-        const double read = Rate(seconds, [&] { StompUtils::CreateFrame(c.Text); });
+        const double read = Rate(seconds, [&] { ReadFrame(reader, wire); });
         const double parsed = Rate(seconds, [&] { parser.ParseMessageWithEvent(frame, c.Queue); });
         const double quiet = Rate(seconds, [&] { quietParser.ParseMessageWithEvent(frame, c.Queue); });
         std::printf("%s_parse_frames_per_s: %.0f\n", c.Name, parsed);
         std::printf("%s_parse_without_log_frames_per_s: %.0f\n", c.Name, quiet);
-        std::printf("%s_read_frames_per_s (baseline): %.0f\n", c.Name, read);
-        std::printf("%s_parse_vs_read: %.3f\n", c.Name, parsed / read);
+        std::printf("%s_frame_reading_alone_frames_per_s: %.0f\n", c.Name, read);
+        std::printf("%s_parse_vs_frame_reading: %.3f\n", c.Name, parsed / read);
     }
     Print("alarm_records_delivered", double(alarms));
     long beds = 0;

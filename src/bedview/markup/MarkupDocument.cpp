@@ -155,6 +155,10 @@ class Parser {
     const qsizetype n = fText.size();
     while (i < n) {
       const QChar c = fText[i];
+      if (c == u'<' && fText.mid(i).startsWith(u"<!--")) {
+        i = commentEnd(i);
+        continue;
+      }
       if (c == u'<' && !fNoTagEnd && startsTag(i)) {
         const qsizetype end = tagEnd(fText, i);
         fNoTagEnd = end < 0;  // no '>' anywhere after: the rest is text
@@ -184,6 +188,13 @@ class Parser {
   }
 
  private:
+  // Just past the "-->" that closes the comment opened at `open`; an
+  // unterminated comment hides the rest of the text, as a browser does.
+  qsizetype commentEnd(qsizetype open) const {
+    const qsizetype close = fText.indexOf(u"-->", open + 4);
+    return close < 0 ? fText.size() : close + 3;
+  }
+
   bool startsTag(qsizetype i) const {
     qsizetype j = i + 1;
     if (j < fText.size() && (fText[j] == u'/' || fText[j] == u'!')) ++j;

@@ -57,7 +57,7 @@ struct MarkupDocument {
 
 // Parses the station's mini-markup. Never fails: unknown tags and attributes
 // are skipped, unclosed tags end with the text, a "<" that starts no tag is
-// shown as text. Font sizes are points at 96 dpi, turned into pixel sizes so
+// shown as text, comments (up to "-->", or to the end) are skipped. Font sizes are points at 96 dpi, turned into pixel sizes so
 // that a row measures the same on screen and in an offscreen image.
 MarkupDocument parseMarkup(QStringView text, const QFont& baseFont);
 

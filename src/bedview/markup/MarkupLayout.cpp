@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr int kMaxLines = 20000;      // a pathological text stops here instead of hanging the UI
-constexpr qreal kMinColumnRoom = 8;   // a column narrower than this moves to the next line
+constexpr qreal kFlowGap = 4;         // least room before an item that left its column
 constexpr qreal kRuleHeight = 1;
 constexpr qreal kRuleMargin = 2;
 
@@ -52,7 +53,7 @@ class Layouter {
         breakLine(token.style, false);
         fAlign = MarkupAlign::Left;
         break;
-      case MarkupTokenKind::Indent: indent(token.width, token.style); break;
+      case MarkupTokenKind::Indent: indent(token.width); break;
       case MarkupTokenKind::Image: image(token); break;
       case MarkupTokenKind::Rule: rule(token); break;
     }
@@ -64,27 +65,60 @@ class Layouter {
     fColumn = 0;
     fX = 0;
     fPendingSpace = 0;
+    fIndent.reset();
   }
 
-  void indent(qreal column, std::int16_t style) {
+  // IND takes effect with the next text or picture, whose width decides
+  // whether the column can hold it at this width.
+  void indent(qreal column) {
     fPendingSpace = 0;
-    if (wraps() && column > fWidth - kMinColumnRoom) {
-      // The column is beyond this width: continue on a line of its own.
-      if (!fLine.empty()) finishLine(style);
-      fColumn = 0;
+    fIndent = column;
+  }
+
+  // Moves to the pending column before an item of `width` is placed. Text
+  // that already runs past the column moves the column's content to the next
+  // line instead of overprinting. A column that cannot hold the item whole
+  // (a 28 px button at 340 in a 360 px row) gives way: the item follows the
+  // line's content after a small gap, or starts the next line at the left edge,
+  // so that nothing is cut at the right edge.
+  void resolveIndent(qreal width, std::int16_t style) {
+    if (!fIndent) return;
+    const qreal column = *fIndent;
+    const qreal blanks = fPendingSpace;
+    fIndent.reset();
+    if (!wraps() || column + blanks + width <= fWidth) {
+      if (fX > column && !fLine.empty()) finishLine(style);
+      fColumn = column;
+      fX = column;
+      fPendingSpace = blanks;
+      return;
+    }
+    fColumn = 0;
+    fPendingSpace = 0;
+    if (fLine.empty()) {
       fX = 0;
       return;
     }
-    if (fX > column && !fLine.empty()) finishLine(style);
-    fColumn = column;
-    fX = column;
+    const qreal after = fX + std::max(blanks, kFlowGap);
+    if (after + width <= fWidth) {
+      fX = after;
+      return;
+    }
+    finishLine(style);
+    fX = 0;
   }
 
-  // Starts a new line when `width` does not fit after the pending blanks.
+  // Starts a new line when `width` does not fit after the pending blanks. A
+  // column too narrow for the item gives way to the left edge, so that only
+  // an item wider than the whole line is ever cut or split.
   void makeRoom(qreal width, std::int16_t style) {
-    if (wraps() && !fLine.empty() && fX + fPendingSpace + width > fWidth) {
-      finishLine(style);
-      fPendingSpace = 0;
+    resolveIndent(width, style);
+    if (!wraps() || fX + fPendingSpace + width <= fWidth) return;
+    if (!fLine.empty()) finishLine(style);
+    fPendingSpace = 0;
+    if (fColumn > 0 && fColumn + width > fWidth) {
+      fColumn = 0;
+      fX = 0;
     }
   }
 
@@ -261,6 +295,7 @@ class Layouter {
   qreal fX = 0;
   qreal fY = 0;
   qreal fColumn = 0;  // where wrapped lines of the current column start
+  std::optional<qreal> fIndent;  // IND column waiting for its first item
   qreal fPendingSpace = 0;
   std::int16_t fPendingSpaceStyle = 0;
   std::int16_t fLastStyle = 0;

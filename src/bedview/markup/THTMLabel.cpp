@@ -10,6 +10,11 @@
 THTMLabel::THTMLabel(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // The tiles' labels are black with white text; BODY bgcolor paints over.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::black);
+  colours.setColor(QPalette::WindowText, Qt::white);
+  setPalette(colours);
 }
 
 void THTMLabel::setHTMLText(const QString& text) {
@@ -52,6 +57,7 @@ QString THTMLabel::anchorAt(QPoint point) const {
 
 void THTMLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
   fText.paint(painter, QRectF(rect()), 0, fPictures, palette().color(QPalette::WindowText));
 }
 

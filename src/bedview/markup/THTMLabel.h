@@ -11,6 +11,8 @@ class TPictureContainer;
 // label; a click on an anchor reports the anchor's href text. The hint is a
 // plain text property that other code may read (the bed header keeps its
 // state summary there); it appears as a tooltip only when ShowHint is set.
+// Black background and white text are the defaults (the palette's Window and
+// WindowText).
 class THTMLabel : public QWidget {
   Q_OBJECT
 

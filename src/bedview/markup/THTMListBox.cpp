@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -15,6 +16,13 @@ THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  // The station's lists are black with white text.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, Qt::black);
+  colours.setColor(QPalette::Window, Qt::black);
+  colours.setColor(QPalette::Text, Qt::white);
+  colours.setColor(QPalette::WindowText, Qt::white);
+  setPalette(colours);
 }
 
 THTMListBox::~THTMListBox() = default;
@@ -40,7 +48,7 @@ int THTMListBox::insertRow(int row, const QString& html, std::unique_ptr<ItemObj
     row = sortedPosition(html);
   else if (row < 0 || row > count())
     row = count();
-  Row entry{MarkupText(html, font()), std::move(object)};
+  Row entry{MarkupText(html, font()), std::move(object), fNextRowId++};
   fRows.insert(fRows.begin() + row, std::move(entry));
   if (fItemIndex >= row) ++fItemIndex;
   contentChanged();
@@ -81,15 +89,25 @@ void THTMListBox::removeItem(int row) {
 void THTMListBox::clear() {
   fRows.clear();
   fItemIndex = -1;
+  verticalScrollBar()->setValue(0);  // a refill starts at the top
   contentChanged();
+}
+
+int THTMListBox::indexOf(std::uint64_t id) const {
+  const auto it = std::find_if(fRows.begin(), fRows.end(), [id](const Row& row) { return row.id == id; });
+  return it == fRows.end() ? -1 : int(it - fRows.begin());
 }
 
 THTMListBox::ItemObject* THTMListBox::holder(int row) const {
   return validRow(row) ? fRows[std::size_t(row)].object.get() : nullptr;
 }
 
+// A row given another object stands for something else now: a press on it
+// before the change is not reported on it after.
 void THTMListBox::replaceHolder(int row, std::unique_ptr<ItemObject> object) {
-  if (validRow(row)) fRows[std::size_t(row)].object = std::move(object);
+  if (!validRow(row)) return;
+  fRows[std::size_t(row)].object = std::move(object);
+  fRows[std::size_t(row)].id = fNextRowId++;
 }
 
 void THTMListBox::setItemHeight(int height) {
@@ -141,8 +159,8 @@ void THTMListBox::contentChanged() {
 int THTMListBox::contentWidth() const { return std::max(1, viewport()->width()); }
 
 int THTMListBox::rowHeight(const Row& row) const {
-  if (fItemHeight > 0) return fItemHeight;
   const int height = int(std::ceil(row.text.height(contentWidth(), 0, fPictures)));
+  if (fItemHeight > 0) return std::max(fItemHeight, height);
   return height > 0 ? height : fontMetrics().height();
 }
 
@@ -221,31 +239,49 @@ void THTMListBox::resizeEvent(QResizeEvent* event) {
 void THTMListBox::scrollContentsBy(int, int) { viewport()->update(); }
 
 void THTMListBox::mousePressEvent(QMouseEvent* event) {
-  fPressedRow = -1;
-  fPressedAnchor.clear();
-  if (event->button() == Qt::LeftButton) {
-    const QPoint point = event->position().toPoint();
-    fPressedRow = itemAt(point);
-    fPressedAnchor = anchorAt(point);
-    if (fPressedRow >= 0) setItemIndex(fPressedRow);
-  }
+  fPress = Press{};
   event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint point = event->position().toPoint();
+  const int row = itemAt(point);
+  if (row < 0) return;
+  const Row& pressed = fRows[std::size_t(row)];
+  fPress.row = pressed.id;
+  fPress.rowRect = itemRect(row);
+  const MarkupLayout& layout = pressed.text.layout(fPress.rowRect.width(), 0, fPictures);
+  const QPointF inRow = QPointF(point - fPress.rowRect.topLeft());
+  for (const MarkupFragment& f : layout.fragments) {
+    if (f.anchor >= 0 && f.anchor < pressed.text.document().anchors.size() && f.rect.contains(inRow)) {
+      fPress.anchor = pressed.text.document().anchors[f.anchor];
+      fPress.anchorRect = f.rect.translated(fPress.rowRect.topLeft());
+      break;
+    }
+  }
+  setItemIndex(row);
 }
 
 void THTMListBox::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
-  const QPoint point = event->position().toPoint();
-  const int row = itemAt(point);
-  const QString anchor = anchorAt(point);
-  const int pressedRow = fPressedRow;
-  const QString pressedAnchor = fPressedAnchor;
-  fPressedRow = -1;
-  fPressedAnchor.clear();
-  if (row < 0 || row != pressedRow) return;
-  if (!anchor.isEmpty() && anchor == pressedAnchor)
-    emit anchorClicked(row, anchor);
-  else
+  const Press press = std::exchange(fPress, Press{});
+  if (press.row != 0) emitClick(press, event->position().toPoint());
+}
+
+// The release is judged against what the user saw at the press: the pressed
+// row's place then, and the anchor's piece then. The list may have changed in
+// between; the row that was pressed is what is reported, never the one that
+// took its place.
+void THTMListBox::emitClick(const Press& press, QPoint releasePoint) {
+  const int row = indexOf(press.row);
+  if (row < 0 || !press.rowRect.contains(releasePoint)) return;
+  if (press.anchor.isEmpty()) {
     emit itemClicked(row);
+  } else if (!press.anchorRect.contains(releasePoint)) {
+    emit itemClicked(row);  // slid off the anchor: a click on the row
+  } else if (fRows[std::size_t(row)].text.document().anchors.contains(press.anchor)) {
+    emit anchorClicked(row, press.anchor);
+  }
+  // A pressed anchor that the row no longer holds (the alarm was taken
+  // meanwhile, its button is gone) reports nothing.
 }
 
 void THTMListBox::mouseMoveEvent(QMouseEvent* event) {
@@ -255,16 +291,21 @@ void THTMListBox::mouseMoveEvent(QMouseEvent* event) {
 
 void THTMListBox::keyPressEvent(QKeyEvent* event) {
   if (count() > 0 && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-    const int step = event->key() == Qt::Key_Up ? -1 : 1;
-    const int row = std::clamp(fItemIndex < 0 ? 0 : fItemIndex + step, 0, count() - 1);
-    setItemIndex(row);
-    const QRect rect = itemRect(row);
-    if (rect.top() < 0) verticalScrollBar()->setValue(scrollOffset() + rect.top());
-    if (rect.bottom() > viewport()->height())
-      verticalScrollBar()->setValue(scrollOffset() + rect.bottom() - viewport()->height());
+    moveSelection(event->key() == Qt::Key_Up ? -1 : 1);
     return;
   }
   QAbstractScrollArea::keyPressEvent(event);
+}
+
+void THTMListBox::moveSelection(int step) {
+  const int row = std::clamp(fItemIndex < 0 ? 0 : fItemIndex + step, 0, count() - 1);
+  if (row == fItemIndex) return;
+  setItemIndex(row);
+  const QRect rect = itemRect(row);
+  if (rect.top() < 0) verticalScrollBar()->setValue(scrollOffset() + rect.top());
+  if (rect.bottom() > viewport()->height())
+    verticalScrollBar()->setValue(scrollOffset() + rect.bottom() - viewport()->height());
+  emit itemClicked(row);
 }
 
 void THTMListBox::changeEvent(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,8 +15,19 @@ class TPictureContainer;
 
 // A list of markup rows. Each row may own one object (a tile's alarm record,
 // for instance), freed with the row. Rows are as high as their text or, with
-// ItemHeight set, all of one fixed height. A click on an anchor reports the
-// row and the anchor's href text; a click elsewhere selects the row.
+// ItemHeight set, of that height; a row whose text needs more grows, so that
+// a fixed height never hides an alarm's time or its buttons.
+//
+// A click on an anchor reports the row and the anchor's href text; a click
+// elsewhere selects the row and reports it with itemClicked. A click is
+// judged on the row that was pressed: when the list changes between press
+// and release, the pressed row is reported at its current index, or nothing
+// when it was removed (clear() and a refill remove every row) or no longer
+// holds the pressed anchor. setItemText re-renders a row and keeps it the
+// same row; setObject makes it another one. Moving the selection with the Up and Down keys
+// is reported like a click: itemClicked for the newly selected row.
+// Black background and white text are the defaults (the palette's Base and
+// Text); a row's BODY bgcolor paints over the background.
 class THTMListBox : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -60,7 +72,7 @@ class THTMListBox : public QAbstractScrollArea {
     replaceHolder(row, wrap(std::move(object)));
   }
 
-  void setItemHeight(int height);  // 0: each row as high as its text
+  void setItemHeight(int height);  // 0: each row as high as its text; else the least height
   int ItemHeight() const { return fItemHeight; }
   void setSorted(bool sorted);     // keeps rows ordered by their text, markup included
   bool Sorted() const { return fSorted; }
@@ -122,9 +134,21 @@ class THTMListBox : public QAbstractScrollArea {
   struct Row {
     MarkupText text;
     std::unique_ptr<ItemObject> object;
+    std::uint64_t id = 0;  // names the row across inserts, removals and refills
+  };
+
+  // What a press hit, judged again at the release.
+  struct Press {
+    std::uint64_t row = 0;  // 0: no row pressed
+    QRect rowRect;          // the row's place at the press
+    QString anchor;
+    QRectF anchorRect;      // the anchor's piece under the press, in viewport coordinates
   };
 
   int insertRow(int row, const QString& html, std::unique_ptr<ItemObject> object);
+  int indexOf(std::uint64_t id) const;
+  void emitClick(const Press& press, QPoint releasePoint);
+  void moveSelection(int step);
   ItemObject* holder(int row) const;
   void replaceHolder(int row, std::unique_ptr<ItemObject> object);
   int sortedPosition(const QString& html) const;
@@ -144,6 +168,6 @@ class THTMListBox : public QAbstractScrollArea {
   bool fSorted = false;
   int fItemIndex = -1;
   int fUpdateDepth = 0;
-  int fPressedRow = -1;
-  QString fPressedAnchor;
+  std::uint64_t fNextRowId = 1;
+  Press fPress;
 };

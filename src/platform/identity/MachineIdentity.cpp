@@ -8,8 +8,10 @@ namespace platform::identity {
 
 namespace {
 
-QString readTrimmed(const QString &aPath)
+QString readWorldReadable(const QString &aPath)
 {
+    if (!IsWorldReadable(aPath))
+        return {};
     QFile file(aPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -18,22 +20,25 @@ QString readTrimmed(const QString &aPath)
 
 } // namespace
 
+bool IsWorldReadable(const QString &aPath)
+{
+    const QFileInfo info(aPath);
+    return info.exists() && info.permissions().testFlag(QFileDevice::ReadOther);
+}
+
 QString ExecutablePath()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
-QString MachineId(const QString &aPath)
+QString MachineId(const QStringList &aCandidates)
 {
-    if (!aPath.isEmpty())
-        return readTrimmed(aPath);
-    const QString id = readTrimmed(QStringLiteral("/etc/machine-id"));
-    return id.isEmpty() ? readTrimmed(QStringLiteral("/var/lib/dbus/machine-id")) : id;
-}
-
-QString ProductUuid(const QString &aPath)
-{
-    return readTrimmed(aPath);
+    for (const QString &path : aCandidates) {
+        const QString id = readWorldReadable(path);
+        if (!id.isEmpty())
+            return id;
+    }
+    return {};
 }
 
 QStringList PhysicalAdapterMacs(const QString &aSysClassNet)
@@ -46,7 +51,7 @@ QStringList PhysicalAdapterMacs(const QString &aSysClassNet)
         // Virtual interfaces (loopback, bridges, tunnels, veth) have no device.
         if (!QFileInfo::exists(net.filePath(name + QStringLiteral("/device"))))
             continue;
-        macs << readTrimmed(net.filePath(name + QStringLiteral("/address"))).toUpper();
+        macs << readWorldReadable(net.filePath(name + QStringLiteral("/address"))).toUpper();
     }
     return macs;
 }

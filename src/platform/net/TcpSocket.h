@@ -44,6 +44,13 @@ public:
     ReadStatus ReadSome(char *dest, std::size_t capacity, std::chrono::milliseconds timeout,
                         std::size_t &bytesRead);
 
+    // Acknowledges what has been read at once instead of after the system's
+    // delayed-acknowledgement interval (Linux: about 40 ms). A peer using
+    // Nagle's algorithm holds its next small write until then, so call this
+    // after reading a frame the peer follows with another. Best effort: a
+    // no-op where the system has no such option or the socket is closed.
+    void AcknowledgeNow() noexcept;
+
     // False once the peer has closed or the connection failed. Never blocks
     // and never consumes data.
     bool IsConnected() const;

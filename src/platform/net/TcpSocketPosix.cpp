@@ -185,6 +185,18 @@ ReadStatus TcpSocket::ReadSome(char *dest, std::size_t capacity,
     }
 }
 
+void TcpSocket::AcknowledgeNow() noexcept
+{
+#ifdef TCP_QUICKACK
+    // Setting it sends an acknowledgement that is due right away; the
+    // system clears it again by itself, hence once per read.
+    if (fHandle >= 0) {
+        const int one = 1;
+        ::setsockopt(static_cast<int>(fHandle), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+#endif
+}
+
 bool TcpSocket::IsConnected() const
 {
     if (fHandle < 0 || fPeerClosed)

@@ -134,12 +134,11 @@ void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const ISt
     const int count = IntOrDefault(reader.Next(Bar), 0);
     if (count <= 0 || !aFrame.Headers())
         return;
-    const std::vector<QString> items = NumberedHeaders(*aFrame.Headers(), u"al", count);
     const QDateTime received = QDateTime::currentDateTime();
-    for (const QString &item : items) {
-        if (item.isEmpty())
+    for (const TNumberedHeader &item : NumberedHeaders(*aFrame.Headers(), u"al", count)) {
+        if (item.Value.isEmpty())
             continue;
-        TFieldReader itemReader(item);
+        TFieldReader itemReader(item.Value);
         const QString description = TrimControl(itemReader.Next(Bar));
         auto record = ReadNotification(aContext, itemReader, description, true, received);
         aContext.Bus.SendMessage(TBedUpdateMessage(std::move(record)));

@@ -46,9 +46,16 @@ std::unique_ptr<TStompBedList> ReadBed(const QString &aValue)
     return bed;
 }
 
-EParserError TooFewPumpItems(size_t aPump, qsizetype aItems)
+EParserError TooFewPumpItems(qint64 aPump, qsizetype aItems)
 {
     return EParserError(QStringLiteral("Pump %1 has %2 of 7 items").arg(aPump).arg(aItems));
+}
+
+// The whole list fails, as a pump with too few items does: a partial list
+// would look complete to the nurse.
+EParserError MissingPump(qint64 aPump)
+{
+    return EParserError(QStringLiteral("Pump %1 is missing").arg(aPump));
 }
 
 IParserBedTile *TileNamed(const IParserMainWindow &aMainWindow, const QString &aBedName)
@@ -76,7 +83,8 @@ void ParseBedList(const TParserContext &aContext, const IStompFrame &aFrame)
     QStringList collected;
     bool bedNotShown = false;
 
-    for (const QString &value : NumberedHeaders(*aFrame.Headers(), u"bed", headersToRead)) {
+    for (const TNumberedHeader &item : NumberedHeaders(*aFrame.Headers(), u"bed", headersToRead)) {
+        const QString &value = item.Value;
         if (value.contains(QLatin1String("UNKNOW")))
             continue;
         std::unique_ptr<TStompBedList> bed = ReadBed(value);
@@ -104,12 +112,11 @@ void ParseDevice(const TParserContext &aContext, const IStompFrame &aFrame)
     if (count <= 0 || !aFrame.Headers())
         return;
     auto record = std::make_unique<TStompDeviceListMessage>();
-    const std::vector<QString> items = NumberedHeaders(*aFrame.Headers(), u"dev", count);
-    for (size_t i = 0; i < items.size(); ++i) {
-        TFieldReader reader(items[i]);
+    for (const TNumberedHeader &item : NumberedHeaders(*aFrame.Headers(), u"dev", count)) {
+        TFieldReader reader(item.Value);
         const QString bedId = reader.NextString(Bar);
         const QString bedName = reader.NextString(Bar);
-        if (i == 0) {
+        if (item.Index == 0) {
             record->SetBedID(bedId);
             record->SetBedName(bedName);
         }
@@ -181,11 +188,14 @@ void ParsePumpsList(const TParserContext &aContext, const IStompFrame &aFrame)
     if (count > 0 && aFrame.Headers()) {
         const QStringList positions = aContext.Settings.PositionBeds();
         const QSet<QString> shownBeds(positions.cbegin(), positions.cend());
-        const std::vector<QString> values = NumberedHeaders(*aFrame.Headers(), u"pump", count);
-        for (size_t i = 0; i < values.size(); ++i) {
-            const QList<QStringView> items = QStringView(values[i]).split(Bar);
+        qint64 expected = 0;
+        for (const TNumberedHeader &value : NumberedHeaders(*aFrame.Headers(), u"pump", count)) {
+            if (value.Index != expected)
+                throw MissingPump(expected);
+            ++expected;
+            const QList<QStringView> items = QStringView(value.Value).split(Bar);
             if (items.size() < 7)
-                throw TooFewPumpItems(i, items.size());
+                throw TooFewPumpItems(value.Index, items.size());
             if (!shownBeds.contains(items[1].toString()))
                 continue;
             TStompPump pump;
@@ -199,8 +209,8 @@ void ParsePumpsList(const TParserContext &aContext, const IStompFrame &aFrame)
             kept.push_back(std::move(pump));
         }
         // A count beyond the headers present names a pump that is missing.
-        if (qint64(values.size()) < count)
-            throw TooFewPumpItems(values.size(), 1);
+        if (expected < count)
+            throw MissingPump(expected);
     }
     aContext.Bus.SendMessage(TPumpListMessage(std::move(kept)));
 }

@@ -136,23 +136,24 @@ QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity,
     return SeverityPicture(aSeverity);
 }
 
-std::vector<QString> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix,
-                                     qint64 aCount)
+std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix,
+                                             qint64 aCount)
 {
-    // One header at least is the "f" field that gave the count.
+    std::vector<TNumberedHeader> items;
     const int headerCount = aHeaders.Count();
-    const qint64 count = std::clamp<qint64>(aCount, 0, std::max(headerCount - 1, 0));
-    std::vector<QString> values(static_cast<size_t>(count));
-    std::vector<bool> seen(static_cast<size_t>(count), false);
     for (int h = 0; h < headerCount; ++h) {
-        const TKeyValue header = aHeaders.GetAt(h);
-        const qint64 index = ItemIndex(header.Key, aPrefix, count);
-        if (index < 0 || seen[static_cast<size_t>(index)])
-            continue;
-        seen[static_cast<size_t>(index)] = true;
-        values[static_cast<size_t>(index)] = header.Value;
+        TKeyValue header = aHeaders.GetAt(h);
+        const qint64 index = ItemIndex(header.Key, aPrefix, aCount);
+        if (index >= 0)
+            items.push_back({index, std::move(header.Value)});
     }
-    return values;
+    // Stable, so the first of repeated headers stays in front and is kept.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.Index < b.Index; });
+    const auto repeated = std::unique(items.begin(), items.end(),
+                                      [](const auto &a, const auto &b) { return a.Index == b.Index; });
+    items.erase(repeated, items.end());
+    return items;
 }
 
 EParserError::EParserError(QString aMessage)

@@ -60,13 +60,20 @@ TAlarmStatus StatusChangeFromCode(QStringView aCode);
 QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity,
                        const IParserPictures &aPictures);
 
-// Values of the headers aPrefix + i (i in decimal without leading zeros)
-// for i from 0 to aCount - 1; a missing header gives an empty value, a
-// repeated one its first value. The count is honoured up to the number of
-// item headers the frame can carry (all but "f"), so a huge count in a
-// damaged message neither hangs nor exhausts memory.
-std::vector<QString> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix,
-                                     qint64 aCount);
+// One numbered list item: header aPrefix + Index.
+struct TNumberedHeader {
+    qint64 Index;
+    QString Value;
+    bool operator==(const TNumberedHeader &) const = default;
+};
+
+// The headers aPrefix + i (i in decimal without leading zeros) with i below
+// aCount, in index order; a repeated one gives its first value and a missing
+// one is absent, so gaps in the numbering lose nothing after them. Storage
+// follows the headers present, never the count, so a huge count in a damaged
+// message neither hangs nor exhausts memory.
+std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix,
+                                             qint64 aCount);
 
 // Error raised by a handler; the parser's guard logs its message.
 class EParserError : public std::exception {

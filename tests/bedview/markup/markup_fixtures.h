@@ -7,7 +7,14 @@
 #include <QImage>
 #include <QString>
 
+#include <ostream>
+
 class TPictureContainer;
+
+// Failure messages show texts, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QColor& color, std::ostream* os) { *os << color.name(QColor::HexArgb).toStdString(); }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(", ").toStdString(); }
 
 namespace markup_test {
 

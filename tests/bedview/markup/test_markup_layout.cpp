@@ -63,6 +63,9 @@ TEST(MarkupLayout, ToleratesWhatRealTemplatesHold) {
       {"<FONT color=\"clRed>broken quote</FONT>", "broken quote"},  // unbalanced quote
       {"R&amp;D &lt;3&gt; &#65;&#x42; &bogus; &", "R&D <3> AB &bogus; &"},
       {"<IND x=\"%COLPARAM%\">kept<IMG src=\"%SEVERITYIMG%\">", "kept"},
+      {"a<!-- hidden <B>bold</B> -->b", "ab"},              // comments, tags inside included
+      {"a<!-- 1 > 0 --><!---->b", "ab"},
+      {"x <!-- never closed <B>y", "x"},                    // unterminated: the rest is skipped
   };
   for (const auto& [html, shown] : cases) {
     SCOPED_TRACE(html);

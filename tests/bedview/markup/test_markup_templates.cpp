@@ -110,7 +110,7 @@ TEST_F(MarkupTemplates, TakeChargeButtonReportsItsAnchor) {
   EXPECT_GT(countColor(r.image, inner(button.rect), QColor(0, 0xC8, 0x53)), 100);
 }
 
-TEST_F(MarkupTemplates, NarrowTileMovesColumnsBeyondItsWidthToTheirOwnLine) {
+TEST_F(MarkupTemplates, NarrowTileKeepsColumnsBeyondItsWidthWholeAndInside) {
   AlarmSample sample;
   sample.description = "OCCLUSION DOWNSTREAM PRESSURE HIGH";
   const Rendered r = render(filledAlarmRow(sample), 260, pictures());
@@ -118,10 +118,14 @@ TEST_F(MarkupTemplates, NarrowTileMovesColumnsBeyondItsWidthToTheirOwnLine) {
     if (f.kind == MarkupFragment::Kind::Rule) continue;
     EXPECT_LE(f.rect.right(), 260.5) << f.text.toStdString();
   }
-  // The button column (300) does not fit: the button still shows, on a line of its own.
+  // The button column (300) is beyond the width: the button follows the time
+  // on its line, whole and clickable.
   const MarkupFragment button = fragments(r.layout, MarkupFragment::Kind::Image).back();
-  EXPECT_DOUBLE_EQ(button.rect.left(), 0);
-  EXPECT_GE(button.rect.top(), textFragment(r.layout, "10.41.07")->rect.bottom() - 1);
+  const MarkupFragment* time = textFragment(r.layout, "10.41.07");
+  ASSERT_TRUE(time);
+  EXPECT_GT(button.rect.left(), time->rect.right());
+  EXPECT_NEAR(button.rect.center().y(), time->rect.center().y(), 2);
+  EXPECT_EQ(r.layout.anchorAt(r.doc, button.rect.center()), "takecharge:" + sample.guid + "|alarm");
 }
 
 TEST_F(MarkupTemplates, BedRefreshTemplateTakesTheBracketedSize) {

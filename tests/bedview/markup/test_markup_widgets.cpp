@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace markup_test;
 
 namespace {
@@ -234,6 +236,116 @@ TEST_F(MarkupListBox, ClickOnTheButtonReportsRowAndAnchor) {
   ASSERT_EQ(clicks.count(), 1);
   EXPECT_EQ(clicks[0][0].toInt(), 0);
   EXPECT_EQ(list.ItemIndex(), 0);
+}
+
+TEST_F(MarkupListBox, ReleaseReportsThePressedItemOrNothing) {
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  list.setItemHeight(60);
+  const QPoint onRow1 = QPoint(150, 60 + 10);
+  const QPoint onButton1 = QPoint(300 + 14, 60 + 28 + 14);  // take-charge button of row 1
+  const auto fill = [&](const QString& prefix) {
+    list.clear();
+    for (const char* bed : {"A", "B", "C"}) {
+      AlarmSample sample;
+      sample.guid = prefix + bed;
+      list.addItem(filledAlarmRow(sample));
+    }
+  };
+  struct Case {
+    const char* name;
+    QPoint point;
+    std::function<void()> betweenPressAndRelease;
+    int clickedRow;         // -1: no itemClicked
+    int anchorRow;          // -1: no anchorClicked
+    const char* anchorGuid;
+  };
+  const Case cases[] = {
+      {"nothing changes", onRow1, [] {}, 1, -1, ""},
+      {"a row inserted above", onRow1, [&] { list.insertItem(0, "new"); }, 2, -1, ""},
+      {"button, row inserted above", onButton1, [&] { list.insertItem(0, "new"); }, -1, 2, "old-B"},
+      {"the list refilled", onRow1, [&] { fill("new-"); }, -1, -1, ""},
+      {"button, list refilled", onButton1, [&] { fill("new-"); }, -1, -1, ""},
+      {"the pressed row removed", onRow1, [&] { list.removeItem(1); }, -1, -1, ""},
+      {"another record put in the pressed row", onRow1,
+       [&] { list.setObject(1, std::make_unique<Counted>(&alive)); }, -1, -1, ""},
+      {"the pressed row re-rendered", onRow1, [&] { list.setItemText(1, filledAlarmRow(AlarmSample{})); }, 1, -1,
+       ""},
+      {"button, row re-rendered without it", onButton1,
+       [&] { list.setItemText(1, filledAlarmRow(AlarmSample{.takeChargeButton = false})); }, -1, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill("old-");
+    QSignalSpy clicks(&list, &THTMListBox::itemClicked);
+    QSignalSpy anchors(&list, &THTMListBox::anchorClicked);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, c.point);
+    c.betweenPressAndRelease();
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, c.point);
+    ASSERT_EQ(clicks.count(), c.clickedRow >= 0 ? 1 : 0);
+    if (c.clickedRow >= 0) {
+      EXPECT_EQ(clicks[0][0].toInt(), c.clickedRow);
+    }
+    ASSERT_EQ(anchors.count(), c.anchorRow >= 0 ? 1 : 0);
+    if (c.anchorRow >= 0) {
+      EXPECT_EQ(anchors[0][0].toInt(), c.anchorRow);
+      EXPECT_EQ(anchors[0][1].toString(), QString("takecharge:%1|alarm").arg(c.anchorGuid));
+    }
+  }
+}
+
+TEST_F(MarkupListBox, ArrowKeysReportTheNewRowLikeAClick) {
+  for (const char* text : {"r0", "r1", "r2"}) list.addItem(text);
+  QSignalSpy clicks(&list, &THTMListBox::itemClicked);
+  const std::pair<Qt::Key, int> steps[] = {
+      {Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}};
+  QList<int> reported;
+  for (const auto& [key, selected] : steps) {
+    QTest::keyClick(&list, key);
+    EXPECT_EQ(list.ItemIndex(), selected);
+  }
+  for (const QList<QVariant>& click : clicks) reported << click[0].toInt();
+  EXPECT_EQ(reported, QList<int>({0, 1, 2, 1}));  // no report when the selection stays
+}
+
+TEST_F(MarkupListBox, RefillAfterClearStartsAtTheTop) {
+  for (int i = 0; i < 30; ++i) list.addItem(filledAlarmRow(AlarmSample{}));
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+  ASSERT_GT(list.verticalScrollBar()->value(), 0);
+  {
+    THTMListBox::UpdateGuard guard(list);
+    list.clear();
+    for (int i = 0; i < 30; ++i) list.addItem(filledAlarmRow(AlarmSample{}));
+  }
+  EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list.itemAt(QPoint(10, 5)), 0);
+}
+
+TEST(MarkupWidgets, BlackBackgroundAndWhiteTextUnlessTheMarkupSaysOtherwise) {
+  Tdm_CommonData common;
+  THTMLabel label;
+  THTMListBox list;
+  label.setFont(testFont());
+  list.setFont(testFont());
+  label.resize(200, 40);
+  list.resize(200, 80);
+  const auto snapshot = [](QWidget& widget) { return widget.grab().toImage(); };
+  const QString plain = QStringLiteral("<B>Bed 12 Bed 12 Bed 12</B>");
+  const QString body = QStringLiteral("<BODY bgcolor=\"clRed\"><B>Bed 12 Bed 12 Bed 12</B></BODY>");
+  for (const auto& [html, background] : {std::pair{plain, QColor(Qt::black)}, std::pair{body, QColor(Qt::red)}}) {
+    SCOPED_TRACE(html.toStdString());
+    label.setHTMLText(html);
+    list.clear();
+    list.addItem(html);
+    const QImage shownLabel = snapshot(label);
+    EXPECT_EQ(shownLabel.pixelColor(199, 39), background);
+    EXPECT_GT(countColor(shownLabel, QRect(0, 0, 200, 16), Qt::white, 10), 20);
+    const QImage shownList = snapshot(list);
+    const QRect row = list.itemRect(0).translated(list.viewport()->pos());
+    EXPECT_EQ(shownList.pixelColor(row.right() - 2, row.center().y()), background);
+    EXPECT_GT(countColor(shownList, row, Qt::white, 10), 20);
+    EXPECT_EQ(shownList.pixelColor(row.left() + 5, row.bottom() + 20), QColor(Qt::black));  // below the rows
+  }
 }
 
 TEST(MarkupLabel, AnchorClickHintAndHeight) {

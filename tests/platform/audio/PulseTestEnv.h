@@ -1,8 +1,11 @@
 #pragma once
 // Points this process at the project's private PulseAudio server with its
 // null sink (scripts/audio); false when that server is not running.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 namespace halvora::test {
 
@@ -21,4 +24,27 @@ inline bool UsePrivatePulseServer()
     return !lines.isEmpty();
 }
 
+enum class TSoundServerOutcome { Run, Skip, Fail };
+
+// Without a sound server a developer's run skips the sound tests; a CI run
+// (CI=true) fails them, so that a broken audio setup cannot drop them quietly.
+inline TSoundServerOutcome SoundServerOutcome(bool serverRuns, const QByteArray &ciVariable)
+{
+    if (serverRuns)
+        return TSoundServerOutcome::Run;
+    const QByteArray ci = ciVariable.trimmed().toLower();
+    return ci == "true" || ci == "1" ? TSoundServerOutcome::Fail : TSoundServerOutcome::Skip;
+}
+
 } // namespace halvora::test
+
+// The first statement of a test that needs the private sound server.
+#define HALVORA_REQUIRE_SOUND_SERVER()                                                                           \
+    switch (::halvora::test::SoundServerOutcome(::halvora::test::UsePrivatePulseServer(), qgetenv("CI"))) {    \
+    case ::halvora::test::TSoundServerOutcome::Fail:                                                             \
+        FAIL() << "scripts/audio is not running, and CI=true needs the sound tests to run";                     \
+    case ::halvora::test::TSoundServerOutcome::Skip:                                                             \
+        GTEST_SKIP() << "scripts/audio is not running";                                                          \
+    case ::halvora::test::TSoundServerOutcome::Run:                                                              \
+        break;                                                                                                   \
+    }

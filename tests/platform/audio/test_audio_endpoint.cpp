@@ -6,8 +6,7 @@
 
 TEST(PulseAudioEndpoint, SetsAndReadsBackVolumeAndMuteOfTheDefaultSink)
 {
-    if (!halvora::test::UsePrivatePulseServer())
-        GTEST_SKIP() << "scripts/audio is not running";
+    HALVORA_REQUIRE_SOUND_SERVER();
     auto endpoint = OpenDefaultAudioEndpoint();
     ASSERT_NE(endpoint, nullptr);
 
@@ -33,4 +32,19 @@ TEST(PulseAudioEndpoint, NoServerGivesNoEndpoint)
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", saved);
+}
+
+TEST(SoundServerOutcome, AMissingServerSkipsOnlyOutsideCi)
+{
+    using halvora::test::SoundServerOutcome;
+    using Outcome = halvora::test::TSoundServerOutcome;
+    const struct { bool serverRuns; const char *ci; Outcome outcome; } cases[] = {
+        {true, "true", Outcome::Run}, {true, "", Outcome::Run},       {false, "", Outcome::Skip},
+        {false, "false", Outcome::Skip}, {false, "true", Outcome::Fail}, {false, "TRUE", Outcome::Fail},
+        {false, "1", Outcome::Fail},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.serverRuns ? "server " : "no server ") + c.ci);
+        EXPECT_EQ(SoundServerOutcome(c.serverRuns, c.ci), c.outcome);
+    }
 }

@@ -109,6 +109,7 @@ TEST(TcpSocket, WriteReadTimeoutAndPeerClose)
     ::send(peer, "abc", 3, 0);
     ASSERT_EQ(socket->ReadSome(buffer, sizeof buffer, 1s, got), ReadStatus::Data);
     EXPECT_EQ(std::string(buffer, got), "abc");
+    socket->AcknowledgeNow();
 
     ::send(peer, "z", 1, 0);
     ::close(peer);
@@ -120,6 +121,7 @@ TEST(TcpSocket, WriteReadTimeoutAndPeerClose)
     socket->Close();
     EXPECT_FALSE(socket->IsConnected());
     EXPECT_THROW(socket->WriteAll("x", 1), ENetError);
+    socket->AcknowledgeNow(); // a no-op once closed
 }
 
 } // namespace

@@ -89,6 +89,14 @@ TEST_F(ParserAlarms, AlarmListTakesEveryShownBlockIncludingImg)
     EXPECT_TRUE(Rig.Log.Debugs.last().startsWith("AlarmList: MESSAGE[LF]"));
 }
 
+TEST_F(ParserAlarms, AlarmListGapInTheNumberingLosesNoAlarm)
+{
+    const QString item = "Desat|" + AlarmFields(SpO2AndImgFields());
+    Rig.Receive(Frame({{"f", "3|ICU|101|x|12|"}, {"al0", item}, {"al11", item}, {"al12", item}}),
+                AlarmListQueue);
+    EXPECT_EQ(Rig.Published.Alarms.size(), 2u) << "al0 and al11 are below the count of 12; al12 is not";
+}
+
 TEST_F(ParserAlarms, SeverityAndStatusCodes)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "protocol/parser/ParserFields.h"
 #include "protocol/parser/uStompParser.h"
+#include "transport/StompTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,34 @@ TEST(ParserFields, TrimControlAndRemoveLF)
 {
     EXPECT_EQ(TrimControl(u"\t \x01 Desc A \r\n"), "Desc A");
     EXPECT_EQ(TStompParser::RemoveLF("a\nb\n"), "a[LF]b[LF]");
+}
+
+TEST(ParserFields, NumberedHeadersReadEveryIndexBelowTheCount)
+{
+    using Items = std::vector<TNumberedHeader>;
+    const struct {
+        const char *Name;
+        std::vector<TKeyValue> Headers;
+        qint64 Count;
+        Items Expected;
+    } cases[] = {
+        {"gap", {{"f", ""}, {"al0", "a"}, {"al11", "b"}}, 12, {{0, "a"}, {11, "b"}}},
+        {"at the count", {{"f", ""}, {"al0", "a"}, {"al11", "b"}}, 11, {{0, "a"}}},
+        {"out of order, first of repeated",
+         {{"al2", "x"}, {"al0", "a"}, {"al2", "y"}}, 3, {{0, "a"}, {2, "x"}}},
+        {"not canonical", {{"al01", "a"}, {"al-1", "a"}, {"al", "a"}, {"al1x", "a"}, {"AL1", "a"}, {"bed1", "a"}},
+         5, {}},
+        {"huge count", {{"al5", "a"}, {"al123456789012", "b"}}, qint64(1) << 62,
+         {{5, "a"}, {123456789012, "b"}}},
+        {"no count", {{"al0", "a"}}, 0, {}},
+        {"negative count", {{"al0", "a"}}, -4, {}},
+    };
+    for (const auto &c : cases) {
+        TStompHeaders headers;
+        for (const TKeyValue &h : c.Headers)
+            headers.Add(h);
+        EXPECT_EQ(NumberedHeaders(headers, u"al", c.Count), c.Expected) << c.Name;
+    }
 }
 
 } // namespace

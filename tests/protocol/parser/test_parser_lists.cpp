@@ -182,6 +182,26 @@ TEST_F(ParserLists, DeviceListBuildsOneRecordWithEveryDevice)
     EXPECT_EQ(Rig.Published.DeviceLists.size(), 1u) << "no devices / destination without PIN";
 }
 
+TEST_F(ParserLists, GapsInTheNumberingLoseNoBedOrDevice)
+{
+    FakeTile &first = Rig.MainWindow.AddTile("Bed1");
+    FakeTile &last = Rig.MainWindow.AddTile("Bed9");
+    Rig.Receive(Frame({{"f", "5|ICU|||9|"}, {"bed0", BedValue("1", "Bed1")}, {"bed9", BedValue("9", "Bed9")}},
+                      BedQueue),
+                BedQueue);
+    EXPECT_EQ(first.BedLists.size(), 1u);
+    EXPECT_EQ(last.BedLists.size(), 1u) << "bed9 is the (count+1)th header";
+
+    Rig.Receive(Frame({{"f", "2|B-1|Bed1||8|"}, {"dev7", "B-1|Bed1|D8|Pump|100|"}, {"dev0", "B-1|Bed1|D1|Monitor|1|"}},
+                      DeviceQueue),
+                DeviceQueue);
+    ASSERT_EQ(Rig.Published.DeviceLists.size(), 1u);
+    const TStompDeviceListMessage &d = *Rig.Published.DeviceLists[0];
+    EXPECT_EQ(d.BedID(), "B-1");
+    EXPECT_EQ(d.DeviceList(), (TDeviceList{{"D1", "Monitor", 1, "", false}, {"D8", "Pump", 100, "", false}}))
+        << "in index order; missing devices are not invented";
+}
+
 TEST_F(ParserLists, RealTimeValuesFormGroups)
 {
     Rig.Receive(Frame({{"f", "1|B-1|Bed1|D1|Monitor|100|||10:00:00|HR|72|ECG|bpm||SpO2|97|SpO2|%||PR|70|SpO2|bpm||Temp|36.5|"}},
@@ -268,11 +288,12 @@ TEST_F(ParserLists, PumpWithTooFewItemsFailsTheWholeMessage)
         {{"f", "103||||2|"}, {"pump0", "B1|Bed1|2|Heparin|1|0|30"}, {"pump1", "B1|Bed1|2|Heparin|1|0"}},
         {{"f", "103||||2|"}, {"pump0", "B1|Bed1|2|Heparin|1|0|30"}},
         {{"f", "103||||999999|"}, {"pump0", "B1|Bed1|2|Heparin|1|0|30"}},
+        {{"f", "103||||3|"}, {"pump0", "B1|Bed1|2|Heparin|1|0|30"}, {"pump2", "B1|Bed1|2|Heparin|1|0|30"}},
     };
     for (const auto &headers : broken)
         Rig.Receive(Frame(headers, PumpsQueue), PumpsQueue);
     EXPECT_TRUE(Rig.Published.PumpLists.empty());
-    ASSERT_EQ(Rig.Log.Errors.size(), 3);
+    ASSERT_EQ(Rig.Log.Errors.size(), 4);
     for (const QString &error : Rig.Log.Errors)
         EXPECT_TRUE(error.startsWith("AV Pump 1 ")) << error.toStdString();
 }
@@ -310,7 +331,7 @@ TEST_F(ParserLists, ListCountsBeyondTheHeadersDoNotHang)
                 "/topic/al101");
     EXPECT_EQ(Rig.MainWindow.Tiles[0]->BedLists.size(), 1u);
     ASSERT_EQ(Rig.Published.DeviceLists.size(), 1u);
-    EXPECT_EQ(Rig.Published.DeviceLists[0]->DeviceList().size(), 2u) << "bounded by the headers present";
+    EXPECT_EQ(Rig.Published.DeviceLists[0]->DeviceList().size(), 1u) << "only the devices present";
     EXPECT_EQ(Rig.Published.Alarms.size(), 1u);
 }
 

@@ -1,0 +1,94 @@
+#include "config/dialogs/DialogValues.h"
+
+#include "config/uConfiguration.h"
+
+TDialogValues ValuesFromConfiguration(const TConfiguration &c)
+{
+    TDialogValues v;
+    v.ipAddress = c.fIpAddress;
+    v.pin = c.fPIN;
+    v.ward = c.fDepartment;
+    v.externalApplication = c.fExternalApplication;
+    v.psw = c.fPsw;
+    v.pswNurse = c.fPswNurse;
+    v.debug = QString::number(c.fDebug);
+    v.borderIcons = c.fBorderIcons;
+    v.monitor = QString::number(c.fMonitor);
+    v.showMultipleMonitor = c.fShowMultipleMonitor;
+    v.maxAlarmsPerBed = QString::number(c.fMaxAlarmsPerBed);
+    v.timerSoundOff = QString::number(c.fTimerSoundOff);
+    v.showBedStatus = c.fShowBedStatus;
+    v.showPatient = c.fShowPatient;
+    v.soundActive = c.fSoundActive;
+    v.soundPeriodOff = c.fSoundPeriodOff;
+    v.volumeSound = c.fVolumeSound;
+    v.removeMute = c.fRemoveMute;
+    v.alarmHtml = c.fAlarmHtml;
+    v.bedHtml = c.fBedHtml;
+    v.bedAlarmHtml = c.fBedAlarmHtml;
+    v.deviceHtml = c.fDeviceHtml;
+    v.parameterHtml = c.fParameterHtml;
+    v.bedListHtml = c.fBedListHtml;
+    v.columnForBed = QString::number(c.fColumnForBed);
+    v.showScrollBox = c.fShowScroolBox;
+    v.seeAllBeds = c.fSeeAllBeds;
+    return v;
+}
+
+void ForgetWardForNewServer(TDialogValues &values, const QString &configuredIp)
+{
+    if (values.ward.isEmpty() || values.pin.isEmpty() || values.ipAddress.isEmpty()
+        || values.ipAddress != configuredIp) {
+        values.ward.clear();
+        values.pin.clear();
+    }
+}
+
+int NumberOr(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok && text.trimmed().size() == text.size() ? number : fallback;
+}
+
+QString LayoutName(const QString &entry)
+{
+    return entry.section(QLatin1Char('-'), 0, 0);
+}
+
+void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
+{
+    if (!v.layoutEntry.isEmpty())
+        c.fFormatLayout = LayoutName(v.layoutEntry);
+    c.fSoundPeriodOff = v.soundPeriodOff;
+    c.fShowPatient = std::uint8_t(v.showPatient < 0 ? 0 : v.showPatient);
+    c.fIpAddress = v.ipAddress;
+    c.fPIN = v.pin;
+    c.fDepartment = v.ward;
+    c.fPsw = v.psw;
+    c.fPswNurse = v.pswNurse;
+    c.fMaxAlarmsPerBed = NumberOr(v.maxAlarmsPerBed, 10);
+    c.fMAXROW = 12;
+    c.fMAXCOL = 8;
+    c.fSoundActive = v.soundActive;
+    c.fRemoveMute = v.removeMute;
+    c.fVolumeSound = v.volumeSound;
+    c.fBorderIcons = v.borderIcons;
+    c.fSeeAllBeds = v.seeAllBeds;
+    c.fShowBedStatus = v.showBedStatus;
+    c.fTimerSoundOff = NumberOr(v.timerSoundOff, 300);
+    c.fDebug = std::uint8_t(NumberOr(v.debug, 0));
+    c.fMonitor = NumberOr(v.monitor, 1);
+    c.fShowMultipleMonitor = v.showMultipleMonitor;
+    c.fShowScroolBox = v.showScrollBox;
+    c.fAlarmHtml = v.alarmHtml;
+    c.fBedHtml = v.bedHtml;
+    c.fBedAlarmHtml = v.bedAlarmHtml;
+    c.fDeviceHtml = v.deviceHtml;
+    c.fParameterHtml = v.parameterHtml;
+    c.fBedListHtml = v.bedListHtml;
+    c.fStyleHLV.clear();
+    c.fColumnForBed = NumberOr(v.columnForBed, 2);
+    c.fAutoBedList = true;
+    c.fExternalApplication = std::uint8_t(v.externalApplication < 0 ? 0 : v.externalApplication);
+}

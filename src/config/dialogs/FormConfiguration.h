@@ -1,0 +1,128 @@
+#pragma once
+// The configuration dialog: station settings on four pages, the bed grid
+// with drag and drop, the bed-list import and update, and raw editing of the
+// INI file and the default image.
+#include "config/dialogs/BedGrid.h"
+#include "config/dialogs/DialogSupport.h"
+#include "config/dialogs/DialogValues.h"
+#include "l10n/fmResourceLocalizer.h"
+
+#include <QDialog>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QVBoxLayout;
+class TBedGridView;
+class TBedPanel;
+class TConfiguration;
+
+class TFormConfiguration : public QDialog, public ITranslatableView
+{
+    Q_OBJECT
+public:
+    // Show and hide the Layout and Advanced pages.
+    static constexpr auto ShowPagesKey = Qt::CTRL | Qt::Key_F11;
+    static constexpr auto HidePagesKey = Qt::CTRL | Qt::Key_F12;
+
+    TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds,
+                       QWidget *parent = nullptr);
+    ~TFormConfiguration() override;
+
+    // Shows the dialog modally with message boxes for its questions. A saved
+    // configuration restarts the station through the supervisor; the answer
+    // tells whether that happened.
+    static bool Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent);
+
+    bool SysAdmin = false;
+    bool fSaved = false;
+    bool fSaveRequest = false;
+
+    const TBedGrid &Grid() const { return fGrid; }
+    TBedPanel *Panel(const QString &bed) const;
+    void SetTranslations() override;
+
+    // Elements, named as the window knows them.
+    QTabWidget *pages;
+    QWidget *tabMain, *tabBeds, *tabLayout, *tabAdvanced;
+    QLineEdit *edIpAddress, *edPin, *edWard, *edPsw, *edPswNurse, *edSoundPeriodOff;
+    QPushButton *btnClearWard;
+    QComboBox *cbExternalApplication, *cbPrivacy, *cbVolume, *cbLayout;
+    QSpinBox *edDebug, *edMonitor, *edMaxAlarms, *edTimerSoundOff;
+    QCheckBox *chkBorderIcons, *chkShowMultipleMonitor, *chkShowBedStatus, *chkSoundActive, *chkRemoveMute;
+    QLabel *lblSoundNotice, *lblLayoutName;
+    QPushButton *btnImport, *btnUpdate;
+    TBedGridView *grid;
+    QLineEdit *edAlarmHtml, *edBedHtml, *edBedAlarmHtml, *edDeviceHtml, *edParameterHtml, *edBedListHtml;
+    QPushButton *btnTags;
+    QPlainTextEdit *memoTags, *memoIni;
+    QPushButton *btnReadConfiguration, *btnSaveConfiguration, *btnReadLayoutDefault, *btnSaveLayoutDefault;
+    QPushButton *btnSave, *btnExit;
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct PanelState
+    {
+        QString bed;
+        bool assigned;
+    };
+
+    QWidget *BuildMainPage();
+    QWidget *BuildBedsPage();
+    QWidget *BuildLayoutPage();
+    QWidget *BuildAdvancedPage();
+    void SetPagesVisible(bool visible);
+
+    void FormShow();
+    void LoadBeds();
+    void LoadElements();
+    void FillElements(const TDialogValues &values);
+    TDialogValues CollectValues() const;
+
+    void ShowGrid();
+    void RemovePanels();
+    TBedPanel *AddPanel(const QString &bed);
+    std::vector<PanelState> Panels() const;
+    void RestorePanels(const std::vector<PanelState> &panels);
+    void BedDropped(const QString &bed, const QPoint &globalPos);
+    void GridDoubleClick(int row, int column);
+
+    void btnImportClick();
+    bool UpdateBedsList(bool withMessage, bool emptyGridConfirmed);
+    void btnSaveClick();
+    void Restart();
+    void btnReadConfigurationClick();
+    void btnSaveConfigurationClick();
+    void btnReadLayoutDefaultClick();
+    void btnSaveLayoutDefaultClick();
+
+    TConfiguration &fConf;
+    IDialogAnswers &fAnswers;
+    IBedListSource &fBeds;
+    TBedGrid fGrid{3, 6};
+    int fColumnSetting = 3;
+    bool fShowScrollBox = false;
+    bool fSeeAllBeds = false;
+    QVBoxLayout *fPanelList = nullptr;
+    std::vector<std::pair<QString, TBedPanel *>> FBedsList; // in the order the beds were seen
+    std::vector<std::pair<int, QWidget *>> fCaptioned;      // elements captioned by text number
+    std::vector<std::pair<int, QWidget *>> fHinted;
+    std::vector<QLabel *> fInstructions;
+    QLabel *fImportIntro = nullptr;
+    bool fClosing = false;
+};
