@@ -719,7 +719,7 @@ void TMainForm::SetConnectionLost(bool aLost)
         PanelError->setProperty("html", html);
         if (PanelRight->isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
-        conf.PlaySound(conf.fSoundDisconnection);
+        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
         fTimerDisconnection = QDateTime::currentDateTime();
         PanelTop->setVisible(false);
         EnableTimers(false);

@@ -4,7 +4,7 @@
 
 void TConfigurationSound::PlaySound(const QString &aSoundFile)
 {
-    GetConfiguration().PlaySound(aSoundFile);
+    GetConfiguration().PlaySound(aSoundFile, TSoundEvent::Alarm);
 }
 
 void TConfigurationSound::StopSound()
