@@ -1,8 +1,10 @@
-// The ward views' widgets with real clicks: help popups.
+// The ward views' widgets with real clicks: help popups, pumps panel.
 #include "station/views/HelpMePopups.h"
+#include "station/views/PumpsPanel.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,4 +93,64 @@ TEST(HelpMePopups, DismissStopsSoundConfirmClosesOnlyOnceSent)
     QTest::mouseClick(unassigned->ConfirmButton(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(unassigned.isNull()) << "closes without a confirm handler";
+}
+
+namespace {
+
+TStompPump Pump(const QString &aBed, const QString &aH, const QString &aM)
+{
+    TStompPump pump;
+    pump.SetBed_Name(aBed);
+    pump.SetDrug_Name("Saline");
+    pump.SetPump_Number("1");
+    pump.SetRemaining_Hours(aH);
+    pump.SetRemaining_Minutes(aM);
+    pump.SetRemaining_Seconds("0");
+    return pump;
+}
+
+} // namespace
+
+TEST(PumpsPanel, PagesAndReturnsToTheFirstPage)
+{
+    TPumpsPanel panel;
+    QStringList errors;
+    panel.LogError = [&errors](const QString &aText) { errors << aText; };
+    panel.SetSettings({"%BEDNAME%", 5, 50});
+    panel.show();
+
+    std::vector<TStompPump> pumps;
+    for (int i = 0; i < 7; ++i)
+        pumps.push_back(Pump(QString("B%1").arg(i), "0", "4"));
+    TStompPump bad = Pump("bad", "0", "4");
+    bad.SetRemaining_Seconds("x");
+    pumps.insert(pumps.begin() + 3, bad);
+    pumps.push_back(Pump("full", "2", "0"));
+    panel.ShowPumpList(pumps);
+    EXPECT_EQ(panel.PageIndicator(), "1 / 2");
+    EXPECT_EQ(panel.ShownTiles(), QStringList({"B0", "B1", "B2", "B3", "B4"})) << "a bad pump is skipped, not the list";
+    EXPECT_EQ(errors.size(), 1);
+
+    QTest::mouseClick(panel.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.PageIndicator(), "2 / 2");
+    EXPECT_EQ(panel.ShownTiles(), QStringList({"B5", "B6"}));
+    EXPECT_TRUE(panel.PreviousVisible());
+    EXPECT_FALSE(panel.NextVisible());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.ActivePage() == 1; }, 2000)) << "back to page 1 by itself";
+    EXPECT_EQ(panel.PageIndicator(), "1 / 2");
+
+    panel.ShowPumpList({Pump("late", "0", "45")});
+    EXPECT_TRUE(panel.TitleHtml().contains("Nearly Empty Pumps (0)"));
+    EXPECT_EQ(panel.PageIndicator(), "1 / 0");
+
+    panel.SetSettings({"%BEDNAME%", 0, 50});
+    panel.ShowPumpList(pumps);
+    EXPECT_EQ(panel.PageIndicator(), "1 / 1") << "page size 0: one page";
+    EXPECT_EQ(panel.ShownTiles().size(), 7);
+
+    panel.ShowPumpList({});
+    EXPECT_EQ(panel.PageIndicator(), "NO PUMPS");
+    EXPECT_TRUE(panel.ShownTiles().isEmpty());
+    EXPECT_FALSE(panel.PreviousVisible() || panel.NextVisible());
 }
