@@ -1,4 +1,6 @@
-// The ward views' widgets with real clicks: help popups, pumps panel.
+// The ward views' widgets with real clicks: help popups, pumps panel,
+// bed grid.
+#include "station/views/BedGrid.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
 
@@ -153,4 +155,42 @@ TEST(PumpsPanel, PagesAndReturnsToTheFirstPage)
     EXPECT_EQ(panel.PageIndicator(), "NO PUMPS");
     EXPECT_TRUE(panel.ShownTiles().isEmpty());
     EXPECT_FALSE(panel.PreviousVisible() || panel.NextVisible());
+}
+
+TEST(BedGrid, RowsWidthsDetailAndRestore)
+{
+    TBedGrid grid;
+    grid.resize(1205, 800);
+    grid.SetColumnForBed(3);
+    const TGridPlan plan = PlanBedGrid({{"1,1", "1"}, {"1,2", "2"}, {"1,3", "3"}, {"1,4", "BED 12"}, {"3,1", "5"}}, 12, 8);
+    grid.CreateBedGrid(plan, 200, [](QWidget *aPanel, const TGridSlot &aSlot, int) {
+        auto *tile = new QWidget(aPanel);
+        tile->setObjectName(aSlot.BedName);
+        return tile;
+    });
+    grid.show();
+    QCoreApplication::processEvents();
+
+    std::vector<int> shownRows;
+    for (int row = 1; row <= kGridRowPanels; ++row)
+        if (grid.RowPanel(row)->isVisible())
+            shownRows.push_back(row);
+    EXPECT_EQ(shownRows, std::vector<int>({1, 3}));
+    const int client = grid.viewport()->width();
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_LE(grid.Tile(slot)->geometry().right(), client) << "four beds in a row stay on the screen";
+
+    EXPECT_EQ(grid.ShowBedDetail("1"), 0) << "names match exactly";
+    EXPECT_EQ(grid.ShowBedDetail("BED 1"), -1);
+    EXPECT_EQ(grid.DetailSlot(), 0) << "an unknown name changes nothing";
+    QCoreApplication::processEvents();
+    for (int slot = 0; slot < grid.TotalBeds(); ++slot)
+        EXPECT_EQ(grid.Tile(slot)->isVisible(), slot == 0) << slot;
+    EXPECT_FALSE(grid.RowPanel(3)->isVisible());
+
+    grid.RestoreGrid();
+    QCoreApplication::processEvents();
+    for (int slot = 0; slot < grid.TotalBeds(); ++slot)
+        EXPECT_TRUE(grid.Tile(slot)->isVisible()) << slot;
+    EXPECT_TRUE(grid.RowPanel(1)->isVisible() && grid.RowPanel(3)->isVisible());
 }
