@@ -1,8 +1,11 @@
 // The ward views' widgets with real clicks: help popups, pumps panel,
-// bed grid.
+// bed grid, station alarm list, silence.
 #include "station/views/BedGrid.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
+#include "station/views/SilenceControl.h"
+#include "station/views/StationAlarmList.h"
+#include "bedview/markup/THTMListBox.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -10,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -193,4 +198,101 @@ TEST(BedGrid, RowsWidthsDetailAndRestore)
     for (int slot = 0; slot < grid.TotalBeds(); ++slot)
         EXPECT_TRUE(grid.Tile(slot)->isVisible()) << slot;
     EXPECT_TRUE(grid.RowPanel(1)->isVisible() && grid.RowPanel(3)->isVisible());
+}
+
+TEST(StationAlarmList, RefillsOnlyOnChangeAndSortsTheLatestAlarmOnTop)
+{
+    THTMListBox box;
+    std::map<QString, QString> hints{{"A", "|||clBlack|clWhite|"}, {"B", "|||clBlack|clWhite|"},
+                                     {"C", "|||clBlack|clWhite|"}};
+    TStationAlarmList list(box, "<BODY bgcolor=\"%BGSEVERITY%\">%BEDNAME%</BODY>", 0,
+                           [&hints](const QString &aBed) -> std::optional<QString> {
+                               const auto found = hints.find(aBed);
+                               return found == hints.end() ? std::nullopt : std::optional<QString>(found->second);
+                           });
+    const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0));
+    list.FillBedListBox({"A", "_", "B", "-", "C", "D"}, t0);
+    ASSERT_EQ(list.Entries().size(), 4u);
+    EXPECT_EQ(list.EntryAt(3)->Bed(), "D");
+    EXPECT_EQ(list.EntryAt(3)->Html(), "") << "a bed without a tile keeps an empty, quiet entry";
+    EXPECT_EQ(list.EntryAt(4), nullptr);
+
+    box.setItemText(0, "marker");
+    EXPECT_FALSE(list.UpdateBedListBox(true, false, t0));
+    EXPECT_EQ(box.itemText(0), "marker") << "nothing changed, nothing refilled";
+
+    hints["C"] = "HIGH|||clRed|clWhite|";
+    EXPECT_TRUE(list.UpdateBedListBox(false, false, t0.addSecs(1)));
+    EXPECT_EQ(box.itemText(0), "marker") << "closed panel is not refilled";
+    hints["B"] = "LOW|||clYellow|clBlack|";
+    list.UpdateBedListBox(true, false, t0.addSecs(2));
+    QStringList order;
+    for (const TBedAlarm &e : list.Entries())
+        order << e.Bed();
+    EXPECT_EQ(order, QStringList({"B", "C", "A", "D"}));
+    EXPECT_TRUE(box.itemText(0).contains("clYellow"));
+    EXPECT_EQ(list.EntryAt(0)->Bed(), "B");
+}
+
+namespace {
+
+struct RecordingSound final : ISilenceSound {
+    bool active = true, playing = false;
+    QStringList calls;
+    bool SoundActive() const override { return active; }
+    void SetSoundActive(bool aActive) override
+    {
+        if (aActive != active)
+            calls << (aActive ? "on" : "off");
+        active = aActive;
+    }
+    bool SoundPlaying() const override { return playing; }
+    void StopSound() override
+    {
+        // The real player stops only while sound is active.
+        if (active && playing)
+            calls << "stopped";
+        if (active)
+            playing = false;
+    }
+};
+
+} // namespace
+
+TEST(Silence, IconsCommandAndSoundOffHours)
+{
+    RecordingSound sound;
+    QWidget header;
+    QWidget *on = new QWidget(&header), *off = new QWidget(&header);
+    TSilenceControl silence(sound, *on, *off, true, ",22,23,00,01,");
+    header.show();
+    EXPECT_TRUE(on->isVisible());
+    EXPECT_FALSE(off->isVisible());
+
+    sound.playing = true;
+    silence.IconSilenceOFF(false);
+    EXPECT_TRUE(silence.Silenced());
+    EXPECT_EQ(sound.calls, QStringList({"stopped"}));
+    sound.playing = true; // a new alarm sounds normally
+    silence.TimerAlarmTick();
+    EXPECT_FALSE(silence.Silenced()) << "a new sound shows the audible icon";
+
+    sound.calls.clear();
+    silence.TimerSoundTick(QTime(22, 0));
+    EXPECT_EQ(sound.calls, QStringList({"stopped", "off"})) << "the looping sound stops before sound goes off";
+    EXPECT_FALSE(sound.playing);
+    EXPECT_TRUE(silence.Silenced());
+    silence.TimerSoundTick(QTime(1, 59));
+    EXPECT_FALSE(sound.active);
+    silence.TimerSoundTick(QTime(2, 0));
+    EXPECT_TRUE(sound.active);
+    EXPECT_FALSE(silence.Silenced());
+
+    RecordingSound quiet;
+    quiet.active = false;
+    QWidget header2;
+    QWidget *on2 = new QWidget(&header2), *off2 = new QWidget(&header2);
+    TSilenceControl configuredOff(quiet, *on2, *off2, false, "");
+    header2.show();
+    EXPECT_FALSE(on2->isVisible() || off2->isVisible()) << "sound off at start: no silence icon";
 }

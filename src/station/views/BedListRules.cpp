@@ -34,7 +34,8 @@ QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const
 void TBedAlarm::SetHtml(const QString &aHtml, const QDateTime &aNow)
 {
     FHtml = aHtml;
-    FAlarmTime = aHtml.contains(QStringLiteral("BODY bgcolor=\"clBlack\"")) ? QDateTime() : aNow;
+    const bool quiet = aHtml.isEmpty() || aHtml.contains(QStringLiteral("BODY bgcolor=\"clBlack\""));
+    FAlarmTime = quiet ? QDateTime() : aNow;
 }
 
 void OrderBedAlarms(TBedAlarms &aList)

@@ -30,8 +30,8 @@ public:
     const QDateTime &AlarmTime() const { return FAlarmTime; } // null: quiet bed
     bool Quiet() const { return FAlarmTime.isNull(); }
 
-    // A black page background marks a quiet bed; any other entry is in alarm
-    // from this moment.
+    // A black page background (or no entry at all, a bed without tile) marks
+    // a quiet bed; any other entry is in alarm from this moment.
     void SetHtml(const QString &aHtml, const QDateTime &aNow);
 
 private:
