@@ -1,6 +1,8 @@
 // The ward views' widgets with real clicks: help popups, pumps panel,
-// bed grid, station alarm list, silence.
+// bed grid, station alarm list, silence, header, menu and About.
+#include "station/views/AboutWindow.h"
 #include "station/views/BedGrid.h"
+#include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
 #include "station/views/SilenceControl.h"
@@ -8,6 +10,9 @@
 #include "bedview/markup/THTMListBox.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -295,4 +300,41 @@ TEST(Silence, IconsCommandAndSoundOffHours)
     TSilenceControl configuredOff(quiet, *on2, *off2, false, "");
     header2.show();
     EXPECT_FALSE(on2->isVisible() || off2->isVisible()) << "sound off at start: no silence icon";
+}
+
+TEST(HeaderAndMenu, IconsHintsMenuItemsAndAbout)
+{
+    QWidget header;
+    auto *layout = new QHBoxLayout(&header);
+    layout->addWidget(new QLabel("title", &header), 1);
+    const THeaderIcons icons = THeaderIcons::Build(header, *layout, false);
+    header.show();
+    EXPECT_EQ(layout->itemAt(0)->widget(), icons.imgDownDetail);
+    EXPECT_EQ(icons.imgBedDetail->toolTip(), "Bed List");
+    EXPECT_EQ(icons.ImageSilenceOff->toolTip(), "Alarms are silenced.");
+    EXPECT_TRUE(icons.ImageSoundOff->isVisible()) << "configured sound off is shown";
+    EXPECT_FALSE(icons.ImageSoundOn->isVisible() || icons.ImageWeb->isVisible() || icons.ImagePumpsList->isVisible());
+
+    QStringList ran;
+    for (bool several : {false, true}) {
+        QMenu *menu = BuildStationMenu(header, several,
+                                       {[&] { ran << "configuration"; }, [&] { ran << "monitor"; },
+                                        [&] { ran << "clear"; }, [&] { ran << "about"; }, [&] { ran << "shutdown"; }});
+        QStringList visible;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                visible << a->text();
+        EXPECT_EQ(visible, several ? QStringList({"Configuration", "Multiple Monitor", "Clear all alarms", "About", "ShutDown"})
+                                   : QStringList({"Configuration", "Clear all alarms", "About", "ShutDown"}));
+        menu->findChild<QAction *>("ClearAllAlarms")->trigger();
+        menu->findChild<QAction *>("Match")->trigger();
+    }
+    EXPECT_EQ(ran, QStringList({"clear", "clear"})) << "Matching Device does nothing";
+
+    TAboutWindow about("/nonexistent/label.jpg", QString(), "halvora - Version 2.4.1.0", nullptr);
+    EXPECT_EQ(about.windowTitle(), "Corvane");
+    EXPECT_EQ(about.size(), QSize(919, 772));
+    std::unique_ptr<QDialog> technical(TAboutWindow::MakeTechnicalWindow("halvora - Version 2.4.1.0", &about));
+    EXPECT_EQ(technical->windowTitle(), "Technical Information");
+    EXPECT_EQ(technical->findChild<QLabel *>("TechnicalLine")->text(), "halvora - Version 2.4.1.0");
 }
