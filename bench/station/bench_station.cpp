@@ -21,6 +21,9 @@
 #include "protocol/uStompSender.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -160,6 +163,38 @@ double RegistrationRequestMs(const TStationFolder &aFolder, int aPort)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+TStationOptions Options(int aPort, int aBeds);
+
+// The station program itself, started from a folder of its own with 101
+// beds: from the process start to the version request it sends once its
+// listeners run, by the simulator's clock.
+double ProcessStartToRegisteredMs(int aPort)
+{
+    const TStationFolder folder(Options(aPort, 101));
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/halvora"), folder.Executable());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--beds", "101", "--quiet"});
+    if (!sim.WaitListening())
+        return -1;
+    QProcess station;
+    station.setWorkingDirectory(folder.Path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    station.setProcessEnvironment(environment);
+    station.setProcessChannelMode(QProcess::ForwardedChannels);
+    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    station.start(folder.Executable(), {});
+    QStringList version;
+    WaitFor(
+        [&] {
+            version = LinesWith(sim.Log(), QStringLiteral("RX station version"));
+            return !version.isEmpty();
+        },
+        30000);
+    station.kill();
+    station.waitForFinished(5000);
+    return version.isEmpty() ? -1 : double(LogLineTime(version.first()) - started);
+}
+
 TStationOptions Options(int aPort, int aBeds)
 {
     TStationOptions options;
@@ -207,6 +242,7 @@ int main(int argc, char **argv)
             return 1;
         }
         Print("start_to_registered_ms", double(start.nsecsElapsed()) / 1e6);
+        Print("process_start_to_registered_ms", ProcessStartToRegisteredMs(port));
         WaitFor([] { return false; }, 5000); // bed list, pager list, first alarms
         const Stall healthy = SampleStall(seconds);
         Print("healthy_ui_stall_max_ms", healthy.MaxMs);

@@ -1,7 +1,12 @@
+// The main window's life: creation, showing and registration, the splash,
+// closing and destruction.
 #include "station/MainForm.h"
+#include "station/MainFormShared.h"
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/uCommonData.h"
+#include "bedview/tile/TileSettings.h"
+#include "bedview/tile/TileSound.h"
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
 #include "l10n/fmResourceLocalizer.h"
@@ -11,35 +16,26 @@
 #include "protocol/uConnectionThread.h"
 #include "protocol/uKeepAlive.h"
 #include "protocol/uProtocolConfiguration.h"
-#include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
-#include "bedview/tile/TileSettings.h"
-#include "bedview/tile/TileSound.h"
 #include "station/BedFrameTile.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
-#include "station/WrongVersionForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHostInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QSysInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using namespace main_form;
 
-// Controls with this tag stay usable while the connection is lost.
-constexpr int kAlwaysEnabledTag = 10;
-const char *const kTag = "tag";
-const QString kMain = QStringLiteral("Main");
+namespace {
 
 class TPicturesOf final : public IParserPictures {
 public:
@@ -52,17 +48,6 @@ public:
 private:
     const Tdm_CommonData &FData;
 };
-
-// The broker port: [STOMP] PORT when set (a test or demo broker), else the
-// standard one.
-int BrokerPort(TConfiguration &aConfiguration)
-{
-    bool ok = false;
-    const int port = aConfiguration.ReadValue(QStringLiteral("STOMP"), QStringLiteral("PORT"), false, QString())
-                         .trimmed()
-                         .toInt(&ok);
-    return ok && port > 0 && port < 65536 ? port : TStompSenderSettings::DefaultPort;
-}
 
 TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings)
 {
@@ -91,11 +76,6 @@ std::vector<TCreatedTile> BedTiles(const TTileFactoryContext &aContext)
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;
-}
-
-QString FileVersion()
-{
-    return TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath()).FileVersion;
 }
 
 } // namespace
@@ -224,7 +204,7 @@ void TMainForm::SetObservers()
             tile->OnStompDeviceList(aMessage.TakeValue(), false);
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([](TShowBedParams &aMessage) {
-        GetConfiguration().LogSw(kMain, QStringLiteral("ShowBedParams ") + aMessage.Value());
+        GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
         if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
@@ -306,7 +286,7 @@ IParserBedTile *TMainForm::Beds(int aIndex) const
 void TMainForm::ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &, bool aCodeBlue,
                                         const QString &aBedName, const QString &, const QString &)
 {
-    Conf().LogSw(kMain, QStringLiteral("HelpMe in charge ") + aAlarmGuid + u' ' + aBedName
+    Conf().LogSw(Source(), QStringLiteral("HelpMe in charge ") + aAlarmGuid + u' ' + aBedName
                             + (aCodeBlue ? QStringLiteral(" code blue") : QString()));
 }
 
@@ -388,7 +368,7 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
     }
     FRegistered = true;
     fOKCheckConnection = true;
-    conf.LogSw(kMain, QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
+    conf.LogSw(Source(), QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
     if (FWasNotConnected)
         SetConnectionLost(false);
     BedListPanel->setVisible(true);
@@ -421,316 +401,6 @@ void TMainForm::RegistrationFailed(const QString &aLog)
 }
 
 // --- listeners ---------------------------------------------------------------------
-
-void TMainForm::StartListeners()
-{
-    const TConfiguration &conf = Conf();
-    conf.LogSw(kMain, QStringLiteral("Start Listners"));
-    FListenersSettling = 4;
-    StartListener(conf.fDeviceQueue + conf.fPIN);
-    StartListener(conf.fAlarmQueue);
-    StartListener(conf.fBedQueue);
-    StartListener(conf.fAlarmListQueue + conf.fPIN);
-}
-
-void TMainForm::StartListener(const QString &aDestination)
-{
-    TConfiguration &conf = Conf();
-    TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
-                               aDestination};
-    TListenerEvents events{
-        [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
-        [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
-            OnListenerReport(aDestination, aReport, aText);
-            if (!settled && aReport != TListenerReport::ReceiveFailed) {
-                settled = true;
-                if (FListenersSettling > 0 && --FListenersSettling == 0)
-                    ListenersReady();
-            }
-        }};
-    FListeners.push_back(std::make_unique<TListenerConnection>(
-        endpoint, events,
-        FServices.ListenerSessions ? FServices.ListenerSessions : TListenerConnection::DefaultFactory()));
-    conf.LogSw(kMain, QStringLiteral("Start Listner Tread_Queue_") + aDestination);
-}
-
-void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFrame)
-{
-    if (FWrongVersion || !aFrame || !aFrame->Headers() || aFrame->Headers()->Count() == 0)
-        return;
-    FParser->ParseMessageWithEvent(aFrame, aDestination);
-}
-
-void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
-{
-    switch (aReport) {
-    case TListenerReport::Subscribed:
-        Conf().LogSw(kMain, QStringLiteral("Subscribed ") + aDestination);
-        break;
-    case TListenerReport::ReceiveFailed:
-        Conf().LogSw(kMain, QStringLiteral("OnExceptionListen ") + aText + QStringLiteral(" - ") + aDestination);
-        break;
-    case TListenerReport::ResubscribeFailed:
-        Conf().LogSw(kMain,
-                     QStringLiteral("OnExceptionListen Subscribe ") + aText + QStringLiteral(" - ") + aDestination);
-        break;
-    case TListenerReport::Resubscribed:
-        ++FResubscriptions;
-        Conf().LogSw(kMain, QStringLiteral("Resubscribed ") + aDestination);
-        break;
-    }
-}
-
-// Each listener unsubscribes the session it uses now; all are asked first so
-// that they end together.
-void TMainForm::TerminateListeners()
-{
-    if (FListenerTerminated)
-        return;
-    Conf().LogSw(kMain, QStringLiteral("Terminate Listners"));
-    for (auto &listener : FListeners)
-        listener->Stop();
-    for (auto &listener : FListeners) {
-        Conf().LogSw(kMain, QStringLiteral("Unsubscribed ") + listener->Destination());
-        listener.reset();
-    }
-    FListeners.clear();
-    FListenerTerminated = true;
-    FWasNotConnected = false;
-}
-
-void TMainForm::StartConnectionMonitor()
-{
-    if (FConnectionThread)
-        return;
-    FConnectionThread = std::make_unique<TConnectionThread>(true, std::chrono::milliseconds(FServices.MonitorIntervalMs));
-    FConnectionThread->SetOnError([this](TConnectionThread *, const QString &aText) {
-        SetConnectionLost(true);
-        Conf().LogSw(kMain, QStringLiteral("Connection Error: ") + aText);
-    });
-    FConnectionThread->SetOnConnected([this](TConnectionThread *) {
-        SetConnectionLost(false);
-        Conf().LogSw(kMain, QStringLiteral("Connection Restored"));
-    });
-    FConnectionThread->StartMonitoring();
-}
-
-// --- requests ----------------------------------------------------------------------
-
-void TMainForm::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError)
-{
-    const TConfiguration &conf = Conf();
-    TOutgoingRequest request;
-    request.Topic = conf.fEchoQueue;
-    request.Body = conf.fEchoMessage;
-    request.Headers = std::move(aHeaders);
-    request.LogSource = kMain;
-    request.LogText = aLogText;
-    if (!aLossOnError)
-        return FWorker->Post(std::move(request));
-    FWorker->Post(std::move(request), [this](const StompFramePtr &, const QString &aError) {
-        if (!aError.isEmpty())
-            SendFailed();
-    });
-}
-
-// A failed send shows the loss at once and hands the way back to the monitor:
-// the counter at its limit and the loss flag set, so the first keep-alive
-// seen restores the station.
-void TMainForm::SendFailed()
-{
-    SetConnectionLost(true);
-    TKeepAlive::ResetCounterTo(TConnectionThread::kConnectionLostCount);
-    TKeepAlive::SetConnectionError(true);
-}
-
-void TMainForm::SendStationVersion()
-{
-    const TConfiguration &conf = Conf();
-    conf.LogSw(kMain, QStringLiteral("HLV Version"));
-    const QString computer =
-        StationComputerName(qEnvironmentVariable("COMPUTERNAME"), QHostInfo::localHostName());
-    PostRequest(TStompHeadersFactory::HLVVersionToSend(FileVersion(), QStringLiteral("HLV - [") + computer + u']',
-                                                       QSysInfo::prettyProductName(), conf.fPIN),
-                QString(), true);
-}
-
-void TMainForm::TimerEchoToLisketServerTimer()
-{
-    TimerEchoToLisketServer.stop();
-    // One echo at a time: behind a peer that never answers they would pile up.
-    if (!FEchoInFlight) {
-        const TConfiguration &conf = Conf();
-        TOutgoingRequest request;
-        request.Topic = conf.fEchoQueue;
-        request.Body = QStringLiteral("echo");
-        request.Headers = TStompHeadersFactory::NewEchoHeaders(conf.fPIN, conf.fGUID);
-        request.LogSource = kMain;
-        request.LogText = QStringLiteral("SendEchoToLisketServer Pager:") + conf.fPIN;
-        FEchoInFlight = true;
-        FWorker->Post(std::move(request), [this](const StompFramePtr &, const QString &) { FEchoInFlight = false; });
-    }
-    if (!FWrongVersion)
-        TimerEchoToLisketServer.start();
-}
-
-void TMainForm::TimerPagerListTimer()
-{
-    TimerPagerList.stop();
-    if (!fOKCheckConnection)
-        return;
-    if (fStartHalvora) {
-        if (Conf().fIconized)
-            showMinimized();
-        RetrieveBedList(false);
-        TimerAlarmList.start();
-        fStartHalvora = false;
-        TimerPagerList.start();
-        return;
-    }
-    RequestPagerList();
-}
-
-void TMainForm::TimerAlarmListTimer()
-{
-    TimerAlarmList.stop();
-    if (fOKCheckConnection)
-        RequestAlarmList();
-}
-
-void TMainForm::TimerPumpsListTimer()
-{
-    TimerPumpsList.stop();
-    if (!fOKCheckConnection || !Conf().fShowPumpsList)
-        return;
-    PostRequest(TStompHeadersFactory::NewPumpsListRequest(Conf().fDepartment, Conf().fPIN),
-                QStringLiteral("PumpsList"), true);
-    TimerPumpsList.setInterval(std::max(1, Conf().fShowPumpsListRefreshTime) * 1000);
-    TimerPumpsList.start();
-}
-
-void TMainForm::RetrieveBedList(bool aFromConfiguration)
-{
-    RetrieveBedListActive = true;
-    PostRequest(TStompHeadersFactory::NewBedListRequest(Conf().fDepartment, aFromConfiguration),
-                QStringLiteral("BedList"), true);
-}
-
-void TMainForm::RequestPagerList()
-{
-    PostRequest(TStompHeadersFactory::NewPagerListRequest(QString(), Conf().fPIN), QStringLiteral("PagerList"),
-                true);
-}
-
-void TMainForm::RequestAlarmList()
-{
-    if (!Conf().fRetrieveAlarmList)
-        return;
-    RetrieveBedListActive = true;
-    PostRequest(TStompHeadersFactory::NewAlarmListRequest(Conf().fDepartment, Conf().fPIN),
-                QStringLiteral("AlarmList"), true);
-}
-
-// --- bus handlers ------------------------------------------------------------------
-
-void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
-{
-    const TStompConfigurationMessage *values = aMessage.Value();
-    // The server's version comes in the same frame, just before: a wrong one
-    // freezes the station, so nothing of the rest is taken.
-    if (!values || FWrongVersion)
-        return;
-    TConfiguration &conf = Conf();
-    conf.fShowPumpsList = values->ShowPumpsList();
-    conf.fShowPumpsListRefreshTime = values->ShowPumpsListRefreshTime();
-    conf.FPumpPerPageNumber = values->PumpPerPageNumber();
-    conf.FPumpPageFreezedSec = values->PumpPageFreezedSec();
-    if (!conf.fShowPumpsList)
-        return;
-    PanelRight->setVisible(true);
-    // One pumps connection, however often the server repeats its answer.
-    if (!FPumpsListening) {
-        StartListener(conf.fPumpsListQueue + conf.fPIN);
-        FPumpsListening = true;
-    }
-    TimerPumpsList.setInterval(1000);
-    TimerPumpsList.start();
-}
-
-void TMainForm::OnAppTerminate(const QString &aServerVersion)
-{
-    const QString own = FileVersion();
-    switch (CheckServerVersion(aServerVersion, own)) {
-    case TVersionCheck::Compatible:
-        return;
-    case TVersionCheck::Empty:
-        LogError(QStringLiteral("Station command without a version ignored"));
-        return;
-    case TVersionCheck::Mismatch:
-        break;
-    }
-    if (FWrongVersion)
-        return;
-    FWrongVersion = true;
-    EnableTimers(false);
-    TimerEchoToLisketServer.stop();
-    TimerRetryRegistration.stop();
-    Conf().SetSoundON(false);
-    auto *form = new TWrongVersionForm(aServerVersion, ComparableVersion(own), this);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    connect(form, &QDialog::accepted, this, [this] { FServices.Terminate(); });
-    form->open();
-}
-
-// --- connection indication ---------------------------------------------------------
-
-bool TMainForm::WorkerTimersOn() const
-{
-    return TimerPagerList.isActive() || TimerWeb.isActive() || TimerSound.isActive() || TimerAlarmList.isActive()
-           || TimerPumpFirstPage.isActive() || TimerPumpsList.isActive();
-}
-
-void TMainForm::EnableTimers(bool aOn)
-{
-    for (QTimer *timer : {&TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList, &TimerPumpFirstPage,
-                          &TimerPumpsList}) {
-        if (aOn)
-            timer->start();
-        else
-            timer->stop();
-    }
-}
-
-void TMainForm::SetConnectionLost(bool aLost)
-{
-    TConfiguration &conf = Conf();
-    FWasNotConnected = aLost;
-    PanelError->setVisible(aLost);
-    fOKCheckConnection = !aLost && FRegistered;
-    BedListPanel->setVisible(!aLost && fOKCheckConnection);
-    for (QWidget *control : centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (control->property(kTag).toInt() < kAlwaysEnabledTag)
-            control->setEnabled(!aLost);
-    if (aLost) {
-        const QString title = StationText(150);
-        const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML, title, conf.fIpAddress,
-                                                 QTime::currentTime().toString(QStringLiteral("hh.mm.ss")));
-        PanelError->setHTMLText(html);
-        PanelError->setProperty("html", html);
-        if (PanelRight->isVisible())
-            TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
-        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
-        fTimerDisconnection = QDateTime::currentDateTime();
-        PanelTop->setVisible(false);
-        EnableTimers(false);
-        return;
-    }
-    PanelTop->setVisible(true);
-    if (fOKCheckConnection)
-        EnableTimers(true);
-    conf.StopSound();
-    conf.SetSoundON(false);
-}
 
 // --- splash --------------------------------------------------------------------------
 
