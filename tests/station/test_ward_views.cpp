@@ -1,7 +1,7 @@
 // The ward views' widgets with real clicks: help popups, pumps panel,
 // bed grid, station alarm list, silence, header, menu and About.
 #include "station/views/AboutWindow.h"
-#include "station/views/BedGrid.h"
+#include "station/views/WardGrid.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
@@ -167,9 +167,9 @@ TEST(PumpsPanel, PagesAndReturnsToTheFirstPage)
     EXPECT_FALSE(panel.PreviousVisible() || panel.NextVisible());
 }
 
-TEST(BedGrid, RowsWidthsDetailAndRestore)
+TEST(WardGrid, RowsWidthsDetailAndRestore)
 {
-    TBedGrid grid;
+    TWardGrid grid;
     grid.resize(1205, 800);
     grid.SetColumnForBed(3);
     const TGridPlan plan = PlanBedGrid({{"1,1", "1"}, {"1,2", "2"}, {"1,3", "3"}, {"1,4", "BED 12"}, {"3,1", "5"}}, 12, 8);

@@ -12,13 +12,13 @@
 
 class QHBoxLayout;
 
-class TBedGrid final : public QScrollArea {
+class TWardGrid final : public QScrollArea {
     Q_OBJECT
 public:
     // Makes the tile of one slot inside its row panel.
     using TTileMaker = std::function<QWidget *(QWidget *aRowPanel, const TGridSlot &aSlot, int aSlotIndex)>;
 
-    explicit TBedGrid(QWidget *aParent = nullptr);
+    explicit TWardGrid(QWidget *aParent = nullptr);
 
     // Builds the tiles once; answers the positions left out beyond the last slot.
     QStringList CreateBedGrid(const TGridPlan &aPlan, int aFrameHeight, const TTileMaker &aMakeTile);

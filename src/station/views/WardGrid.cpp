@@ -1,4 +1,4 @@
-#include "station/views/BedGrid.h"
+#include "station/views/WardGrid.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-TBedGrid::TBedGrid(QWidget *aParent) : QScrollArea(aParent)
+TWardGrid::TWardGrid(QWidget *aParent) : QScrollArea(aParent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -37,7 +37,7 @@ TBedGrid::TBedGrid(QWidget *aParent) : QScrollArea(aParent)
     setWidget(content);
 }
 
-QStringList TBedGrid::CreateBedGrid(const TGridPlan &aPlan, int aFrameHeight, const TTileMaker &aMakeTile)
+QStringList TWardGrid::CreateBedGrid(const TGridPlan &aPlan, int aFrameHeight, const TTileMaker &aMakeTile)
 {
     FFrameHeight = aFrameHeight;
     ShowBedRow(0);
@@ -57,7 +57,7 @@ QStringList TBedGrid::CreateBedGrid(const TGridPlan &aPlan, int aFrameHeight, co
     return aPlan.Ignored;
 }
 
-void TBedGrid::ShowBedRow(int aRow)
+void TWardGrid::ShowBedRow(int aRow)
 {
     if (aRow == 0) {
         for (QWidget *panel : FRowPanels)
@@ -71,7 +71,7 @@ void TBedGrid::ShowBedRow(int aRow)
     }
 }
 
-int TBedGrid::WidestRow() const
+int TWardGrid::WidestRow() const
 {
     std::array<int, kGridRowPanels> count{};
     for (const TGridSlot &slot : FSlots)
@@ -79,7 +79,7 @@ int TBedGrid::WidestRow() const
     return *std::max_element(count.begin(), count.end());
 }
 
-void TBedGrid::FitBedWidths()
+void TWardGrid::FitBedWidths()
 {
     if (FTiles.empty())
         return;
@@ -90,7 +90,7 @@ void TBedGrid::FitBedWidths()
             tile->setFixedWidth(std::max(1, width));
 }
 
-int TBedGrid::ShowBedDetail(const QString &aBedName)
+int TWardGrid::ShowBedDetail(const QString &aBedName)
 {
     int match = -1;
     for (int i = 0; i < TotalBeds() && match < 0; ++i)
@@ -109,7 +109,7 @@ int TBedGrid::ShowBedDetail(const QString &aBedName)
     return match;
 }
 
-void TBedGrid::RestoreGrid()
+void TWardGrid::RestoreGrid()
 {
     FDetailSlot = -1;
     for (QWidget *tile : FTiles)
@@ -119,7 +119,7 @@ void TBedGrid::RestoreGrid()
     FitBedWidths();
 }
 
-void TBedGrid::resizeEvent(QResizeEvent *aEvent)
+void TWardGrid::resizeEvent(QResizeEvent *aEvent)
 {
     QScrollArea::resizeEvent(aEvent);
     FitBedWidths();
