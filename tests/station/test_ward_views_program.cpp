@@ -6,6 +6,7 @@
 
 #include "bedview/markup/THTMListBox.h"
 #include "broker/BrokerAddress.h"
+#include "config/uConfiguration.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
@@ -151,4 +152,30 @@ TEST(WardViewsProgram, PumpsPanelPagesAndReturnsToTheFirstPage)
     EXPECT_EQ(pumps.ActivePage(), 2);
     EXPECT_TRUE(pumps.PageIndicator().startsWith("2 / "));
     EXPECT_TRUE(WaitFor([&] { return pumps.ActivePage() == 1; }, 15000)) << "back after the server's freeze time";
+}
+
+TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
+{
+    const TStationFolder folder(Options(2));
+    RecordingPrompts prompts;
+    TStation station(folder, prompts, {}, [](TConfiguration &aConf) {
+        aConf.fPsw = "Admin";
+        aConf.fPswNurse = "Ward";
+    });
+    TMainForm &form = station.Form();
+
+    prompts.Password = QString("WARD");
+    form.Configuration1Click();
+    EXPECT_EQ(prompts.Messages.filter("Invalid password").size(), 1) << "the nurse password does not configure";
+
+    prompts.Password = std::nullopt;
+    form.ClearAllAlarmsClick();
+    EXPECT_TRUE(prompts.Questions.isEmpty()) << "a dismissed prompt is a refusal";
+    prompts.Password = QString("");
+    form.ClearAllAlarmsClick();
+    EXPECT_TRUE(prompts.Questions.isEmpty()) << "an empty entry is no password here";
+    prompts.Password = QString("ward");
+    prompts.ConfirmAnswer = false;
+    form.ClearAllAlarmsClick();
+    EXPECT_EQ(prompts.Questions.size(), 1) << "asked before anything is cleared";
 }

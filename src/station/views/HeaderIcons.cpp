@@ -50,7 +50,7 @@ THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aS
                                QStringLiteral("Sound is disabled."));
     icons.ImageSoundOn = Icon(aHeader, QStringLiteral("ImageSoundOn"), QStringLiteral("ALARM_TIC.svg"),
                               QStringLiteral("Sound is enabled."));
-    icons.ImageWeb = Icon(aHeader, QStringLiteral("ImageWeb"), QStringLiteral("server-network.svg"),
+    icons.ImageWeb = Icon(aHeader, QStringLiteral("ImageWeb"), QStringLiteral("GATEWAY_OK.svg"),
                           QStringLiteral("Web Interface is Active"));
     for (QToolButton *right : {icons.ImagePumpsList, icons.ImageSilenceOff, icons.ImageSilenceOn, icons.ImageSoundOff,
                                icons.ImageSoundOn, icons.ImageWeb})
