@@ -7,6 +7,7 @@
 #include "bedview/markup/THTMListBox.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
+#include "station/views/AboutWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
@@ -178,4 +182,49 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
     prompts.ConfirmAnswer = false;
     form.ClearAllAlarmsClick();
     EXPECT_EQ(prompts.Questions.size(), 1) << "asked before anything is cleared";
+}
+
+// Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
+// a folder (run under a real X server at 1920x1080).
+TEST(WardViewsProgram, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HALVORA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    auto shot = [&dir](const QString &aName) {
+        QTest::qWait(600);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + aName);
+    };
+    const TStationFolder folder(Options(12));
+    const Scenario scenario(QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=S1\n"
+                                           "2 alarm bed=BED03 kind=hr_high id=S2\n"
+                                           "3 alarm bed=BED05 kind=occlusion id=S3\n"
+                                           "3 alarm bed=BED08 kind=syringe_nearly_empty id=S4\n"
+                                           "4 alarm bed=BED10 kind=low_battery id=S5\n"
+                                           "4 alarm bed=BED12 kind=nibp_high id=S6\n"
+                                           "12 helpme bed=BED06 pin=9002 user=\"Station 9002\"\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening());
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
+    form.show();
+    ASSERT_TRUE(Registered(form));
+    WaitFor([] { return false; }, 6000);
+    shot("grid.png");
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));
+    shot("helpme.png");
+    form.HelpPopups().HelpMePopups().front()->close();
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    QTest::qWait(1500);
+    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    shot("bedlist_detail.png");
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    WaitFor([&] { return form.PumpsPanel().isVisible() && !form.PumpsPanel().PageIndicator().isEmpty(); }, 10000);
+    shot("pumps.png");
+    TAboutWindow about(folder.Path() + "label/label_corvane.jpg", QString(), "halvora - Version 2.4.1.0", &form);
+    about.show();
+    shot("about.png");
 }
