@@ -182,8 +182,9 @@ void TMainForm::SetObservers()
         if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
             tile->OnStompDeviceList(aMessage.TakeValue(), false);
     }));
-    FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([](TShowBedParams &aMessage) {
+    FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([this](TShowBedParams &aMessage) {
         GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
+        ShowBedParams(aMessage.Value());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
         if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)

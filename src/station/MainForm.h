@@ -123,6 +123,9 @@ public:
     void BedListBoxClick(int aRow);
     // One bed alone; false (nothing changes) when no tile has that name.
     bool ShowBedDetail(const QString &aBedName);
+    // A tile's header double click: with the bed list closed, open it and show
+    // that bed (its name matched exactly); an unknown name does nothing.
+    void ShowBedParams(const QString &aBedName);
     void ShowHelpMePopup(const THelpMeEvent &aEvent);
     void OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::function<void(const QString &)> aDone = {});
     // Nothing for a dismissed prompt or a wrong password.

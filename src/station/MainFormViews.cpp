@@ -308,6 +308,19 @@ bool TMainForm::ShowBedDetail(const QString &aBedName)
     return true;
 }
 
+void TMainForm::ShowBedParams(const QString &aBedName)
+{
+    if (!PanelListBox->isHidden() || FGrid->Tile(0) == nullptr)
+        return;
+    bool listed = false;
+    for (const TBedAlarm &entry : FAlarmList->Entries())
+        listed = listed || entry.Bed() == aBedName;
+    if (!listed)
+        return;
+    imgBedDetailClick();
+    ShowBedDetail(aBedName);
+}
+
 void TMainForm::ShowDeviceRequestOrNone(int aSlot)
 {
     const IStationTile *tile = aSlot < int(fBeds.size()) ? fBeds[size_t(aSlot)] : nullptr;

@@ -101,6 +101,13 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
     EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
     for (int i = 0; i < form.Grid().TotalBeds(); ++i)
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
+
+    // A header double click names its bed: "BED1" is no prefix of "BED10".
+    form.ShowBedParams("BED1");
+    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible()) << "no bed of that exact name";
+    form.ShowBedParams("BED10");
+    EXPECT_TRUE(form.PanelListBoxWidget()->isVisible());
+    EXPECT_EQ(form.Grid().DetailSlot(), SlotOf(form, "BED10"));
 }
 
 TEST(WardViewsProgram, HelpCallConfirmedAndTakenInChargeOnEveryTile)
