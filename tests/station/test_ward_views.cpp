@@ -67,9 +67,13 @@ TEST(HelpMePopups, CascadeTextsAndOneWindowPerCall)
     EXPECT_TRUE(book.popups.InChargePopups().empty());
     EXPECT_EQ(TakerPin("7001,Nurse B"), "7001");
     EXPECT_EQ(TakerPin("7001"), "7001");
-    for (auto *p : shown)
-        p->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QPointer<TPopupHelpMeForm> left = shown[0];
+    {
+        PopupBook other;
+        left = other.popups.ShowHelpMePopup(Call("L"));
+    }
+    EXPECT_TRUE(left.isNull()) << "no popup outlives the window that answers it";
 }
 
 TEST(HelpMePopups, DismissStopsSoundConfirmClosesOnlyOnceSent)

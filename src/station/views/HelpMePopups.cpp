@@ -188,16 +188,14 @@ THelpMePopups::THelpMePopups(std::function<QRect()> aWorkArea, THelpMeConfirmSen
 {
 }
 
+// The popups answer to the main window; they go with it rather than be
+// left with handlers that point at nothing.
 THelpMePopups::~THelpMePopups()
 {
-    // The popups outlive the book only as long as the main window; they are
-    // told to forget it first.
     for (auto &p : FHelpMePopups)
-        if (p)
-            p->OnFormClose = nullptr;
+        delete p.data();
     for (auto &p : FInChargePopups)
-        if (p)
-            p->OnFormClose = nullptr;
+        delete p.data();
 }
 
 void THelpMePopups::Place(QWidget &aPopup, int aOpenBefore) const

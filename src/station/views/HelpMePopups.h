@@ -81,8 +81,8 @@ private:
     QPushButton *btnChiudi = nullptr;
 };
 
-// Opens, places and tracks the popups; it does not own them (each one
-// releases itself after closing).
+// Opens, places and tracks the popups. Each releases itself after closing;
+// those still open when the book ends go with it.
 class THelpMePopups {
 public:
     // aWorkArea: the work area of the monitor holding the main window.
