@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <csignal>
+
 using namespace station_harness;
 using station_test::WaitFor;
 
@@ -189,6 +191,28 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
     prompts.ConfirmAnswer = false;
     form.ClearAllAlarmsClick();
     EXPECT_EQ(prompts.Questions.size(), 1) << "asked before anything is cleared";
+}
+
+// The restored connection stops the disconnection sound only: an alarm still
+// open on a tile sounds again.
+TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
+{
+    const TStationFolder folder(Options(4));
+    const Scenario scenario(QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=RC1\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "500"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form));
+    ASSERT_TRUE(WaitFor([] { return GetConfiguration().SoundON(); }, 15000)) << "the alarm sounds";
+
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    EXPECT_TRUE(GetConfiguration().SoundON()) << "the open alarm asks for its sound again";
 }
 
 // Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
