@@ -26,6 +26,8 @@ TPumpsPanel::TPumpsPanel(QWidget *aParent) : QWidget(aParent)
     bold.setPixelSize(16);
     plPumpPages->setFont(bold);
     plPumpPages->setAlignment(Qt::AlignCenter);
+    // Its own colour: a style sheet above the panel would otherwise paint it black.
+    plPumpPages->setStyleSheet(QStringLiteral("color: white;"));
     btnPreviusPage = new QToolButton(this);
     btnPreviusPage->setArrowType(Qt::LeftArrow);
     btnPreviusPage->setToolTip(QStringLiteral("Previous page"));
