@@ -15,6 +15,9 @@
 // stop it.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/views/StationAlarmList.h"
+#include "station/views/WardGrid.h"
+#include "bedview/markup/THTMListBox.h"
 
 #include "broker/BrokerAddress.h"
 #include "protocol/uStompHeadersFactory.h"
@@ -204,6 +207,59 @@ TStationOptions Options(int aPort, int aBeds)
     return options;
 }
 
+// One alarm-list tick over 101 beds: nothing changed (the usual second),
+// then one bed changed (entry rebuilt, list sorted, box refilled).
+void AlarmListTick()
+{
+    THTMListBox box;
+    box.resize(300, 900);
+    std::vector<QString> hints(101, QStringLiteral("|Occupied|Patient|clBlack|clWhite|"));
+    QStringList beds;
+    for (int i = 0; i < 101; ++i)
+        beds << QStringLiteral("BED%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+    TStationAlarmList list(box, QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><B>%BEDNAME%</B> %SEVERITY% %PATIENT%</BODY>"), 40,
+                           [&](const QString &aBed) -> std::optional<QString> {
+                               return hints[size_t(beds.indexOf(aBed))];
+                           });
+    list.FillBedListBox(beds, QDateTime::currentDateTime());
+    box.show();
+    constexpr int rounds = 200;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i)
+        list.UpdateBedListBox(true, false, QDateTime::currentDateTime());
+    Print("alarm_list_tick_unchanged_us", double(timer.nsecsElapsed()) / 1e3 / rounds);
+    timer.restart();
+    for (int i = 0; i < rounds; ++i) {
+        hints[size_t(i % 101)] = i % 2 ? QStringLiteral("|Occupied|Patient|clBlack|clWhite|")
+                                       : QStringLiteral("HIGH|Occupied|Patient|clRed|clWhite|");
+        list.UpdateBedListBox(true, false, QDateTime::currentDateTime());
+    }
+    Print("alarm_list_tick_us", double(timer.nsecsElapsed()) / 1e3 / rounds);
+}
+
+// The grid built and painted: the real tiles of 101 beds, against one bed.
+void GridBuild(int aPort)
+{
+    for (int beds : {1, 101}) {
+        const TStationFolder folder(Options(aPort, beds));
+        RecordingPrompts prompts;
+        QElapsedTimer timer;
+        timer.start();
+        TStation station(folder, prompts);
+        station.Form().resize(1920, 1080);
+        station.Form().show();
+        station.Form().GridPanel()->show(); // shown once registered; painted here without a server
+        QCoreApplication::processEvents();
+        station.Form().Grid().viewport()->repaint();
+        for (int slot = 0; slot < station.Form().Grid().TotalBeds(); ++slot)
+            station.Form().Grid().Tile(slot)->repaint();
+        QCoreApplication::processEvents();
+        Print(beds == 1 ? "grid_build_1_bed_ms" : "grid_build_ms", double(timer.nsecsElapsed()) / 1e6);
+        station.Destroy();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -218,6 +274,8 @@ int main(int argc, char **argv)
                                 ? qEnvironmentVariableIntValue("HALVORA_BENCH_PRIVATE_PORT")
                                 : port + 2000;
 
+    AlarmListTick();
+    GridBuild(port);
     Print("idle_loop_cpu_percent", CpuPercent(std::min(seconds, 10)));
     const Stall baseline = SampleStall(std::min(seconds, 10));
     Print("baseline_ui_stall_max_ms", baseline.MaxMs);

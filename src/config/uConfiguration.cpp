@@ -215,6 +215,12 @@ QString TConfiguration::ReadValue(const QString &aSection, const QString &aKey, 
     // Nothing was read, so a default is plain text, not cipher text.
     if (aEncrypted && !fIniFile->Unreadable()) {
         value = CryptText(value, false);
+        // An undecryptable secret reads as empty; it is marked so that an
+        // empty entry cannot pass for it.
+        if (fLastCryptFailed)
+            fUnreadableSecrets.insert(aKey);
+        else
+            fUnreadableSecrets.remove(aKey);
         if (value.trimmed().isEmpty())
             value.clear();
     }
@@ -242,6 +248,7 @@ QString TConfiguration::CryptText(const QString &aText, bool aEncrypt)
 {
     const TCipherResult result = aEncrypt ? AesEncryptHex(fSecrets.cipherKey, aText)
                                           : AesDecryptHex(fSecrets.cipherKey, aText);
+    fLastCryptFailed = !result.ok();
     if (result.ok())
         return result.text;
     ConfigLogError(result.error);

@@ -10,6 +10,7 @@
 #include "config/ConfigServices.h"
 #include "config/IniFile.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -219,6 +220,9 @@ public:
     IScreenFacts &Screen() const { return *fEnv.screen; }
     IConfigurationUi &Ui() const { return *fEnv.ui; }
     const TConfigSecrets &Secrets() const { return fSecrets; }
+    // False when the stored value of an encrypted key (PSW, PSWNURSE ...)
+    // could not be decrypted; the field then holds an empty text.
+    bool SecretReadable(const QString &aKey) const { return !fUnreadableSecrets.contains(aKey); }
 
 private:
     void ResolveFolders();
@@ -243,6 +247,8 @@ private:
 
     TConfigurationEnvironment fEnv;
     TConfigSecrets fSecrets;
+    QSet<QString> fUnreadableSecrets;
+    bool fLastCryptFailed = false;
     bool fSoundON = false;
     bool FSoundSetting = true;
     bool fUnreadableReported = false;

@@ -22,6 +22,11 @@
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
+#include "station/views/HelpMePopups.h"
+#include "station/views/PumpsPanel.h"
+#include "station/views/SilenceControl.h"
+#include "station/views/StationAlarmList.h"
+#include "station/views/WardGrid.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -58,27 +63,6 @@ TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings
         return TStompSender::SendMessage(aSettings, aHost, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
                                          aRequest.Headers, aError, aRequest.TimeoutMs);
     };
-}
-
-std::vector<TCreatedTile> BedTiles(const TTileFactoryContext &aContext)
-{
-    static TConfigurationSound sound;
-    const TTileSettings settings = TileSettingsFromConfiguration(aContext.Configuration);
-    std::vector<TCreatedTile> tiles;
-    for (const QString &position : aContext.Configuration.fBedsPosition) {
-        const int index = int(tiles.size());
-        if (index >= TMainForm::kMaxBeds)
-            break;
-        auto *frame = new TBedFrame(aContext.Parent, position.section(u'=', 1), index, aContext.Common,
-                                    TBedFrameServices{.Settings = settings,
-                                                      .Poster = aContext.Poster,
-                                                      .Sound = sound,
-                                                      .Bus = TMessageManager::DefaultManager(),
-                                                      .ParseReply = aContext.ParseReply});
-        frame->SetPosIni(position.section(u'=', 0, 0));
-        tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
-    }
-    return tiles;
 }
 
 } // namespace
@@ -165,23 +149,14 @@ void TMainForm::BuildWindow()
     PanelError->setPictureContainer(&FdmCommon->PictureContainerData());
     PanelError->setVisible(false);
     PanelError->setMinimumHeight(48);
-    btnMenu = new QToolButton(PanelHeader);
-    btnMenu->setObjectName(QStringLiteral("btnMenu"));
-    btnMenu->setProperty(kTag, kAlwaysEnabledTag);
-    btnMenu->setText(QStringLiteral("Menu"));
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(btnMenu);
-    menu->addAction(QStringLiteral("ShutDown"), this, &TMainForm::ShutDown);
-    btnMenu->setMenu(menu);
     auto *header = new QHBoxLayout(PanelHeader);
-    header->addWidget(PanelTop, 1);
+    header->setContentsMargins(6, 10, 6, 10);
     header->addWidget(PanelError, 1);
-    header->addWidget(btnMenu);
+    header->addWidget(PanelTop, 1);
 
     BedListPanel = new QWidget(central);
     BedListPanel->setObjectName(QStringLiteral("BedListPanel"));
     BedListPanel->setVisible(false);
-    new QGridLayout(BedListPanel);
     PanelRight = new QWidget(central);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
     PumpsCount = new QLabel(PanelRight);
@@ -197,6 +172,7 @@ void TMainForm::BuildWindow()
     layout->addWidget(PanelHeader);
     layout->addLayout(body, 1);
     setCentralWidget(central);
+    BuildWardViews(*header, *body);
 }
 
 void TMainForm::SetObservers()
@@ -206,8 +182,9 @@ void TMainForm::SetObservers()
         if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
             tile->OnStompDeviceList(aMessage.TakeValue(), false);
     }));
-    FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([](TShowBedParams &aMessage) {
+    FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([this](TShowBedParams &aMessage) {
         GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
+        ShowBedParams(aMessage.Value());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
         if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
@@ -222,6 +199,7 @@ void TMainForm::SetObservers()
         [this](TAppTerminate &aMessage) { OnAppTerminate(aMessage.Value()); }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TPumpListMessage>([this](TPumpListMessage &aMessage) {
         PumpsCount->setText(QStringLiteral("Pumps: %1").arg(aMessage.Value().size()));
+        FPumps->ShowPumpList(aMessage.Value());
     }));
 }
 
@@ -258,26 +236,6 @@ void TMainForm::CheckStartConditions()
                        Qt::WindowCloseButtonHint);
 }
 
-void TMainForm::PrepareBeds()
-{
-    const TTileFactory factory = FServices.MakeTiles ? FServices.MakeTiles : TTileFactory(BedTiles);
-    auto *grid = static_cast<QGridLayout *>(BedListPanel->layout());
-    const int columns = std::max(1, Conf().fMAXCOL);
-    int index = 0;
-    const auto parseReply = [this](const StompFramePtr &aFrame, const QString &aDestination) {
-        OnMessage(aDestination, aFrame);
-    };
-    for (TCreatedTile &created : factory({Conf(), *FWorker, *FdmCommon, BedListPanel, parseReply})) {
-        if (index >= kMaxBeds)
-            break;
-        FTileWidgets.push_back(created.Widget);
-        fBeds.push_back(created.Tile.get());
-        FTileViews.push_back(std::move(created.Tile));
-        grid->addWidget(created.Widget, index / columns, index % columns);
-        ++index;
-    }
-}
-
 void TMainForm::ShowPanelTitle()
 {
     const TConfiguration &conf = Conf();
@@ -287,13 +245,6 @@ void TMainForm::ShowPanelTitle()
 IParserBedTile *TMainForm::Beds(int aIndex) const
 {
     return aIndex >= 0 && aIndex < TotalBeds() ? fBeds[size_t(aIndex)] : nullptr;
-}
-
-void TMainForm::ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &, bool aCodeBlue,
-                                        const QString &aBedName, const QString &, const QString &)
-{
-    Conf().LogSw(Source(), QStringLiteral("HelpMe in charge ") + aAlarmGuid + u' ' + aBedName
-                            + (aCodeBlue ? QStringLiteral(" code blue") : QString()));
 }
 
 void TMainForm::ShowPanelStatus(const QString &aMsg)
@@ -437,11 +388,8 @@ void TMainForm::CloseSplash()
 void TMainForm::ShutDown()
 {
     TConfiguration &conf = Conf();
-    if (!conf.fPsw.isEmpty()) {
-        const std::optional<QString> password = FServices.Prompts->AskPassword();
-        if (!password || (*password != conf.fPsw && *password != conf.fPswNurse))
-            return;
-    }
+    if ((!conf.fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"))) && !RequestPassword())
+        return;
     if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;
     FShuttingDown = true;

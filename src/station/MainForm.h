@@ -10,6 +10,8 @@
 #include "station/Registration.h"
 #include "station/RequestWorker.h"
 #include "station/StationTile.h"
+#include "station/views/HeaderIcons.h"
+#include "station/views/StationCommandRules.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -17,10 +19,22 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IStationPrompts;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
+class TBedFrame;
+class TWardGrid;
+class THelpMePopups;
+class THTMListBox;
+class TPumpsPanel;
+class ISilenceSound;
+class TSilenceControl;
+class TStationAlarmList;
+struct THelpMeEvent;
 class QToolButton;
 class TConfiguration;
 class TConfigurationParserSettings;
@@ -97,6 +111,40 @@ public:
     IRequestPoster &Requests() { return *FWorker; }
     bool RetrieveBedListActive = false;
 
+    // The ward views: grid, bed list panel, silence, help calls, pumps, menu.
+    TWardGrid &Grid() const { return *FGrid; }
+    QWidget *PanelListBoxWidget() const { return PanelListBox; }
+    THTMListBox &BedListBoxWidget() const { return *BedListBox; }
+    const TStationAlarmList &AlarmList() const { return *FAlarmList; }
+    const THeaderIcons &HeaderIcons() const { return FIcons; }
+    QMenu &Menu() const { return *puMenu; }
+    THelpMePopups &HelpPopups() const { return *FHelpPopups; }
+    TPumpsPanel &PumpsPanel() const { return *FPumps; }
+    void imgBedDetailClick();
+    void imgRefreshClick();
+    void BedListBoxClick(int aRow);
+    // One bed alone; false (nothing changes) when no tile has that name.
+    bool ShowBedDetail(const QString &aBedName);
+    // A tile's header double click: with the bed list closed, open it and show
+    // that bed (its name matched exactly); an unknown name does nothing.
+    void ShowBedParams(const QString &aBedName);
+    void ShowHelpMePopup(const THelpMeEvent &aEvent);
+    void OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::function<void(const QString &)> aDone = {});
+    // Nothing for a dismissed prompt or a wrong password.
+    std::optional<TPasswordLevel> RequestPassword();
+    void Configuration1Click();
+    void MultipleMonitorClick();
+    void Aboutit1Click();
+    void ClearAllAlarmsClick();
+    void IconSilenceOFF(bool aSoundON);
+    void TimerAlarmTimer();
+    void TimerSoundTimer();
+    void ChangeMonitorPosition(int aLeft, int aTop);
+    void MoveToConfiguredMonitor();
+    // Every tile with an open alarm or call asks for its sound again.
+    void RequestSoundOnAllTiles();
+    QTimer TimerAlarm;
+
     QTimer TimerEchoToLisketServer;
     QTimer TimerPagerList;
     QTimer TimerWeb;
@@ -112,6 +160,13 @@ protected:
 
 private:
     void BuildWindow();
+    void BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody);
+    void WireTile(QWidget *aTile);
+    void FillBedListBox();
+    void UpdateBedListBox(bool aJustOpened);
+    void ShowDeviceRequestOrNone(int aSlot);
+    TBedFrame *Frame(int aSlot) const;
+    QRect MainMonitorWorkArea() const;
     void SetObservers();
     void CheckStartConditions();
     void PrepareBeds();
@@ -181,6 +236,17 @@ private:
     int FResubscriptions = 0;
     bool FListenersRunning = false;
     int FListenersSettling = 0; // registration listeners not yet subscribed or failed once
+    TWardGrid *FGrid = nullptr;
+    QWidget *PanelListBox = nullptr;
+    THTMListBox *BedListBox = nullptr;
+    THeaderIcons FIcons;
+    QMenu *puMenu = nullptr;
+    TPumpsPanel *FPumps = nullptr;
+    std::unique_ptr<TStationAlarmList> FAlarmList;
+    std::unique_ptr<ISilenceSound> FSilenceSound;
+    std::unique_ptr<TSilenceControl> FSilence;
+    std::unique_ptr<THelpMePopups> FHelpPopups;
+    int FBedListRefreshCount = 0;
     QDateTime fTimerDisconnection;
     QDateTime fTimerSoundOff;
 };

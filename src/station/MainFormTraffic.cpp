@@ -3,6 +3,8 @@
 // and the connection-lost indication.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
+#include "station/views/PumpListRules.h"
+#include "station/views/PumpsPanel.h"
 
 #include "bedview/markup/THTMLabel.h"
 #include "config/uConfiguration.h"
@@ -241,9 +243,11 @@ void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
         return;
     TConfiguration &conf = Conf();
     conf.fShowPumpsList = values->ShowPumpsList();
-    conf.fShowPumpsListRefreshTime = values->ShowPumpsListRefreshTime();
+    // An empty field arrives as 0: the configured time then stays.
+    conf.fShowPumpsListRefreshTime = PumpTimerMs(values->ShowPumpsListRefreshTime(), conf.fShowPumpsListRefreshTime) / 1000;
     conf.FPumpPerPageNumber = values->PumpPerPageNumber();
-    conf.FPumpPageFreezedSec = values->PumpPageFreezedSec();
+    conf.FPumpPageFreezedSec = PumpTimerMs(values->PumpPageFreezedSec(), conf.FPumpPageFreezedSec) / 1000;
+    FPumps->SetSettings({conf.FPumpLayout, conf.FPumpPerPageNumber, conf.FPumpPageFreezedSec * 1000});
     if (!conf.fShowPumpsList)
         return;
     PanelRight->setVisible(true);
@@ -327,7 +331,10 @@ void TMainForm::SetConnectionLost(bool aLost)
     PanelTop->setVisible(true);
     if (fOKCheckConnection)
         EnableTimers(true);
+    // Only the disconnection sound is meant: the tiles with open alarms ask
+    // for theirs again at once.
     conf.StopSound();
     conf.SetSoundON(false);
+    RequestSoundOnAllTiles();
 }
 

@@ -222,6 +222,8 @@ TEST_F(ConfigurationTest, APasswordTypedIntoTheFileReadsEmptyWithTheCipherMessag
     auto conf = Make();
     EXPECT_EQ(conf->fPsw, "403172");
     EXPECT_EQ(conf->fPswNurse, "");
+    EXPECT_TRUE(conf->SecretReadable("PSW"));
+    EXPECT_FALSE(conf->SecretReadable("PSWNURSE")) << "an empty entry must not pass for it";
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_FALSE(ui->messages.first().contains("1234"));
 }

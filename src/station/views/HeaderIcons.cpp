@@ -1,0 +1,93 @@
+#include "station/views/HeaderIcons.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+QToolButton *Icon(QWidget &aHeader, const QString &aName, const QString &aPicture, const QString &aHint)
+{
+    auto *button = new QToolButton(&aHeader);
+    button->setObjectName(aName);
+    button->setToolTip(aHint);
+    button->setAutoRaise(true);
+    button->setFixedSize(37, 35);
+    button->setIconSize(QSize(33, 31));
+    if (!aPicture.isEmpty())
+        button->setIcon(QIcon(QStringLiteral(":/pictures/") + aPicture));
+    return button;
+}
+
+} // namespace
+
+THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aSoundActive)
+{
+    THeaderIcons icons;
+    icons.imgDownDetail = Icon(aHeader, QStringLiteral("imgDownDetail"), {}, QStringLiteral("Menu"));
+    icons.imgDownDetail->setText(QStringLiteral("\u2630"));
+    QFont big = icons.imgDownDetail->font();
+    big.setPixelSize(26);
+    icons.imgDownDetail->setFont(big);
+    icons.imgBedDetail = Icon(aHeader, QStringLiteral("imgBedDetail"), QStringLiteral("DETAIL.svg"),
+                              QStringLiteral("Bed List"));
+    icons.imgRefresh = Icon(aHeader, QStringLiteral("imgRefresh"), QStringLiteral("REFRESH.svg"),
+                            QStringLiteral("Refresh"));
+    aLayout.insertWidget(0, icons.imgDownDetail);
+    aLayout.insertSpacing(1, 11);
+    aLayout.insertWidget(2, icons.imgBedDetail);
+    aLayout.insertSpacing(3, 15);
+    aLayout.insertWidget(4, icons.imgRefresh);
+
+    icons.ImagePumpsList = Icon(aHeader, QStringLiteral("ImagePumpsList"), QStringLiteral("PUMP_START.svg"),
+                                QStringLiteral("Refresh"));
+    icons.ImageSilenceOff = Icon(aHeader, QStringLiteral("ImageSilenceOff"), QStringLiteral("ALARM_OFF.svg"),
+                                 QStringLiteral("Alarms are silenced."));
+    icons.ImageSilenceOn = Icon(aHeader, QStringLiteral("ImageSilenceOn"), QStringLiteral("ALARM_HIGH_ON.svg"),
+                                QStringLiteral("Alarms are audible."));
+    icons.ImageSoundOff = Icon(aHeader, QStringLiteral("ImageSoundOff"), QStringLiteral("ALARM_TIC_OFF.svg"),
+                               QStringLiteral("Sound is disabled."));
+    icons.ImageSoundOn = Icon(aHeader, QStringLiteral("ImageSoundOn"), QStringLiteral("ALARM_TIC.svg"),
+                              QStringLiteral("Sound is enabled."));
+    icons.ImageWeb = Icon(aHeader, QStringLiteral("ImageWeb"), QStringLiteral("GATEWAY_OK.svg"),
+                          QStringLiteral("Web Interface is Active"));
+    for (QToolButton *right : {icons.ImagePumpsList, icons.ImageSilenceOff, icons.ImageSilenceOn, icons.ImageSoundOff,
+                               icons.ImageSoundOn, icons.ImageWeb})
+        aLayout.addWidget(right);
+    icons.ImagePumpsList->hide();
+    icons.ImageWeb->hide();
+    icons.ImageSoundOn->setVisible(aSoundActive);
+    icons.ImageSoundOff->setVisible(!aSoundActive);
+    return icons;
+}
+
+QMenu *BuildStationMenu(QWidget &aParent, bool aSeveralMonitors, const TStationMenuCommands &aCommands)
+{
+    auto *menu = new QMenu(&aParent);
+    menu->setObjectName(QStringLiteral("puMenu"));
+    auto add = [menu](const QString &aName, const QString &aText, const std::function<void()> &aCommand) {
+        QAction *action = menu->addAction(aText);
+        action->setObjectName(aName);
+        if (aCommand)
+            QObject::connect(action, &QAction::triggered, menu, [aCommand] { aCommand(); });
+        return action;
+    };
+    add(QStringLiteral("Configuration1"), QStringLiteral("Configuration"), aCommands.Configuration);
+    menu->addSeparator();
+    add(QStringLiteral("Match"), QStringLiteral("Matching Device"), {})->setVisible(false);
+    QAction *multi = add(QStringLiteral("MultipleMonitor"), QStringLiteral("Multiple Monitor"), aCommands.MultipleMonitor);
+    multi->setVisible(aSeveralMonitors);
+    menu->addSeparator()->setVisible(aSeveralMonitors);
+    add(QStringLiteral("ClearAllAlarms"), QStringLiteral("Clear all alarms"), aCommands.ClearAllAlarms);
+    menu->addSeparator();
+    add(QStringLiteral("Aboutit1"), QStringLiteral("About"), aCommands.About);
+    menu->addSeparator();
+    add(QStringLiteral("ShutDown1"), QStringLiteral("ShutDown"), aCommands.ShutDown);
+    return menu;
+}
+
+void PopupStationMenu(QMenu &aMenu, const QToolButton &aIcon)
+{
+    aMenu.popup(aIcon.mapToGlobal(QPoint(0, aIcon.height() + 2)));
+}

@@ -1,0 +1,235 @@
+#include "station/views/HelpMePopups.h"
+
+#include "station/views/GridLayoutRules.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+const QString kYellow = QStringLiteral("#FFFF00");
+
+void Paint(QWidget &aWidget, const QString &aBackground)
+{
+    // Own colours whatever style the application uses.
+    aWidget.setAutoFillBackground(true);
+    QPalette palette = aWidget.palette();
+    palette.setColor(QPalette::Window, QColor(aBackground));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    aWidget.setPalette(palette);
+}
+
+QFont Tahoma(int aPixelSize, bool aBold)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(aPixelSize);
+    font.setBold(aBold);
+    return font;
+}
+
+QString KindText(bool aBlueCode)
+{
+    return aBlueCode ? QStringLiteral("BLUE CODE") : QStringLiteral("HELP ME");
+}
+
+template <class T>
+void Forget(std::vector<QPointer<T>> &aList, const QObject *aGone)
+{
+    aList.erase(std::remove_if(aList.begin(), aList.end(),
+                               [aGone](const QPointer<T> &p) { return p.isNull() || p.data() == aGone; }),
+                aList.end());
+}
+
+} // namespace
+
+THelpPopupBase::THelpPopupBase(const QString &aTitleColor)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(kSize);
+    Paint(*this, kYellow);
+    FPanel = new QWidget(this);
+    FPanel->setGeometry(8, 8, 520, 248);
+    Paint(*FPanel, QStringLiteral("#000000"));
+    auto *strip = new QWidget(FPanel);
+    strip->setGeometry(0, 0, 520, 48);
+    Paint(*strip, aTitleColor);
+    lblTitle = new QLabel(strip);
+    lblTitle->setGeometry(10, 0, 500, 48);
+    lblTitle->setFont(Tahoma(24, true));
+    lblTitle->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+}
+
+QLabel *THelpPopupBase::AddLine(int aTop, int aPixelSize, bool aBold)
+{
+    auto *label = new QLabel(FPanel);
+    label->setGeometry(10, aTop, 500, aPixelSize + 12);
+    label->setFont(Tahoma(aPixelSize, aBold));
+    return label;
+}
+
+QPushButton *THelpPopupBase::AddButton(const QString &aText, int aLeft)
+{
+    auto *button = new QPushButton(aText, FPanel);
+    button->setGeometry(aLeft, 192, 170, 42);
+    button->setFont(Tahoma(16, true));
+    return button;
+}
+
+// Closing tells the owner once and releases the window after the event that
+// closed it, so a button may close its own window.
+void THelpPopupBase::closeEvent(QCloseEvent *aEvent)
+{
+    aEvent->accept();
+    if (FClosed)
+        return;
+    FClosed = true;
+    if (OnFormClose)
+        OnFormClose(this);
+    deleteLater();
+}
+
+TPopupHelpMeForm::TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConfirm, std::function<void()> aStopSound)
+    : THelpPopupBase(QStringLiteral("#020067")), FCall(std::move(aCall)), FOnConfirm(std::move(aOnConfirm)),
+      FStopSound(std::move(aStopSound))
+{
+    const QString kind = KindText(FCall.BlueCode);
+    lblTitle->setText(TitleText());
+    lblAlarmType = AddLine(58, 29, true);
+    lblAlarmType->setText(kind);
+    lblFrom = AddLine(103, 22, false);
+    lblFrom->setText(QStringLiteral("Help me requested from: ") + FCall.UserHelpMe);
+    lblTime = AddLine(140, 22, false);
+    lblTime->setText(QStringLiteral("Riceved at: ") + FCall.TimeHelpMe);
+    lblError = AddLine(166, 14, true);
+    lblError->setStyleSheet(QStringLiteral("color: #FF4040"));
+    btnConferma = AddButton(QStringLiteral("Confirm"), 50);
+    btnAnnulla = AddButton(QStringLiteral("Dismiss"), 300);
+    connect(btnConferma, &QPushButton::clicked, this, [this] { btnConfermaClick(); });
+    connect(btnAnnulla, &QPushButton::clicked, this, [this] { btnAnnullaClick(); });
+}
+
+QString TPopupHelpMeForm::TitleText() const
+{
+    return KindText(FCall.BlueCode) + QStringLiteral(" - ") + FCall.BedName + QStringLiteral(" - ") + FCall.Department;
+}
+
+QString TPopupHelpMeForm::LineTexts() const
+{
+    return lblAlarmType->text() + u'\n' + lblFrom->text() + u'\n' + lblTime->text();
+}
+
+QString TPopupHelpMeForm::ErrorText() const
+{
+    return lblError->text();
+}
+
+// The popup closes only once the take-in-charge is sent: a call that did not
+// reach the server must stay in front of the nurse.
+void TPopupHelpMeForm::btnConfermaClick()
+{
+    if (!FOnConfirm) {
+        close();
+        return;
+    }
+    btnConferma->setEnabled(false);
+    lblError->clear();
+    QPointer<TPopupHelpMeForm> self(this);
+    FOnConfirm(FCall.Guid, FCall.BlueCode, [self](const QString &aError) {
+        if (!self)
+            return;
+        if (aError.isEmpty()) {
+            self->close();
+            return;
+        }
+        self->lblError->setText(QStringLiteral("Not sent, confirm again: ") + aError);
+        self->btnConferma->setEnabled(true);
+    });
+}
+
+void TPopupHelpMeForm::btnAnnullaClick()
+{
+    if (FStopSound)
+        FStopSound();
+    close();
+}
+
+TPopupHelpMeInChargeForm::TPopupHelpMeInChargeForm(bool aBlueCode, const QString &aBedId, const QString &aUserInfo,
+                                                   const QString &aDateTime)
+    : THelpPopupBase(QStringLiteral("#39C26A"))
+{
+    lblTitle->setText(KindText(aBlueCode));
+    lblTakenBy = AddLine(58, 20, false);
+    lblTakenBy->setText(QStringLiteral("Help request taken in charge by: ") + aUserInfo);
+    lblBed = AddLine(100, 20, false);
+    lblBed->setText(QStringLiteral("BedName: ") + aBedId);
+    lblTime = AddLine(140, 20, false);
+    lblTime->setText(QStringLiteral("At: ") + aDateTime);
+    btnChiudi = AddButton(QStringLiteral("OK"), 175);
+    connect(btnChiudi, &QPushButton::clicked, this, [this] { close(); });
+}
+
+QString TPopupHelpMeInChargeForm::TitleText() const
+{
+    return lblTitle->text();
+}
+
+QString TPopupHelpMeInChargeForm::LineTexts() const
+{
+    return lblTakenBy->text() + u'\n' + lblBed->text() + u'\n' + lblTime->text();
+}
+
+THelpMePopups::THelpMePopups(std::function<QRect()> aWorkArea, THelpMeConfirmSend aConfirm,
+                             std::function<void()> aStopSound)
+    : FWorkArea(std::move(aWorkArea)), FConfirm(std::move(aConfirm)), FStopSound(std::move(aStopSound))
+{
+}
+
+// The popups answer to the main window; they go with it rather than be
+// left with handlers that point at nothing.
+THelpMePopups::~THelpMePopups()
+{
+    for (auto &p : FHelpMePopups)
+        delete p.data();
+    for (auto &p : FInChargePopups)
+        delete p.data();
+}
+
+void THelpMePopups::Place(QWidget &aPopup, int aOpenBefore) const
+{
+    aPopup.move(CascadedPopupPosition(FWorkArea(), THelpPopupBase::kSize, aOpenBefore));
+}
+
+TPopupHelpMeForm *THelpMePopups::ShowHelpMePopup(const THelpMeCall &aCall)
+{
+    Forget(FHelpMePopups, nullptr);
+    for (const auto &open : FHelpMePopups)
+        if (open->Guid() == aCall.Guid && !aCall.Guid.isEmpty())
+            return open.data();
+    auto *popup = new TPopupHelpMeForm(aCall, FConfirm, FStopSound);
+    popup->OnFormClose = [this](THelpPopupBase *aForm) { Forget(FHelpMePopups, aForm); };
+    Place(*popup, int(FHelpMePopups.size()));
+    FHelpMePopups.emplace_back(popup);
+    popup->show();
+    return popup;
+}
+
+TPopupHelpMeInChargeForm *THelpMePopups::ShowHelpMeInChargePopup(bool aBlueCode, const QString &aBedName,
+                                                                 const QString &aUserInfo, const QString &aDateTime)
+{
+    Forget(FInChargePopups, nullptr);
+    auto *popup = new TPopupHelpMeInChargeForm(aBlueCode, aBedName, aUserInfo, aDateTime);
+    popup->OnFormClose = [this](THelpPopupBase *aForm) { Forget(FInChargePopups, aForm); };
+    Place(*popup, int(FInChargePopups.size()));
+    FInChargePopups.emplace_back(popup);
+    popup->show();
+    return popup;
+}
+
+QString TakerPin(const QString &aUserInfo)
+{
+    return aUserInfo.section(u',', 0, 0);
+}

@@ -1,0 +1,261 @@
+// The ward views of a whole station against the ward simulator on the real
+// broker: the bed list panel and one bed in detail, a help call confirmed
+// and its in-charge notice, the pumps panel paging.
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+
+#include "bedview/markup/THTMListBox.h"
+#include "broker/BrokerAddress.h"
+#include "config/uConfiguration.h"
+#include "station/views/AboutWindow.h"
+#include "station/views/HeaderIcons.h"
+#include "station/views/HelpMePopups.h"
+#include "station/views/PumpsPanel.h"
+#include "station/views/StationAlarmList.h"
+#include "station/views/WardGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+
+using namespace station_harness;
+using station_test::WaitFor;
+
+namespace {
+
+TStationOptions Options(int aBeds)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    options.Beds = aBeds;
+    options.Pin = QStringLiteral("7001");
+    return options;
+}
+
+class Scenario {
+public:
+    explicit Scenario(const QString &aSteps)
+    {
+        FFile.open();
+        FFile.write(aSteps.toUtf8());
+        FFile.close();
+    }
+    QStringList Arguments() const { return {QStringLiteral("--scenario"), FFile.fileName()}; }
+
+private:
+    QTemporaryFile FFile;
+};
+
+bool Registered(TMainForm &aForm)
+{
+    return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
+}
+
+int SlotOf(TMainForm &aForm, const QString &aBed)
+{
+    for (int slot = 0; slot < aForm.Grid().TotalBeds(); ++slot)
+        if (aForm.Tiles()[size_t(slot)]->BedName() == aBed)
+            return slot;
+    return -1;
+}
+
+} // namespace
+
+TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
+{
+    const TStationFolder folder(Options(12));
+    const Scenario scenario(QStringLiteral("3 alarm bed=BED07 kind=spo2_low id=WV1\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.resize(1920, 1080);
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    ASSERT_TRUE(form.PanelListBoxWidget()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return form.AlarmList().EntryAt(0) && form.AlarmList().EntryAt(0)->Bed() == "BED07"; },
+                        20000))
+        << sim.Log().toStdString();
+    EXPECT_EQ(form.BedListBoxWidget().count(), 12);
+
+    const int slot = SlotOf(form, "BED07");
+    ASSERT_GE(slot, 0);
+    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(WaitFor([&] { return form.Grid().DetailSlot() == slot; }, 2000));
+    for (int i = 0; i < form.Grid().TotalBeds(); ++i)
+        EXPECT_EQ(form.Grid().Tile(i)->isVisible(), i == slot) << i;
+    EXPECT_TRUE(WaitFor([&] { return sim.Log().contains("device", Qt::CaseInsensitive); }, 10000))
+        << "the bed's devices are asked for: " << sim.Log().toStdString();
+
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
+    for (int i = 0; i < form.Grid().TotalBeds(); ++i)
+        EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
+
+    // A header double click names its bed: "BED1" is no prefix of "BED10".
+    form.ShowBedParams("BED1");
+    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible()) << "no bed of that exact name";
+    form.ShowBedParams("BED10");
+    EXPECT_TRUE(form.PanelListBoxWidget()->isVisible());
+    EXPECT_EQ(form.Grid().DetailSlot(), SlotOf(form, "BED10"));
+}
+
+TEST(WardViewsProgram, HelpCallConfirmedAndTakenInChargeOnEveryTile)
+{
+    const TStationFolder folder(Options(6));
+    const Scenario scenario(QStringLiteral("3 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << sim.Log().toStdString();
+    TPopupHelpMeForm *popup = form.HelpPopups().HelpMePopups().front();
+    EXPECT_TRUE(popup->TitleText().startsWith("HELP ME - BED02")) << popup->TitleText().toStdString();
+    QTest::mouseClick(popup->ConfirmButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().InChargePopups().empty(); }, 20000)) << sim.Log().toStdString();
+    EXPECT_TRUE(form.HelpPopups().HelpMePopups().empty()) << "closed once the take-in-charge was sent";
+    const TPopupHelpMeInChargeForm *notice = form.HelpPopups().InChargePopups().front();
+    EXPECT_TRUE(notice->LineTexts().contains("BedName: BED02")) << notice->LineTexts().toStdString();
+    EXPECT_TRUE(notice->LineTexts().contains("7001")) << notice->LineTexts().toStdString();
+
+    int marked = 0;
+    for (IStationTile *tile : form.Tiles())
+        for (int row = 0; row < tile->AlarmCount(); ++row)
+            if (const TStompNotificationAlarmMessage *record = tile->AlarmRecord(row))
+                marked += record->TakeInChargePin() == "7001" ? 1 : 0;
+    EXPECT_GE(marked, 1) << "the call is marked taken on the tile that lists it";
+}
+
+TEST(WardViewsProgram, PumpsPanelPagesAndReturnsToTheFirstPage)
+{
+    const TStationFolder folder(Options(101));
+    TWardsim sim(folder.WardsimDestinations()
+                 + QStringList{"--quiet", "--beds", "101", "--pumps-below-minutes", "30", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+
+    TPumpsPanel &pumps = form.PumpsPanel();
+    ASSERT_TRUE(WaitFor([&] { return pumps.PagesNumber() >= 2; }, 20000))
+        << pumps.PageIndicator().toStdString() << " " << pumps.TitleHtml().toStdString() << " tiles " << pumps.ShownTiles().size();
+    EXPECT_TRUE(pumps.isVisible());
+    EXPECT_EQ(pumps.ShownTiles().size(), 6) << "the server's page size";
+    EXPECT_TRUE(pumps.NextVisible());
+    QTest::mouseClick(pumps.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(pumps.ActivePage(), 2);
+    EXPECT_TRUE(pumps.PageIndicator().startsWith("2 / "));
+    EXPECT_TRUE(WaitFor([&] { return pumps.ActivePage() == 1; }, 15000)) << "back after the server's freeze time";
+}
+
+TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
+{
+    const TStationFolder folder(Options(2));
+    RecordingPrompts prompts;
+    TStation station(folder, prompts, {}, [](TConfiguration &aConf) {
+        aConf.fPsw = "Admin";
+        aConf.fPswNurse = "Ward";
+    });
+    TMainForm &form = station.Form();
+
+    prompts.Password = QString("WARD");
+    form.Configuration1Click();
+    EXPECT_EQ(prompts.Messages.filter("Invalid password").size(), 1) << "the nurse password does not configure";
+
+    prompts.Password = std::nullopt;
+    form.ClearAllAlarmsClick();
+    EXPECT_TRUE(prompts.Questions.isEmpty()) << "a dismissed prompt is a refusal";
+    prompts.Password = QString("");
+    form.ClearAllAlarmsClick();
+    EXPECT_TRUE(prompts.Questions.isEmpty()) << "an empty entry is no password here";
+    prompts.Password = QString("ward");
+    prompts.ConfirmAnswer = false;
+    form.ClearAllAlarmsClick();
+    EXPECT_EQ(prompts.Questions.size(), 1) << "asked before anything is cleared";
+}
+
+// The restored connection stops the disconnection sound only: an alarm still
+// open on a tile sounds again.
+TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
+{
+    const TStationFolder folder(Options(4));
+    const Scenario scenario(QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=RC1\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "500"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form));
+    ASSERT_TRUE(WaitFor([] { return GetConfiguration().SoundON(); }, 15000)) << "the alarm sounds";
+
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    EXPECT_TRUE(GetConfiguration().SoundON()) << "the open alarm asks for its sound again";
+}
+
+// Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
+// a folder (run under a real X server at 1920x1080).
+TEST(WardViewsProgram, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HALVORA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    auto shot = [&dir](const QString &aName) {
+        QTest::qWait(600);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + aName);
+    };
+    const TStationFolder folder(Options(12));
+    const Scenario scenario(QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=S1\n"
+                                           "2 alarm bed=BED03 kind=hr_high id=S2\n"
+                                           "3 alarm bed=BED05 kind=occlusion id=S3\n"
+                                           "3 alarm bed=BED08 kind=syringe_nearly_empty id=S4\n"
+                                           "4 alarm bed=BED10 kind=low_battery id=S5\n"
+                                           "4 alarm bed=BED12 kind=nibp_high id=S6\n"
+                                           "12 helpme bed=BED06 pin=9002 user=\"Station 9002\"\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening());
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
+    form.show();
+    ASSERT_TRUE(Registered(form));
+    WaitFor([] { return false; }, 6000);
+    shot("grid.png");
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));
+    shot("helpme.png");
+    form.HelpPopups().HelpMePopups().front()->close();
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    QTest::qWait(1500);
+    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    shot("bedlist_detail.png");
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    WaitFor([&] { return form.PumpsPanel().isVisible() && !form.PumpsPanel().PageIndicator().isEmpty(); }, 10000);
+    shot("pumps.png");
+    TAboutWindow about(folder.Path() + "label/label_corvane.jpg", QString(), "halvora - Version 2.4.1.0", &form);
+    about.show();
+    shot("about.png");
+}
