@@ -22,6 +22,7 @@
 #include <csignal>
 
 using namespace station_harness;
+using station_test::Scenario;
 using station_test::WaitFor;
 
 namespace {
@@ -33,21 +34,6 @@ TStationOptions Options()
     options.BrokerPort = halvora::test::brokerPort();
     return options;
 }
-
-// A scenario file of timed steps for the simulator.
-class Scenario {
-public:
-    explicit Scenario(const QString &aSteps)
-    {
-        FFile.open();
-        FFile.write(aSteps.toUtf8());
-        FFile.close();
-    }
-    QStringList Arguments() const { return {QStringLiteral("--scenario"), FFile.fileName()}; }
-
-private:
-    QTemporaryFile FFile;
-};
 
 int AlarmsOf(TMainForm &aForm, const QString &aBed)
 {

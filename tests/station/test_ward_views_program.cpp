@@ -27,6 +27,7 @@
 #include <csignal>
 
 using namespace station_harness;
+using station_test::Scenario;
 using station_test::WaitFor;
 
 namespace {
@@ -40,20 +41,6 @@ TStationOptions Options(int aBeds)
     options.Pin = QStringLiteral("7001");
     return options;
 }
-
-class Scenario {
-public:
-    explicit Scenario(const QString &aSteps)
-    {
-        FFile.open();
-        FFile.write(aSteps.toUtf8());
-        FFile.close();
-    }
-    QStringList Arguments() const { return {QStringLiteral("--scenario"), FFile.fileName()}; }
-
-private:
-    QTemporaryFile FFile;
-};
 
 bool Registered(TMainForm &aForm)
 {

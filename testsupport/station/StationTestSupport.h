@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
 
 #include <functional>
 
@@ -29,6 +31,21 @@ inline bool WaitFor(const std::function<bool()> &aDone, int aMs)
     }
     return true;
 }
+
+// A scenario file of timed steps for the ward simulator.
+class Scenario {
+public:
+    explicit Scenario(const QString &aSteps)
+    {
+        FFile.open();
+        FFile.write(aSteps.toUtf8());
+        FFile.close();
+    }
+    QStringList Arguments() const { return {QStringLiteral("--scenario"), FFile.fileName()}; }
+
+private:
+    QTemporaryFile FFile;
+};
 
 // A session on the test broker that sends frames.
 StompClientPtr Publisher(const QString &aHost, int aPort);
