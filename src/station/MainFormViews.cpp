@@ -233,6 +233,7 @@ void TMainForm::PrepareBeds()
     FGrid->CreateBedGrid(placed, sizes.FrameHeight, [&created](QWidget *, const TGridSlot &, int aSlot) {
         return created[size_t(aSlot)].Widget;
     });
+    FGrid->ShowSpareRow(conf.fPanelActive);
     for (TCreatedTile &tile : created) {
         FTileWidgets.push_back(tile.Widget);
         fBeds.push_back(tile.Tile.get());
@@ -331,8 +332,13 @@ void TMainForm::ShowBedParams(const QString &aBedName)
 void TMainForm::ShowDeviceRequestOrNone(int aSlot)
 {
     const IStationTile *tile = aSlot < int(fBeds.size()) ? fBeds[size_t(aSlot)] : nullptr;
-    if (!tile || tile->BedID().isEmpty())
+    if (!tile)
         return;
+    if (tile->BedID().isEmpty()) {
+        if (TBedFrame *frame = Frame(aSlot))
+            frame->ShowNoDevice();
+        return;
+    }
     PostRequest(TStompHeadersFactory::NewDeviceListRequest(tile->BedID(), Conf().fPIN), QStringLiteral("DeviceList"),
                 true);
 }

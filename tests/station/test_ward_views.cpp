@@ -190,6 +190,12 @@ TEST(WardGrid, RowsWidthsDetailAndRestore)
         if (grid.RowPanel(row)->isVisible())
             shownRows.push_back(row);
     EXPECT_EQ(shownRows, std::vector<int>({1, 3}));
+    EXPECT_FALSE(grid.PanelRow()->isVisible());
+    grid.ShowSpareRow(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid.PanelRow()->isVisible());
+    EXPECT_EQ(grid.PanelRow()->height(), 200) << "the spare row is as high as a tile";
+    grid.ShowSpareRow(false);
     const int client = grid.viewport()->width();
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_LE(grid.Tile(slot)->geometry().right(), client) << "four beds in a row stay on the screen";

@@ -103,6 +103,9 @@ public:
     // (aReload false) is kept as a copy; the caller keeps the record.
     void OnStompDeviceList(const TStompDeviceListMessage &aStompDeviceIdMessage, bool aReload = false);
     void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompRealTime);
+    // The bed in detail has no server identifier: its device panel says so
+    // and no device list is asked for.
+    void ShowNoDevice();
     void RequestDeviceDetail();
     void ShowDeviceList(bool aOnlyConnected);
 

@@ -447,6 +447,15 @@ void TBedFrame::ShowDevicePanel()
     FPlDevices->show();
 }
 
+void TBedFrame::ShowNoDevice()
+{
+    ShowDevicePanel();
+    FPRealTime->hide();
+    FDevicesListBox->hide();
+    FHTMLDevices->setHTMLText(QString(FServices.Settings.DeviceHeaderHtml).replace(
+        QStringLiteral("%TITLE%"), MarkupEscape(QStringLiteral("No device for ") + BedName())));
+}
+
 QString TBedFrame::SelectedDeviceId() const
 {
     const int row = FDevicesListBox->ItemIndex();

@@ -33,8 +33,18 @@ TWardGrid::TWardGrid(QWidget *aParent) : QScrollArea(aParent)
         FRowPanels[i] = panel;
         FRowLayouts[i] = line;
     }
+    FPanelRow = new QWidget(content);
+    FPanelRow->setObjectName(QStringLiteral("PanelRow"));
+    FPanelRow->hide();
+    rows->addWidget(FPanelRow);
     rows->addStretch(1);
     setWidget(content);
+}
+
+void TWardGrid::ShowSpareRow(bool aShow)
+{
+    FPanelRow->setFixedHeight(std::max(0, FFrameHeight));
+    FPanelRow->setVisible(aShow);
 }
 
 QStringList TWardGrid::CreateBedGrid(const TGridPlan &aPlan, int aFrameHeight, const TTileMaker &aMakeTile)

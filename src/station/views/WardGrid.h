@@ -27,6 +27,9 @@ public:
     void ShowBedRow(int aRow);
     void FitBedWidths();
     void SetColumnForBed(int aColumnForBed) { FColumnForBed = aColumnForBed; }
+    // The empty spare row below the beds (SHOW_PANEL), as high as a tile.
+    void ShowSpareRow(bool aShow);
+    QWidget *PanelRow() const { return FPanelRow; }
 
     // One bed alone; answers its slot, or -1 (and nothing changes) when no
     // tile carries exactly that name.
@@ -47,6 +50,7 @@ protected:
 private:
     std::array<QWidget *, kGridRowPanels> FRowPanels{};
     std::array<QHBoxLayout *, kGridRowPanels> FRowLayouts{};
+    QWidget *FPanelRow = nullptr;
     std::vector<QWidget *> FTiles;
     std::vector<TGridSlot> FSlots;
     std::vector<int> FListRow;

@@ -293,6 +293,19 @@ TEST_F(TileDetailFrame, DeviceListForAnotherBedIsStoredButNotShown)
     EXPECT_EQ(frame->StoredDeviceList()->BedID(), "ID-9");
 }
 
+TEST_F(TileDetailFrame, ABedWithoutServerIdentifierSaysSoInItsDevicePanel)
+{
+    TTileSettings s = Settings();
+    s.DeviceHeaderHtml = QStringLiteral("<B>%TITLE%</B>");
+    auto frame = Make(s);
+    const auto posted = Poster.Posted.size();
+    frame->ShowNoDevice();
+    EXPECT_EQ(frame->HTMLDevices()->HTMLText(), "<B>No device for B1</B>");
+    EXPECT_TRUE(frame->PDevice()->isVisible());
+    EXPECT_FALSE(frame->DevicesListBox()->isVisible());
+    EXPECT_EQ(Poster.Posted.size(), posted);
+}
+
 TEST_F(TileDetailFrame, LiveValuesSimpleRowsTreeAndStaleReplies)
 {
     auto frame = Make();
