@@ -1,10 +1,17 @@
 #pragma once
-// Tile settings as a site runs them: the shipped alarm row and picture
-// template, the usual row buttons and a header with name, patient and nurse.
+// What the tile programs of this folder share: tile settings as a site runs
+// them (the shipped alarm row and picture template, the usual row buttons, a
+// header with name, patient and nurse), the application font, and services
+// that go nowhere.
 
 #include "bedview/tile/TileSettings.h"
+#include "bedview/tile/TileSound.h"
+#include "protocol/uRequestPoster.h"
 #include "config/ConfigDefaults.h"
 #include "markup/MarkupSamples.h"
+
+#include <QApplication>
+#include <QFont>
 
 inline TTileSettings SampleTileSettings()
 {
@@ -27,3 +34,20 @@ inline TTileSettings SampleTileSettings()
     s.TextAt = QStringLiteral(" at ");
     return s;
 }
+
+// The font the samples and the benchmark lay tiles out with.
+inline void UseSampleFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+}
+
+struct NoPoster final : IRequestPoster {
+    void Post(TOutgoingRequest, TRequestDone) override {}
+};
+
+struct NoSound final : ITileSound {
+    void PlaySound(const QString &, TSoundEvent) override {}
+    void StopSound() override {}
+};

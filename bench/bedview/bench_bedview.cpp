@@ -41,14 +41,6 @@ constexpr int kStormTiles = 101;
 constexpr int kStormAlarms = 1000;
 constexpr int kFrames = 60;
 
-struct NoPoster final : IRequestPoster {
-    void Post(TOutgoingRequest, TRequestDone) override {}
-};
-struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
 const char *const kTexts[] = {"ASYSTOLE", "SpO2 Low", "Occlusion", "HR High", "Leads off"};
 
 std::unique_ptr<TStompNotificationAlarmMessage> Alarm(const QString &aBed, int aSequence)
@@ -101,9 +93,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    UseSampleFont();
 
     Tdm_CommonData common;
     NoPoster poster;
@@ -120,6 +110,7 @@ int main(int argc, char **argv)
     const QString row = AlarmRowHtml(settings, *sample, 0, {kWidth, false, QDate::currentDate(), {}});
     QImage rowCanvas(kWidth, 60, QImage::Format_ARGB32_Premultiplied);
     const TPictureContainer *pictures = &common.PictureContainerData();
+    const QFont font = QApplication::font();
     const double markupRow = MicrosecondsPer(7, 200, [&] {
         QPainter painter(&rowCanvas);
         const MarkupDocument doc = parseMarkup(row, font);

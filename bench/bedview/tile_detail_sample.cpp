@@ -21,14 +21,6 @@
 
 namespace {
 
-struct NoPoster final : IRequestPoster {
-    void Post(TOutgoingRequest, TRequestDone) override {}
-};
-struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
 const QByteArray kCameraPage =
     "<html><head><title>Bed 4 camera</title></head>"
     "<body style='margin:0;background:#10243a;color:#e0e8f0;font-family:sans-serif'>"
@@ -91,9 +83,7 @@ std::unique_ptr<TStompDeviceRealTime> Live(TBedFrame &aTile, const QString &aDev
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    UseSampleFont();
 
     Tdm_CommonData common;
     NoPoster poster;

@@ -16,14 +16,6 @@
 
 namespace {
 
-struct NoPoster final : IRequestPoster {
-    void Post(TOutgoingRequest, TRequestDone) override {}
-};
-struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
 std::unique_ptr<TStompNotificationAlarmMessage> Alarm(const QString &aBed, const QString &aId, TAlarmSeverity aSeverity,
                                                       const QString &aText, const QString &aParam,
                                                       const QString &aValue, int aColour, const QString &aImage = {})
@@ -99,9 +91,7 @@ const TState kStates[] = {
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    UseSampleFont();
 
     Tdm_CommonData common;
     NoPoster poster;

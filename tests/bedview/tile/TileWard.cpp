@@ -1,6 +1,8 @@
 #include "TileWard.h"
 
 #include "broker/BrokerAddress.h"
+#include "protocol/uMessaging.h"
+#include "protocol/uStompSender.h"
 
 #include <QElapsedTimer>
 
@@ -66,6 +68,23 @@ StompClientPtr SubscribedSession(const QString &aDestination)
         if (session->Receipt(QStringLiteral("subscribed")))
             return session;
     return nullptr;
+}
+
+StompFramePtr SendOnTestBroker(const TOutgoingRequest &aRequest, QString &aError)
+{
+    TStompSenderSettings settings;
+    settings.Port = halvora::test::brokerPort();
+    settings.Login = settings.Passcode = QStringLiteral("guest");
+    return TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
+                                     aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+}
+
+OneTileWindow::OneTileWindow(TMessageManager &aBus)
+{
+    aBus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &m) {
+        if (Tile && m.Value() && m.Value()->BedNumber() == Tile->Hint())
+            Tile->OnStompNotificationAlarmMessage(m.TakeValue());
+    });
 }
 
 } // namespace tile_test

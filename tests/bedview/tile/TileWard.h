@@ -3,6 +3,10 @@
 // station-side session subscribed to one destination: shared by the tile's
 // broker tests.
 
+#include "bedview/tile/TileSound.h"
+#include "bedview/tile/frmBed.h"
+#include "protocol/parser/uParserTargets.h"
+#include "protocol/uRequestPoster.h"
 #include "transport/StompClient.h"
 #include "wardsim/WardBroker.h"
 #include "wardsim/WardRunner.h"
@@ -39,5 +43,28 @@ private:
 // A station session subscribed to aDestination (the subscription confirmed),
 // or null when the broker did not confirm it within five seconds.
 StompClientPtr SubscribedSession(const QString &aDestination);
+
+// Sends one request on the test broker as the station's request worker does;
+// answers the reply frame, with the error text in aError.
+StompFramePtr SendOnTestBroker(const TOutgoingRequest &aRequest, QString &aError);
+
+struct SilentSound final : ITileSound {
+    void PlaySound(const QString &, TSoundEvent) override {}
+    void StopSound() override {}
+};
+
+// The main window's part in these tests: a table of one tile and, when given
+// the bus, the routing of alarm notifications to that tile.
+struct OneTileWindow final : IParserMainWindow {
+    OneTileWindow() = default;
+    explicit OneTileWindow(TMessageManager &aBus);
+    int TotalBeds() const override { return 1; }
+    IParserBedTile *Beds(int) const override { return Tile; }
+    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
+                                 const QString &) override {}
+    void ShowPanelStatus(const QString &) override {}
+    void SetTimerSoundOff(const QDateTime &) override {}
+    TBedFrame *Tile = nullptr;
+};
 
 } // namespace tile_test

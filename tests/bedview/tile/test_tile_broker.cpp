@@ -31,39 +31,11 @@ const QString kPin = QStringLiteral("7001");
 struct SendingPoster final : IRequestPoster {
     void Post(TOutgoingRequest aRequest, TRequestDone) override
     {
-        TStompSenderSettings settings;
-        settings.Port = halvora::test::brokerPort();
-        settings.Login = settings.Passcode = QStringLiteral("guest");
         QString error;
-        TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
-                                  aRequest.Body, aRequest.Headers, error, aRequest.TimeoutMs);
+        SendOnTestBroker(aRequest, error);
         Errors << error;
     }
     QStringList Errors;
-};
-
-struct SilentSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
-// The main window's part in this: the tile table and the routing of alarm
-// notifications from the bus to the tile of their bed.
-struct OneTileWindow final : IParserMainWindow {
-    explicit OneTileWindow(TMessageManager &aBus)
-    {
-        aBus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &m) {
-            if (Tile && m.Value() && m.Value()->BedNumber() == Tile->Hint())
-                Tile->OnStompNotificationAlarmMessage(m.TakeValue());
-        });
-    }
-    int TotalBeds() const override { return 1; }
-    IParserBedTile *Beds(int) const override { return Tile; }
-    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
-                                 const QString &) override {}
-    void ShowPanelStatus(const QString &) override {}
-    void SetTimerSoundOff(const QDateTime &) override {}
-    TBedFrame *Tile = nullptr;
 };
 
 } // namespace

@@ -44,13 +44,8 @@ struct WorkerPoster final : IRequestPoster {
     void Post(TOutgoingRequest aRequest, TRequestDone aDone) override
     {
         Pool.start([this, aRequest = std::move(aRequest), aDone = std::move(aDone)] {
-            TStompSenderSettings settings;
-            settings.Port = halvora::test::brokerPort();
-            settings.Login = settings.Passcode = QStringLiteral("guest");
             QString error;
-            StompFramePtr reply = TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic,
-                                                            aRequest.ReplyTopic, aRequest.Body, aRequest.Headers,
-                                                            error, aRequest.TimeoutMs);
+            StompFramePtr reply = SendOnTestBroker(aRequest, error);
             QMetaObject::invokeMethod(qApp, [this, aDone, reply, error] {
                 Errors << error;
                 if (aDone)
@@ -60,21 +55,6 @@ struct WorkerPoster final : IRequestPoster {
     }
     QThreadPool Pool;
     QStringList Errors;
-};
-
-struct SilentSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
-struct OneTileWindow final : IParserMainWindow {
-    int TotalBeds() const override { return 1; }
-    IParserBedTile *Beds(int) const override { return Tile; }
-    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
-                                 const QString &) override {}
-    void ShowPanelStatus(const QString &) override {}
-    void SetTimerSoundOff(const QDateTime &) override {}
-    TBedFrame *Tile = nullptr;
 };
 
 } // namespace
