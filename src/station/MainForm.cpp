@@ -89,6 +89,20 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
 
     TConfiguration &conf = Conf();
+    SetObservers();
+    FdmCommon = std::make_unique<Tdm_CommonData>();
+    FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
+    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
+    FParserLog = std::make_unique<TGlobalParserLog>();
+    FParser = std::make_unique<TStompParser>(
+        TStompParserTargets{*this, *FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
+
+    BuildWindow();
+    setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
+                       .ExecutableFormTitle);
+    CheckStartConditions();
+    // Made once the start-up prompt may have given the server address: the
+    // worker keeps its own copy of it.
     TStompSenderSettings sender = SenderSettingsFromConfiguration();
     sender.Port = BrokerPort(conf);
     // The worker thread must not reach the configuration, which is released
@@ -100,21 +114,9 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
         };
     FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send
                                                               : SenderOnBroker(conf.fIpAddress, sender));
-    SetObservers();
-    FdmCommon = std::make_unique<Tdm_CommonData>();
-    FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
-    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
-    FParserLog = std::make_unique<TGlobalParserLog>();
-    FParser = std::make_unique<TStompParser>(
-        TStompParserTargets{*this, *FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
     FRegistration = std::make_unique<TRegistration>(
         *FWorker, [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); },
         *FServices.Prompts);
-
-    BuildWindow();
-    setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
-                       .ExecutableFormTitle);
-    CheckStartConditions();
     if (conf.DefaultsInstalled) {
         FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
         conf.DefaultsInstalled = false;

@@ -1,7 +1,8 @@
 // The whole station against the ward simulator on the real broker:
-// registration and its request rhythm, alarm routing, the lost connection
-// and its return, a wrong server version, registration retried after a
-// failure, a failed send, and the broker restarted under a running station.
+// registration and its request rhythm, the server address asked for at the
+// first start, alarm routing, the lost connection and its return, a wrong
+// server version, registration retried after a failure, a failed send, and
+// the broker restarted under a running station.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 
@@ -240,6 +241,24 @@ TEST(StationProgram, FailedRegistrationShowsInTheHeaderAndIsRetried)
     ASSERT_TRUE(Registered(form, 20000));
     EXPECT_FALSE(form.ConnectionLost());
     EXPECT_TRUE(form.GridPanel()->isVisible());
+}
+
+// A new station without a server address asks for it at start and registers
+// with the address given, in that same run.
+TEST(StationProgram, AddressGivenAtTheFirstStartIsTheOneConnectedTo)
+{
+    TStationOptions options = Options();
+    options.Host.clear();
+    const TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+
+    RecordingPrompts prompts;
+    prompts.ServerAddress = halvora::test::brokerHost();
+    TStation station(folder, prompts);
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form(), 20000)) << prompts.Messages.join('|').toStdString();
+    EXPECT_TRUE(folder.IniText().contains("IP=" + halvora::test::brokerHost())) << folder.IniText().toStdString();
 }
 
 // The failure of one send (here the first bed-list request) shows the loss,
