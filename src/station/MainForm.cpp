@@ -89,6 +89,9 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
 
     TConfiguration &conf = Conf();
+    // Before the request sender is made: it keeps the server address it is
+    // given, and a first start asks for that address here.
+    CheckStartConditions();
     TStompSenderSettings sender = SenderSettingsFromConfiguration();
     sender.Port = BrokerPort(conf);
     // The worker thread must not reach the configuration, which is released
@@ -114,7 +117,6 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     BuildWindow();
     setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
                        .ExecutableFormTitle);
-    CheckStartConditions();
     if (conf.DefaultsInstalled) {
         FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
         conf.DefaultsInstalled = false;
