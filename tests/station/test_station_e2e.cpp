@@ -101,13 +101,10 @@ public:
         }
     }
     // A field of the latest state: "registered", "sound", "helpme",
-    // "incharge", or "tile:<bed>" as "<rows>/<taken-by PINs or ->".
+    // "helptitle", "incharge", or "tile:<bed>" as "<rows>/<taken-by PINs or ->".
     QString State(const QString &aKey)
     {
-        FOutput += FProcess.readAllStandardOutput();
-        const QList<QByteArray> lines = FOutput.split('\n');
-        const QString last = lines.size() >= 2 ? QString::fromUtf8(lines[lines.size() - 2]) : QString();
-        for (const QString &field : last.split(u'\t'))
+        for (const QString &field : LastState().split(u'\t'))
             if (field.section(u'=', 0, 0) == aKey)
                 return field.section(u'=', 1);
         return {};
@@ -119,13 +116,20 @@ public:
     void Command(const QByteArray &aCommand) { FProcess.write(aCommand + '\n'); }
     QString LastState()
     {
-        State({});
-        return QString::fromUtf8(FOutput.split('\n').value(FOutput.count('\n') - 1));
+        FPending += FProcess.readAllStandardOutput();
+        const qsizetype end = FPending.lastIndexOf('\n');
+        if (end >= 0) {
+            const QByteArray complete = FPending.left(end);
+            FLast = QString::fromUtf8(complete.mid(complete.lastIndexOf('\n') + 1));
+            FPending.remove(0, end + 1);
+        }
+        return FLast;
     }
 
 private:
     QProcess FProcess;
-    QByteArray FOutput;
+    QByteArray FPending;
+    QString FLast;
 };
 
 // Two stations of one ward, B started first: registration answers go to a
@@ -197,10 +201,11 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
     struct Case {
         const char *name;
         std::function<bool(TMainForm &)> raise;
+        const char *bed;
         const char *title;
     };
     const Case cases[] = {
-        {"help me", [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); }, "HELP ME - BED02"},
+        {"help me", [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); }, "BED02", "HELP ME - BED02"},
         {"code blue",
          [](TMainForm &aForm) {
              // The code blue names the bed by the server's identifier, known from the bed list.
@@ -212,7 +217,7 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
              codeBlue->trigger();
              return true;
          },
-         "BLUE CODE - BED03"},
+         "BED03", "BLUE CODE - BED03"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +229,8 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
         ASSERT_TRUE(c.raise(a)) << ward.Diagnostics().toStdString();
         ASSERT_TRUE(ward.B->WaitState("helpme", "1")) << ward.Diagnostics().toStdString();
         EXPECT_TRUE(ward.B->State("helptitle").startsWith(c.title)) << ward.B->State("helptitle").toStdString();
-        WaitFor([] { return false; }, 300); // the same broadcast reached A by now
+        // The same broadcast puts the call on A's tile, without a popup.
+        EXPECT_TRUE(WaitFor([&] { return FirstRow(a, c.bed) && FirstRow(a, c.bed)->Description().contains(" from 7001"); }, 10000));
         EXPECT_TRUE(a.HelpPopups().HelpMePopups().empty()) << "no popup for the station's own call";
 
         ward.B->Command("confirm-help");
