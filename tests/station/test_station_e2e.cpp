@@ -205,11 +205,15 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
         const char *title;
     };
     const Case cases[] = {
-        {"help me", [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); }, "BED02", "HELP ME - BED02"},
+        {"help me", [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); }, "BED02",
+         "HELP ME - BED02"},
         {"code blue",
          [](TMainForm &aForm) {
              // The code blue names the bed by the server's identifier, known from the bed list.
-             if (!WaitFor([&] { return TileOf(aForm, "BED03") && !TileOf(aForm, "BED03")->State().BedID().isEmpty(); }, 15000))
+             const auto known = [&] {
+                 return TileOf(aForm, "BED03") && !TileOf(aForm, "BED03")->State().BedID().isEmpty();
+             };
+             if (!WaitFor(known, 15000))
                  return false;
              QAction *codeBlue = TileOf(aForm, "BED03")->puMenu()->findChild<QAction *>("mnuCodeBlue");
              if (!codeBlue)
@@ -224,13 +228,15 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
         TTwoStations ward(QStringLiteral("1 alarm bed=BED02 kind=hr_high id=HLP1 pins=7001,7002\n"));
         ASSERT_TRUE(ward.Start()) << ward.Diagnostics().toStdString();
         TMainForm &a = ward.A->Form();
-        ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000)) << ward.Diagnostics().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000))
+            << ward.Diagnostics().toStdString();
 
         ASSERT_TRUE(c.raise(a)) << ward.Diagnostics().toStdString();
         ASSERT_TRUE(ward.B->WaitState("helpme", "1")) << ward.Diagnostics().toStdString();
         EXPECT_TRUE(ward.B->State("helptitle").startsWith(c.title)) << ward.B->State("helptitle").toStdString();
         // The same broadcast puts the call on A's tile, without a popup.
-        EXPECT_TRUE(WaitFor([&] { return FirstRow(a, c.bed) && FirstRow(a, c.bed)->Description().contains(" from 7001"); }, 10000));
+        EXPECT_TRUE(WaitFor(
+            [&] { return FirstRow(a, c.bed) && FirstRow(a, c.bed)->Description().contains(" from 7001"); }, 10000));
         EXPECT_TRUE(a.HelpPopups().HelpMePopups().empty()) << "no popup for the station's own call";
 
         ward.B->Command("confirm-help");

@@ -92,7 +92,8 @@ TEST(WardScenario, ClockWaitsUntilEnoughStationsListen)
                       [](const QString &) {});
     runner.start();
     const auto request = [&](const char *key, const char *value, const char *pin) {
-        runner.onRequest({{QString::fromLatin1(key), QString::fromLatin1(value)}, {QStringLiteral("pager"), QString::fromLatin1(pin)}},
+        runner.onRequest({{QString::fromLatin1(key), QString::fromLatin1(value)},
+                          {QStringLiteral("pager"), QString::fromLatin1(pin)}},
                          QStringLiteral("echo"));
     };
     const auto alarms = [&] { return sent.filter(QStringLiteral("W1")).size(); };
