@@ -1,4 +1,5 @@
 #include "FieldReader.h"
+#include "wardsim/WardRunner.h"
 #include "wardsim/WardServer.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,38 @@ TEST(WardScenario, StepsDriveTheServer)
     EXPECT_TRUE(server.applyStep(steps[3], &control).isEmpty());
     EXPECT_TRUE(control.pauseKeepAlive);
     EXPECT_THROW(server.applyStep(steps[4], &control), ScenarioError);
+}
+
+// Stations that must all see a step start the scenario's clock: it waits for
+// the versions of that many different PINs (a station sends its version once
+// it listens), not for any request nor for one PIN twice.
+TEST(WardScenario, ClockWaitsUntilEnoughStationsListen)
+{
+    WardState ward(WardOptions{.beds = 3});
+    WardServer server(ward, {});
+    WardRunOptions run;
+    run.mode = WardRunOptions::Mode::Scripted;
+    run.scenario = parseScenario(QStringLiteral("0 alarm bed=BED01 kind=spo2_low id=W1\n"));
+    run.scenarioAfterStations = 2;
+    QStringList sent;
+    WardRunner runner(server, run, [&](const WardMessage &m) { sent << m.header(QStringLiteral("f")); },
+                      [](const QString &) {});
+    runner.start();
+    const auto request = [&](const char *key, const char *value, const char *pin) {
+        runner.onRequest({{QString::fromLatin1(key), QString::fromLatin1(value)},
+                          {QStringLiteral("pager"), QString::fromLatin1(pin)}},
+                         QStringLiteral("echo"));
+    };
+    const auto alarms = [&] { return sent.filter(QStringLiteral("W1")).size(); };
+    request("vers", "2.4.1", "7001");
+    request("vers", "2.4.1", "7001");
+    request("datereceive", "1", "7002");
+    EXPECT_EQ(alarms(), 0);
+    request("vers", "2.4.1", "7002");
+    EXPECT_EQ(alarms(), 1);
+    request("vers", "2.4.1", "7003");
+    EXPECT_EQ(alarms(), 1) << "the scenario runs once";
+    runner.stop();
 }
 
 TEST(WardScenario, StormStampsRoundTripThroughGuidAndAlarmId)

@@ -42,9 +42,11 @@ const char *const kKeys[] = {"INSTALLATION_QUEUE", "ECHO_QUEUE",     "ALARM_QUEU
 
 TStationFolder::TStationFolder(const TStationOptions &aOptions)
 {
-    for (const char *key : kKeys)
-        FDestinations[QString::fromLatin1(key)] =
-            halvora::test::uniqueDestination(QString::fromLatin1(key).toLower().section(u'_', 0, 0));
+    FDestinations = aOptions.Destinations;
+    if (FDestinations.empty())
+        for (const char *key : kKeys)
+            FDestinations[QString::fromLatin1(key)] =
+                halvora::test::uniqueDestination(QString::fromLatin1(key).toLower().section(u'_', 0, 0));
     CopyFolder(QStringLiteral(HALVORA_BIN_DIR "/def"), Path() + QStringLiteral("def"));
     CopyFolder(QStringLiteral(HALVORA_BIN_DIR "/sounds"), Path() + QStringLiteral("sounds"));
 
@@ -55,7 +57,8 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
     // The shipped passwords (encrypted), as a new station has them.
     QFile defaults(QStringLiteral(HALVORA_BIN_DIR "/def/halvora.ini"));
     defaults.open(QIODevice::ReadOnly);
-    for (const QString &line : QString::fromUtf8(defaults.readAll()).split(u'\n'))
+    const QStringList defaultLines = QString::fromUtf8(defaults.readAll()).split(u'\n');
+    for (const QString &line : defaultLines)
         if (line.startsWith(QStringLiteral("PSW")))
             out << line.trimmed() << '\n';
     out << "[CORVANE]\nIP=" << aOptions.Host << "\nDEPARTMENT=" << aOptions.Department << "\nPIN=" << aOptions.Pin
@@ -65,6 +68,10 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
         out << key << '=' << topic << '\n';
     out << "[LAYOUT_1]\nSOUND_ACTIVE=" << (aOptions.SoundActive ? 1 : 0)
         << "\nSOUND_DISCONNECTION=sounds/disconnection.wav\nMAX_ROW=20\nMAX_COL=8\n";
+    if (aOptions.RowButtons)
+        for (const QString &line : defaultLines)
+            if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_")))
+                out << line.trimmed() << '\n';
     for (int i = 1; i <= aOptions.Beds; ++i)
         out << '[' << ((i - 1) / 8 + 1) << ',' << ((i - 1) % 8 + 1) << "]\nBED=BED"
             << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) << '\n';
@@ -156,10 +163,17 @@ void TWardsim::Signal(int aSignal)
 
 TStation::TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices,
                    const std::function<void(TConfiguration &)> &aAdjust)
+    : TStation(aFolder.Path(), aPrompts, std::move(aServices), aAdjust)
 {
+}
+
+TStation::TStation(const QString &aFolderPath, RecordingPrompts &aPrompts, TMainFormServices aServices,
+                   const std::function<void(TConfiguration &)> &aAdjust)
+{
+    const QString folder = aFolderPath.endsWith(u'/') ? aFolderPath : aFolderPath + u'/';
     TConfigurationEnvironment environment = TConfigurationEnvironment::FromApplication();
-    environment.executableFile = aFolder.Executable();
-    environment.currentFolder = aFolder.Path();
+    environment.executableFile = folder + QStringLiteral("halvora");
+    environment.currentFolder = folder;
     environment.arguments.clear();
     PrepareConfiguration(std::move(environment));
     if (aAdjust)

@@ -40,6 +40,11 @@ struct TStationOptions {
     int Beds = 4;
     bool SoundActive = true;
     int Debug = 0;
+    // The shipped take-charge and help buttons on each alarm row.
+    bool RowButtons = false;
+    // Topics by configuration key; empty: topics of this folder's own. Two
+    // folders with the same topics are two stations of one ward.
+    std::map<QString, QString> Destinations;
 };
 
 // The data folder: halvora.ini (unique destinations per folder, so stations
@@ -85,6 +90,9 @@ public:
     // aAdjust changes the configuration before the window is made, as a
     // configuration dialog would have in an earlier run.
     TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices = {},
+             const std::function<void(TConfiguration &)> &aAdjust = {});
+    // A data folder made elsewhere (another process's TStationFolder).
+    TStation(const QString &aFolderPath, RecordingPrompts &aPrompts, TMainFormServices aServices = {},
              const std::function<void(TConfiguration &)> &aAdjust = {});
     ~TStation();
     TMainForm &Form() { return *FForm; }

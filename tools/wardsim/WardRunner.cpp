@@ -21,8 +21,10 @@ void WardRunner::start()
     since_.start();
     keepAliveTimer_.start();
     clockTimer_.start();
-    if (options_.mode == WardRunOptions::Mode::Scripted)
+    if (options_.mode == WardRunOptions::Mode::Scripted && options_.scenarioAfterStations <= 0) {
+        scenarioStarted_ = true;
         runDueSteps();
+    }
     if (options_.mode == WardRunOptions::Mode::Storm) {
         log_(QStringLiteral("storm: %1 alarms per second for %2 s").arg(options_.stormPerSecond).arg(options_.stormSeconds));
         stormTimer_.start();
@@ -45,6 +47,21 @@ void WardRunner::onRequest(const QList<QPair<QString, QString>> &headers, const 
     for (const auto &note : server_.takeNotes())
         log_(QStringLiteral("   ") + note);
     send(answers);
+    startScenarioOnceStationsListen(request);
+}
+
+void WardRunner::startScenarioOnceStationsListen(const WardRequest &request)
+{
+    if (options_.mode != WardRunOptions::Mode::Scripted || scenarioStarted_
+        || request.kind != WardRequestKind::StationVersion || request.pin().isEmpty())
+        return;
+    listeningStations_.insert(request.pin());
+    if (listeningStations_.size() < options_.scenarioAfterStations)
+        return;
+    scenarioStarted_ = true;
+    log_(QStringLiteral("scenario: started, %1 stations listen").arg(listeningStations_.size()));
+    since_.restart();
+    runDueSteps();
 }
 
 void WardRunner::pauseKeepAlive()

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -12,6 +13,9 @@ struct WardRunOptions {
     Mode mode = Mode::Live;
     int keepAliveMs = 3000;
     QList<ScenarioStep> scenario; // Scripted
+    // Scripted: the scenario's clock starts once this many stations (by PIN)
+    // have sent their version, that is once they listen; 0: at start.
+    int scenarioAfterStations = 0;
     int stormPerSecond = 100;     // Storm
     int stormSeconds = 10;
 };
@@ -46,6 +50,7 @@ private:
     void everySecond();
     void logStations(); // once a minute: who is there and echoing
     void runDueSteps();
+    void startScenarioOnceStationsListen(const WardRequest &request);
     void stormTick();
 
     WardServer &server_;
@@ -58,6 +63,8 @@ private:
     QTimer stormTimer_;
     QElapsedTimer since_;
     int nextStep_ = 0;
+    bool scenarioStarted_ = false;
+    QSet<QString> listeningStations_;
     quint64 stormSent_ = 0;
     quint64 seconds_ = 0;
     bool keepAlivePaused_ = false;

@@ -88,6 +88,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("quiet"), QStringLiteral("No live alarms: answer requests and send the keep-alive only.")},
         {QStringLiteral("scenario"), QStringLiteral("Run the timed steps of a scenario file instead of the live ward."),
          QStringLiteral("file")},
+        {QStringLiteral("scenario-after-stations"),
+         QStringLiteral("Start the scenario's clock once this many stations have sent their version."), QStringLiteral("n"),
+         QStringLiteral("0")},
         {QStringLiteral("storm"), QStringLiteral("Storm: this many stamped alarms per second."), QStringLiteral("n")},
         {QStringLiteral("storm-seconds"), QStringLiteral("Storm duration."), QStringLiteral("s"), QStringLiteral("10")},
         {QStringLiteral("exit-when-done"), QStringLiteral("End when the scenario or storm is over.")},
@@ -125,6 +128,7 @@ int main(int argc, char *argv[])
         if (p.isSet(QStringLiteral("scenario"))) {
             run.mode = WardRunOptions::Mode::Scripted;
             run.scenario = loadScenario(p.value(QStringLiteral("scenario")));
+            run.scenarioAfterStations = intOption(p, QStringLiteral("scenario-after-stations"), 0, 1000);
         }
         if (p.isSet(QStringLiteral("storm"))) {
             run.mode = WardRunOptions::Mode::Storm;

@@ -1,0 +1,384 @@
+// Whole stations end to end on the real broker with the ward simulator: two
+// stations of one ward sharing an alarm, its take-charge and help calls; the
+// station's sound on the real sound server; a first start from the shipped
+// defaults alone. The configuration is one per process, so the second
+// station runs in a process of its own (station_peer).
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/tile/frmBed.h"
+#include "broker/BrokerAddress.h"
+#include "config/uConfiguration.h"
+#include "platform/audio/PulseTestEnv.h"
+#include "protocol/parser/uStompParser.h"
+#include "station/views/HelpMePopups.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace station_harness;
+using station_test::Scenario;
+using station_test::WaitFor;
+
+namespace {
+
+const QString kPinA = QStringLiteral("7001");
+const QString kPinB = QStringLiteral("7002");
+
+TStationOptions Options(const QString &aPin)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    options.Pin = aPin;
+    options.RowButtons = true;
+    return options;
+}
+
+bool Registered(TMainForm &aForm)
+{
+    return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
+}
+
+TBedFrame *TileOf(TMainForm &aForm, const QString &aBed)
+{
+    for (TBedFrame *tile : aForm.findChildren<TBedFrame *>())
+        if (tile->BedName() == aBed)
+            return tile;
+    return nullptr;
+}
+
+// The first row of the tile's alarm list, or nullptr.
+const TStompNotificationAlarmMessage *FirstRow(TMainForm &aForm, const QString &aBed)
+{
+    TBedFrame *tile = TileOf(aForm, aBed);
+    return tile && tile->AlarmCount() > 0 ? tile->AlarmRecord(0) : nullptr;
+}
+
+// A nurse's click on the first anchor of the tile's top row whose link
+// starts with aPrefix ("takecharge:", "helpme:").
+bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefix)
+{
+    TBedFrame *tile = TileOf(aForm, aBed);
+    if (!tile)
+        return false;
+    tile->FlushView();
+    THTMListBox &list = *tile->AlarmsListBox();
+    const QRect row = list.itemRect(0);
+    for (int y = row.top(); y <= row.bottom(); y += 2)
+        for (int x = row.left(); x <= row.right(); x += 2)
+            if (list.anchorAt(QPoint(x, y)).startsWith(aPrefix)) {
+                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(x, y));
+                return true;
+            }
+    return false;
+}
+
+// The other station, in a process of its own. It reports its state as
+// tab-separated key=value lines; the last one counts.
+class TPeerStation {
+public:
+    explicit TPeerStation(const TStationFolder &aFolder)
+    {
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QStringLiteral(STATION_PEER_BINARY), {aFolder.Path()});
+    }
+    ~TPeerStation()
+    {
+        Command("quit");
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished(2000);
+        }
+    }
+    // A field of the latest state: "registered", "sound", "helpme",
+    // "helptitle", "incharge", or "tile:<bed>" as "<rows>/<taken-by PINs or ->".
+    QString State(const QString &aKey)
+    {
+        for (const QString &field : LastState().split(u'\t'))
+            if (field.section(u'=', 0, 0) == aKey)
+                return field.section(u'=', 1);
+        return {};
+    }
+    bool WaitState(const QString &aKey, const QString &aValue, int aMs = 20000)
+    {
+        return WaitFor([&] { return State(aKey) == aValue; }, aMs);
+    }
+    void Command(const QByteArray &aCommand) { FProcess.write(aCommand + '\n'); }
+    QString LastState()
+    {
+        FPending += FProcess.readAllStandardOutput();
+        const qsizetype end = FPending.lastIndexOf('\n');
+        if (end >= 0) {
+            const QByteArray complete = FPending.left(end);
+            FLast = QString::fromUtf8(complete.mid(complete.lastIndexOf('\n') + 1));
+            FPending.remove(0, end + 1);
+        }
+        return FLast;
+    }
+
+private:
+    QProcess FProcess;
+    QByteArray FPending;
+    QString FLast;
+};
+
+// Two stations of one ward, B started first: registration answers go to a
+// topic both listen to, so they register one after the other.
+struct TTwoStations {
+    explicit TTwoStations(const QString &aScenario)
+        : FolderA(Options(kPinA)), FolderB([this] {
+              TStationOptions options = Options(kPinB);
+              options.Destinations = FolderA.Destinations();
+              return options;
+          }()),
+          Steps(aScenario),
+          Sim(FolderA.WardsimDestinations() + Steps.Arguments()
+              + QStringList{"--scenario-after-stations", "2", "--keepalive-ms", "1000"})
+    {
+    }
+    bool Start()
+    {
+        if (!Sim.WaitListening())
+            return false;
+        B = std::make_unique<TPeerStation>(FolderB);
+        if (!B->WaitState("registered", "1", 30000))
+            return false;
+        A = std::make_unique<TStation>(FolderA, PromptsA);
+        A->Form().show();
+        return Registered(A->Form());
+    }
+    QString Diagnostics() { return Sim.Log() + "\nB: " + (B ? B->LastState() : QString()); }
+
+    TStationFolder FolderA;
+    TStationFolder FolderB;
+    Scenario Steps;
+    TWardsim Sim;
+    std::unique_ptr<TPeerStation> B;
+    RecordingPrompts PromptsA;
+    std::unique_ptr<TStation> A;
+};
+
+} // namespace
+
+TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
+{
+    TTwoStations ward(QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=TWO1 pins=7001,7002\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Diagnostics().toStdString();
+    TMainForm &a = ward.A->Form();
+
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000)) << ward.Diagnostics().toStdString();
+    ASSERT_TRUE(ward.B->WaitState("tile:BED02", "1/-")) << ward.Diagnostics().toStdString();
+    EXPECT_TRUE(GetConfiguration().SoundON());
+    EXPECT_TRUE(ward.B->WaitState("sound", "1"));
+
+    ASSERT_TRUE(ClickRowButton(a, "BED02", "takecharge:"));
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02")->TakeInChargePin() == kPinA; }, 15000))
+        << ward.Diagnostics().toStdString();
+    EXPECT_TRUE(ward.B->WaitState("tile:BED02", "1/7001")) << "the server's answer marks it on B too: "
+                                                           << ward.Diagnostics().toStdString();
+    EXPECT_TRUE(WaitFor([] { return !GetConfiguration().SoundON(); }, 5000));
+    EXPECT_TRUE(ward.B->WaitState("sound", "0"));
+    const QStringList takes = LinesWith(ward.Sim.Log(), "RX take in charge");
+    ASSERT_EQ(takes.size(), 1) << ward.Diagnostics().toStdString();
+    EXPECT_TRUE(takes[0].contains("pager=7001")) << takes[0].toStdString();
+}
+
+// A help call raised on A reaches B only; B's confirmation reaches A as the
+// in-charge notice. Help-Me from the alarm row's button, Code Blue from the
+// tile's menu.
+TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(TMainForm &)> raise;
+        const char *bed;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"help me", [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); }, "BED02",
+         "HELP ME - BED02"},
+        {"code blue",
+         [](TMainForm &aForm) {
+             // The code blue names the bed by the server's identifier, known from the bed list.
+             const auto known = [&] {
+                 return TileOf(aForm, "BED03") && !TileOf(aForm, "BED03")->State().BedID().isEmpty();
+             };
+             if (!WaitFor(known, 15000))
+                 return false;
+             QAction *codeBlue = TileOf(aForm, "BED03")->puMenu()->findChild<QAction *>("mnuCodeBlue");
+             if (!codeBlue)
+                 return false;
+             codeBlue->trigger();
+             return true;
+         },
+         "BED03", "BLUE CODE - BED03"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoStations ward(QStringLiteral("1 alarm bed=BED02 kind=hr_high id=HLP1 pins=7001,7002\n"));
+        ASSERT_TRUE(ward.Start()) << ward.Diagnostics().toStdString();
+        TMainForm &a = ward.A->Form();
+        ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000))
+            << ward.Diagnostics().toStdString();
+
+        ASSERT_TRUE(c.raise(a)) << ward.Diagnostics().toStdString();
+        ASSERT_TRUE(ward.B->WaitState("helpme", "1")) << ward.Diagnostics().toStdString();
+        EXPECT_TRUE(ward.B->State("helptitle").startsWith(c.title)) << ward.B->State("helptitle").toStdString();
+        // The same broadcast puts the call on A's tile, without a popup.
+        EXPECT_TRUE(WaitFor(
+            [&] { return FirstRow(a, c.bed) && FirstRow(a, c.bed)->Description().contains(" from 7001"); }, 10000));
+        EXPECT_TRUE(a.HelpPopups().HelpMePopups().empty()) << "no popup for the station's own call";
+
+        ward.B->Command("confirm-help");
+        ASSERT_TRUE(WaitFor([&] { return !a.HelpPopups().InChargePopups().empty(); }, 15000))
+            << ward.Diagnostics().toStdString();
+        EXPECT_TRUE(a.HelpPopups().InChargePopups().front()->LineTexts().contains(kPinB))
+            << a.HelpPopups().InChargePopups().front()->LineTexts().toStdString();
+        EXPECT_TRUE(ward.B->WaitState("helpme", "0")) << "closed on B once sent";
+        const QStringList confirmations = LinesWith(ward.Sim.Log(), "RX take help-me in charge");
+        ASSERT_EQ(confirmations.size(), 1) << ward.Diagnostics().toStdString();
+        EXPECT_TRUE(confirmations[0].contains("pager=7002"));
+    }
+}
+
+namespace {
+
+// Whether the sound server has a stream of this process.
+bool OurStreamPlays()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000))
+        return false;
+    return QString::fromUtf8(pactl.readAllStandardOutput())
+        .contains(QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid()));
+}
+
+} // namespace
+
+// The station's sound on the real sound server: an alarm starts a stream,
+// its silencing ends it (the nurse's take-charge, or the server closing the
+// alarm); a lost connection plays the disconnection sound until the
+// keep-alive returns.
+TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
+{
+    HALVORA_REQUIRE_SOUND_SERVER();
+    struct Case {
+        const char *name;
+        const char *steps;
+        bool takeCharge;
+    };
+    const Case cases[] = {
+        {"taken in charge", "1 alarm bed=BED01 kind=spo2_low id=SND1 pins=7001\n", true},
+        {"closed by the server", "1 alarm bed=BED01 kind=spo2_low id=SND1 pins=7001\n9 close id=SND1\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TStationFolder folder(Options(kPinA));
+        const Scenario scenario(QString::fromLatin1(c.steps));
+        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
+                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "500"});
+        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+        RecordingPrompts prompts;
+        TStation station(folder, prompts);
+        TMainForm &form = station.Form();
+        form.show();
+        ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+        EXPECT_FALSE(OurStreamPlays()) << "silent before any alarm";
+
+        ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") != nullptr; }, 15000)) << sim.Log().toStdString();
+        ASSERT_TRUE(WaitFor(OurStreamPlays, 6000)) << "the alarm sounds";
+        if (c.takeCharge) {
+            ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
+        }
+        ASSERT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 15000)) << sim.Log().toStdString();
+        if (!c.takeCharge)
+            continue;
+
+        sim.Signal(SIGUSR1);
+        ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+        EXPECT_TRUE(WaitFor(OurStreamPlays, 6000)) << "the disconnection sound";
+        sim.Signal(SIGUSR2);
+        ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+        EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 6000)) << "silent again: the one alarm was taken";
+    }
+}
+
+// A program folder as the installation leaves it (the programs, the shipped
+// defaults and sounds, no halvora.ini): the first start copies the default
+// settings beside the program, asks for the server's address and the ward,
+// registers and shows the grid. The copied defaults get this test's broker
+// port and topics of their own, so that parallel tests do not meet.
+TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
+{
+    QTemporaryDir program;
+    const QString folder = program.path() + u'/';
+    const QString bin = QStringLiteral(HALVORA_BIN_DIR "/");
+    for (const char *name : {"halvora", "skorvex"})
+        ASSERT_TRUE(QFile::copy(bin + name, folder + name)) << name;
+    for (const char *sub : {"def", "sounds"}) {
+        QDir().mkpath(folder + sub);
+        for (const QString &name : QDir(bin + sub).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(bin + sub + u'/' + name, folder + sub + u'/' + name));
+    }
+    const QString defaults = folder + "def/halvora.ini";
+    QFile::setPermissions(defaults, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(defaults);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    file.close();
+    QStringList wardsimTopics;
+    for (QString &line : lines) {
+        const QString key = line.section(u'=', 0, 0);
+        if (key.endsWith("_QUEUE") || key == "ECHO_ALARMLIST") {
+            line = key + u'=' + halvora::test::uniqueDestination(key.toLower());
+            wardsimTopics << "--destination" << line;
+        }
+        if (line.trimmed() == "[STOMP]")
+            line += QStringLiteral("\nPORT=%1").arg(halvora::test::brokerPort());
+    }
+    ASSERT_EQ(wardsimTopics.size(), 16);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join(u'\n').toUtf8());
+    file.close();
+    ASSERT_FALSE(QFile::exists(folder + "halvora.ini"));
+
+    TWardsim sim(wardsimTopics + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    prompts.ServerAddress = halvora::test::brokerHost();
+    prompts.Department = QStringLiteral("ICU");
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
+    EXPECT_TRUE(prompts.Messages[0].startsWith("To start you need to configure the Beds")) << "the first-run advice";
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString() << form.ErrorPanelHtml().toStdString();
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+    EXPECT_FALSE(form.ConnectionLost());
+    EXPECT_EQ(prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});
+    ASSERT_TRUE(WaitFor([] { return TStompParser::BedList().Count() == 12; }, 15000)) << sim.Log().toStdString();
+    EXPECT_TRUE(TStompParser::BedList().HasBed("BED12"));
+    EXPECT_TRUE(form.Tiles().empty()) << "the defaults place no bed: the configuration dialog imports them";
+
+    QFile ini(folder + "halvora.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "the defaults were copied beside the program";
+    const QString text = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(text.contains("IP=" + halvora::test::brokerHost())) << text.toStdString();
+    EXPECT_TRUE(text.contains("DEPARTMENT=ICU"));
+    EXPECT_TRUE(QRegularExpression("\\nPIN=\\d+").match(text).hasMatch()) << "the server's PIN is stored";
+    EXPECT_TRUE(text.contains("SOUND_ALARM=sounds/alarm.wav")) << "the rest of the defaults came along";
+    const QStringList step2 = LinesWith(sim.Log(), "RX registration step 2");
+    ASSERT_EQ(step2.size(), 1) << sim.Log().toStdString();
+    EXPECT_TRUE(step2[0].contains("dep=ICU"));
+}
