@@ -168,7 +168,9 @@ void TMainForm::BuildWindow()
 
     auto *body = new QHBoxLayout;
     body->addWidget(BedListPanel, 1);
-    body->addWidget(PanelRight);
+    // Right-aligned in its cell: with the grid hidden on a lost connection the
+    // pumps would otherwise drift to the middle of an empty window.
+    body->addWidget(PanelRight, 0, Qt::AlignRight);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PanelHeader);

@@ -11,6 +11,7 @@
 #include "protocol/uKeepAlive.h"
 #include "protocol/uStompSender.h"
 #include "station/WrongVersionForm.h"
+#include "station/views/PumpsPanel.h"
 #include "wardsim/WardMessages.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,8 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
 TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
 {
     const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    TWardsim sim(folder.WardsimDestinations()
+                 + QStringList{"--quiet", "--keepalive-ms", "1000", "--pumps-below-minutes", "30"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
     TStation station(folder, prompts);
@@ -146,6 +148,10 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     ASSERT_TRUE(Registered(form));
     ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.TimerPagerList.isActive(); }, 5000));
     WaitFor([] { return false; }, 3000); // keep-alives seen
+    const TPumpsPanel &pumps = form.PumpsPanel();
+    ASSERT_TRUE(WaitFor([&] { return pumps.isVisible(); }, 10000));
+    const auto gapToRightEdge = [&] { return form.width() - pumps.mapTo(&form, QPoint(pumps.width(), 0)).x(); };
+    const int connectedGap = gapToRightEdge();
 
     QElapsedTimer lost;
     lost.start();
@@ -156,6 +162,8 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     EXPECT_TRUE(form.ErrorPanelHtml().contains("Ip:" + halvora::test::brokerHost()));
     EXPECT_TRUE(GetConfiguration().SoundON()) << "the disconnection sound plays";
     EXPECT_FALSE(form.GridPanel()->isVisible());
+    EXPECT_TRUE(pumps.isVisible());
+    EXPECT_EQ(gapToRightEdge(), connectedGap) << "the pumps stay at the right edge without the grid";
     EXPECT_FALSE(form.WorkerTimersOn());
     EXPECT_FALSE(form.Registered());
 
