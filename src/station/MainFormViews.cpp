@@ -286,8 +286,10 @@ void TMainForm::imgBedDetailClick()
     const bool open = PanelListBox->isHidden();
     PanelListBox->setVisible(open);
     for (int slot = 0; slot < FGrid->TotalBeds(); ++slot)
-        if (TBedFrame *frame = Frame(slot))
+        if (TBedFrame *frame = Frame(slot)) {
             frame->SetBedListShown(open);
+            frame->HideDevicePanel();
+        }
     if (open)
         UpdateBedListBox(true);
     else
@@ -312,6 +314,10 @@ bool TMainForm::ShowBedDetail(const QString &aBedName)
     const int slot = FGrid->ShowBedDetail(aBedName);
     if (slot < 0)
         return false;
+    // The bed shown before keeps no device panel behind the new one.
+    for (int other = 0; other < FGrid->TotalBeds(); ++other)
+        if (TBedFrame *frame = Frame(other))
+            frame->HideDevicePanel();
     ShowDeviceRequestOrNone(slot);
     return true;
 }

@@ -85,11 +85,17 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
         EXPECT_EQ(form.Grid().Tile(i)->isVisible(), i == slot) << i;
     EXPECT_TRUE(WaitFor([&] { return sim.Log().contains("device", Qt::CaseInsensitive); }, 10000))
         << "the bed's devices are asked for: " << sim.Log().toStdString();
+    const QWidget *devices = form.Grid().Tile(slot)->findChild<QWidget *>(QStringLiteral("PDevice"));
+    const QWidget *alarms = form.Grid().Tile(slot)->findChild<QWidget *>(QStringLiteral("AlarmsListBox"));
+    ASSERT_TRUE(devices && alarms);
+    EXPECT_TRUE(WaitFor([&] { return devices->isVisible(); }, 10000)) << "the device list answer is shown";
 
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
     for (int i = 0; i < form.Grid().TotalBeds(); ++i)
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
+    EXPECT_FALSE(devices->isVisible()) << "back in the grid the tile shows its alarms only";
+    EXPECT_EQ(alarms->maximumHeight(), QWIDGETSIZE_MAX) << "and its alarm list fills the tile again";
 
     // A header double click names its bed: "BED1" is no prefix of "BED10".
     form.ShowBedParams("BED1");

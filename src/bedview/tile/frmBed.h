@@ -106,6 +106,8 @@ public:
     // The bed in detail has no server identifier: its device panel says so
     // and no device list is asked for.
     void ShowNoDevice();
+    // Back to the grid: the alarm list alone, laid out as the tile was built.
+    void HideDevicePanel();
     void RequestDeviceDetail();
     void ShowDeviceList(bool aOnlyConnected);
 

@@ -447,6 +447,19 @@ void TBedFrame::ShowDevicePanel()
     FPlDevices->show();
 }
 
+void TBedFrame::HideDevicePanel()
+{
+    FPDevice->hide();
+    FBody->setVisible(FServices.Settings.ShowBrowser);
+    FBody->setMinimumHeight(0);
+    FBody->setMaximumHeight(QWIDGETSIZE_MAX);
+    FPlDevices->setMinimumWidth(0);
+    FPlDevices->setMaximumWidth(QWIDGETSIZE_MAX);
+    FAlarmsListBox->setMinimumHeight(0);
+    FAlarmsListBox->setMaximumHeight(QWIDGETSIZE_MAX);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(FAlarmsListBox, 1);
+}
+
 void TBedFrame::ShowNoDevice()
 {
     ShowDevicePanel();
