@@ -405,11 +405,9 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
     std::vector<std::atomic<qint64>> bare(count + 1);
     quint64 handed = 0;
     std::vector<qint64> handedAt(count + 1, 0);
-    std::vector<int> tileOf(count + 1, 0);
     TWatchedStation station(aPort, [&](int aTile, quint64 aSequence) {
         if (aSequence >= 1 && aSequence <= count) {
             handedAt[aSequence] = NowNs();
-            tileOf[aSequence] = aTile;
             pending[size_t(aTile)].push_back(aSequence);
             ++handed;
         }
@@ -453,7 +451,7 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
     }
     aApp.OnPainted = nullptr;
 
-    std::vector<double> station_ms, bare_ms;
+    std::vector<double> station_ms, bare_ms, handed_ms;
     int slow = 0;
     for (quint64 i = 1; i <= count; ++i) {
         if (sent[i] == 0)
@@ -461,9 +459,7 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
         if (painted[i] > 0) {
             station_ms.push_back(double(painted[i] - sent[i]) / 1e6);
             slow += station_ms.back() > 100 ? 1 : 0;
-            if (station_ms.back() > 20)
-                std::fprintf(stderr, "slow %llu tile %d handed %.1f painted %.1f\n", (unsigned long long)i, tileOf[i],
-                             double(handedAt[i] - sent[i]) / 1e6, station_ms.back());
+            handed_ms.push_back(double(handedAt[i] - sent[i]) / 1e6);
         }
         if (bare[i] > 0)
             bare_ms.push_back(double(bare[i] - sent[i]) / 1e6);
@@ -477,6 +473,7 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
     Print("alarm_latency_p99_ms", Percentile(station_ms, 0.99));
     Print("alarm_latency_max_ms", Percentile(station_ms, 1.0));
     Print("alarm_latency_over_100ms", slow);
+    Print("alarm_to_tile_p50_ms", Percentile(handed_ms, 0.5));
     Print("bare_latency_p50_ms", bareP50);
     Print("bare_latency_p99_ms", Percentile(bare_ms, 0.99));
     Print("alarm_added_latency_p50_ms", p50 - bareP50);
@@ -506,6 +503,7 @@ void Storm(const TArgs &aArgs, int aPort)
     });
     station.EndServer();
     WaitFor([] { return false; }, 500);
+    const double readyRss = RssMb();
 
     TStallSampler stall;
     stall.Start();
@@ -530,7 +528,12 @@ void Storm(const TArgs &aArgs, int aPort)
     Print("storm_ui_stall_p99_ms", stall.P99Ms());
     Print("storm_ui_stall_max_ms", stall.MaxMs());
     Print("storm_main_thread_share", share);
+    Print("storm_rss_ready_mb", readyRss);
     Print("storm_rss_mb", RssMb());
+    // Linked in, never made (no tile shows a camera): its libraries' pages.
+    const double engine = MappedFilesRssMb({"WebEngine", "Qt6Quick", "Qt6Qml"});
+    Print("storm_rss_browser_engine_libs_mb", engine);
+    Print("storm_rss_without_browser_engine_mb", RssMb() - engine);
 }
 
 // --- 3. broker restarts -------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QFile>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -116,6 +118,27 @@ inline double ProcStatus(const char *aName)
 }
 
 inline double RssMb() { return ProcStatus("VmRSS") / 1024.0; }
+
+// Resident memory of the mapped files whose path contains one of aParts.
+inline double MappedFilesRssMb(const QList<QByteArray> &aParts)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    double kb = 0;
+    bool counted = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (std::islower(static_cast<unsigned char>(line.at(0))) || std::isdigit(static_cast<unsigned char>(line.at(0))))
+            counted = std::any_of(aParts.begin(), aParts.end(),
+                                  [&](const QByteArray &aPart) { return line.contains(aPart); });
+        else if (counted && line.startsWith("Rss:"))
+            kb += line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return kb / 1024.0;
+}
+
 inline int ThreadCount() { return int(ProcStatus("Threads")); }
 inline int OpenFdCount()
 {
