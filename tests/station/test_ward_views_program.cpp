@@ -219,7 +219,11 @@ TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSh
     // A style sheet on an ancestor makes every tile widget keep style rules
     // of its own: tens of megabytes over a full ward.
     ASSERT_GT(form.Grid().TotalBeds(), 0);
-    EXPECT_FALSE(form.Grid().Tile(0)->style()->inherits("QStyleSheetStyle"));
+    QWidget &tile = *form.Grid().Tile(0);
+    QList<QWidget *> widgets = tile.findChildren<QWidget *>();
+    widgets << &tile;
+    for (const QWidget *widget : widgets)
+        EXPECT_FALSE(widget->style()->inherits("QStyleSheetStyle")) << qPrintable(widget->objectName());
 }
 
 TEST(WardViewsProgram, Screenshots)
