@@ -200,6 +200,7 @@ public:
                     publisher = std::make_unique<RawPublisher>(halvora::test::brokerHost().toStdString(), aPort);
                     if (!publisher->ok())
                         continue;
+                    FConnectedNs = NowNs();
                 }
                 const quint64 sequence = FSent + 1;
                 // Spread over the ward: consecutive alarms land on beds far apart.
@@ -224,9 +225,12 @@ public:
         FThread.join();
     }
     quint64 Sent() const { return FSent; }
+    // When its last session to the broker opened.
+    qint64 ConnectedNs() const { return FConnectedNs; }
 
 private:
     std::atomic<bool> FStop{false};
+    std::atomic<qint64> FConnectedNs{0};
     std::atomic<quint64> FSent{0};
     std::thread FThread;
 };
@@ -598,7 +602,7 @@ void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
     WaitFor([&] { return lastHanded > 0; }, 10000);
 
     int recovered = 0, lossShown = 0;
-    std::vector<double> recovery, restored;
+    std::vector<double> showing, recovery, restored;
     for (int i = 0; i < aArgs.Restarts; ++i) {
         const qint64 killed = NowNs();
         if (!KillBroker(aPrivatePort))
@@ -607,9 +611,14 @@ void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
         const bool shown = WaitFor([&] { return station.Form().ConnectionLost(); }, 10000)
                            && NowNs() - killed <= 10'000'000'000LL;
         lossShown += shown ? 1 : 0;
+        if (shown)
+            showing.push_back(double(NowNs() - killed) / 1e9);
         if (!StartBroker(aPrivatePort))
             return Fail("restarts: the broker did not start again");
-        const qint64 back = NowNs();
+        // Back when its script saw it answer, or when the publisher (trying
+        // every 100 ms) got in first.
+        const qint64 connected = publisher.ConnectedNs();
+        const qint64 back = connected > killed ? std::min(connected, NowNs()) : NowNs();
         const bool fresh = WaitFor([&] { return lastHanded > back; }, 30000);
         const double seconds = double(lastHanded - back) / 1e9;
         if (fresh)
@@ -625,8 +634,10 @@ void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
     Print("broker_restarts", aArgs.Restarts);
     Print("broker_restarts_loss_shown", lossShown);
     Print("broker_restarts_recovered", recovered);
+    Print("loss_shown_after_kill_p99_s", Percentile(showing, 0.99));
     Print("recovery_p50_s", Percentile(recovery, 0.5));
     Print("recovery_p99_s", Percentile(recovery, 0.99));
+    Print("recovery_max_s", Percentile(recovery, 1.0));
     Print("connection_restored_p99_s", Percentile(restored, 0.99));
 }
 
