@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <memory>
 
 class RawSubscriber {
@@ -44,7 +45,9 @@ public:
             if (fStart < fEnd) {
                 const void *nul = std::memchr(fBuf.get() + fStart, 0, fEnd - fStart);
                 if (nul) {
+                    fFrameStart = fStart;
                     fStart = static_cast<size_t>(static_cast<const char *>(nul) - fBuf.get()) + 1;
+                    fFrameLength = fStart - 1 - fFrameStart;
                     return true;
                 }
             }
@@ -58,6 +61,9 @@ public:
             fEnd += static_cast<size_t>(n);
         }
     }
+
+    // The frame nextFrame() last found, valid until it is called again.
+    std::string_view frame() const { return {fBuf.get() + fFrameStart, fFrameLength}; }
 
 private:
     void write(const std::string &s) { ::send(fFd, s.data(), s.size(), MSG_NOSIGNAL); }
@@ -90,4 +96,6 @@ private:
     size_t fCapacity = 4 * kChunk;
     size_t fStart = 0;
     size_t fEnd = 0;
+    size_t fFrameStart = 0;
+    size_t fFrameLength = 0;
 };

@@ -65,6 +65,19 @@ TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings
     };
 }
 
+// Colours by palette, not by style sheet: a style sheet here would put every
+// widget of the grid under the style-sheet engine, which keeps rules for each
+// widget - with 101 tiles a large share of the station's memory.
+void SetPanelColors(QWidget &aPanel, const QColor &aBackground, const std::optional<QColor> &aText)
+{
+    QPalette palette = aPanel.palette();
+    palette.setColor(QPalette::Window, aBackground);
+    if (aText)
+        palette.setColor(QPalette::WindowText, *aText);
+    aPanel.setPalette(palette);
+    aPanel.setAutoFillBackground(true);
+}
+
 } // namespace
 
 TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
@@ -136,11 +149,11 @@ void TMainForm::BuildWindow()
 {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("Central"));
-    central->setStyleSheet(QStringLiteral("#Central { background: #101820; }"));
+    SetPanelColors(*central, QColor(0x10, 0x18, 0x20), std::nullopt);
     PanelHeader = new QWidget(central);
     PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
     PanelHeader->setProperty(kTag, kAlwaysEnabledTag);
-    PanelHeader->setStyleSheet(QStringLiteral("#PanelHeader { background: #24364a; } QLabel { color: white; }"));
+    SetPanelColors(*PanelHeader, QColor(0x24, 0x36, 0x4a), QColor(Qt::white));
     PanelTop = new QLabel(PanelHeader);
     PanelTop->setObjectName(QStringLiteral("PanelTop"));
     QFont title = PanelTop->font();

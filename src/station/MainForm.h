@@ -63,6 +63,9 @@ struct TTileFactoryContext {
 // Makes one tile per configured bed position.
 using TTileFactory = std::function<std::vector<TCreatedTile>(const TTileFactoryContext &aContext)>;
 
+// The station's own factory: a bed tile per planned slot, in grid order.
+std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext);
+
 struct TMainFormServices {
     IStationPrompts *Prompts = nullptr;
     TTileFactory MakeTiles;                   // empty: a bed tile per configured position

@@ -83,7 +83,8 @@ QScreen *ScreenNumber(int aMonitor)
     return screens[ConfiguredMonitorIndex(aMonitor, int(screens.size()))];
 }
 
-// The bed tiles, one per planned slot, in grid order.
+} // namespace
+
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext)
 {
     static TConfigurationSound sound;
@@ -105,8 +106,6 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
     }
     return tiles;
 }
-
-} // namespace
 
 void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
 {

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
@@ -210,6 +211,27 @@ TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
 
 // Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
 // a folder (run under a real X server at 1920x1080).
+TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSheet)
+{
+    const TStationFolder folder(Options(12));
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.resize(1280, 800);
+    form.show();
+    QWidget *header = form.findChild<QWidget *>(QStringLiteral("PanelHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->grab().toImage().pixelColor(2, 2), QColor(0x24, 0x36, 0x4a));
+    // A style sheet on an ancestor makes every tile widget keep style rules
+    // of its own: tens of megabytes over a full ward.
+    ASSERT_GT(form.Grid().TotalBeds(), 0);
+    QWidget &tile = *form.Grid().Tile(0);
+    QList<QWidget *> widgets = tile.findChildren<QWidget *>();
+    widgets << &tile;
+    for (const QWidget *widget : widgets)
+        EXPECT_FALSE(widget->style()->inherits("QStyleSheetStyle")) << qPrintable(widget->objectName());
+}
+
 TEST(WardViewsProgram, Screenshots)
 {
     const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");

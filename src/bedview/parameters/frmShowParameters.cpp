@@ -30,10 +30,17 @@ TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
     FTree->setUniformRowHeights(true);
     FTree->setFrameShape(QFrame::NoFrame);
     FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FTree->setStyleSheet(QStringLiteral("QTreeWidget { background: black; color: white; font-weight: bold; }"
-                                        "QTreeWidget::item { height: %1px; }"
-                                        "QHeaderView::section { background: black; color: white; font-weight: bold; }")
-                             .arg(kRowHeight));
+    // White bold on black by palette and font: a style sheet would keep style
+    // rules for each of the tree's widgets in every tile of the ward.
+    QPalette palette = FTree->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+        palette.setColor(role, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Qt::white);
+    FTree->setPalette(palette);
+    QFont bold = FTree->font();
+    bold.setBold(true);
+    FTree->setFont(bold);
     FTree->header()->setStretchLastSection(false);
     layout->addWidget(FTree);
     // The columns keep their shares of whatever width the tree gets.
@@ -46,8 +53,9 @@ void TShowParametersForm::FillParametersView(const TParameterDevices &aParameter
     FTree->clear();
     for (const TParameterDevice &device : aParameterDevices) {
         auto *group = new QTreeWidgetItem(FTree, {device.Name()});
+        group->setSizeHint(0, QSize(0, kRowHeight));
         for (const TParameterData &p : device.Parameters())
-            new QTreeWidgetItem(group, {p.Id(), p.Value(), p.Type()});
+            (new QTreeWidgetItem(group, {p.Id(), p.Value(), p.Type()}))->setSizeHint(0, QSize(0, kRowHeight));
     }
     FShares = ParameterColumnShares(aParameterDevices);
     ApplyShares();

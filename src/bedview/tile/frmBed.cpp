@@ -163,10 +163,13 @@ void TBedFrame::FlushView()
     if (!FViewPending)
         return;
     FViewPending = false;
-    FSinceView.start();
-    RenderBedHeader();
-    RerenderAlarmRows();
+    const bool headerChanged = RenderBedHeader();
+    const bool rowsChanged = RerenderAlarmRows();
     FAlarmsListBox->setItemIndex(-1);
+    // Only a change on screen opens the rate window: an update that shows
+    // nothing new (a repeated pager list) must not hold back the next alarm.
+    if (headerChanged || rowsChanged)
+        FSinceView.start();
 }
 
 void TBedFrame::Apply(const TTileActions &aActions)
@@ -270,16 +273,20 @@ void TBedFrame::SetBedListShown(bool aShown)
     RerenderAlarmRows();
 }
 
-void TBedFrame::RenderBedHeader()
+bool TBedFrame::RenderBedHeader()
 {
+    bool changed = false;
     const TTileSettings &settings = FServices.Settings;
     const THeaderAppearance &look = FState.Header();
     const TBedHeaderView view = ::RenderBedHeader(settings, look, FState.HeaderPatient());
-    if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty())
+    if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty()) {
         FHTMLHeader->setHTMLText(view.HeaderHtml);
+        changed = true;
+    }
     if (view.Hint != FShownHeader.Hint)
         FHTMLHeader->setHint(view.Hint);
     if (look.TileColor != FShownTileColor || look.TextColor != FShownTextColor) {
+        changed = true;
         const QColor text = parseMarkupColor(look.TextColor).value_or(Qt::white);
         const QColor tile = parseMarkupColor(look.TileColor).value_or(Qt::black);
         SetColors(*FBedPanel, QPalette::Window, tile, QPalette::WindowText, text);
@@ -290,10 +297,14 @@ void TBedFrame::RenderBedHeader()
         FShownTileColor = look.TileColor;
         FShownTextColor = look.TextColor;
     }
-    if (view.ImageVisible != FHTMLImage->isVisibleTo(this) || FShownHeader.Hint.isEmpty())
+    if (view.ImageVisible != FHTMLImage->isVisibleTo(this) || FShownHeader.Hint.isEmpty()) {
         FHTMLImage->setVisible(view.ImageVisible);
-    if (view.ImageHtml != FShownHeader.ImageHtml)
+        changed = true;
+    }
+    if (view.ImageHtml != FShownHeader.ImageHtml) {
         FHTMLImage->setHTMLText(view.ImageHtml);
+        changed = true;
+    }
     if (settings.ShowBrowser) {
         if (FVisibilityCamera.isEmpty())
             FVisibilityCamera = QStringLiteral("VISIBILITY_SHOW");
@@ -302,12 +313,14 @@ void TBedFrame::RenderBedHeader()
         FHTMLImageCamera->show();
     }
     FShownHeader = view;
+    return changed;
 }
 
-void TBedFrame::RerenderAlarmRows()
+bool TBedFrame::RerenderAlarmRows()
 {
     THTMListBox::UpdateGuard guard(*FAlarmsListBox);
     const int rows = FState.RowCount();
+    bool changed = FAlarmsListBox->count() != rows;
     // New rows come in at the top and old ones leave at the bottom.
     while (FAlarmsListBox->count() > rows)
         FAlarmsListBox->removeItem(FAlarmsListBox->count() - 1);
@@ -341,10 +354,13 @@ void TBedFrame::RerenderAlarmRows()
             }
             html = entry.Html[parity];
         }
-        if (FAlarmsListBox->itemText(row) != html)
+        if (FAlarmsListBox->itemText(row) != html) {
             FAlarmsListBox->setItemText(row, html);
+            changed = true;
+        }
     }
     FFilledRows = std::move(filled);
+    return changed;
 }
 
 int TBedFrame::AlarmRowWidth() const

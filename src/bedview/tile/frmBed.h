@@ -181,8 +181,9 @@ private:
     void Run(const std::function<TTileActions()> &aRule);
     void Apply(const TTileActions &aActions);
     void ScheduleView();
-    void RenderBedHeader();
-    void RerenderAlarmRows();
+    // Both answer whether anything shown changed.
+    bool RenderBedHeader();
+    bool RerenderAlarmRows();
     int AlarmRowWidth() const;
     void BedHeaderClick();
     void DebugLog(const QString &aText) const;

@@ -38,12 +38,32 @@ constexpr int kDefaultRowHeight = 60;
 constexpr int kAdtDelayMs = 1000;
 constexpr int kDeviceRequestDelayMs = 100;
 
+// Colours by palette, not by style sheet: every widget under a style sheet
+// keeps style rules of its own, megabytes over a ward of 101 tiles.
+void SetPanelColors(QWidget &aWidget, const QColor &aBackground, const QColor &aText)
+{
+    QPalette palette = aWidget.palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, aBackground);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, aText);
+    aWidget.setPalette(palette);
+    aWidget.setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget &aWidget, const QColor &aText)
+{
+    QPalette palette = aWidget.palette();
+    palette.setColor(QPalette::WindowText, aText);
+    aWidget.setPalette(palette);
+}
+
 THTMListBox *BlackList(QWidget *aParent, const char *aName, const TPictureContainer *aPictures, int aRowHeight)
 {
     auto *list = new THTMListBox(aParent);
     list->setObjectName(QString::fromLatin1(aName));
     list->setPictureContainer(aPictures);
-    list->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    SetPanelColors(*list, Qt::black, Qt::white);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     list->setFont(font);
@@ -103,7 +123,7 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     FAllDevices = new QRadioButton(QStringLiteral("Show all devices"), FPlDevices);
     FAllDevices->setObjectName(QStringLiteral("rbAlDevices"));
     for (QRadioButton *b : {FOnlyConnected, FAllDevices}) {
-        b->setStyleSheet(QStringLiteral("color: white;"));
+        SetTextColor(*b, Qt::white);
         choice->addWidget(b);
     }
     connect(FOnlyConnected, &QRadioButton::clicked, this, [this] { ShowDeviceList(true); });
@@ -146,7 +166,7 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     body->addWidget(FPDevice, 1);
 
     FBrowserPanel = Panel(FBody, "BrowserPanel");
-    FBrowserPanel->setStyleSheet(QStringLiteral("#BrowserPanel { background: black; }"));
+    SetPanelColors(*FBrowserPanel, Qt::black, Qt::white);
     auto *browser = new QVBoxLayout(FBrowserPanel);
     browser->setContentsMargins(0, 0, 0, 0);
     // The browser engine is heavy: only tiles that show a camera get one.
@@ -195,8 +215,11 @@ void TBedFrame::BuildMenu()
 void TBedFrame::BuildPatientEditor()
 {
     FPnAdt = Panel(this, "pnAdt");
+    QPalette editor = FPnAdt->palette();
+    editor.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    editor.setColor(QPalette::WindowText, Qt::white);
+    FPnAdt->setPalette(editor);
     FPnAdt->setAutoFillBackground(true);
-    FPnAdt->setStyleSheet(QStringLiteral("#pnAdt { background: #202020; } QLabel { color: white; }"));
     auto *grid = new QGridLayout(FPnAdt);
     FAdtBedCaption = new QLabel(QStringLiteral("Bed"), FPnAdt);
     FAdtBed = new QLabel(FPnAdt);
@@ -240,7 +263,10 @@ void TBedFrame::BuildPatientEditor()
     grid->addWidget(FAdtNotes, 4, 1);
     FAdtError = new QLabel(FPnAdt);
     FAdtError->setObjectName(QStringLiteral("AdtError"));
-    FAdtError->setStyleSheet(QStringLiteral("color: #ff5050; font-weight: bold;"));
+    SetTextColor(*FAdtError, QColor(0xff, 0x50, 0x50));
+    QFont bold = FAdtError->font();
+    bold.setBold(true);
+    FAdtError->setFont(bold);
     FAdtError->setWordWrap(true);
     grid->addWidget(FAdtError, 5, 0, 1, 2);
 

@@ -299,6 +299,18 @@ TEST_F(TileFrame, InAStormTheViewCatchesUpWhileSoundAndRequestsDoNotWait)
     EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("G-A3")));
 }
 
+TEST_F(TileFrame, AnUpdateThatShowsNothingNewDoesNotHoldBackTheNextAlarm)
+{
+    auto frame = Make(QStringLiteral("B1"), Settings(), 200);
+    frame->OnStompPagerList(QStringLiteral("Ann"));
+    QTest::qWait(300);
+    frame->OnStompPagerList(QStringLiteral("Ann")); // the periodic pager list, unchanged
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 1) << "the alarm shows at once";
+    frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")));
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 1) << "a second change within the window waits";
+}
+
 TEST_F(TileFrame, CodeBlueFromTheMenu)
 {
     auto frame = Make(QStringLiteral("B1"));

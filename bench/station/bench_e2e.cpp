@@ -1,0 +1,742 @@
+// The whole station measured from the broker to the screen, each figure next
+// to a baseline taken in the same run. Prints "name: value" lines:
+// - alarm latency: a bare STOMP publisher to the end of the paint of the tile
+//   that shows the row, next to a bare subscriber on the same destination;
+// - an alarm storm of the ward simulator: alarms lost on the way to the
+//   tiles, event-loop stall, main-thread share and memory;
+// - broker restarts (killed by pid) under a running station: loss shown,
+//   fresh alarms received again, and how long that took;
+// - a soak: growth of memory, descriptors and threads after a warm-up.
+//
+// bench_e2e [--quick] [--phases latency,storm,restarts,soak] [--latency-alarms N]
+//           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
+// Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
+// private broker on that port + 2000 (HALVORA_BENCH_PRIVATE_PORT).
+#include "e2e_probe.h"
+#include "raw_publisher.h"
+#include "transport/raw_subscriber.h"
+
+#include "station/BedFrameTile.h"
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+#include "bedview/markup/THTMListBox.h"
+#include "broker/BrokerAddress.h"
+#include "wardsim/WardMessages.h"
+#include "wardsim/WardScenario.h"
+
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+using namespace station_harness;
+using station_test::WaitFor;
+
+namespace {
+
+constexpr int kBeds = 101;
+
+void Print(const char *aName, double aValue)
+{
+    std::printf("%s: %.2f\n", aName, aValue);
+    std::fflush(stdout);
+}
+
+void Fail(const char *aWhat)
+{
+    std::fprintf(stderr, "bench_e2e: %s\n", aWhat);
+}
+
+struct TArgs {
+    std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("storm"), QStringLiteral("restarts"),
+                             QStringLiteral("soak")};
+    int LatencyAlarms = 1000;
+    int LatencyPerSecond = 20;
+    int StormPerSecond = 1000;
+    int StormSeconds = 60;
+    int Restarts = 20;
+    int SoakPerSecond = 10;
+    int SoakSeconds = 600;
+    int WarmupSeconds = 60;
+};
+
+TArgs ParseArgs(const QStringList &aArguments)
+{
+    TArgs args;
+    for (int i = 1; i < aArguments.size(); ++i) {
+        const QString &a = aArguments[i];
+        const auto next = [&] { return i + 1 < aArguments.size() ? aArguments[++i].toInt() : 0; };
+        if (a == u"--quick") {
+            args.LatencyAlarms = 60;
+            args.StormSeconds = 5;
+            args.Restarts = 1;
+            args.SoakSeconds = 10;
+            args.WarmupSeconds = 5;
+        } else if (a == u"--phases" && i + 1 < aArguments.size()) {
+            const QStringList phases = aArguments[++i].split(u',');
+            args.Phases = {phases.begin(), phases.end()};
+        } else if (a == u"--latency-alarms") {
+            args.LatencyAlarms = std::max(1, next());
+        } else if (a == u"--storm-seconds") {
+            args.StormSeconds = std::max(1, next());
+        } else if (a == u"--restarts") {
+            args.Restarts = std::max(0, next());
+        } else if (a == u"--soak-seconds") {
+            args.SoakSeconds = std::max(1, next());
+        } else if (a == u"--warmup-seconds") {
+            args.WarmupSeconds = std::max(0, next());
+        }
+    }
+    return args;
+}
+
+double Percentile(std::vector<double> aSamples, double aFraction)
+{
+    if (aSamples.empty())
+        return -1;
+    std::sort(aSamples.begin(), aSamples.end());
+    return aSamples[size_t(double(aSamples.size() - 1) * aFraction)];
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Lateness of a 10 ms timer while the event loop runs, in 0.1 ms steps up to
+// one second and beyond; fixed memory, so a soak does not grow by it.
+class TStallSampler {
+public:
+    TStallSampler() : FBuckets(10001, 0)
+    {
+        FTick.setTimerType(Qt::PreciseTimer);
+        FTick.setInterval(10);
+        QObject::connect(&FTick, &QTimer::timeout, [this] {
+            const qint64 now = NowNs();
+            const double lateMs = std::max(0.0, double(now - FLast) / 1e6 - 10.0);
+            FLast = now;
+            ++FBuckets[std::min<size_t>(FBuckets.size() - 1, size_t(lateMs * 10))];
+            FMaxMs = std::max(FMaxMs, lateMs);
+            ++FCount;
+        });
+    }
+    void Start()
+    {
+        FLast = NowNs();
+        FTick.start();
+    }
+    void Stop() { FTick.stop(); }
+    double MaxMs() const { return FMaxMs; }
+    double P99Ms() const
+    {
+        const quint64 rank = FCount - FCount / 100;
+        quint64 seen = 0;
+        for (size_t i = 0; i < FBuckets.size(); ++i)
+            if ((seen += FBuckets[i]) >= rank)
+                return double(i) / 10.0;
+        return FMaxMs;
+    }
+
+private:
+    QTimer FTick;
+    std::vector<quint64> FBuckets;
+    quint64 FCount = 0;
+    qint64 FLast = 0;
+    double FMaxMs = 0;
+};
+
+// The frame of one stamped alarm for aBed; aDescription is shown in its row.
+RawPublisher::Headers AlarmHeaders(quint64 aSequence, const QString &aBed, const QString &aDescription,
+                                   std::string &aDestination, const WardDestinations &aTopics)
+{
+    WardAlarm alarm;
+    const StormStamp stamp{aSequence, QDateTime::currentMSecsSinceEpoch()};
+    alarm.guid = stormGuid(stamp);
+    alarm.id = stormAlarmId(stamp);
+    alarm.bedName = aBed;
+    alarm.description = aDescription;
+    alarm.severity = 2;
+    alarm.startTime = WardState::now();
+    alarm.ward = QStringLiteral("ICU");
+    alarm.parameters.append({QStringLiteral("HR"), QString::number(40 + aSequence % 100), 2});
+    const WardMessage message = WardMessages::alarmNotification(aTopics, alarm);
+    aDestination = message.destination.toStdString();
+    RawPublisher::Headers headers;
+    for (const auto &[key, value] : message.headers)
+        headers.emplace_back(key.toStdString(), value.toStdString());
+    return headers;
+}
+
+// Publishes stamped alarms from a thread of its own until stopped, at
+// aPerSecond, to the beds in turn; reconnects when the broker went away.
+class TAlarmPublisher {
+public:
+    using TSent = std::function<void(quint64 aSequence, qint64 aNs)>;
+    TAlarmPublisher(int aPort, QString aTopic, std::vector<QString> aBeds, int aPerSecond, quint64 aCount,
+                    TSent aSent = {}, std::function<QString(quint64)> aDescription = {})
+    {
+        FThread = std::thread([=, this] {
+            WardDestinations topics;
+            topics.alarm = aTopic;
+            std::unique_ptr<RawPublisher> publisher;
+            const auto start = std::chrono::steady_clock::now();
+            const auto period = std::chrono::nanoseconds(1000000000LL / aPerSecond);
+            quint64 slot = 0;
+            while (!FStop && FSent < aCount) {
+                std::this_thread::sleep_until(start + period * ++slot);
+                if (!publisher || !publisher->ok()) {
+                    publisher = std::make_unique<RawPublisher>(halvora::test::brokerHost().toStdString(), aPort);
+                    if (!publisher->ok())
+                        continue;
+                    FConnectedNs = NowNs();
+                }
+                const quint64 sequence = FSent + 1;
+                // Spread over the ward: consecutive alarms land on beds far apart.
+                const QString &bed = aBeds[size_t(sequence * 37 % aBeds.size())];
+                std::string destination;
+                const RawPublisher::Headers headers =
+                    AlarmHeaders(sequence, bed,
+                                 aDescription ? aDescription(sequence) : QStringLiteral("Probe alarm"),
+                                 destination, topics);
+                const qint64 now = NowNs();
+                if (publisher->send(destination, headers, std::string())) {
+                    if (aSent)
+                        aSent(sequence, now);
+                    ++FSent;
+                }
+            }
+        });
+    }
+    ~TAlarmPublisher()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    quint64 Sent() const { return FSent; }
+    // When its last session to the broker opened.
+    qint64 ConnectedNs() const { return FConnectedNs; }
+
+private:
+    std::atomic<bool> FStop{false};
+    std::atomic<qint64> FConnectedNs{0};
+    std::atomic<quint64> FSent{0};
+    std::thread FThread;
+};
+
+// A bare subscriber on a thread of its own, reporting each stamped frame.
+class TBareListener {
+public:
+    TBareListener(int aPort, const QString &aTopic, std::function<void(quint64 aSequence, qint64 aNs)> aReceived)
+    {
+        auto subscriber = std::make_shared<RawSubscriber>(halvora::test::brokerHost().toStdString(), aPort,
+                                                          aTopic.toStdString());
+        FOk = subscriber->ok();
+        FThread = std::thread([this, subscriber, aReceived] {
+            while (!FStop) {
+                if (!subscriber->nextFrame(100))
+                    continue;
+                const qint64 now = NowNs();
+                const std::string_view frame = subscriber->frame();
+                const size_t at = frame.find("STORM-");
+                if (at == std::string_view::npos)
+                    continue;
+                quint64 sequence = 0;
+                for (size_t i = at + 6; i < frame.size() && frame[i] >= '0' && frame[i] <= '9'; ++i)
+                    sequence = sequence * 10 + quint64(frame[i] - '0');
+                aReceived(sequence, now);
+            }
+        });
+    }
+    ~TBareListener()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    bool FOk = false;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+TStationOptions Options(int aPort)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = aPort;
+    options.Beds = kBeds;
+    return options;
+}
+
+// A registered station of 101 beds on the real broker, its tiles watched.
+class TWatchedStation {
+public:
+    TWatchedStation(int aPort, TProbeTile::THanded aHanded) : FFolder(Options(aPort)), FHanded(std::move(aHanded))
+    {
+        FSim = std::make_unique<TWardsim>(
+            FFolder.WardsimDestinations() + QStringList{"--beds", QString::number(kBeds), "--quiet"}, aPort);
+        if (!FSim->WaitListening())
+            return;
+        TMainFormServices services;
+        services.MakeTiles = [this](const TTileFactoryContext &aContext) {
+            std::vector<TCreatedTile> created = BedTilesInGridOrder(aContext);
+            for (size_t i = 0; i < created.size(); ++i) {
+                FFrames.push_back(qobject_cast<TBedFrame *>(created[i].Widget));
+                created[i].Tile = std::make_unique<TProbeTile>(std::move(created[i].Tile), int(i), FHanded);
+            }
+            return created;
+        };
+        FStation = std::make_unique<TStation>(FFolder, FPrompts, std::move(services));
+        FStation->Form().resize(1920, 1080);
+        FStation->Form().show();
+        FReady = WaitFor([this] { return FStation->Form().ListenersRunning(); }, 30000)
+                 && WaitFor(
+                     [this] {
+                         const TStationTiles &tiles = FStation->Form().Tiles();
+                         return tiles.size() == size_t(kBeds)
+                                && std::all_of(tiles.begin(), tiles.end(),
+                                               [](IStationTile *aTile) { return !aTile->Hint().isEmpty(); });
+                     },
+                     30000);
+        for (size_t i = 0; i < FFrames.size(); ++i) {
+            if (!FFrames[i])
+                continue;
+            FBoxes[FFrames[i]->AlarmsListBox()->viewport()] = int(i);
+            FBoxes[FFrames[i]->AlarmsListBox()] = int(i);
+        }
+    }
+    bool Ready() const { return FReady; }
+    TMainForm &Form() { return FStation->Form(); }
+    const TStationFolder &Folder() const { return FFolder; }
+    QString AlarmTopic() const { return FFolder.Destinations().at(QStringLiteral("ALARM_QUEUE")); }
+    std::vector<QString> BedHints()
+    {
+        std::vector<QString> hints;
+        for (IStationTile *tile : Form().Tiles())
+            hints.push_back(tile->Hint());
+        return hints;
+    }
+    TBedFrame *Frame(int aTile) const { return FFrames[size_t(aTile)]; }
+    // The tile whose alarm list (or its viewport) this is, or -1.
+    int TileOfBox(QObject *aObject) const
+    {
+        const auto it = FBoxes.find(aObject);
+        return it == FBoxes.end() ? -1 : it->second;
+    }
+    // The quiet server that registered the station goes, for another to answer.
+    void EndServer() { FSim.reset(); }
+
+private:
+    TStationFolder FFolder;
+    TProbeTile::THanded FHanded;
+    RecordingPrompts FPrompts;
+    std::unique_ptr<TWardsim> FSim;
+    std::unique_ptr<TStation> FStation;
+    std::vector<TBedFrame *> FFrames;
+    std::unordered_map<QObject *, int> FBoxes;
+    bool FReady = false;
+};
+
+// The ward simulator as a second server (storm mode), its log in a file.
+class TStormServer {
+public:
+    TStormServer(const TStationFolder &aFolder, int aPort, int aPerSecond, int aSeconds, bool aExitWhenDone)
+    {
+        FLog.open();
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.setStandardOutputFile(FLog.fileName());
+        QStringList arguments{"--host", halvora::test::brokerHost(), "--port", QString::number(aPort),
+                              "--beds", QString::number(kBeds), "--storm", QString::number(aPerSecond),
+                              "--storm-seconds", QString::number(aSeconds)};
+        if (aExitWhenDone)
+            arguments << QStringLiteral("--exit-when-done");
+        FProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/wardsim"),
+                       aFolder.WardsimDestinations() + arguments);
+    }
+    ~TStormServer()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.terminate();
+            if (!FProcess.waitForFinished(5000))
+                FProcess.kill();
+            FProcess.waitForFinished(2000);
+        }
+    }
+    bool Running() const { return FProcess.state() != QProcess::NotRunning; }
+    // The count of its last "storm: N alarms sent" line, or -1.
+    qint64 Sent() const
+    {
+        QFile file(FLog.fileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        qint64 sent = -1;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype at = line.indexOf("storm: ");
+            if (at >= 0 && line.contains(" alarms sent in "))
+                sent = line.mid(at + 7).split(' ').first().toLongLong();
+        }
+        return sent;
+    }
+
+private:
+    QTemporaryFile FLog;
+    QProcess FProcess;
+};
+
+// --- 1. alarm latency ---------------------------------------------------------------
+
+QString ProbeText(quint64 aSequence) { return QStringLiteral("Probe Q%1Q").arg(aSequence); }
+
+void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
+{
+    const quint64 count = quint64(aArgs.LatencyAlarms);
+    std::vector<std::vector<quint64>> pending(kBeds);
+    std::vector<qint64> painted(count + 1, 0);
+    std::vector<std::atomic<qint64>> sent(count + 1);
+    std::vector<std::atomic<qint64>> bare(count + 1);
+    quint64 handed = 0;
+    std::vector<qint64> handedAt(count + 1, 0);
+    TWatchedStation station(aPort, [&](int aTile, quint64 aSequence) {
+        if (aSequence >= 1 && aSequence <= count) {
+            handedAt[aSequence] = NowNs();
+            pending[size_t(aTile)].push_back(aSequence);
+            ++handed;
+        }
+    });
+    if (!station.Ready())
+        return Fail("latency: the station did not register");
+
+    // A row counts as shown when the paint of its tile's list, holding the
+    // row's text, has returned.
+    aApp.OnPainted = [&](QObject *aPainted) {
+        const int tile = station.TileOfBox(aPainted);
+        if (tile < 0 || pending[size_t(tile)].empty())
+            return;
+        const qint64 now = NowNs();
+        const THTMListBox &box = *station.Frame(tile)->AlarmsListBox();
+        std::erase_if(pending[size_t(tile)], [&](quint64 aSequence) {
+            const QString text = ProbeText(aSequence);
+            for (int row = 0; row < std::min(box.count(), 4); ++row)
+                if (box.itemText(row).contains(text)) {
+                    painted[aSequence] = now;
+                    return true;
+                }
+            return false;
+        });
+    };
+
+    TBareListener listener(aPort, station.AlarmTopic(),
+                           [&](quint64 aSequence, qint64 aNs) {
+                               if (aSequence >= 1 && aSequence <= count)
+                                   bare[aSequence] = aNs;
+                           });
+    if (!listener.Ok())
+        return Fail("latency: the bare subscriber did not subscribe");
+    {
+        TAlarmPublisher publisher(
+            aPort, station.AlarmTopic(), station.BedHints(), aArgs.LatencyPerSecond, count,
+            [&](quint64 aSequence, qint64 aNs) { sent[aSequence] = aNs; }, ProbeText);
+        WaitFor([&] { return publisher.Sent() >= count; }, int(count * 1000 / quint64(aArgs.LatencyPerSecond)) + 30000);
+        WaitFor([&] { return std::all_of(painted.begin() + 1, painted.end(), [](qint64 t) { return t > 0; }); },
+                5000);
+    }
+    aApp.OnPainted = nullptr;
+
+    std::vector<double> station_ms, bare_ms, handed_ms;
+    int slow = 0;
+    for (quint64 i = 1; i <= count; ++i) {
+        if (sent[i] == 0)
+            continue;
+        if (painted[i] > 0) {
+            station_ms.push_back(double(painted[i] - sent[i]) / 1e6);
+            slow += station_ms.back() > 100 ? 1 : 0;
+            handed_ms.push_back(double(handedAt[i] - sent[i]) / 1e6);
+        }
+        if (bare[i] > 0)
+            bare_ms.push_back(double(bare[i] - sent[i]) / 1e6);
+    }
+    const double p50 = Percentile(station_ms, 0.5);
+    const double bareP50 = Percentile(bare_ms, 0.5);
+    Print("alarm_latency_alarms", double(count));
+    Print("alarm_latency_painted", double(station_ms.size()));
+    Print("alarm_latency_handed", double(handed));
+    Print("alarm_latency_p50_ms", p50);
+    Print("alarm_latency_p99_ms", Percentile(station_ms, 0.99));
+    Print("alarm_latency_max_ms", Percentile(station_ms, 1.0));
+    Print("alarm_latency_over_100ms", slow);
+    Print("alarm_to_tile_p50_ms", Percentile(handed_ms, 0.5));
+    Print("bare_latency_p50_ms", bareP50);
+    Print("bare_latency_p99_ms", Percentile(bare_ms, 0.99));
+    Print("alarm_added_latency_p50_ms", p50 - bareP50);
+    Print("alarm_latency_ratio", bareP50 > 0 ? p50 / bareP50 : -1);
+}
+
+// --- 2. storm -----------------------------------------------------------------------
+
+void Storm(const TArgs &aArgs, int aPort)
+{
+    const quint64 total = quint64(aArgs.StormPerSecond) * quint64(aArgs.StormSeconds);
+    std::vector<char> seen(total + 1, 0);
+    quint64 handed = 0;
+    TWatchedStation station(aPort, [&](int, quint64 aSequence) {
+        if (aSequence >= 1 && aSequence <= total && !seen[aSequence]) {
+            seen[aSequence] = 1;
+            ++handed;
+        }
+    });
+    if (!station.Ready())
+        return Fail("storm: the station did not register");
+    std::vector<std::atomic<char>> bareSeen(total + 1);
+    std::atomic<quint64> bareCount{0};
+    TBareListener listener(aPort, station.AlarmTopic(), [&](quint64 aSequence, qint64) {
+        if (aSequence >= 1 && aSequence <= total && !bareSeen[aSequence].exchange(1))
+            ++bareCount;
+    });
+    station.EndServer();
+    WaitFor([] { return false; }, 500);
+    const double readyRss = RssMb();
+
+    TStallSampler stall;
+    stall.Start();
+    const double cpu = ThreadCpuSeconds();
+    const qint64 wall = NowNs();
+    TStormServer storm(station.Folder(), aPort, aArgs.StormPerSecond, aArgs.StormSeconds, true);
+    WaitFor([&] { return !storm.Running(); }, aArgs.StormSeconds * 1000 + 60000);
+    const double share = (ThreadCpuSeconds() - cpu) / (double(NowNs() - wall) / 1e9);
+    // Whatever is still on its way.
+    quint64 before = 0;
+    do {
+        before = handed;
+        WaitFor([] { return false; }, 1000);
+    } while (handed != before);
+    stall.Stop();
+
+    const qint64 sent = storm.Sent();
+    Print("storm_sent", double(sent));
+    Print("storm_handed", double(handed));
+    Print("storm_lost", double(sent) - double(handed));
+    Print("bare_storm_received", double(bareCount));
+    Print("storm_ui_stall_p99_ms", stall.P99Ms());
+    Print("storm_ui_stall_max_ms", stall.MaxMs());
+    Print("storm_main_thread_share", share);
+    Print("storm_rss_ready_mb", readyRss);
+    Print("storm_rss_mb", RssMb());
+    // Linked in, never made (no tile shows a camera): its libraries' pages.
+    const double engine = MappedFilesRssMb({"WebEngine", "Qt6Quick", "Qt6Qml"});
+    Print("storm_rss_browser_engine_libs_mb", engine);
+    Print("storm_rss_without_browser_engine_mb", RssMb() - engine);
+}
+
+// --- 3. broker restarts -------------------------------------------------------------
+
+QString BrokerPidFile(int aPort)
+{
+    const QString home = qEnvironmentVariable("HALVORA_BROKER_HOME");
+    const QString base = !home.isEmpty() ? home
+                                         : qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"))
+                                               + QStringLiteral("/halvora-broker-%1-%2").arg(getuid()).arg(aPort);
+    return base + QStringLiteral("/broker.pid");
+}
+
+bool ProcessGone(pid_t aPid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end < 0 || text.mid(end + 2, 1) == "Z";
+}
+
+// Kills the broker on aPort by the pid its script keeps; true once it is gone.
+bool KillBroker(int aPort)
+{
+    QFile file(BrokerPidFile(aPort));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        return false;
+    return WaitFor([pid] { return ProcessGone(pid); }, 10000);
+}
+
+// Starts the broker through its script without holding up the event loop.
+bool StartBroker(int aPort)
+{
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(aPort));
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.setStandardOutputFile(QProcess::nullDevice());
+    script.start(QStringLiteral(HALVORA_BROKER_SCRIPT),
+                 {QStringLiteral("start")});
+    WaitFor([&] { return script.state() == QProcess::NotRunning; }, 150000);
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
+{
+    station_test::PrivateBroker broker(aPrivatePort);
+    if (!broker.Start())
+        return Fail("restarts: the private broker did not start");
+    qint64 lastHanded = 0;
+    TWatchedStation station(aPrivatePort, [&](int, quint64) { lastHanded = NowNs(); });
+    if (!station.Ready())
+        return Fail("restarts: the station did not register");
+    TAlarmPublisher publisher(aPrivatePort, station.AlarmTopic(), station.BedHints(), 10,
+                              std::numeric_limits<quint64>::max());
+    WaitFor([&] { return lastHanded > 0; }, 10000);
+
+    int recovered = 0, lossShown = 0;
+    std::vector<double> showing, recovery, restored;
+    for (int i = 0; i < aArgs.Restarts; ++i) {
+        const qint64 killed = NowNs();
+        if (!KillBroker(aPrivatePort))
+            return Fail("restarts: the broker could not be killed by its pid");
+        // The broker stays away until the station shows the loss, 10 s at most.
+        const bool shown = WaitFor([&] { return station.Form().ConnectionLost(); }, 10000)
+                           && NowNs() - killed <= 10'000'000'000LL;
+        lossShown += shown ? 1 : 0;
+        if (shown)
+            showing.push_back(double(NowNs() - killed) / 1e9);
+        if (!StartBroker(aPrivatePort))
+            return Fail("restarts: the broker did not start again");
+        // Back when its script saw it answer, or when the publisher (trying
+        // every 100 ms) got in first.
+        const qint64 connected = publisher.ConnectedNs();
+        const qint64 back = connected > killed ? std::min(connected, NowNs()) : NowNs();
+        const bool fresh = WaitFor([&] { return lastHanded > back; }, 30000);
+        const double seconds = double(lastHanded - back) / 1e9;
+        if (fresh)
+            recovery.push_back(seconds);
+        if (shown && fresh && seconds <= 5.0)
+            ++recovered;
+        if (WaitFor([&] { return !station.Form().ConnectionLost(); }, 30000))
+            restored.push_back(double(NowNs() - back) / 1e9);
+        std::fprintf(stderr, "bench_e2e: restart %d: loss shown %d, fresh alarm after %.2f s\n", i + 1, int(shown),
+                     fresh ? seconds : -1.0);
+        WaitFor([] { return false; }, 1000);
+    }
+    Print("broker_restarts", aArgs.Restarts);
+    Print("broker_restarts_loss_shown", lossShown);
+    Print("broker_restarts_recovered", recovered);
+    Print("loss_shown_after_kill_p99_s", Percentile(showing, 0.99));
+    Print("recovery_p50_s", Percentile(recovery, 0.5));
+    Print("recovery_p99_s", Percentile(recovery, 0.99));
+    Print("recovery_max_s", Percentile(recovery, 1.0));
+    Print("connection_restored_p99_s", Percentile(restored, 0.99));
+}
+
+// --- 4. soak ------------------------------------------------------------------------
+
+// Takes one open stamped alarm in charge, as the row's button does; answers
+// its GUID (empty when no tile has one).
+QString TakeOneInCharge(TWatchedStation &aStation, int &aNextTile)
+{
+    for (int n = 0; n < kBeds; ++n) {
+        const int tile = (aNextTile + n) % kBeds;
+        IStationTile &view = *aStation.Form().Tiles()[size_t(tile)];
+        for (int row = 0; row < view.AlarmCount(); ++row) {
+            const TStompNotificationAlarmMessage *record = view.AlarmRecord(row);
+            if (record && !record->TakeCharge() && StampSequence(record->AlarmGUID())) {
+                aNextTile = tile + 1;
+                const QString guid = record->AlarmGUID();
+                aStation.Frame(tile)->AlarmsListBoxAnchorClick(QStringLiteral("takecharge:") + guid
+                                                                + QStringLiteral("|alarm"));
+                return guid;
+            }
+        }
+    }
+    return {};
+}
+
+bool ShownTaken(TWatchedStation &aStation, const QString &aGuid)
+{
+    for (IStationTile *tile : aStation.Form().Tiles())
+        for (int row = 0; row < tile->AlarmCount(); ++row)
+            if (tile->AlarmRecord(row)->AlarmGUID() == aGuid)
+                return tile->AlarmRecord(row)->TakeCharge();
+    return false;
+}
+
+void Soak(const TArgs &aArgs, int aPort)
+{
+    quint64 handed = 0;
+    TWatchedStation station(aPort, [&](int, quint64) { ++handed; });
+    if (!station.Ready())
+        return Fail("soak: the station did not register");
+    station.EndServer();
+    TStormServer server(station.Folder(), aPort, aArgs.SoakPerSecond,
+                        aArgs.WarmupSeconds + aArgs.SoakSeconds + 60, false);
+
+    int nextTile = 0, taken = 0, confirmed = 0;
+    QString last;
+    QTimer takeCharge;
+    takeCharge.setInterval(1000);
+    QObject::connect(&takeCharge, &QTimer::timeout, [&] {
+        if (!last.isEmpty() && ShownTaken(station, last))
+            ++confirmed;
+        last = TakeOneInCharge(station, nextTile);
+        taken += last.isEmpty() ? 0 : 1;
+    });
+    takeCharge.start();
+
+    WaitFor([] { return false; }, aArgs.WarmupSeconds * 1000);
+    const double rss = RssMb();
+    const int fds = OpenFdCount();
+    const int threads = ThreadCount();
+    TStallSampler stall;
+    stall.Start();
+    WaitFor([] { return false; }, aArgs.SoakSeconds * 1000);
+    stall.Stop();
+    takeCharge.stop();
+
+    Print("soak_seconds", aArgs.SoakSeconds);
+    Print("soak_alarms_handed", double(handed));
+    Print("soak_take_charge_sent", taken);
+    Print("soak_take_charge_shown", confirmed);
+    Print("soak_rss_start_mb", rss);
+    Print("soak_rss_end_mb", RssMb());
+    Print("soak_rss_growth_percent", 100.0 * (RssMb() - rss) / rss);
+    Print("soak_fd_growth", OpenFdCount() - fds);
+    Print("soak_thread_growth", ThreadCount() - threads);
+    Print("soak_ui_stall_p99_ms", stall.P99Ms());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TPaintTimedApplication app(argc, argv);
+    const TArgs args = ParseArgs(QCoreApplication::arguments());
+    const int port = halvora::test::brokerPort();
+    const int privatePort = qEnvironmentVariableIntValue("HALVORA_BENCH_PRIVATE_PORT") > 0
+                                ? qEnvironmentVariableIntValue("HALVORA_BENCH_PRIVATE_PORT")
+                                : port + 2000;
+    Print("rss_before_station_mb", RssMb());
+    if (args.Phases.count(QStringLiteral("latency")))
+        AlarmLatency(app, args, port);
+    if (args.Phases.count(QStringLiteral("storm")))
+        Storm(args, port);
+    if (args.Phases.count(QStringLiteral("restarts")))
+        BrokerRestarts(args, privatePort);
+    if (args.Phases.count(QStringLiteral("soak")))
+        Soak(args, port);
+    return 0;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// What the end-to-end bench watches in the station: the alarms handed to each
+// tile (a tile view wrapped around the station's own), the end of every
+// paint, and the process's own memory, descriptors and threads.
+
+#include "station/StationTile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Monotonic nanoseconds, comparable across the bench's threads.
+inline qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The sequence number of a stamped alarm GUID ("STORM-<sequence>-<ms>").
+inline std::optional<quint64> StampSequence(const QString &aGuid)
+{
+    if (!aGuid.startsWith(QLatin1String("STORM-")))
+        return std::nullopt;
+    bool ok = false;
+    const quint64 sequence = aGuid.section(u'-', 1, 1).toULongLong(&ok);
+    return ok ? std::optional<quint64>(sequence) : std::nullopt;
+}
+
+// The station's tile, reporting each stamped alarm the main window hands it.
+class TProbeTile final : public IStationTile {
+public:
+    using THanded = std::function<void(int aTile, quint64 aSequence)>;
+    TProbeTile(std::unique_ptr<IStationTile> aTile, int aIndex, const THanded &aHanded)
+        : FTile(std::move(aTile)), FIndex(aIndex), FHanded(aHanded)
+    {
+    }
+
+    QString BedName() const override { return FTile->BedName(); }
+    QString Hint() const override { return FTile->Hint(); }
+    int AlarmCount() const override { return FTile->AlarmCount(); }
+    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return FTile->AlarmRecord(aRow); }
+    QString BedID() const override { return FTile->BedID(); }
+    void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override { FTile->OnStompBedList(std::move(aRecord)); }
+    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) override
+    {
+        FTile->OnStompStatusAlarm(std::move(aRecord));
+    }
+    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord) override
+    {
+        FTile->OnStompTakeInChargeAlarm(std::move(aRecord));
+    }
+    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override
+    {
+        FTile->OnStompHelpMeAlarm(std::move(aRecord));
+    }
+    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override
+    {
+        FTile->OnStompCodeBlueAlarm(std::move(aRecord));
+    }
+    void OnStompPagerList(const QString &aNurseName) override { FTile->OnStompPagerList(aNurseName); }
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage> aRecord, bool aReload) override
+    {
+        FTile->OnStompDeviceList(std::move(aRecord), aReload);
+    }
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aRecord) override
+    {
+        FTile->OnStompRealTime(std::move(aRecord));
+    }
+    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) override
+    {
+        const std::optional<quint64> sequence = aRecord ? StampSequence(aRecord->AlarmGUID()) : std::nullopt;
+        if (sequence && FHanded)
+            FHanded(FIndex, *sequence);
+        FTile->OnStompNotificationAlarmMessage(std::move(aRecord));
+    }
+
+private:
+    std::unique_ptr<IStationTile> FTile;
+    int FIndex;
+    const THanded &FHanded;
+};
+
+// The application, telling when a paint event has been handled.
+class TPaintTimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::function<void(QObject *)> OnPainted;
+
+    bool notify(QObject *aReceiver, QEvent *aEvent) override
+    {
+        const bool paint = aEvent->type() == QEvent::Paint;
+        const bool handled = QApplication::notify(aReceiver, aEvent);
+        if (paint && OnPainted)
+            OnPainted(aReceiver);
+        return handled;
+    }
+};
+
+// A "Name: value" line of /proc/self/status, as a number (kB for sizes).
+inline double ProcStatus(const char *aName)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(aName) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble();
+    return -1;
+}
+
+inline double RssMb() { return ProcStatus("VmRSS") / 1024.0; }
+
+// Resident memory of the mapped files whose path contains one of aParts.
+inline double MappedFilesRssMb(const QList<QByteArray> &aParts)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    double kb = 0;
+    bool counted = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (std::islower(static_cast<unsigned char>(line.at(0))) || std::isdigit(static_cast<unsigned char>(line.at(0))))
+            counted = std::any_of(aParts.begin(), aParts.end(),
+                                  [&](const QByteArray &aPart) { return line.contains(aPart); });
+        else if (counted && line.startsWith("Rss:"))
+            kb += line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return kb / 1024.0;
+}
+
+inline int ThreadCount() { return int(ProcStatus("Threads")); }
+inline int OpenFdCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
