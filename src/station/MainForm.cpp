@@ -4,6 +4,7 @@
 #include "station/MainFormShared.h"
 
 #include "bedview/markup/THTMLabel.h"
+#include "bedview/markup/WidgetColors.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
 #include "bedview/tile/TileSound.h"
@@ -63,19 +64,6 @@ TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings
         return TStompSender::SendMessage(aSettings, aHost, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
                                          aRequest.Headers, aError, aRequest.TimeoutMs);
     };
-}
-
-// Colours by palette, not by style sheet: a style sheet here would put every
-// widget of the grid under the style-sheet engine, which keeps rules for each
-// widget - with 101 tiles a large share of the station's memory.
-void SetPanelColors(QWidget &aPanel, const QColor &aBackground, const std::optional<QColor> &aText)
-{
-    QPalette palette = aPanel.palette();
-    palette.setColor(QPalette::Window, aBackground);
-    if (aText)
-        palette.setColor(QPalette::WindowText, *aText);
-    aPanel.setPalette(palette);
-    aPanel.setAutoFillBackground(true);
 }
 
 } // namespace
@@ -149,11 +137,13 @@ void TMainForm::BuildWindow()
 {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("Central"));
-    SetPanelColors(*central, QColor(0x10, 0x18, 0x20), std::nullopt);
+    // By palette: a style sheet here would put every tile under the
+    // style-sheet engine (see WidgetColors.h).
+    SetBackground(*central, QColor(0x10, 0x18, 0x20));
     PanelHeader = new QWidget(central);
     PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
     PanelHeader->setProperty(kTag, kAlwaysEnabledTag);
-    SetPanelColors(*PanelHeader, QColor(0x24, 0x36, 0x4a), QColor(Qt::white));
+    SetColors(*PanelHeader, QPalette::Window, QColor(0x24, 0x36, 0x4a), QPalette::WindowText, Qt::white);
     PanelTop = new QLabel(PanelHeader);
     PanelTop->setObjectName(QStringLiteral("PanelTop"));
     QFont title = PanelTop->font();

@@ -1,5 +1,6 @@
 #include "bedview/parameters/frmShowParameters.h"
 
+#include "bedview/markup/WidgetColors.h"
 #include "bedview/tile/TileDetail.h"
 
 #include <QEvent>
@@ -30,14 +31,8 @@ TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
     FTree->setUniformRowHeights(true);
     FTree->setFrameShape(QFrame::NoFrame);
     FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // White bold on black by palette and font: a style sheet would keep style
-    // rules for each of the tree's widgets in every tile of the ward.
-    QPalette palette = FTree->palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
-        palette.setColor(role, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Qt::white);
-    FTree->setPalette(palette);
+    // White bold on black by palette and font (see WidgetColors.h).
+    SetPanelColors(*FTree, Qt::black, Qt::white);
     QFont bold = FTree->font();
     bold.setBold(true);
     FTree->setFont(bold);

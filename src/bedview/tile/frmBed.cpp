@@ -3,6 +3,7 @@
 #include "bedview/markup/MarkupColor.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/WidgetColors.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/parameters/frmShowParameters.h"
 #include "config/uConfiguration.h"
@@ -24,16 +25,6 @@ constexpr int kDefaultHeaderHeight = 40;
 constexpr int kDetailWidth = 28;
 constexpr int kCameraWidth = 48;
 constexpr int kImageWidth = 50;
-
-void SetColors(QWidget &aWidget, QPalette::ColorRole aBackgroundRole, const QColor &aBackground,
-               QPalette::ColorRole aTextRole, const QColor &aText)
-{
-    QPalette palette = aWidget.palette();
-    palette.setColor(aBackgroundRole, aBackground);
-    palette.setColor(aTextRole, aText);
-    aWidget.setPalette(palette);
-    aWidget.setAutoFillBackground(true);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/WidgetColors.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/parameters/frmShowParameters.h"
 #include "bedview/tile/CameraView.h"
@@ -37,26 +38,6 @@ constexpr int kRefreshWidth = 40;
 constexpr int kDefaultRowHeight = 60;
 constexpr int kAdtDelayMs = 1000;
 constexpr int kDeviceRequestDelayMs = 100;
-
-// Colours by palette, not by style sheet: every widget under a style sheet
-// keeps style rules of its own, megabytes over a ward of 101 tiles.
-void SetPanelColors(QWidget &aWidget, const QColor &aBackground, const QColor &aText)
-{
-    QPalette palette = aWidget.palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, aBackground);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, aText);
-    aWidget.setPalette(palette);
-    aWidget.setAutoFillBackground(true);
-}
-
-void SetTextColor(QWidget &aWidget, const QColor &aText)
-{
-    QPalette palette = aWidget.palette();
-    palette.setColor(QPalette::WindowText, aText);
-    aWidget.setPalette(palette);
-}
 
 THTMListBox *BlackList(QWidget *aParent, const char *aName, const TPictureContainer *aPictures, int aRowHeight)
 {

@@ -1,5 +1,6 @@
 #include "station/views/HelpMePopups.h"
 
+#include "bedview/markup/WidgetColors.h"
 #include "station/views/GridLayoutRules.h"
 
 #include <QCloseEvent>
@@ -14,12 +15,7 @@ const QString kYellow = QStringLiteral("#FFFF00");
 
 void Paint(QWidget &aWidget, const QString &aBackground)
 {
-    // Own colours whatever style the application uses.
-    aWidget.setAutoFillBackground(true);
-    QPalette palette = aWidget.palette();
-    palette.setColor(QPalette::Window, QColor(aBackground));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    aWidget.setPalette(palette);
+    SetColors(aWidget, QPalette::Window, QColor(aBackground), QPalette::WindowText, Qt::white);
 }
 
 QFont Tahoma(int aPixelSize, bool aBold)

@@ -2,6 +2,7 @@
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/WidgetColors.h"
 #include "station/views/PumpListRules.h"
 
 #include <QHBoxLayout>
@@ -12,11 +13,7 @@
 TPumpsPanel::TPumpsPanel(QWidget *aParent) : QWidget(aParent)
 {
     setFixedWidth(kWidth);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
+    SetColors(*this, QPalette::Window, Qt::black, QPalette::WindowText, Qt::white);
 
     HTMLabelDrugsInformation = new THTMLabel(this);
     HTMLabelDrugsInformation->setFixedHeight(40);

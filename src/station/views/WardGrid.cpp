@@ -1,5 +1,7 @@
 #include "station/views/WardGrid.h"
 
+#include "bedview/markup/WidgetColors.h"
+
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -14,10 +16,7 @@ TWardGrid::TWardGrid(QWidget *aParent) : QScrollArea(aParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    content->setPalette(palette);
+    SetBackground(*content, Qt::black);
     auto *rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
