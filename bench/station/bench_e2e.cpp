@@ -13,7 +13,7 @@
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
 // private broker on that port + 2000 (HALVORA_BENCH_PRIVATE_PORT).
 #include "e2e_probe.h"
-#include "raw_publisher.h"
+#include "stomp/RawStompSocket.h"
 #include "transport/raw_subscriber.h"
 
 #include "station/BedFrameTile.h"
@@ -157,9 +157,9 @@ private:
     double FMaxMs = 0;
 };
 
-// The frame of one stamped alarm for aBed; aDescription is shown in its row.
-RawPublisher::Headers AlarmHeaders(quint64 aSequence, const QString &aBed, const QString &aDescription,
-                                   std::string &aDestination, const WardDestinations &aTopics)
+// The SEND frame of one stamped alarm for aBed; aDescription is shown in its row.
+std::string AlarmFrame(quint64 aSequence, const QString &aBed, const QString &aDescription,
+                       const WardDestinations &aTopics)
 {
     WardAlarm alarm;
     const StormStamp stamp{aSequence, QDateTime::currentMSecsSinceEpoch()};
@@ -172,11 +172,10 @@ RawPublisher::Headers AlarmHeaders(quint64 aSequence, const QString &aBed, const
     alarm.ward = QStringLiteral("ICU");
     alarm.parameters.append({QStringLiteral("HR"), QString::number(40 + aSequence % 100), 2});
     const WardMessage message = WardMessages::alarmNotification(aTopics, alarm);
-    aDestination = message.destination.toStdString();
-    RawPublisher::Headers headers;
+    std::string frame = "SEND\ndestination:" + message.destination.toStdString() + '\n';
     for (const auto &[key, value] : message.headers)
-        headers.emplace_back(key.toStdString(), value.toStdString());
-    return headers;
+        frame += key.toStdString() + ':' + value.toStdString() + '\n';
+    return frame + '\n';
 }
 
 // Publishes stamped alarms from a thread of its own until stopped, at
@@ -190,32 +189,36 @@ public:
         FThread = std::thread([=, this] {
             WardDestinations topics;
             topics.alarm = aTopic;
-            std::unique_ptr<RawPublisher> publisher;
+            // A bare socket, so that no client code of the station sits between
+            // the clock and the broker.
+            std::unique_ptr<raw_stomp::RawStompSocket> publisher;
             const auto start = std::chrono::steady_clock::now();
             const auto period = std::chrono::nanoseconds(1000000000LL / aPerSecond);
             quint64 slot = 0;
             while (!FStop && FSent < aCount) {
                 std::this_thread::sleep_until(start + period * ++slot);
-                if (!publisher || !publisher->ok()) {
-                    publisher = std::make_unique<RawPublisher>(halvora::test::brokerHost().toStdString(), aPort);
-                    if (!publisher->ok())
+                if (!publisher) {
+                    publisher = std::make_unique<raw_stomp::RawStompSocket>(halvora::test::brokerHost().toStdString(),
+                                                                            aPort);
+                    if (!publisher->Handshake("guest", "guest", 5000)) {
+                        publisher.reset();
                         continue;
+                    }
                     FConnectedNs = NowNs();
                 }
                 const quint64 sequence = FSent + 1;
                 // Spread over the ward: consecutive alarms land on beds far apart.
                 const QString &bed = aBeds[size_t(sequence * 37 % aBeds.size())];
-                std::string destination;
-                const RawPublisher::Headers headers =
-                    AlarmHeaders(sequence, bed,
-                                 aDescription ? aDescription(sequence) : QStringLiteral("Probe alarm"),
-                                 destination, topics);
+                const std::string frame = AlarmFrame(
+                    sequence, bed, aDescription ? aDescription(sequence) : QStringLiteral("Probe alarm"), topics);
                 const qint64 now = NowNs();
-                if (publisher->send(destination, headers, std::string())) {
-                    if (aSent)
-                        aSent(sequence, now);
-                    ++FSent;
+                if (!publisher->Send(frame)) {
+                    publisher.reset(); // the broker has gone: a new session next time
+                    continue;
                 }
+                if (aSent)
+                    aSent(sequence, now);
+                ++FSent;
             }
         });
     }
