@@ -16,8 +16,7 @@
 inline TTileSettings SampleTileSettings()
 {
     TTileSettings s;
-    s.PIN = QStringLiteral("101");
-    s.Department = QStringLiteral("ICU");
+    s.Station = std::make_shared<const TStationIdentity>(TStationIdentity{QStringLiteral("101"), QStringLiteral("ICU")});
     s.EchoQueue = QStringLiteral("/topic/echo");
     s.AlarmHtml = DefaultAlarmHtml();
     s.BedRefreshHtml = DefaultBedRefreshHtml();

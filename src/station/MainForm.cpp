@@ -118,6 +118,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     FRegistration = std::make_unique<TRegistration>(
         *FWorker, [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); },
         *FServices.Prompts);
+    FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
     if (conf.DefaultsInstalled) {
         FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
         conf.DefaultsInstalled = false;
@@ -164,9 +165,7 @@ void TMainForm::BuildWindow()
     BedListPanel->setVisible(false);
     PanelRight = new QWidget(central);
     PanelRight->setObjectName(QStringLiteral("PanelRight"));
-    PumpsCount = new QLabel(PanelRight);
-    PumpsCount->setStyleSheet(QStringLiteral("color: white;"));
-    (new QVBoxLayout(PanelRight))->addWidget(PumpsCount);
+    new QVBoxLayout(PanelRight);
     PanelRight->setVisible(false);
 
     auto *body = new QHBoxLayout;
@@ -204,10 +203,8 @@ void TMainForm::SetObservers()
         [this](TConfigurationMessage &aMessage) { OnConfigurationMessage(aMessage); }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TAppTerminate>(
         [this](TAppTerminate &aMessage) { OnAppTerminate(aMessage.Value()); }));
-    FSubscriptions.push_back(bus.SubscribeToMessage<TPumpListMessage>([this](TPumpListMessage &aMessage) {
-        PumpsCount->setText(QStringLiteral("Pumps: %1").arg(aMessage.Value().size()));
-        FPumps->ShowPumpList(aMessage.Value());
-    }));
+    FSubscriptions.push_back(bus.SubscribeToMessage<TPumpListMessage>(
+        [this](TPumpListMessage &aMessage) { FPumps->ShowPumpList(aMessage.Value()); }));
 }
 
 void TMainForm::CheckStartConditions()
@@ -215,9 +212,6 @@ void TMainForm::CheckStartConditions()
     TConfiguration &conf = Conf();
     SetStationLanguageOffset(TDAResourceLocalizer::GetOffset(
         TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SABBREVLANGNAME)));
-    // The sound setting is taken whatever the supervisor check finds: skipping
-    // it would let the sound-off hours switch station sound off for good.
-    fGlbSoundActive = conf.fSoundActive;
     const QString supervisor = conf.SupervisorProgram();
     if (!QFileInfo::exists(supervisor)) {
         FServices.Prompts->ShowMessage(StationText(221).replace(QStringLiteral("%s"), supervisor));
@@ -330,6 +324,8 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
         conf.fPIN = aOutcome.Pin;
         conf.SaveToFile(QStringLiteral("PIN"), aOutcome.Pin);
     }
+    // In force at once on every tile: they read it at each use.
+    *FStation = TStationIdentity{conf.fPIN, conf.fDepartment};
     FRegistered = true;
     fOKCheckConnection = true;
     conf.LogSw(Source(), QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
@@ -370,10 +366,8 @@ void TMainForm::RegistrationFailed(const QString &aLog)
 
 TFormStatus &TMainForm::StatusWindow()
 {
-    if (!FStatus) {
+    if (!FStatus)
         FStatus = new TFormStatus(this);
-        FStatus->OnSplashClosed = [this] { RetrieveBedListActive = false; };
-    }
     return *FStatus;
 }
 

@@ -43,6 +43,7 @@ class TFormStatus;
 class TStompParser;
 class THTMLabel;
 class Tdm_CommonData;
+struct TStationIdentity;
 
 // A tile as the grid holds it: the widget and its station view.
 struct TCreatedTile {
@@ -58,6 +59,9 @@ struct TTileFactoryContext {
     QWidget *Parent;
     // Hands a device details answer to the parser (frame, destination).
     std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
+    // The station's PIN and ward, shared with every tile: registration may
+    // change them after the grid is built.
+    std::shared_ptr<const TStationIdentity> Station = nullptr;
 };
 
 // Makes one tile per configured bed position.
@@ -91,7 +95,8 @@ public:
                                  const QString &aBedName, const QString &aUserInfo,
                                  const QString &aDateTime) override;
     void ShowPanelStatus(const QString &aMsg) override;
-    void SetTimerSoundOff(const QDateTime &aTime) override { fTimerSoundOff = aTime; }
+    // Nothing here reads the time of the last alarm.
+    void SetTimerSoundOff(const QDateTime &) override {}
 
     void SetConnectionLost(bool aLost);
     void EnableTimers(bool aOn);
@@ -103,7 +108,6 @@ public:
     bool ListenersRunning() const { return FListenersRunning; }
     bool ConnectionLost() const { return FWasNotConnected; }
     bool WrongVersion() const { return FWrongVersion; }
-    bool GlobalSoundActive() const { return fGlbSoundActive; }
     bool WorkerTimersOn() const;
     int ListenerCount() const { return int(FListeners.size()); }
     int ListenerResubscriptions() const { return FResubscriptions; }
@@ -112,7 +116,6 @@ public:
     QString ErrorPanelHtml() const;
     QWidget *GridPanel() const { return BedListPanel; }
     IRequestPoster &Requests() { return *FWorker; }
-    bool RetrieveBedListActive = false;
 
     // The ward views: grid, bed list panel, silence, help calls, pumps, menu.
     TWardGrid &Grid() const { return *FGrid; }
@@ -132,6 +135,8 @@ public:
     // that bed (its name matched exactly); an unknown name does nothing.
     void ShowBedParams(const QString &aBedName);
     void ShowHelpMePopup(const THelpMeEvent &aEvent);
+    // "Dismiss" on a help call's popup.
+    void DismissHelpCall(const QString &aGUID);
     void OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::function<void(const QString &)> aDone = {});
     // Nothing for a dismissed prompt or a wrong password.
     std::optional<TPasswordLevel> RequestPassword();
@@ -209,6 +214,7 @@ private:
     std::unique_ptr<IParserLog> FParserLog;
     std::unique_ptr<TStompParser> FParser;
     std::unique_ptr<TRegistration> FRegistration;
+    std::shared_ptr<TStationIdentity> FStation;
     std::vector<std::unique_ptr<TListenerConnection>> FListeners;
     std::unique_ptr<TConnectionThread> FConnectionThread;
     std::vector<TMessageManager::TSubscriptionId> FSubscriptions;
@@ -223,7 +229,6 @@ private:
     QToolButton *btnMenu = nullptr;
     QWidget *BedListPanel = nullptr;
     QWidget *PanelRight = nullptr;
-    QLabel *PumpsCount = nullptr;
 
     bool fStartHalvora = true;
     bool fOKCheckConnection = false;
@@ -231,7 +236,6 @@ private:
     bool FWasNotConnected = false;
     bool FListenerTerminated = false;
     bool FWrongVersion = false;
-    bool fGlbSoundActive = false;
     bool FEchoInFlight = false;
     bool FPumpsListening = false;
     bool FShuttingDown = false;
@@ -250,6 +254,4 @@ private:
     std::unique_ptr<TSilenceControl> FSilence;
     std::unique_ptr<THelpMePopups> FHelpPopups;
     int FBedListRefreshCount = 0;
-    QDateTime fTimerDisconnection;
-    QDateTime fTimerSoundOff;
 };

@@ -212,7 +212,6 @@ void TMainForm::TimerPumpsListTimer()
 
 void TMainForm::RetrieveBedList(bool aFromConfiguration)
 {
-    RetrieveBedListActive = true;
     PostRequest(TStompHeadersFactory::NewBedListRequest(Conf().fDepartment, aFromConfiguration),
                 QStringLiteral("BedList"), true);
 }
@@ -227,7 +226,6 @@ void TMainForm::RequestAlarmList()
 {
     if (!Conf().fRetrieveAlarmList)
         return;
-    RetrieveBedListActive = true;
     PostRequest(TStompHeadersFactory::NewAlarmListRequest(Conf().fDepartment, Conf().fPIN),
                 QStringLiteral("AlarmList"), true);
 }
@@ -320,10 +318,12 @@ void TMainForm::SetConnectionLost(bool aLost)
                                                  QTime::currentTime().toString(QStringLiteral("hh.mm.ss")));
         PanelError->setHTMLText(html);
         PanelError->setProperty("html", html);
+        // A frozen list and one bed alone would outlast the loss: back to the grid.
+        if (!PanelListBox->isHidden())
+            imgBedDetailClick();
         if (PanelRight->isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
         conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
-        fTimerDisconnection = QDateTime::currentDateTime();
         PanelTop->setVisible(false);
         EnableTimers(false);
         return;

@@ -89,7 +89,7 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
 {
     static TConfigurationSound sound;
     const TConfiguration &conf = aContext.Configuration;
-    const TTileSettings settings = TileSettingsFromConfiguration(conf);
+    const TTileSettings settings = TileSettingsFromConfiguration(conf, aContext.Station);
     std::vector<std::pair<QString, QString>> positions;
     for (const QString &entry : conf.fBedsPosition)
         positions.emplace_back(entry.section(u'=', 0, 0), entry.section(u'=', 1));
@@ -153,7 +153,6 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     FPumps->LogError = [](const QString &aText) { LogError(aText); };
     PanelRight->setFixedWidth(TPumpsPanel::kWidth);
     PanelRight->layout()->addWidget(FPumps);
-    PumpsCount->hide();
 
     FSilenceSound = std::make_unique<TConfigurationSilenceSound>();
     FSilence = std::make_unique<TSilenceControl>(*FSilenceSound, *FIcons.ImageSilenceOn, *FIcons.ImageSilenceOff,
@@ -163,10 +162,7 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
         [this](const QString &aGuid, bool aBlue, std::function<void(const QString &)> aDone) {
             OnHelpMeConfirm(aGuid, aBlue, std::move(aDone));
         },
-        [this] {
-            FSilenceSound->StopSound();
-            RequestSoundOnAllTiles();
-        });
+        [this](const QString &aGuid) { DismissHelpCall(aGuid); });
 
     TimerAlarm.setInterval(1000);
     TimerAlarm.setSingleShot(true);
@@ -221,7 +217,7 @@ void TMainForm::PrepareBeds()
     const auto parseReply = [this](const StompFramePtr &aFrame, const QString &aDestination) {
         OnMessage(aDestination, aFrame);
     };
-    std::vector<TCreatedTile> created = factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply});
+    std::vector<TCreatedTile> created = factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FStation});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
@@ -435,6 +431,17 @@ void TMainForm::ShowHelpMePopup(const THelpMeEvent &aEvent)
 {
     FHelpPopups->ShowHelpMePopup(
         {aEvent.GUID, aEvent.BlueCode, aEvent.BedName, aEvent.Department, aEvent.UserHelpMe, aEvent.TimeHelpMe});
+}
+
+// The dismissed call stays on its tile without a sound; what else is open
+// is heard again.
+void TMainForm::DismissHelpCall(const QString &aGUID)
+{
+    for (int slot = 0; slot < FGrid->TotalBeds(); ++slot)
+        if (TBedFrame *frame = Frame(slot))
+            frame->DismissHelpCall(aGUID);
+    FSilenceSound->StopSound();
+    RequestSoundOnAllTiles();
 }
 
 void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::function<void(const QString &)> aDone)

@@ -70,8 +70,6 @@ void TFormStatus::MakeSplash(bool aStart)
     if (DoRestart)
         return; // a tile closing its splash must not cancel a restart
     fIsVisible = false;
-    if (OnSplashClosed)
-        OnSplashClosed();
     TimerWait.stop();
     close();
 }

@@ -33,8 +33,6 @@ public:
     std::function<void()> OnRestart;
     std::function<void()> OnStopRestart;
     std::function<void()> OnForceTerminate;
-    // Cleared when the splash closes (the main window's RetrieveBedListActive).
-    std::function<void()> OnSplashClosed;
 
     QPushButton *btnStop = nullptr;
     QToolButton *sbTerminate = nullptr;

@@ -4,9 +4,9 @@
 // defaults alone. The configuration is one per process, so the second
 // station runs in a process of its own (station_peer).
 #include "station/StationHarness.h"
+#include "station/StationProbes.h"
 #include "station/StationTestSupport.h"
 
-#include "bedview/markup/THTMListBox.h"
 #include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
@@ -21,11 +21,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <csignal>
 
 using namespace station_harness;
+using namespace station_probes;
 using station_test::Scenario;
 using station_test::WaitFor;
 
@@ -47,40 +47,6 @@ TStationOptions Options(const QString &aPin)
 bool Registered(TMainForm &aForm)
 {
     return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
-}
-
-TBedFrame *TileOf(TMainForm &aForm, const QString &aBed)
-{
-    for (TBedFrame *tile : aForm.findChildren<TBedFrame *>())
-        if (tile->BedName() == aBed)
-            return tile;
-    return nullptr;
-}
-
-// The first row of the tile's alarm list, or nullptr.
-const TStompNotificationAlarmMessage *FirstRow(TMainForm &aForm, const QString &aBed)
-{
-    TBedFrame *tile = TileOf(aForm, aBed);
-    return tile && tile->AlarmCount() > 0 ? tile->AlarmRecord(0) : nullptr;
-}
-
-// A nurse's click on the first anchor of the tile's top row whose link
-// starts with aPrefix ("takecharge:", "helpme:").
-bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefix)
-{
-    TBedFrame *tile = TileOf(aForm, aBed);
-    if (!tile)
-        return false;
-    tile->FlushView();
-    THTMListBox &list = *tile->AlarmsListBox();
-    const QRect row = list.itemRect(0);
-    for (int y = row.top(); y <= row.bottom(); y += 2)
-        for (int x = row.left(); x <= row.right(); x += 2)
-            if (list.anchorAt(QPoint(x, y)).startsWith(aPrefix)) {
-                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(x, y));
-                return true;
-            }
-    return false;
 }
 
 // The other station, in a process of its own. It reports its state as
@@ -251,21 +217,6 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
     }
 }
 
-namespace {
-
-// Whether the sound server has a stream of this process.
-bool OurStreamPlays()
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000))
-        return false;
-    return QString::fromUtf8(pactl.readAllStandardOutput())
-        .contains(QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid()));
-}
-
-} // namespace
-
 // The station's sound on the real sound server: an alarm starts a stream,
 // its silencing ends it (the nurse's take-charge, or the server closing the
 // alarm); a lost connection plays the disconnection sound until the
@@ -317,10 +268,14 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
 // A program folder as the installation leaves it (the programs, the shipped
 // defaults and sounds, no halvora.ini): the first start copies the default
 // settings beside the program, asks for the server's address and the ward,
-// registers and shows the grid. The copied defaults get this test's broker
-// port and topics of their own, so that parallel tests do not meet.
+// registers, shows the grid and takes the PIN the server hands out: an alarm
+// addressed to it is shown, confirmed, sounded and taken in charge under it
+// in the same run. The copied defaults get this test's broker port, topics of
+// their own (so that parallel tests do not meet) and two of the ward's beds,
+// as a site's own defaults would place them.
 TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
 {
+    HALVORA_REQUIRE_SOUND_SERVER();
     QTemporaryDir program;
     const QString folder = program.path() + u'/';
     const QString bin = QStringLiteral(HALVORA_BIN_DIR "/");
@@ -337,6 +292,8 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     file.close();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^BED=")).isEmpty())
+        << "the shipped defaults place no bed: the configuration dialog imports them";
     QStringList wardsimTopics;
     for (QString &line : lines) {
         const QString key = line.section(u'=', 0, 0);
@@ -348,12 +305,15 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
             line += QStringLiteral("\nPORT=%1").arg(halvora::test::brokerPort());
     }
     ASSERT_EQ(wardsimTopics.size(), 16);
+    lines << "[1,1]" << "BED=BED01" << "[1,2]" << "BED=BED02";
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines.join(u'\n').toUtf8());
     file.close();
     ASSERT_FALSE(QFile::exists(folder + "halvora.ini"));
 
-    TWardsim sim(wardsimTopics + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    const Scenario scenario(QStringLiteral("0 alarm bed=BED01 kind=spo2_low id=FIRST1 pins=listening\n"));
+    TWardsim sim(wardsimTopics + scenario.Arguments()
+                 + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
     prompts.ServerAddress = halvora::test::brokerHost();
@@ -369,7 +329,7 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
     EXPECT_EQ(prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});
     ASSERT_TRUE(WaitFor([] { return TStompParser::BedList().Count() == 12; }, 15000)) << sim.Log().toStdString();
     EXPECT_TRUE(TStompParser::BedList().HasBed("BED12"));
-    EXPECT_TRUE(form.Tiles().empty()) << "the defaults place no bed: the configuration dialog imports them";
+    EXPECT_EQ(form.Tiles().size(), 2u);
 
     QFile ini(folder + "halvora.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "the defaults were copied beside the program";
@@ -381,4 +341,17 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
     const QStringList step2 = LinesWith(sim.Log(), "RX registration step 2");
     ASSERT_EQ(step2.size(), 1) << sim.Log().toStdString();
     EXPECT_TRUE(step2[0].contains("dep=ICU"));
+
+    const QString pin = QRegularExpression("\\nPIN=(\\d+)").match(text).captured(1);
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") != nullptr; }, 15000))
+        << "the alarm for the station's PIN is shown: " << sim.Log().toStdString();
+    EXPECT_TRUE(WaitFor(OurStreamPlays, 6000)) << "and sounded";
+    ASSERT_TRUE(WaitFor([&] { return !LinesWith(sim.Log(), "RX technical confirmation").isEmpty(); }, 5000));
+    EXPECT_TRUE(LinesWith(sim.Log(), "RX technical confirmation")[0].contains("pager=" + pin))
+        << sim.Log().toStdString();
+    ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01")->TakeInChargePin() == pin; }, 15000))
+        << sim.Log().toStdString();
+    EXPECT_TRUE(LinesWith(sim.Log(), "RX take in charge")[0].contains("pager=" + pin));
+    EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 15000));
 }

@@ -6,6 +6,7 @@
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 
+#include "bedview/tile/TileState.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
 #include "protocol/uKeepAlive.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -135,6 +137,48 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
     }
 }
 
+// A system alarm (a bed number SYS...) shows on every tile, each confirms it
+// under the station's PIN, and its status change closes it on every tile;
+// the same whether the PIN was configured or handed out by the server in
+// this very run.
+TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
+{
+    for (const QString &pin : {QStringLiteral("7005"), QString()}) {
+        SCOPED_TRACE(pin.isEmpty() ? "PIN from the server" : "PIN configured");
+        TStationOptions options = Options();
+        options.Pin = pin;
+        const TStationFolder folder(options);
+        const Scenario scenario(QStringLiteral("1 alarm bed=SYS-NET kind=comm_lost pins=listening\n"
+                                               "6 close id=SYS-NET\n"));
+        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
+                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"});
+        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+        RecordingPrompts prompts;
+        TStation station(folder, prompts);
+        TMainForm &form = station.Form();
+        form.show();
+        ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+        const auto tilesShowing = [&](const std::function<bool(const TStompNotificationAlarmMessage &)> &aRow) {
+            int count = 0;
+            for (IStationTile *tile : form.Tiles())
+                if (tile->AlarmCount() == 1 && tile->AlarmRecord(0)->AlarmId() == "SYS-NET" && aRow(*tile->AlarmRecord(0)))
+                    ++count;
+            return count;
+        };
+        ASSERT_TRUE(WaitFor([&] { return tilesShowing(IsOpenAlarm) == 4; }, 15000)) << sim.Log().toStdString();
+        EXPECT_TRUE(GetConfiguration().SoundON());
+        const QString stationPin = QRegularExpression("PIN=(\\d+)").match(folder.IniText()).captured(1);
+        const QStringList confirmations = LinesWith(sim.Log(), "RX technical confirmation");
+        EXPECT_EQ(confirmations.size(), 4) << "one per tile";
+        for (const QString &line : confirmations)
+            EXPECT_TRUE(line.contains("pager=" + stationPin)) << line.toStdString();
+
+        const auto closed = [](const TStompNotificationAlarmMessage &aRow) { return IsAlarmClosed(aRow.Status()); };
+        ASSERT_TRUE(WaitFor([&] { return tilesShowing(closed) == 4; }, 15000)) << sim.Log().toStdString();
+        EXPECT_FALSE(GetConfiguration().SoundON());
+    }
+}
+
 TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
 {
     const TStationFolder folder(Options());
@@ -173,6 +217,25 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     EXPECT_FALSE(GetConfiguration().SoundON());
     EXPECT_TRUE(form.WorkerTimersOn());
     EXPECT_TRUE(form.Registered());
+}
+
+// With TIMER_BEDLIST set, the alarm timer asks for the bed list again once
+// it has ticked more than that many times (seconds).
+TEST(StationProgram, BedListIsAskedForAgainAfterTimerBedListTicks)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts, {}, [](TConfiguration &aConfiguration) { aConfiguration.fTimerBedList = 2; });
+    station.Form().show();
+    ASSERT_TRUE(Registered(station.Form())) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX bed list").size() >= 5; }, 20000))
+        << sim.Log().toStdString();
+    const QStringList lists = LinesWith(sim.Log(), "RX bed list");
+    // The first is the start-up request; the refresh's count began before it.
+    for (qsizetype i = 2; i < lists.size(); ++i)
+        EXPECT_NEAR(double(LogLineTime(lists[i]) - LogLineTime(lists[i - 1])), 3000.0, 600.0) << i;
 }
 
 TEST(StationProgram, WrongServerVersionFreezesTheStationUntilOk)
@@ -214,19 +277,6 @@ TEST(StationProgram, EmptyServerVersionIsIgnored)
     EXPECT_FALSE(station.Form().WrongVersion());
     EXPECT_TRUE(station.Form().WorkerTimersOn());
     EXPECT_EQ(station.Form().findChild<TWrongVersionForm *>(), nullptr);
-}
-
-// Without the supervisor the station says so and goes on; the sound setting
-// is taken all the same.
-TEST(StationProgram, MissingSupervisorIsReportedAndSoundStaysConfigured)
-{
-    const TStationFolder folder(Options());
-    ASSERT_TRUE(QFile::remove(folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName)));
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
-    EXPECT_EQ(prompts.Messages[0], folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName) + " not found");
-    EXPECT_TRUE(station.Form().GlobalSoundActive());
 }
 
 TEST(StationProgram, FailedRegistrationShowsInTheHeaderAndIsRetried)

@@ -33,7 +33,7 @@ struct PopupBook {
                              events << "confirm " + aGuid + (aBlue ? " blue" : "");
                              pendingDone = std::move(aDone);
                          },
-                         [this] { events << "stop sound"; }};
+                         [this](const QString &aGuid) { events << "dismiss " + aGuid; }};
 };
 
 THelpMeCall Call(const QString &aGuid, bool aBlue = false)
@@ -81,7 +81,7 @@ TEST(HelpMePopups, DismissStopsSoundConfirmClosesOnlyOnceSent)
     PopupBook book;
     QPointer<TPopupHelpMeForm> dismissed = book.popups.ShowHelpMePopup(Call("D"));
     QTest::mouseClick(dismissed->DismissButton(), Qt::LeftButton);
-    EXPECT_EQ(book.events, QStringList({"stop sound"}));
+    EXPECT_EQ(book.events, QStringList({"dismiss D"}));
     EXPECT_TRUE(book.popups.HelpMePopups().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dismissed.isNull()) << "released after its own click";

@@ -209,6 +209,37 @@ TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
     EXPECT_TRUE(GetConfiguration().SoundON()) << "the open alarm asks for its sound again";
 }
 
+// A lost connection closes the bed list panel, so no frozen list and no bed
+// alone outlast it; its return shows the whole grid.
+TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGrid)
+{
+    const TStationFolder folder(Options(6));
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.resize(1600, 900);
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 6; }, 5000));
+    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(WaitFor([&] { return form.Grid().DetailSlot() >= 0; }, 2000));
+
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
+    EXPECT_EQ(form.Grid().DetailSlot(), -1);
+
+    sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
+    for (int i = 0; i < form.Grid().TotalBeds(); ++i)
+        EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
+}
+
 // Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
 // a folder (run under a real X server at 1920x1080).
 TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSheet)

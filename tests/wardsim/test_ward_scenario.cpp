@@ -76,6 +76,40 @@ TEST(WardScenario, StepsDriveTheServer)
     EXPECT_THROW(server.applyStep(steps[4], &control), ScenarioError);
 }
 
+// "pins=listening" names the stations that have sent their version when the
+// step runs; a "bed" named SYS... is a system alarm, whose id and status
+// "alert" are its name, as stations look them up.
+TEST(WardScenario, AlarmsAddressTheListeningStationsAndSystemAlarmsNameThemselves)
+{
+    WardState ward(WardOptions{.beds = 3});
+    WardServer server(ward, {});
+    ScenarioControl control;
+    const auto steps = parseScenario(QStringLiteral("0 alarm bed=BED01 id=P0 pins=listening\n"
+                                                    "1 alarm bed=BED01 id=P1 pins=listening\n"
+                                                    "2 alarm bed=BED02 id=P2 pins=7001,7009\n"
+                                                    "3 alarm bed=SYS-NET kind=comm_lost id=ignored pins=listening\n"
+                                                    "4 close id=SYS-NET\n"));
+    const auto pinsOf = [&](int aStep) { return readFields(server.applyStep(steps[aStep], &control).value(0).header("f"), 2)[1]; };
+    EXPECT_EQ(pinsOf(0), "") << "no station listens yet: for everyone";
+    ward.registerStation("GUID-A", "ICU");
+    ward.registerStation("GUID-B", "ICU");
+    ward.recordVersion("7001", "2.4.1", "HLV - [A]");
+    EXPECT_EQ(pinsOf(1), "7001") << "registered is not listening";
+    ward.recordVersion("7002", "2.4.1", "HLV - [B]");
+    EXPECT_EQ(pinsOf(2), "7001,7009") << "named PINs stay as written";
+
+    const auto system = server.applyStep(steps[3], &control);
+    ASSERT_EQ(system.size(), 1);
+    const auto f = readFields(system[0].header("f"), 39);
+    EXPECT_EQ(f[1], "7001,7002");
+    EXPECT_EQ(f[3], "SYS-NET");
+    EXPECT_EQ(f[38], "SYS-NET");
+    const auto closed = server.applyStep(steps[4], &control);
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(readFields(closed[0].header("f"), 4), (QStringList{"7", "7001,7002", "SYS-NET", "5"}));
+    EXPECT_EQ(closed[0].header("alert"), "SYS-NET");
+}
+
 // Stations that must all see a step start the scenario's clock: it waits for
 // the versions of that many different PINs (a station sends its version once
 // it listens), not for any request nor for one PIN twice.

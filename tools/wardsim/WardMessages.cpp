@@ -238,7 +238,8 @@ WardMessage alarmStatus(const WardDestinations &d, const WardAlarm &alarm)
 {
     WardMessage m = onAlarmTopic(
         d, fieldList(QStringLiteral("7"), {alarm.pinList, alarm.id, QString::number(alarm.status)}));
-    m.add(QStringLiteral("alert"), field(alarm.description));
+    // A system alarm's change names it in "alert", where stations look for it.
+    m.add(QStringLiteral("alert"), field(alarm.bedName.startsWith(QLatin1String("SYS")) ? alarm.bedName : alarm.description));
     return m;
 }
 

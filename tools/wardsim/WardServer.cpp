@@ -18,6 +18,8 @@ int colourFor(int severity)
 
 QString userFor(const QString &pin) { return QStringLiteral("Station ") + pin; }
 
+bool isSystemAlarm(const QString &bedName) { return bedName.startsWith(QLatin1String("SYS")); }
+
 } // namespace
 
 QString stationVersion() { return QStringLiteral(WARDSIM_STATION_VERSION); }
@@ -181,7 +183,7 @@ QList<WardMessage> WardServer::raiseAlarm(const QString &kindKey, const QString 
     for (const auto &k : wardAlarmKinds())
         if (k.key == kindKey)
             kind = &k;
-    if (!kind || !state_.bedByName(bedName))
+    if (!kind || !(state_.bedByName(bedName) || isSystemAlarm(bedName)))
         return {};
     if (WardAlarm *repeated = state_.alarmById(o.value(QStringLiteral("id")))) {
         repeated->status = 1;
@@ -190,13 +192,15 @@ QList<WardMessage> WardServer::raiseAlarm(const QString &kindKey, const QString 
     }
     WardAlarm a;
     a.guid = o.value(QStringLiteral("guid"), state_.newGuid());
-    a.id = o.value(QStringLiteral("id"), state_.newAlarmId());
+    a.id = isSystemAlarm(bedName) ? bedName : o.value(QStringLiteral("id"), state_.newAlarmId());
     a.bedName = bedName;
     a.description = o.value(QStringLiteral("description"), kind->description);
     a.severity = o.value(QStringLiteral("severity"), QString::number(kind->severity)).toInt();
     a.status = o.value(QStringLiteral("status"), QStringLiteral("1")).toInt();
     a.image = o.value(QStringLiteral("image"), kind->image);
     a.pinList = o.value(QStringLiteral("pins"));
+    if (a.pinList == QLatin1String("listening"))
+        a.pinList = state_.listeningPins();
     a.startTime = WardState::now();
     a.ward = state_.options().department;
     a.raisedAtMs = QDateTime::currentMSecsSinceEpoch();
@@ -251,7 +255,10 @@ QList<WardMessage> WardServer::liveTick(qint64 nowMs)
         if (const WardBed *bed = randomOccupiedBed()) {
             const auto &kinds = wardAlarmKinds();
             const QString key = kinds[rnd.bounded(int(kinds.size()) - 1)].key; // comm_lost comes from devices
-            const auto raised = raiseAlarm(key, bed->name);
+            // Every other alarm names the listening stations, as a ward's
+            // server addresses its stations; the rest are for everyone.
+            const bool addressed = liveAlarms_++ % 2 == 0;
+            const auto raised = raiseAlarm(key, bed->name, {{QStringLiteral("pins"), addressed ? QStringLiteral("listening") : QString()}});
             if (!raised.isEmpty()) {
                 liveNextStep_.insert(raised.first().header(QStringLiteral("f")).section(QLatin1Char('|'), 2, 2),
                                      nowMs + rnd.bounded(15, 45) * 1000);
@@ -297,9 +304,10 @@ WardMessage WardServer::stormAlarm(const StormStamp &stamp)
 QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl *control)
 {
     const QString bed = s.value(QStringLiteral("bed"));
+    const bool systemAlarm = s.verb == QLatin1String("alarm") && isSystemAlarm(bed);
     if ((s.verb == QLatin1String("alarm") || s.verb == QLatin1String("helpme") || s.verb == QLatin1String("codeblue")
          || s.verb == QLatin1String("device"))
-        && !state_.bedByName(bed))
+        && !state_.bedByName(bed) && !systemAlarm)
         throw ScenarioError(s.line, QStringLiteral("unknown bed '%1'").arg(bed));
     if (s.verb == QLatin1String("alarm")) {
         const auto out = raiseAlarm(s.value(QStringLiteral("kind"), QStringLiteral("spo2_low")), bed, s.args);

@@ -52,8 +52,10 @@ public:
     QStringList takeNotes() { return std::exchange(notes_, {}); }
 
     WardMessage keepAlive() const { return WardMessages::keepAlive(options_.destinations); }
-    // New alarm of the given kind (key of wardAlarmKinds) on a bed; overrides
-    // may set id, guid, severity, status, description, image, pins.
+    // New alarm of the given kind (key of wardAlarmKinds) on a bed, or a system
+    // alarm (a "bed" named SYS..., which is also its alarm id); overrides may
+    // set id, guid, severity, status, description, image, pins ("listening":
+    // the PINs of the stations that listen).
     QList<WardMessage> raiseAlarm(const QString &kindKey, const QString &bedName,
                                   const QMap<QString, QString> &overrides = {});
     QList<WardMessage> changeStatus(const QString &alarmId, int status);
@@ -78,6 +80,7 @@ private:
     QStringList notes_;
     qint64 nextHelpMs_ = 0;
     qint64 nextDeviceFlipMs_ = 0;
+    quint64 liveAlarms_ = 0;
 };
 
 // "TX"/"RX" log helpers: one line per message.

@@ -169,6 +169,15 @@ void WardState::recordVersion(const QString &pin, const QString &version, const 
     s.deviceName = deviceName;
 }
 
+QString WardState::listeningPins() const
+{
+    QStringList pins;
+    for (const WardStation &s : stations_)
+        if (!s.version.isEmpty())
+            pins << s.pin;
+    return pins.join(QLatin1Char(','));
+}
+
 bool WardState::savePatient(const QString &bedName, const WardPatient &patient, QString *error)
 {
     WardBed *bed = bedByName(bedName);

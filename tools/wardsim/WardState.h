@@ -133,6 +133,8 @@ public:
     void recordEcho(const QString &pin);
     void recordConfirmation(const QString &pin, const QString &alarmGuid);
     void recordVersion(const QString &pin, const QString &version, const QString &deviceName);
+    // The PINs of the stations that sent their version (they listen), ","-separated.
+    QString listeningPins() const;
 
     // Saves or (all fields empty) discharges; refuses a patient id already
     // lying in another bed.

@@ -267,7 +267,7 @@ TButtons AlarmRowButtons(const TTileSettings &s, const TStompNotificationAlarmMe
     if (!IsHelpPicture(picture))
         return {Button(s.AlarmRowButtonTic, aAlarm.AlarmGUID(), QStringLiteral("alarm")),
                 Button(s.AlarmRowButtonHelp, aAlarm.AlarmGUID(), QStringLiteral("alarm"))};
-    if (aAlarm.Contains(s.PIN))
+    if (aAlarm.Contains(s.PIN()))
         return {};
     return {Button(s.AlarmRowButtonTic, aAlarm.AlarmGUID(), picture), QString()};
 }

@@ -14,11 +14,10 @@ QString Text(int aPosition)
 
 } // namespace
 
-TTileSettings TileSettingsFromConfiguration(const TConfiguration &c)
+TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIdentityPtr aStation)
 {
     TTileSettings s;
-    s.PIN = c.fPIN;
-    s.Department = c.fDepartment;
+    s.Station = std::move(aStation);
     s.EchoQueue = c.fEchoQueue;
     s.EchoMessage = c.fEchoMessage;
     s.SeeAllBeds = c.fSeeAllBeds;

@@ -5,13 +5,24 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 class TConfiguration;
 
-struct TTileSettings {
-    // Station and requests
+// The station's PIN and ward as registration leaves them. The station holds
+// one; every tile shares it and reads it when it uses it, since a first start
+// gets its PIN from the server after the grid was built.
+struct TStationIdentity {
     QString PIN;
     QString Department;
+};
+using TStationIdentityPtr = std::shared_ptr<const TStationIdentity>;
+
+struct TTileSettings {
+    // Station and requests
+    TStationIdentityPtr Station = std::make_shared<const TStationIdentity>();
+    const QString &PIN() const { return Station->PIN; }
+    const QString &Department() const { return Station->Department; }
     QString EchoQueue;
     QString EchoMessage;
     bool SeeAllBeds = false;
@@ -99,5 +110,6 @@ struct TTileSettings {
     std::map<int, QString> Captions;
 };
 
-// The settings of the station's configuration and string table.
-TTileSettings TileSettingsFromConfiguration(const TConfiguration &aConfiguration);
+// The settings of the station's configuration and string table, sharing the
+// station's identity.
+TTileSettings TileSettingsFromConfiguration(const TConfiguration &aConfiguration, TStationIdentityPtr aStation);

@@ -89,7 +89,7 @@ void TBedTileState::Touch(int aRow)
 
 bool TBedTileState::Accepts(const TStompAlarmMessage &aRecord) const
 {
-    return FSettings.SeeAllBeds || aRecord.Contains(FSettings.PIN);
+    return FSettings.SeeAllBeds || aRecord.Contains(FSettings.PIN());
 }
 
 void TBedTileState::Debug(const QString &aText) const
@@ -149,6 +149,7 @@ void TBedTileState::MakeRoom()
         if (victim == FRows.rend())
             victim = FRows.rbegin();
         const auto index = std::next(victim).base() - FRows.begin();
+        FDismissedCalls.erase((*victim)->AlarmGUID());
         FRows.erase(FRows.begin() + index);
         FRevisions.erase(FRevisions.begin() + index);
     }
@@ -232,12 +233,12 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
                (aBlueCode ? QStringLiteral("Code Blue - ") : QStringLiteral("Help Me - ")) + aRecord->UserHelpMe(),
                aBlueCode ? hkCodeBlue : hkHelpMe},
               actions);
-    if (requesterPin != FSettings.PIN)
+    if (requesterPin != FSettings.PIN())
         actions.push_back({TTileAction::TKind::HelpMeReceived,
                            {},
                            {},
                            {},
-                           {aRecord->AlarmGUID(), aBlueCode, FBedName, FSettings.Department, aRecord->UserHelpMe(),
+                           {aRecord->AlarmGUID(), aBlueCode, FBedName, FSettings.Department(), aRecord->UserHelpMe(),
                             aRecord->TimeHelpMe()}});
     Debug((aBlueCode ? QStringLiteral("OnStompCodeBlueAlarm bed:") : QStringLiteral("OnStompHelpMeAlarm bed:"))
           + FBedName);
@@ -300,6 +301,7 @@ TTileActions TBedTileState::ClearAlarms()
     TTileActions actions;
     FRows.clear();
     FRevisions.clear();
+    FDismissedCalls.clear();
     UpdateBedAlarmState(actions);
     return actions;
 }
@@ -331,11 +333,23 @@ bool TBedTileState::HoldsOpenCall() const
     return std::any_of(FRows.begin(), FRows.end(), [](const auto &aRow) { return IsOpenAlarm(*aRow); });
 }
 
+void TBedTileState::DismissCall(const QString &aGuid)
+{
+    for (const auto &row : FRows)
+        if (row->AlarmGUID() == aGuid && IsHelpRow(*row))
+            FDismissedCalls.insert(aGuid);
+}
+
+bool TBedTileState::IsSoundingCall(const TAlarmRecord &aRecord, const QString &aPicture) const
+{
+    return IsOpenAlarm(aRecord) && aRecord.ImageAlarm() == aPicture && !FDismissedCalls.contains(aRecord.AlarmGUID());
+}
+
 TTileActions TBedTileState::RequestSoundIfOpen() const
 {
     const auto open = [this](const QString &aPicture) {
         return std::any_of(FRows.begin(), FRows.end(), [&](const auto &aRow) {
-            return IsOpenAlarm(*aRow) && (aPicture.isNull() ? !IsHelpRow(*aRow) : aRow->ImageAlarm() == aPicture);
+            return aPicture.isNull() ? IsOpenAlarm(*aRow) && !IsHelpRow(*aRow) : IsSoundingCall(*aRow, aPicture);
         });
     };
     if (open(QStringLiteral("BLUE_CODE")))
@@ -389,6 +403,22 @@ void TBedTileState::UpdateBedAlarmState(TTileActions &aActions)
     }
 }
 
+// Once every open call of that kind was dismissed, whatever else is still
+// open is heard instead.
+void TBedTileState::RequestCallSound(bool aBlueCode, TTileActions &aActions) const
+{
+    const QString picture = aBlueCode ? QStringLiteral("BLUE_CODE") : QStringLiteral("HELP");
+    const auto listed = [&](const auto &aRow) { return IsOpenAlarm(*aRow) && aRow->ImageAlarm() == picture; };
+    const auto sounding = [&](const auto &aRow) { return IsSoundingCall(*aRow, picture); };
+    if (std::none_of(FRows.begin(), FRows.end(), listed) || std::any_of(FRows.begin(), FRows.end(), sounding)) {
+        aActions.push_back(aBlueCode ? Play(TSoundEvent::BlueCode, FSettings.SoundBlueCode)
+                                     : Play(TSoundEvent::Help, FSettings.SoundHelp));
+        return;
+    }
+    for (TTileAction &other : RequestSoundIfOpen())
+        aActions.push_back(std::move(other));
+}
+
 void TBedTileState::SetHeaderFromStored(TTileActions &aActions)
 {
     SetHeader({FSeverity, FAlarmImage, FAlarmTime, FAlarmDesc, FHelpMe}, aActions);
@@ -424,7 +454,7 @@ void TBedTileState::SetHeader(const THeaderInput &aInput, TTileActions &aActions
             look.TileColor = QStringLiteral("#020067");
         }
         // A call is heard even while the bed's ordinary alarms are shown.
-        aActions.push_back((blue ? Play(TSoundEvent::BlueCode, FSettings.SoundBlueCode) : Play(TSoundEvent::Help, FSettings.SoundHelp)));
+        RequestCallSound(blue, aActions);
     }
 
     FSeverity = severity;
@@ -453,28 +483,28 @@ TOutgoingRequest EchoRequest(const TTileSettings &s, StompHeadersPtr aHeaders, Q
 
 TOutgoingRequest TBedTileState::TakeInChargeRequest(const QString &aGuid) const
 {
-    return EchoRequest(FSettings, TStompHeadersFactory::TakeInChargeAlarmRequest(aGuid, FSettings.PIN),
+    return EchoRequest(FSettings, TStompHeadersFactory::TakeInChargeAlarmRequest(aGuid, FSettings.PIN()),
                        QStringLiteral("BedFrame"), QStringLiteral("DoAlarmTakeCharge ") + aGuid);
 }
 
 TOutgoingRequest TBedTileState::HelpMeRequest(const QString &aGuid) const
 {
-    return EchoRequest(FSettings, TStompHeadersFactory::HelpMeRequest(aGuid, FSettings.PIN),
+    return EchoRequest(FSettings, TStompHeadersFactory::HelpMeRequest(aGuid, FSettings.PIN()),
                        QStringLiteral("BedFrame"), QStringLiteral("DoAlarmHelpMe ") + aGuid);
 }
 
 TOutgoingRequest TBedTileState::CodeBlueRequest() const
 {
-    return EchoRequest(FSettings, TStompHeadersFactory::CodeBlueRequest(FBedID, FSettings.PIN),
+    return EchoRequest(FSettings, TStompHeadersFactory::CodeBlueRequest(FBedID, FSettings.PIN()),
                        QStringLiteral("Bed"), QStringLiteral("CodeBlue"));
 }
 
 TOutgoingRequest TBedTileState::TechConfirmationRequest(const QString &aGuid) const
 {
-    TOutgoingRequest request = EchoRequest(FSettings, TStompHeadersFactory::NewEchoHeaders(FSettings.PIN, aGuid),
+    TOutgoingRequest request = EchoRequest(FSettings, TStompHeadersFactory::NewEchoHeaders(FSettings.PIN(), aGuid),
                                            FSettings.Debug == 3 ? QStringLiteral("Bed") : QString(),
                                            FSettings.Debug == 3 ? QStringLiteral("SendTechConfirmation AlarmGuid:")
-                                                                      + aGuid + QStringLiteral(" Pager:") + FSettings.PIN
+                                                                      + aGuid + QStringLiteral(" Pager:") + FSettings.PIN()
                                                                 : QString());
     request.Body = QStringLiteral("alarm");
     return request;

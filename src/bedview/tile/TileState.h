@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 struct THelpMeEvent {
@@ -104,6 +105,9 @@ public:
     // run on every tile after the station's one sound was stopped.
     TTileActions RequestSoundIfOpen() const;
     bool HoldsOpenCall() const;
+    // The nurse dismissed a help call or code blue (by GUID) at the station:
+    // its row stays, but it asks for no sound any more. Other calls do.
+    void DismissCall(const QString &aGuid);
 
     // The requests of the tile, as they leave it.
     TOutgoingRequest TakeInChargeRequest(const QString &aGuid) const;
@@ -126,6 +130,9 @@ private:
     void SetHeaderFromStored(TTileActions &aActions);
     void StopSound(TTileActions &aActions) const;
     bool HasOpenRegularRow() const;
+    void RequestCallSound(bool aBlueCode, TTileActions &aActions) const;
+    // An open call that still asks to be heard: not dismissed.
+    bool IsSoundingCall(const TAlarmRecord &aRecord, const QString &aPicture) const;
     void Debug(const QString &aText) const;
 
     TTileSettings FSettings;
@@ -141,6 +148,7 @@ private:
 
     std::vector<std::unique_ptr<TAlarmRecord>> FRows;
     std::vector<quint64> FRevisions;
+    std::set<QString> FDismissedCalls; // GUIDs of listed calls
     quint64 FLastRevision = 0;
 
     TAlarmSeverity FSeverity = asNone;

@@ -94,6 +94,8 @@ public:
     // Asks for the sound again when the tile still holds an open alarm or
     // call; the station runs it on every tile after any stop.
     void RequestSoundIfOpen();
+    // The nurse dismissed this call (GUID) at the station: no more sound for it.
+    void DismissHelpCall(const QString &aGuid) { FState.DismissCall(aGuid); }
     // Shows a pending change of the header and rows now.
     void FlushView();
     // The main window's bed list panel changes the alarm row layout.

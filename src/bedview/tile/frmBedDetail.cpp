@@ -388,7 +388,7 @@ void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)
     request.TimeoutMs = 3000;
     request.LogSource = QStringLiteral("Bed");
     request.LogText = aLogText;
-    request.Headers = TStompHeadersFactory::PatientInfoRequest(FState.BedName(), s.PIN, aEdit.FirstName,
+    request.Headers = TStompHeadersFactory::PatientInfoRequest(FState.BedName(), s.PIN(), aEdit.FirstName,
                                                                aEdit.LastName, aEdit.PatientID, aEdit.Notes,
                                                                s.Caption(65));
     // The editor stays open, buttons off, until the request has left: a
@@ -427,7 +427,7 @@ void TBedFrame::TimerAdtTimer()
     TOutgoingRequest request;
     request.Topic = FServices.Settings.EchoQueue;
     request.Body = FServices.Settings.EchoMessage;
-    request.Headers = TStompHeadersFactory::NewBedListRequest(FServices.Settings.Department, false);
+    request.Headers = TStompHeadersFactory::NewBedListRequest(FServices.Settings.Department(), false);
     request.LogSource = QStringLiteral("Bed");
     request.LogText = QStringLiteral("NewBedListRequest");
     FServices.Poster.Post(std::move(request));
@@ -546,12 +546,12 @@ void TBedFrame::RequestDeviceDetail()
         if (!selected)
             return;
         const TTileSettings &s = FServices.Settings;
-        DebugLog(QStringLiteral("RealTime ") + s.DeviceDetailQueue + s.PIN);
+        DebugLog(QStringLiteral("RealTime ") + s.DeviceDetailQueue + s.PIN());
         TOutgoingRequest request;
         request.Topic = s.EchoQueue;
-        request.ReplyTopic = s.DeviceDetailQueue + s.PIN;
+        request.ReplyTopic = s.DeviceDetailQueue + s.PIN();
         request.Body = s.EchoMessage;
-        request.Headers = TStompHeadersFactory::NewDeviceRealtime(FState.BedID(), selected->Id(), s.PIN,
+        request.Headers = TStompHeadersFactory::NewDeviceRealtime(FState.BedID(), selected->Id(), s.PIN(),
                                                                   selected->Pump_Number());
         request.LogSource = objectName();
         request.LogText = QStringLiteral("ParseMessageRealTime ") + s.DeviceDetailQueue;

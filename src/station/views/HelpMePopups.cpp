@@ -88,9 +88,9 @@ void THelpPopupBase::closeEvent(QCloseEvent *aEvent)
     deleteLater();
 }
 
-TPopupHelpMeForm::TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConfirm, std::function<void()> aStopSound)
+TPopupHelpMeForm::TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConfirm, THelpMeDismiss aOnDismiss)
     : THelpPopupBase(QStringLiteral("#020067")), FCall(std::move(aCall)), FOnConfirm(std::move(aOnConfirm)),
-      FStopSound(std::move(aStopSound))
+      FOnDismiss(std::move(aOnDismiss))
 {
     const QString kind = KindText(FCall.BlueCode);
     lblTitle->setText(TitleText());
@@ -148,8 +148,8 @@ void TPopupHelpMeForm::btnConfermaClick()
 
 void TPopupHelpMeForm::btnAnnullaClick()
 {
-    if (FStopSound)
-        FStopSound();
+    if (FOnDismiss)
+        FOnDismiss(FCall.Guid);
     close();
 }
 
@@ -178,9 +178,8 @@ QString TPopupHelpMeInChargeForm::LineTexts() const
     return lblTakenBy->text() + u'\n' + lblBed->text() + u'\n' + lblTime->text();
 }
 
-THelpMePopups::THelpMePopups(std::function<QRect()> aWorkArea, THelpMeConfirmSend aConfirm,
-                             std::function<void()> aStopSound)
-    : FWorkArea(std::move(aWorkArea)), FConfirm(std::move(aConfirm)), FStopSound(std::move(aStopSound))
+THelpMePopups::THelpMePopups(std::function<QRect()> aWorkArea, THelpMeConfirmSend aConfirm, THelpMeDismiss aDismiss)
+    : FWorkArea(std::move(aWorkArea)), FConfirm(std::move(aConfirm)), FDismiss(std::move(aDismiss))
 {
 }
 
@@ -205,7 +204,7 @@ TPopupHelpMeForm *THelpMePopups::ShowHelpMePopup(const THelpMeCall &aCall)
     for (const auto &open : FHelpMePopups)
         if (open->Guid() == aCall.Guid && !aCall.Guid.isEmpty())
             return open.data();
-    auto *popup = new TPopupHelpMeForm(aCall, FConfirm, FStopSound);
+    auto *popup = new TPopupHelpMeForm(aCall, FConfirm, FDismiss);
     popup->OnFormClose = [this](THelpPopupBase *aForm) { Forget(FHelpMePopups, aForm); };
     Place(*popup, int(FHelpMePopups.size()));
     FHelpMePopups.emplace_back(popup);

@@ -18,6 +18,9 @@ class QPushButton;
 using THelpMeConfirmSend = std::function<void(const QString &aGuid, bool aBlueCode,
                                               std::function<void(const QString &aError)> aDone)>;
 
+// The nurse dismissed a call (its GUID): its sound is to stop.
+using THelpMeDismiss = std::function<void(const QString &aGuid)>;
+
 struct THelpMeCall {
     QString Guid;
     bool BlueCode = false;
@@ -47,7 +50,7 @@ private:
 class TPopupHelpMeForm final : public THelpPopupBase {
     Q_OBJECT
 public:
-    TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConfirm, std::function<void()> aStopSound);
+    TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConfirm, THelpMeDismiss aOnDismiss);
 
     const QString &Guid() const { return FCall.Guid; }
     QString TitleText() const;
@@ -62,7 +65,7 @@ private:
 
     THelpMeCall FCall;
     THelpMeConfirmSend FOnConfirm;
-    std::function<void()> FStopSound;
+    THelpMeDismiss FOnDismiss;
     QLabel *lblAlarmType = nullptr, *lblFrom = nullptr, *lblTime = nullptr, *lblError = nullptr;
     QPushButton *btnConferma = nullptr, *btnAnnulla = nullptr;
 };
@@ -86,7 +89,7 @@ private:
 class THelpMePopups {
 public:
     // aWorkArea: the work area of the monitor holding the main window.
-    THelpMePopups(std::function<QRect()> aWorkArea, THelpMeConfirmSend aConfirm, std::function<void()> aStopSound);
+    THelpMePopups(std::function<QRect()> aWorkArea, THelpMeConfirmSend aConfirm, THelpMeDismiss aDismiss);
     ~THelpMePopups();
 
     // Nothing new for a GUID whose popup is still open. Answers the popup shown.
@@ -102,7 +105,7 @@ private:
 
     std::function<QRect()> FWorkArea;
     THelpMeConfirmSend FConfirm;
-    std::function<void()> FStopSound;
+    THelpMeDismiss FDismiss;
     std::vector<QPointer<TPopupHelpMeForm>> FHelpMePopups;
     std::vector<QPointer<TPopupHelpMeInChargeForm>> FInChargePopups;
 };

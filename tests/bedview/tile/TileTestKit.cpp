@@ -12,8 +12,7 @@ QDateTime Noon()
 TTileSettings Settings()
 {
     TTileSettings s;
-    s.PIN = QStringLiteral("101");
-    s.Department = QStringLiteral("ICU");
+    s.Station = std::make_shared<const TStationIdentity>(TStationIdentity{QStringLiteral("101"), QStringLiteral("ICU")});
     s.EchoQueue = QStringLiteral("/topic/echo");
     s.EchoMessage = QStringLiteral("echo");
     s.SoundAlarm = QStringLiteral("alarm.wav");

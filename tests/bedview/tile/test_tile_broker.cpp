@@ -63,7 +63,7 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     TStompParser parser({window, parserSettings, pictures, bus, log});
 
     TTileSettings settings = Settings();
-    settings.PIN = kPin;
+    settings.Station = std::make_shared<const TStationIdentity>(TStationIdentity{kPin, settings.Department()});
     settings.EchoQueue = dest.echo;
     Tdm_CommonData common;
     SendingPoster poster;

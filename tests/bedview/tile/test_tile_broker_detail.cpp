@@ -81,7 +81,7 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     TStompParser parser({window, parserSettings, pictures, bus, log});
 
     TTileSettings settings = Settings();
-    settings.PIN = kPin;
+    settings.Station = std::make_shared<const TStationIdentity>(TStationIdentity{kPin, settings.Department()});
     settings.EchoQueue = dest.echo;
     settings.DeviceDetailQueue = dest.deviceDetail;
     settings.ShowPatient = 0;
@@ -120,7 +120,7 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     TOutgoingRequest bedList;
     bedList.Topic = dest.echo;
     bedList.Body = settings.EchoMessage;
-    bedList.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department, false);
+    bedList.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department(), false);
     poster.Post(bedList, {});
     ASSERT_TRUE(pumpUntil([&] { return !tile.State().BedID().isEmpty(); }));
     EXPECT_EQ(tile.State().BedID(), wardBed.id);
