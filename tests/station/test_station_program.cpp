@@ -5,6 +5,7 @@
 // the broker restarted under a running station.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationWithWard.h"
 
 #include "bedview/tile/TileState.h"
 #include "broker/BrokerAddress.h"
@@ -147,17 +148,10 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
         SCOPED_TRACE(pin.isEmpty() ? "PIN from the server" : "PIN configured");
         TStationOptions options = Options();
         options.Pin = pin;
-        const TStationFolder folder(options);
-        const Scenario scenario(QStringLiteral("1 alarm bed=SYS-NET kind=comm_lost pins=listening\n"
-                                               "6 close id=SYS-NET\n"));
-        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"});
-        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-        RecordingPrompts prompts;
-        TStation station(folder, prompts);
-        TMainForm &form = station.Form();
-        form.show();
-        ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+        TStationWithWard ward(options, QStringLiteral("1 alarm bed=SYS-NET kind=comm_lost pins=listening\n"
+                                                      "6 close id=SYS-NET\n"));
+        ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+        TMainForm &form = ward.Form();
         const auto tilesShowing = [&](const std::function<bool(const TStompNotificationAlarmMessage &)> &aRow) {
             int count = 0;
             for (IStationTile *tile : form.Tiles())
@@ -165,16 +159,16 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
                     ++count;
             return count;
         };
-        ASSERT_TRUE(WaitFor([&] { return tilesShowing(IsOpenAlarm) == 4; }, 15000)) << sim.Log().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return tilesShowing(IsOpenAlarm) == 4; }, 15000)) << ward.Log().toStdString();
         EXPECT_TRUE(GetConfiguration().SoundON());
-        const QString stationPin = QRegularExpression("PIN=(\\d+)").match(folder.IniText()).captured(1);
-        const QStringList confirmations = LinesWith(sim.Log(), "RX technical confirmation");
+        const QString stationPin = QRegularExpression("PIN=(\\d+)").match(ward.Folder.IniText()).captured(1);
+        const QStringList confirmations = LinesWith(ward.Log(), "RX technical confirmation");
         EXPECT_EQ(confirmations.size(), 4) << "one per tile";
         for (const QString &line : confirmations)
             EXPECT_TRUE(line.contains("pager=" + stationPin)) << line.toStdString();
 
         const auto closed = [](const TStompNotificationAlarmMessage &aRow) { return IsAlarmClosed(aRow.Status()); };
-        ASSERT_TRUE(WaitFor([&] { return tilesShowing(closed) == 4; }, 15000)) << sim.Log().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return tilesShowing(closed) == 4; }, 15000)) << ward.Log().toStdString();
         EXPECT_FALSE(GetConfiguration().SoundON());
     }
 }
@@ -223,16 +217,12 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
 // it has ticked more than that many times (seconds).
 TEST(StationProgram, BedListIsAskedForAgainAfterTimerBedListTicks)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts, {}, [](TConfiguration &aConfiguration) { aConfiguration.fTimerBedList = 2; });
-    station.Form().show();
-    ASSERT_TRUE(Registered(station.Form())) << sim.Log().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX bed list").size() >= 5; }, 20000))
-        << sim.Log().toStdString();
-    const QStringList lists = LinesWith(sim.Log(), "RX bed list");
+    TStationWithWard ward(Options(), QString());
+    ASSERT_TRUE(ward.Start({}, [](TConfiguration &aConfiguration) { aConfiguration.fTimerBedList = 2; }))
+        << ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(ward.Log(), "RX bed list").size() >= 5; }, 20000))
+        << ward.Log().toStdString();
+    const QStringList lists = LinesWith(ward.Log(), "RX bed list");
     // The first is the start-up request; the refresh's count began before it.
     for (qsizetype i = 2; i < lists.size(); ++i)
         EXPECT_NEAR(double(LogLineTime(lists[i]) - LogLineTime(lists[i - 1])), 3000.0, 600.0) << i;

@@ -3,12 +3,10 @@
 // in charge leaves another bed's sounding; a dismissed help call stays on its
 // tile without a sound while a new call sounds; a station without its
 // supervisor still sounds its alarms.
-#include "station/StationHarness.h"
 #include "station/StationProbes.h"
-#include "station/StationTestSupport.h"
+#include "station/StationWithWard.h"
 
 #include "bedview/tile/frmBed.h"
-#include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
 #include "platform/audio/PulseTestEnv.h"
 #include "station/views/HeaderIcons.h"
@@ -22,30 +20,16 @@
 
 using namespace station_harness;
 using namespace station_probes;
-using station_test::Scenario;
 using station_test::WaitFor;
 
 namespace {
 
+// Station 7001 with the shipped row buttons.
 TStationOptions Options()
 {
-    TStationOptions options;
-    options.Host = halvora::test::brokerHost();
-    options.BrokerPort = halvora::test::brokerPort();
-    options.Pin = QStringLiteral("7001");
+    TStationOptions options = OnTestBroker(QStringLiteral("7001"));
     options.RowButtons = true;
     return options;
-}
-
-QStringList WardsimArguments(const TStationFolder &aFolder, const Scenario &aScenario)
-{
-    return aFolder.WardsimDestinations() + aScenario.Arguments()
-           + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"};
-}
-
-bool Registered(TMainForm &aForm)
-{
-    return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
 }
 
 void Pause(int aMs)
@@ -60,28 +44,21 @@ void Pause(int aMs)
 TEST(StationSound, TakingOneBedsAlarmInChargeLeavesTheOtherBedSounding)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    const TStationFolder folder(Options());
-    const Scenario scenario(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=TWO1 pins=7001\n"
-                                           "1 alarm bed=BED02 kind=hr_high id=TWO2 pins=7001\n"));
-    TWardsim sim(WardsimArguments(folder, scenario));
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    TStationWithWard ward(Options(), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=TWO1 pins=7001\n"
+                                                    "1 alarm bed=BED02 kind=hr_high id=TWO2 pins=7001\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
     ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") && FirstRow(form, "BED02"); }, 15000))
-        << sim.Log().toStdString();
+        << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor(OurStreamPlays, 6000));
 
-    ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
-    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01")->TakeCharge(); }, 15000)) << sim.Log().toStdString();
-    Pause(1500); // long past the stop of the one sound
-    EXPECT_TRUE(WaitFor(OurStreamPlays, 2000)) << "BED02's alarm is still open and heard";
-
-    ASSERT_TRUE(ClickRowButton(form, "BED02", "takecharge:"));
-    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED02")->TakeCharge(); }, 15000)) << sim.Log().toStdString();
-    EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 6000)) << "nothing open is left";
+    for (const char *bed : {"BED01", "BED02"}) {
+        ASSERT_TRUE(ClickRowButton(form, bed, "takecharge:")) << bed;
+        ASSERT_TRUE(WaitFor([&] { return FirstRow(form, bed)->TakeCharge(); }, 15000)) << ward.Log().toStdString();
+        Pause(1500); // long past the stop of the one sound
+        EXPECT_EQ(WaitFor(OurStreamPlays, 2000), QString(bed) == "BED01")
+            << "after " << bed << ": heard while an alarm is open, and only then";
+    }
 }
 
 // "Dismiss" silences the call for good: neither the other tiles asking again
@@ -90,24 +67,18 @@ TEST(StationSound, TakingOneBedsAlarmInChargeLeavesTheOtherBedSounding)
 TEST(StationSound, DismissedHelpCallStaysOnItsTileSilentAndANewCallSounds)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    const TStationFolder folder(Options());
-    const Scenario scenario(QStringLiteral("1 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"
-                                           "14 codeblue bed=BED03 pin=9002 user=\"Station 9002\"\n"));
-    TWardsim sim(WardsimArguments(folder, scenario));
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 15000)) << sim.Log().toStdString();
+    TStationWithWard ward(Options(), QStringLiteral("1 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"
+                                                    "14 codeblue bed=BED03 pin=9002 user=\"Station 9002\"\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 15000)) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor(OurStreamPlays, 6000)) << "the help call sounds";
 
     QTest::mouseClick(form.HelpPopups().HelpMePopups().front()->DismissButton(), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 3000)) << "dismiss stops the sound";
-    const qsizetype bedLists = LinesWith(sim.Log(), "RX bed list").size();
+    const qsizetype bedLists = LinesWith(ward.Log(), "RX bed list").size();
     QTest::mouseClick(form.HeaderIcons().imgRefresh, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX bed list").size() > bedLists; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(ward.Log(), "RX bed list").size() > bedLists; }, 5000));
     Pause(1500);
     EXPECT_FALSE(OurStreamPlays()) << "the refreshed headers ask for no sound for the dismissed call";
     const TStompNotificationAlarmMessage *call = FirstRow(form, "BED02");
@@ -116,7 +87,7 @@ TEST(StationSound, DismissedHelpCallStaysOnItsTileSilentAndANewCallSounds)
     EXPECT_FALSE(call->TakeCharge()) << "the call stays open on its tile";
     EXPECT_EQ(TileOf(form, "BED02")->State().HelpKind(), TBedTileState::hkHelpMe);
 
-    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << ward.Log().toStdString();
     EXPECT_TRUE(WaitFor(OurStreamPlays, 6000)) << "the new call sounds";
 }
 
@@ -124,18 +95,11 @@ TEST(StationSound, DismissedHelpCallStaysOnItsTileSilentAndANewCallSounds)
 TEST(StationSound, MissingSupervisorIsReportedAndAlarmsStillSound)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    const TStationFolder folder(Options());
-    ASSERT_TRUE(QFile::remove(folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName)));
-    const Scenario scenario(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=NOSUP1 pins=7001\n"));
-    TWardsim sim(WardsimArguments(folder, scenario));
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
-    EXPECT_EQ(prompts.Messages[0], folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName) + " not found");
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") != nullptr; }, 15000)) << sim.Log().toStdString();
+    TStationWithWard ward(Options(), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=NOSUP1 pins=7001\n"));
+    const QString supervisor = ward.Folder.Path() + QString::fromLatin1(TConfiguration::SupervisorName);
+    ASSERT_TRUE(QFile::remove(supervisor));
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    EXPECT_EQ(ward.Prompts.Messages, QStringList{supervisor + " not found"});
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(ward.Form(), "BED01") != nullptr; }, 15000)) << ward.Log().toStdString();
     EXPECT_TRUE(WaitFor(OurStreamPlays, 6000)) << "the alarm sounds";
 }

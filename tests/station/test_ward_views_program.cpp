@@ -3,6 +3,7 @@
 // and its in-charge notice, the pumps panel paging.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationWithWard.h"
 
 #include "bedview/markup/THTMListBox.h"
 #include "broker/BrokerAddress.h"
@@ -213,26 +214,21 @@ TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
 // alone outlast it; its return shows the whole grid.
 TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGrid)
 {
-    const TStationFolder folder(Options(6));
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
+    TStationWithWard ward(Options(6), QString(), 500);
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
     form.resize(1600, 900);
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 6; }, 5000));
     QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_TRUE(WaitFor([&] { return form.Grid().DetailSlot() >= 0; }, 2000));
 
-    sim.Signal(SIGUSR1);
+    ward.Sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
     EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
     EXPECT_EQ(form.Grid().DetailSlot(), -1);
 
-    sim.Signal(SIGUSR2);
+    ward.Sim.Signal(SIGUSR2);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
     EXPECT_TRUE(form.GridPanel()->isVisible());
     EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());

@@ -52,28 +52,39 @@ TEST(WardScenario, FaultsNameTheirLine)
     }
 }
 
+namespace {
+
+// A ward of three beds driven step by step.
+struct ScenarioRig {
+    WardState ward{WardOptions{.beds = 3}};
+    WardServer server{ward, {}};
+    ScenarioControl control;
+    QList<WardMessage> apply(const ScenarioStep &step) { return server.applyStep(step, &control); }
+};
+
+} // namespace
+
 TEST(WardScenario, StepsDriveTheServer)
 {
-    WardState ward(WardOptions{.beds = 3});
-    WardServer server(ward, {});
-    ScenarioControl control;
+    ScenarioRig rig;
+    ScenarioControl &control = rig.control;
     const auto steps = parseScenario(QStringLiteral("0 alarm bed=BED02 kind=comm_lost id=X1\n"
                                                     "1 status id=X1 code=2\n"
                                                     "2 codeblue bed=BED03 pin=9001\n"
                                                     "3 keepalive pause\n"
                                                     "4 alarm bed=BED77\n"));
-    auto alarm = server.applyStep(steps[0], &control);
+    auto alarm = rig.apply(steps[0]);
     ASSERT_EQ(alarm.size(), 1);
     const auto f = readFields(alarm[0].header("f"), 39);
     EXPECT_EQ(f[3], "BED02");
     EXPECT_EQ(f[28], "6");
     EXPECT_EQ(f[38], "X1");
-    const auto status = server.applyStep(steps[1], &control);
+    const auto status = rig.apply(steps[1]);
     EXPECT_EQ(readFields(status.value(0).header("f"), 4), (QStringList{"7", "", "X1", "2"}));
-    EXPECT_EQ(readFields(server.applyStep(steps[2], &control).value(0).header("f"), 1)[0], "14");
-    EXPECT_TRUE(server.applyStep(steps[3], &control).isEmpty());
+    EXPECT_EQ(readFields(rig.apply(steps[2]).value(0).header("f"), 1)[0], "14");
+    EXPECT_TRUE(rig.apply(steps[3]).isEmpty());
     EXPECT_TRUE(control.pauseKeepAlive);
-    EXPECT_THROW(server.applyStep(steps[4], &control), ScenarioError);
+    EXPECT_THROW(rig.apply(steps[4]), ScenarioError);
 }
 
 // "pins=listening" names the stations that have sent their version when the
@@ -81,15 +92,14 @@ TEST(WardScenario, StepsDriveTheServer)
 // "alert" are its name, as stations look them up.
 TEST(WardScenario, AlarmsAddressTheListeningStationsAndSystemAlarmsNameThemselves)
 {
-    WardState ward(WardOptions{.beds = 3});
-    WardServer server(ward, {});
-    ScenarioControl control;
+    ScenarioRig rig;
+    WardState &ward = rig.ward;
     const auto steps = parseScenario(QStringLiteral("0 alarm bed=BED01 id=P0 pins=listening\n"
                                                     "1 alarm bed=BED01 id=P1 pins=listening\n"
                                                     "2 alarm bed=BED02 id=P2 pins=7001,7009\n"
                                                     "3 alarm bed=SYS-NET kind=comm_lost id=ignored pins=listening\n"
                                                     "4 close id=SYS-NET\n"));
-    const auto pinsOf = [&](int aStep) { return readFields(server.applyStep(steps[aStep], &control).value(0).header("f"), 2)[1]; };
+    const auto pinsOf = [&](int aStep) { return readFields(rig.apply(steps[aStep]).value(0).header("f"), 2)[1]; };
     EXPECT_EQ(pinsOf(0), "") << "no station listens yet: for everyone";
     ward.registerStation("GUID-A", "ICU");
     ward.registerStation("GUID-B", "ICU");
@@ -98,13 +108,13 @@ TEST(WardScenario, AlarmsAddressTheListeningStationsAndSystemAlarmsNameThemselve
     ward.recordVersion("7002", "2.4.1", "HLV - [B]");
     EXPECT_EQ(pinsOf(2), "7001,7009") << "named PINs stay as written";
 
-    const auto system = server.applyStep(steps[3], &control);
+    const auto system = rig.apply(steps[3]);
     ASSERT_EQ(system.size(), 1);
     const auto f = readFields(system[0].header("f"), 39);
     EXPECT_EQ(f[1], "7001,7002");
     EXPECT_EQ(f[3], "SYS-NET");
     EXPECT_EQ(f[38], "SYS-NET");
-    const auto closed = server.applyStep(steps[4], &control);
+    const auto closed = rig.apply(steps[4]);
     ASSERT_EQ(closed.size(), 1);
     EXPECT_EQ(readFields(closed[0].header("f"), 4), (QStringList{"7", "7001,7002", "SYS-NET", "5"}));
     EXPECT_EQ(closed[0].header("alert"), "SYS-NET");

@@ -194,12 +194,19 @@ TEST_F(WardServerTest, LiveWardRaisesSilencesAndClosesAlarms)
     WardServerOptions busy;
     busy.liveAlarmsPerMinute = 60; // one per second
     WardServer live(ward, busy);
+    ward.recordVersion("7001", "2.4.1", "HLV - [DESK1]");
     QSet<QString> types;
+    QSet<QString> alarmPins;
     qint64 now = 1'000'000;
     for (int s = 0; s < 600; ++s, now += 1000)
-        for (const auto &m : live.liveTick(now))
-            types << readFields(m.header("f"), 1)[0];
+        for (const auto &m : live.liveTick(now)) {
+            const auto f = readFields(m.header("f"), 2);
+            types << f[0];
+            if (f[0] == "0")
+                alarmPins << f[1];
+        }
     EXPECT_TRUE(types.contains("0"));
+    EXPECT_EQ(alarmPins, (QSet<QString>{"", "7001"})) << "alarms for everyone and for the listening station";
     EXPECT_TRUE(types.contains("7"));
     EXPECT_TRUE(types.contains("3") || types.contains("14")) << "an occasional help-me from another station";
 }

@@ -330,7 +330,7 @@ TTileActions TBedTileState::CloseOldAlarms(const QDateTime &aNow)
 
 bool TBedTileState::HoldsOpenCall() const
 {
-    return std::any_of(FRows.begin(), FRows.end(), [](const auto &aRow) { return IsOpenAlarm(*aRow); });
+    return !RequestSoundIfOpen().empty();
 }
 
 void TBedTileState::DismissCall(const QString &aGuid)

@@ -104,6 +104,7 @@ public:
     // Asks for the sound of the most urgent call or alarm still open, if any:
     // run on every tile after the station's one sound was stopped.
     TTileActions RequestSoundIfOpen() const;
+    // Holds what asks to be heard: an open alarm, or an open call not dismissed.
     bool HoldsOpenCall() const;
     // The nurse dismissed a help call or code blue (by GUID) at the station:
     // its row stays, but it asks for no sound any more. Other calls do.

@@ -185,53 +185,49 @@ TEST(TileRules, WhatStaysOpenIsHeardAgainAfterAStop)
              t.OnStompCodeBlueAlarm(HelpCall("C1", "B1"), Noon());
          },
          {"play bluecode blue.wav"}},
-    };
-    for (const Case &c : cases) {
-        TBedTileState tile(Settings(), QStringLiteral("B1"));
-        c.fill(tile);
-        EXPECT_EQ(Describe(tile.RequestSoundIfOpen()), c.sound) << c.name;
-        EXPECT_EQ(tile.HoldsOpenCall(), !c.sound.isEmpty()) << c.name;
-    }
-}
-
-// A call dismissed at the station stays shown and open but asks for no sound
-// again, whatever draws the header anew; what else is open is heard instead,
-// and a new call sounds.
-TEST(TileRules, DismissedCallStaysShownAndAsksForNoSound)
-{
-    struct Case {
-        const char *name;
-        std::function<void(TBedTileState &)> fill;
-        QStringList sound; // asked for after the dismissal
-    } cases[] = {
-        {"call alone", [](TBedTileState &t) { t.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon()); }, {}},
-        {"call over an alarm",
+        // A call dismissed at the station asks for no sound any more.
+        {"dismissed call",
+         [](TBedTileState &t) {
+             t.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon());
+             t.DismissCall("G-H1");
+         },
+         {}},
+        {"dismissed call over an alarm",
          [](TBedTileState &t) {
              t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon());
              t.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon());
+             t.DismissCall("G-H1");
          },
          {"play alarm alarm.wav"}},
-        {"call beside a code blue",
+        {"dismissed call beside a code blue",
          [](TBedTileState &t) {
              t.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon());
              t.OnStompCodeBlueAlarm(HelpCall("C1", "B1"), Noon());
+             t.DismissCall("G-H1");
          },
          {"play bluecode blue.wav"}},
     };
     for (const Case &c : cases) {
         TBedTileState tile(Settings(), QStringLiteral("B1"));
         c.fill(tile);
-        tile.DismissCall(QStringLiteral("G-H1"));
         EXPECT_EQ(Describe(tile.RequestSoundIfOpen()), c.sound) << c.name;
+        EXPECT_EQ(tile.HoldsOpenCall(), !c.sound.isEmpty()) << c.name;
         EXPECT_EQ(Describe(tile.OnStompPagerList(QStringLiteral("Anna"))), c.sound) << c.name << ": header drawn again";
-        const int row = tile.FindAlarm(QStringLiteral("H1"));
-        ASSERT_GE(row, 0) << c.name;
-        EXPECT_TRUE(IsOpenAlarm(tile.Row(row))) << c.name;
-        EXPECT_NE(tile.HelpKind(), 0) << c.name;
-
-        const QStringList next = Describe(tile.OnStompHelpMeAlarm(HelpCall("H2", "B1"), Noon()));
-        EXPECT_EQ(next.value(0), "play help help.wav") << c.name << ": a new call";
     }
+}
+
+// A call dismissed at the station stays on its tile, open, while a new call
+// sounds (what it asks for otherwise is in the table above).
+TEST(TileRules, DismissedCallStaysOnItsTileAndANewCallSounds)
+{
+    TBedTileState tile(Settings(), QStringLiteral("B1"));
+    tile.OnStompHelpMeAlarm(HelpCall(QStringLiteral("H1"), QStringLiteral("B1")), Noon());
+    tile.DismissCall(QStringLiteral("G-H1"));
+    ASSERT_EQ(tile.RowCount(), 1);
+    EXPECT_TRUE(IsOpenAlarm(tile.Row(0)));
+    EXPECT_EQ(tile.Header().TileColor, "#020067");
+    EXPECT_EQ(Describe(tile.OnStompHelpMeAlarm(HelpCall(QStringLiteral("H2"), QStringLiteral("B1")), Noon())),
+              (QStringList{"play help help.wav", "helpme-received G-H2 help"}));
 }
 
 TEST(TileRules, HelpCallAloneKeepsTheTileDarkBlueAndPlaysItsSoundOnEveryHeader)
