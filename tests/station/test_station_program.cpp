@@ -162,8 +162,9 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
         ASSERT_TRUE(WaitFor([&] { return tilesShowing(IsOpenAlarm) == 4; }, 15000)) << ward.Log().toStdString();
         EXPECT_TRUE(GetConfiguration().SoundON());
         const QString stationPin = QRegularExpression("PIN=(\\d+)").match(ward.Folder.IniText()).captured(1);
+        EXPECT_TRUE(WaitFor([&] { return LinesWith(ward.Log(), "RX technical confirmation").size() == 4; }, 5000))
+            << "one per tile: " << ward.Log().toStdString();
         const QStringList confirmations = LinesWith(ward.Log(), "RX technical confirmation");
-        EXPECT_EQ(confirmations.size(), 4) << "one per tile";
         for (const QString &line : confirmations)
             EXPECT_TRUE(line.contains("pager=" + stationPin)) << line.toStdString();
 
