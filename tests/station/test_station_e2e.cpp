@@ -11,6 +11,7 @@
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
 #include "platform/audio/PulseTestEnv.h"
+#include "platform/audio/SoundServerProbe.h"
 #include "protocol/parser/uStompParser.h"
 #include "station/views/HelpMePopups.h"
 
@@ -256,13 +257,34 @@ namespace {
 // Whether the sound server has a stream of this process.
 bool OurStreamPlays()
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000))
-        return false;
-    return QString::fromUtf8(pactl.readAllStandardOutput())
-        .contains(QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid()));
+    return !halvora::test::OurStreams().isEmpty();
 }
+
+// Station A and the ward simulator, which plays aSteps once A listens.
+struct TScenarioStation {
+    explicit TScenarioStation(const QString &aSteps)
+        : Steps(aSteps),
+          Sim(Folder.WardsimDestinations() + Steps.Arguments()
+              + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "500"})
+    {
+    }
+    // The window shown and registered.
+    bool Start()
+    {
+        if (!Sim.WaitListening())
+            return false;
+        Station = std::make_unique<TStation>(Folder, Prompts);
+        Station->Form().show();
+        return Registered(Station->Form());
+    }
+    TMainForm &Form() { return Station->Form(); }
+
+    TStationFolder Folder{Options(kPinA)};
+    Scenario Steps;
+    TWardsim Sim;
+    RecordingPrompts Prompts;
+    std::unique_ptr<TStation> Station;
+};
 
 } // namespace
 
@@ -284,16 +306,10 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const TStationFolder folder(Options(kPinA));
-        const Scenario scenario(QString::fromLatin1(c.steps));
-        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "500"});
-        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-        RecordingPrompts prompts;
-        TStation station(folder, prompts);
-        TMainForm &form = station.Form();
-        form.show();
-        ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+        TScenarioStation a(QString::fromLatin1(c.steps));
+        TWardsim &sim = a.Sim;
+        ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
+        TMainForm &form = a.Form();
         EXPECT_FALSE(OurStreamPlays()) << "silent before any alarm";
 
         ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") != nullptr; }, 15000)) << sim.Log().toStdString();
@@ -312,6 +328,36 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
         ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
         EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 6000)) << "silent again: the one alarm was taken";
     }
+}
+
+// A Code Blue called from another station while an alarm tone plays: the
+// station's one sound turns to the code blue pattern at once, on a stream of
+// its own, and the tiles asking for the alarm again do not take it back.
+TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
+{
+    HALVORA_REQUIRE_SOUND_SERVER();
+    using halvora::test::OurStreams;
+    using halvora::test::ToneOfStream;
+    TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
+                                      "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"));
+    TWardsim &sim = a.Sim;
+    ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
+    TMainForm &form = a.Form();
+
+    QList<int> streams;
+    ASSERT_TRUE(WaitFor([&] { return (streams = OurStreams()).size() == 1; }, 15000)) << sim.Log().toStdString();
+    const int alarm = streams[0];
+    EXPECT_EQ(ToneOfStream(alarm), "alarm");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            streams = OurStreams();
+            return streams.size() == 1 && streams[0] != alarm;
+        },
+        15000))
+        << "the code blue takes over: " << sim.Log().toStdString();
+    EXPECT_EQ(ToneOfStream(streams[0]), "code_blue");
+    EXPECT_EQ(OurStreams(), streams) << "and goes on alone";
+    ASSERT_NE(FirstRow(form, "BED01"), nullptr) << "the alarm stays open, to be heard after the call";
 }
 
 // A program folder as the installation leaves it (the programs, the shipped
