@@ -282,8 +282,7 @@ TEST(StationAlarmList, APatientNameCannotMakeABedInAlarmLookQuiet)
             nullptr, bed, 1, common,
             TBedFrameServices{tile_test::Settings(), poster, sound, bus, [] { return tile_test::Noon(); },
                               [](const QString &, const QString &) {}, 0, {}, {}, {}});
-    auto patient = std::make_unique<TStompBedList>();
-    patient->SetBedName("B2");
+    auto patient = std::make_unique<TStompBedList>("ID-2", "B2");
     patient->SetPatientLastName("Doe|clBlack|clWhite");
     tiles["B2"]->OnStompBedList(std::move(patient));
     tiles["B2"]->OnStompNotificationAlarmMessage(tile_test::Alarm("A1", asHigh, "B2"));
