@@ -360,6 +360,34 @@ TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
     ASSERT_NE(FirstRow(form, "BED01"), nullptr) << "the alarm stays open, to be heard after the call";
 }
 
+// The lost connection outranks the alarm tone and is heard while it lasts:
+// the alarm closing meanwhile stops the station's one sound, and the lost
+// connection asks for it again with the tiles.
+TEST(StationEndToEnd, TheLostConnectionIsHeardUntilItEnds)
+{
+    HALVORA_REQUIRE_SOUND_SERVER();
+    using halvora::test::OurStreams;
+    TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"));
+    TWardsim &sim = a.Sim;
+    ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
+    TMainForm &form = a.Form();
+    QList<int> streams;
+    ASSERT_TRUE(WaitFor([&] { return (streams = OurStreams()).size() == 1; }, 15000)) << sim.Log().toStdString();
+    const int alarm = streams[0];
+
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return (streams = OurStreams()).size() == 1 && streams[0] != alarm; }, 5000))
+        << "the lost connection replaces the alarm tone";
+    const int lost = streams[0];
+    ASSERT_TRUE(WaitFor([&] { return !OurStreams().contains(lost); }, 20000)) << "the close stops it";
+    EXPECT_TRUE(WaitFor([] { return OurStreams().size() == 1; }, 5000)) << "and it is asked for again";
+    EXPECT_TRUE(form.ConnectionLost());
+    sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    EXPECT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 6000)) << "nothing open: silent";
+}
+
 // A program folder as the installation leaves it (the programs, the shipped
 // defaults and sounds, no halvora.ini): the first start copies the default
 // settings beside the program, asks for the server's address and the ward,
