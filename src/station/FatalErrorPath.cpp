@@ -122,7 +122,8 @@ const char *SignalName(int aSignal)
 pid_t BareFork()
 {
 #if defined(__linux__) && defined(SYS_clone)
-    return static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+    // Every argument as a long, as the kernel reads them: no new stack, no tids, no TLS.
+    return static_cast<pid_t>(::syscall(SYS_clone, long{SIGCHLD}, 0L, 0L, 0L, 0L));
 #else
     return ::fork();
 #endif

@@ -91,8 +91,7 @@ class SoundServiceOnTheServer : public halvora::test::ConfigFixture
 
 TEST_F(SoundServiceOnTheServer, CodeBlueReplacesTheAlarmToneAndLowerSoundsWait)
 {
-    using halvora::test::OurStreams;
-    using halvora::test::ToneOfStream;
+    using namespace halvora::test;
     HALVORA_REQUIRE_SOUND_SERVER();
     QDir().mkpath(exeDir + "sounds");
     for (const char *name : {"alarm.wav", "help.wav", "code_blue.wav", "disconnection.wav"})
@@ -101,27 +100,19 @@ TEST_F(SoundServiceOnTheServer, CodeBlueReplacesTheAlarmToneAndLowerSoundsWait)
     TConfigurationEnvironment environment = Environment();
     environment.player = std::make_unique<TQtSoundPlayer>();
     TConfiguration conf(std::move(environment));
-    const auto oneStream = [] {
-        QList<int> streams;
-        WaitFor([&] { return (streams = OurStreams()).size() == 1; }, 5000);
-        return streams.size() == 1 ? streams[0] : -1;
-    };
-
     conf.PlaySound(QString(), TSoundEvent::Alarm);
-    const int alarm = oneStream();
+    const int alarm = WaitForOurOneStream(5000);
     ASSERT_GE(alarm, 0);
     EXPECT_EQ(ToneOfStream(alarm), "alarm");
 
     conf.PlaySound(QString(), TSoundEvent::BlueCode);
-    ASSERT_TRUE(WaitFor([&] { return !OurStreams().contains(alarm); }, 5000)) << "the alarm tone ends";
-    const int blue = oneStream();
-    ASSERT_GE(blue, 0);
-    EXPECT_NE(blue, alarm);
+    const int blue = WaitForOurOneStream(5000, alarm);
+    ASSERT_GE(blue, 0) << "a stream of its own, the alarm tone's gone";
     EXPECT_EQ(ToneOfStream(blue), "code_blue");
 
     conf.PlaySound(QString(), TSoundEvent::Alarm);
     conf.PlaySound(QString(), TSoundEvent::Help);
-    halvora::test::RunEventsFor(300);
+    RunEventsFor(300);
     EXPECT_EQ(OurStreams(), QList<int>{blue}) << "the code blue goes on alone";
 
     conf.StopSound();

@@ -336,27 +336,20 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
 TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    using halvora::test::OurStreams;
-    using halvora::test::ToneOfStream;
+    using namespace halvora::test;
     TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
                                       "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"));
     TWardsim &sim = a.Sim;
     ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
     TMainForm &form = a.Form();
 
-    QList<int> streams;
-    ASSERT_TRUE(WaitFor([&] { return (streams = OurStreams()).size() == 1; }, 15000)) << sim.Log().toStdString();
-    const int alarm = streams[0];
+    const int alarm = WaitForOurOneStream(15000);
+    ASSERT_GE(alarm, 0) << sim.Log().toStdString();
     EXPECT_EQ(ToneOfStream(alarm), "alarm");
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            streams = OurStreams();
-            return streams.size() == 1 && streams[0] != alarm;
-        },
-        15000))
-        << "the code blue takes over: " << sim.Log().toStdString();
-    EXPECT_EQ(ToneOfStream(streams[0]), "code_blue");
-    EXPECT_EQ(OurStreams(), streams) << "and goes on alone";
+    const int blue = WaitForOurOneStream(15000, alarm);
+    ASSERT_GE(blue, 0) << "the code blue takes over: " << sim.Log().toStdString();
+    EXPECT_EQ(ToneOfStream(blue), "code_blue");
+    EXPECT_EQ(OurStreams(), QList<int>{blue}) << "and goes on alone";
     ASSERT_NE(FirstRow(form, "BED01"), nullptr) << "the alarm stays open, to be heard after the call";
 }
 
@@ -366,22 +359,19 @@ TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
 TEST(StationEndToEnd, TheLostConnectionIsHeardUntilItEnds)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    using halvora::test::OurStreams;
+    using namespace halvora::test;
     TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"));
     TWardsim &sim = a.Sim;
     ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
     TMainForm &form = a.Form();
-    QList<int> streams;
-    ASSERT_TRUE(WaitFor([&] { return (streams = OurStreams()).size() == 1; }, 15000)) << sim.Log().toStdString();
-    const int alarm = streams[0];
+    const int alarm = WaitForOurOneStream(15000);
+    ASSERT_GE(alarm, 0) << sim.Log().toStdString();
 
     sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
-    ASSERT_TRUE(WaitFor([&] { return (streams = OurStreams()).size() == 1 && streams[0] != alarm; }, 5000))
-        << "the lost connection replaces the alarm tone";
-    const int lost = streams[0];
-    ASSERT_TRUE(WaitFor([&] { return !OurStreams().contains(lost); }, 20000)) << "the close stops it";
-    EXPECT_TRUE(WaitFor([] { return OurStreams().size() == 1; }, 5000)) << "and it is asked for again";
+    const int lost = WaitForOurOneStream(5000, alarm);
+    ASSERT_GE(lost, 0) << "the lost connection replaces the alarm tone";
+    EXPECT_GE(WaitForOurOneStream(25000, lost), 0) << "the close stops it, and it is asked for again";
     EXPECT_TRUE(form.ConnectionLost());
     sim.Signal(SIGUSR2);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));

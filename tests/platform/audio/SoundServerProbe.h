@@ -39,6 +39,21 @@ inline QList<int> OurStreams()
     return streams;
 }
 
+// Waits until this process has exactly one stream and it is not aOther (a
+// sound that just ended); its index, or -1 after aMs.
+inline int WaitForOurOneStream(int aMs, int aOther = -1)
+{
+    QDeadlineTimer deadline(aMs);
+    for (;;) {
+        const QList<int> streams = OurStreams();
+        if (streams.size() == 1 && streams[0] != aOther)
+            return streams[0];
+        if (deadline.hasExpired())
+            return -1;
+        RunEventsFor(20);
+    }
+}
+
 // Power of one frequency in 16-bit mono samples (Goertzel).
 inline double PowerAt(const QByteArray &aSamples, double aFrequency, int aRate)
 {
