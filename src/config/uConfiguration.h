@@ -21,6 +21,11 @@
 // configured file is not set or cannot be played.
 enum class TSoundEvent { Alarm, Help, BlueCode, Disconnection };
 
+// Whether a sound asked for replaces the one that plays: a Code Blue goes
+// before a Help-Me call, that before the lost connection, that before an
+// alarm. An equal or lower one leaves the playing sound alone.
+bool SoundOutranks(TSoundEvent aAsked, TSoundEvent aPlaying);
+
 class TConfiguration
 {
 public:
@@ -56,7 +61,8 @@ public:
     void PurgeOldLogs();
 
     // --- services -------------------------------------------------------------
-    // `ASoundFileName` is the event's configured file (fSoundAlarm ...).
+    // `ASoundFileName` is the event's configured file (fSoundAlarm ...). It
+    // starts unless a sound plays that it does not outrank (SoundOutranks).
     void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent);
     void StopSound();
     void UnmuteEndpoint();
@@ -250,6 +256,7 @@ private:
     QSet<QString> fUnreadableSecrets;
     bool fLastCryptFailed = false;
     bool fSoundON = false;
+    TSoundEvent fPlayingEvent = TSoundEvent::Alarm; // the last one started
     bool FSoundSetting = true;
     bool fUnreadableReported = false;
 };

@@ -23,11 +23,28 @@ constexpr const char *LineEnd = "\n";
 
 } // namespace
 
+bool SoundOutranks(TSoundEvent aAsked, TSoundEvent aPlaying)
+{
+    const auto rank = [](TSoundEvent aEvent) {
+        switch (aEvent) {
+        case TSoundEvent::BlueCode: return 3;
+        case TSoundEvent::Help: return 2;
+        case TSoundEvent::Disconnection: return 1;
+        case TSoundEvent::Alarm: return 0;
+        }
+        return 0;
+    };
+    return rank(aAsked) > rank(aPlaying);
+}
+
 void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent)
 {
-    if (!fSoundActive || fSoundON)
+    if (!fSoundActive || (fSoundON && !SoundOutranks(aEvent, fPlayingEvent)))
         return;
+    if (fSoundON)
+        fEnv.player->Stop();
     fSoundON = true;
+    fPlayingEvent = aEvent;
     if (fRemoveMute)
         UnmuteEndpoint();
     if (fVolumeSound > 0)

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +115,20 @@ const char *SignalName(int aSignal)
     }
 }
 
+// fork() runs the atfork handlers and takes the allocator's locks first; a
+// crash inside the allocator holds them already, so fork() would wait for
+// ever and no restart would come. The bare system call takes no lock, and the
+// child only execs.
+pid_t BareFork()
+{
+#if defined(__linux__) && defined(SYS_clone)
+    // Every argument as a long, as the kernel reads them: no new stack, no tids, no TLS.
+    return static_cast<pid_t>(::syscall(SYS_clone, long{SIGCHLD}, 0L, 0L, 0L, 0L));
+#else
+    return ::fork();
+#endif
+}
+
 void OnFatalSignal(int aSignal)
 {
     const int savedErrno = errno;
@@ -150,7 +165,7 @@ void OnFatalSignal(int aSignal)
             ::close(fd);
         }
 
-        const pid_t child = ::fork();
+        const pid_t child = BareFork();
         if (child == 0) {
             sigset_t all;
             sigemptyset(&all);
@@ -164,6 +179,24 @@ void OnFatalSignal(int aSignal)
     // SA_RESETHAND restored the default action: end as the signal would.
     ::raise(aSignal);
 }
+
+// Objects of thread storage are destroyed first when exit() runs on their
+// thread, before those of static storage and the atexit functions.
+class TExitGuard {
+public:
+    TExitGuard() = default;
+    TExitGuard(const TExitGuard &) = delete;
+    TExitGuard &operator=(const TExitGuard &) = delete;
+    ~TExitGuard()
+    {
+        if (!Armed)
+            return;
+        if (!gLogFolderText.isEmpty())
+            TFatalErrorPath::WriteFatalLine(QStringLiteral("Unexpected exit while running (display lost?)"));
+        ::_exit(1);
+    }
+    bool Armed = false;
+};
 
 void StartDetached(const TSupervisorCall &aCall)
 {
@@ -256,4 +289,10 @@ std::function<void(const TSupervisorCall &)> &TFatalErrorPath::StartSupervisor()
 {
     static std::function<void(const TSupervisorCall &)> start = StartDetached;
     return start;
+}
+
+void TFatalErrorPath::GuardUnexpectedExit(bool aArmed)
+{
+    thread_local TExitGuard guard;
+    guard.Armed = aArmed;
 }

@@ -36,6 +36,13 @@ public:
     // restart mode, then the signal's default action.
     static void InstallSignalHandlers();
 
+    // While armed, an exit() called on this thread (Qt's display plugin calls
+    // it when the X server goes away) writes a fatal-error log line and ends
+    // the process at once with code 1, before any exit handler frees what the
+    // window and the station's threads still use. The application object arms
+    // it for its lifetime, so a return from main() passes.
+    static void GuardUnexpectedExit(bool aArmed);
+
     // Starts the supervisor (tests replace it).
     static std::function<void(const TSupervisorCall &)> &StartSupervisor();
 };

@@ -4,7 +4,15 @@
 
 #include <exception>
 
-THalvoraApplication::THalvoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+THalvoraApplication::THalvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    TFatalErrorPath::GuardUnexpectedExit(true);
+}
+
+THalvoraApplication::~THalvoraApplication()
+{
+    TFatalErrorPath::GuardUnexpectedExit(false);
+}
 
 bool THalvoraApplication::notify(QObject *aReceiver, QEvent *aEvent)
 {

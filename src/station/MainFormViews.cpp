@@ -252,6 +252,11 @@ void TMainForm::WireTile(QWidget *aTile)
 
 void TMainForm::RequestSoundOnAllTiles()
 {
+    // The lost connection is still open too; the higher sound of the two wins.
+    if (FWasNotConnected) {
+        TConfiguration &conf = Conf();
+        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+    }
     for (int slot = 0; slot < FGrid->TotalBeds(); ++slot)
         if (TBedFrame *frame = Frame(slot))
             frame->RequestSoundIfOpen();

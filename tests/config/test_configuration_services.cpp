@@ -45,6 +45,43 @@ TEST_F(ServicesTest, ASoundPlaysUntilStoppedAndIsNotReplacedMeanwhile)
     EXPECT_EQ(player->played, QStringList({sound("a.wav"), sound("b.wav")}));
 }
 
+TEST_F(ServicesTest, ASoundThatOutranksThePlayingOneReplacesIt)
+{
+    using E = TSoundEvent;
+    const struct {
+        const char *name;
+        std::vector<E> asked; // in this order, with no stop between them
+        QStringList played;   // built-in tones, by event
+    } cases[] = {
+        {"code blue over an alarm", {E::Alarm, E::BlueCode}, {"alarm", "code_blue"}},
+        {"help over an alarm", {E::Alarm, E::Help}, {"alarm", "help"}},
+        {"lost connection over an alarm", {E::Alarm, E::Disconnection}, {"alarm", "disconnection"}},
+        {"code blue over help", {E::Help, E::BlueCode}, {"help", "code_blue"}},
+        {"help over the lost connection", {E::Disconnection, E::Help}, {"disconnection", "help"}},
+        {"climbing one by one", {E::Alarm, E::Disconnection, E::Help, E::BlueCode},
+         {"alarm", "disconnection", "help", "code_blue"}},
+        {"an alarm leaves code blue", {E::BlueCode, E::Alarm, E::Help, E::Disconnection}, {"code_blue"}},
+        {"an alarm leaves the lost connection", {E::Disconnection, E::Alarm}, {"disconnection"}},
+        {"equal leaves the first", {E::Help, E::Help, E::Alarm, E::Alarm}, {"help"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto conf = MakeWithSound("SOUND_ALARM=\nSOUND_HELP=\n");
+        for (const E event : c.asked)
+            conf->PlaySound(QString(), event);
+        QStringList expected;
+        for (const QString &name : c.played)
+            expected << exeDir + "sounds" + QDir::separator() + name + ".wav";
+        EXPECT_EQ(player->played, expected);
+        EXPECT_EQ(player->stops, int(c.played.size()) - 1) << "each replaced sound was stopped first";
+        EXPECT_TRUE(player->playing);
+        conf->StopSound();
+        conf->PlaySound(QString(), E::Alarm);
+        EXPECT_EQ(player->played.last(), exeDir + "sounds" + QDir::separator() + "alarm.wav")
+            << "after a stop the next sound starts, whatever its rank";
+    }
+}
+
 TEST_F(ServicesTest, SoundOffMeansNothingStarts)
 {
     auto conf = MakeWithSound("SOUND_ACTIVE=0\n");

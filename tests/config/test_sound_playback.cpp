@@ -1,11 +1,13 @@
 // The shipped sounds, played for real into the private PulseAudio null sink.
+#include "ConfigTestSupport.h"
+
 #include "config/QtSoundPlayer.h"
 #include "platform/audio/PulseTestEnv.h"
+#include "platform/audio/SoundServerProbe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -50,18 +52,6 @@ WavFacts ReadWav(const QString &name)
     return w;
 }
 
-// Whether the sound server has a stream of this process.
-bool OurStreamPlays()
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
-    if (!pactl.waitForFinished(5000))
-        return false;
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    return QString::fromUtf8(pactl.readAllStandardOutput())
-        .contains(QStringLiteral("application.process.id = \"%1\"").arg(pid));
-}
-
 } // namespace
 
 TEST(ShippedSounds, ArePcmWavFilesThatLoopWithoutAClick)
@@ -86,8 +76,45 @@ TEST(QtSoundPlayer, PlaysTheAlarmLoopingIntoTheNullSinkUntilStopped)
     ASSERT_TRUE(player.PlayLooping(QStringLiteral(HALVORA_RESOURCES "/sounds/alarm.wav")));
     EXPECT_TRUE(WaitFor([&] { return player.IsPlaying(); }, 5000));
     // The sound server sees a stream from this process while it plays.
-    EXPECT_TRUE(WaitFor([] { return OurStreamPlays(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return !halvora::test::OurStreams().isEmpty(); }, 5000));
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
-    EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return halvora::test::OurStreams().isEmpty(); }, 5000));
+}
+
+// The station's one sound service on the real sound server: a Code Blue
+// replaces the alarm tone (a new stream, and the code blue pattern on it);
+// an alarm or a Help-Me call asked for meanwhile leaves it playing.
+class SoundServiceOnTheServer : public halvora::test::ConfigFixture
+{
+};
+
+TEST_F(SoundServiceOnTheServer, CodeBlueReplacesTheAlarmToneAndLowerSoundsWait)
+{
+    using namespace halvora::test;
+    HALVORA_REQUIRE_SOUND_SERVER();
+    QDir().mkpath(exeDir + "sounds");
+    for (const char *name : {"alarm.wav", "help.wav", "code_blue.wav", "disconnection.wav"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HALVORA_RESOURCES "/sounds/") + name, exeDir + "sounds/" + name));
+    WriteIni("[LAYOUT_1]\nSOUND_ACTIVE=1\n");
+    TConfigurationEnvironment environment = Environment();
+    environment.player = std::make_unique<TQtSoundPlayer>();
+    TConfiguration conf(std::move(environment));
+    conf.PlaySound(QString(), TSoundEvent::Alarm);
+    const int alarm = WaitForOurOneStream(5000);
+    ASSERT_GE(alarm, 0);
+    EXPECT_EQ(ToneOfStream(alarm), "alarm");
+
+    conf.PlaySound(QString(), TSoundEvent::BlueCode);
+    const int blue = WaitForOurOneStream(5000, alarm);
+    ASSERT_GE(blue, 0) << "a stream of its own, the alarm tone's gone";
+    EXPECT_EQ(ToneOfStream(blue), "code_blue");
+
+    conf.PlaySound(QString(), TSoundEvent::Alarm);
+    conf.PlaySound(QString(), TSoundEvent::Help);
+    RunEventsFor(300);
+    EXPECT_EQ(OurStreams(), QList<int>{blue}) << "the code blue goes on alone";
+
+    conf.StopSound();
+    EXPECT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 5000));
 }

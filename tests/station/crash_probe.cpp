@@ -1,5 +1,5 @@
 // A station process that fails on purpose, for the fatal-error path tests:
-// crash_probe FOLDER exception|segv|abort [FIRST_ARGUMENT]
+// crash_probe FOLDER exception|segv|abort|heap [FIRST_ARGUMENT]
 // The configuration lives in FOLDER, as the station's would beside its
 // program; the supervisor there is the test's stand-in.
 #include "config/uConfiguration.h"
@@ -10,12 +10,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: crash_probe FOLDER exception|segv|abort [FIRST_ARGUMENT]\n");
+        std::fprintf(stderr, "usage: crash_probe FOLDER exception|segv|abort|heap [FIRST_ARGUMENT]\n");
         return 2;
     }
     THalvoraApplication app(argc, argv);
@@ -41,6 +43,18 @@ int main(int argc, char *argv[])
         }
         if (mode == u"abort")
             std::abort();
+        if (mode == u"heap") {
+            // A chunk too big for the per-thread caches, freed twice: the
+            // allocator finds the corruption while it holds its arena lock
+            // and aborts from there. It takes that lock only once the
+            // process has had a second thread, as the station always has.
+            std::thread([] {}).join();
+            void *volatile chunk = std::malloc(4096);
+            void *volatile neighbour = std::malloc(4096); // keeps the chunk off the top of the heap
+            std::free(chunk);
+            std::free(chunk);
+            std::free(neighbour);
+        }
     });
     return app.exec();
 }

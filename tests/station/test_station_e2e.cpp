@@ -11,6 +11,7 @@
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
 #include "platform/audio/PulseTestEnv.h"
+#include "platform/audio/SoundServerProbe.h"
 #include "protocol/parser/uStompParser.h"
 #include "station/views/HelpMePopups.h"
 
@@ -218,6 +219,42 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
     }
 }
 
+namespace {
+
+// Whether the sound server has a stream of this process.
+bool OurStreamPlays()
+{
+    return !halvora::test::OurStreams().isEmpty();
+}
+
+// Station A and the ward simulator, which plays aSteps once A listens.
+struct TScenarioStation {
+    explicit TScenarioStation(const QString &aSteps)
+        : Steps(aSteps),
+          Sim(Folder.WardsimDestinations() + Steps.Arguments()
+              + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "500"})
+    {
+    }
+    // The window shown and registered.
+    bool Start()
+    {
+        if (!Sim.WaitListening())
+            return false;
+        Station = std::make_unique<TStation>(Folder, Prompts);
+        Station->Form().show();
+        return Registered(Station->Form());
+    }
+    TMainForm &Form() { return Station->Form(); }
+
+    TStationFolder Folder{Options(kPinA)};
+    Scenario Steps;
+    TWardsim Sim;
+    RecordingPrompts Prompts;
+    std::unique_ptr<TStation> Station;
+};
+
+} // namespace
+
 // The station's sound on the real sound server: an alarm starts a stream,
 // its silencing ends it (the nurse's take-charge, or the server closing the
 // alarm); a lost connection plays the disconnection sound until the
@@ -236,16 +273,10 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const TStationFolder folder(Options(kPinA));
-        const Scenario scenario(QString::fromLatin1(c.steps));
-        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "500"});
-        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-        RecordingPrompts prompts;
-        TStation station(folder, prompts);
-        TMainForm &form = station.Form();
-        form.show();
-        ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+        TScenarioStation a(QString::fromLatin1(c.steps));
+        TWardsim &sim = a.Sim;
+        ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
+        TMainForm &form = a.Form();
         EXPECT_FALSE(OurStreamPlays()) << "silent before any alarm";
 
         ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") != nullptr; }, 15000)) << sim.Log().toStdString();
@@ -264,6 +295,54 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
         ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
         EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 6000)) << "silent again: the one alarm was taken";
     }
+}
+
+// A Code Blue called from another station while an alarm tone plays: the
+// station's one sound turns to the code blue pattern at once, on a stream of
+// its own, and the tiles asking for the alarm again do not take it back.
+TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
+{
+    HALVORA_REQUIRE_SOUND_SERVER();
+    using namespace halvora::test;
+    TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
+                                      "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"));
+    TWardsim &sim = a.Sim;
+    ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
+    TMainForm &form = a.Form();
+
+    const int alarm = WaitForOurOneStream(15000);
+    ASSERT_GE(alarm, 0) << sim.Log().toStdString();
+    EXPECT_EQ(ToneOfStream(alarm), "alarm");
+    const int blue = WaitForOurOneStream(15000, alarm);
+    ASSERT_GE(blue, 0) << "the code blue takes over: " << sim.Log().toStdString();
+    EXPECT_EQ(ToneOfStream(blue), "code_blue");
+    EXPECT_EQ(OurStreams(), QList<int>{blue}) << "and goes on alone";
+    ASSERT_NE(FirstRow(form, "BED01"), nullptr) << "the alarm stays open, to be heard after the call";
+}
+
+// The lost connection outranks the alarm tone and is heard while it lasts:
+// the alarm closing meanwhile stops the station's one sound, and the lost
+// connection asks for it again with the tiles.
+TEST(StationEndToEnd, TheLostConnectionIsHeardUntilItEnds)
+{
+    HALVORA_REQUIRE_SOUND_SERVER();
+    using namespace halvora::test;
+    TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"));
+    TWardsim &sim = a.Sim;
+    ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
+    TMainForm &form = a.Form();
+    const int alarm = WaitForOurOneStream(15000);
+    ASSERT_GE(alarm, 0) << sim.Log().toStdString();
+
+    sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    const int lost = WaitForOurOneStream(5000, alarm);
+    ASSERT_GE(lost, 0) << "the lost connection replaces the alarm tone";
+    EXPECT_GE(WaitForOurOneStream(25000, lost), 0) << "the close stops it, and it is asked for again";
+    EXPECT_TRUE(form.ConnectionLost());
+    sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    EXPECT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 6000)) << "nothing open: silent";
 }
 
 // A program folder as the installation leaves it (the programs, the shipped

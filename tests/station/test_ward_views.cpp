@@ -7,7 +7,12 @@
 #include "station/views/PumpsPanel.h"
 #include "station/views/SilenceControl.h"
 #include "station/views/StationAlarmList.h"
+#include "TileTestKit.h"
+#include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
+#include "bedview/markup/uCommonData.h"
+#include "bedview/tile/frmBed.h"
+#include "protocol/uMessaging.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -247,6 +252,52 @@ TEST(StationAlarmList, RefillsOnlyOnChangeAndSortsTheLatestAlarmOnTop)
     EXPECT_EQ(order, QStringList({"B", "C", "A", "D"}));
     EXPECT_TRUE(box.itemText(0).contains("clYellow"));
     EXPECT_EQ(list.EntryAt(0)->Bed(), "B");
+}
+
+namespace {
+
+struct NoRequests final : IRequestPoster {
+    void Post(TOutgoingRequest, TRequestDone) override {}
+};
+
+struct NoSound final : ITileSound {
+    void PlaySound(const QString &, TSoundEvent) override {}
+    void StopSound() override {}
+};
+
+} // namespace
+
+// The summary travels from a real tile's header hint to the list: a patient
+// name holding "|" and colour names would otherwise shift the fields and show
+// a bed in alarm as a quiet one.
+TEST(StationAlarmList, APatientNameCannotMakeABedInAlarmLookQuiet)
+{
+    Tdm_CommonData common;
+    NoRequests poster;
+    NoSound sound;
+    TMessageManager bus;
+    std::map<QString, std::unique_ptr<TBedFrame>> tiles;
+    for (const QString bed : {"B1", "B2"})
+        tiles[bed] = std::make_unique<TBedFrame>(
+            nullptr, bed, 1, common,
+            TBedFrameServices{tile_test::Settings(), poster, sound, bus, [] { return tile_test::Noon(); },
+                              [](const QString &, const QString &) {}, 0, {}, {}, {}});
+    auto patient = std::make_unique<TStompBedList>("ID-2", "B2");
+    patient->SetPatientLastName("Doe|clBlack|clWhite");
+    tiles["B2"]->OnStompBedList(std::move(patient));
+    tiles["B2"]->OnStompNotificationAlarmMessage(tile_test::Alarm("A1", asHigh, "B2"));
+
+    THTMListBox box;
+    TStationAlarmList list(box, "%BEDNAME% %PATIENT%", 0, [&tiles](const QString &aBed) -> std::optional<QString> {
+        return tiles.at(aBed)->HTMLHeader()->Hint();
+    });
+    const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0));
+    list.FillBedListBox({"B1", "B2"}, t0);
+    list.UpdateBedListBox(true, false, t0.addSecs(1));
+    ASSERT_EQ(list.EntryAt(0)->Bed(), "B2") << "the bed in alarm leads";
+    EXPECT_FALSE(list.EntryAt(0)->Quiet());
+    EXPECT_TRUE(list.EntryAt(0)->Html().contains("Doe|clBlack|clWhite")) << list.EntryAt(0)->Html().toStdString();
+    EXPECT_TRUE(list.EntryAt(1)->Quiet());
 }
 
 namespace {

@@ -6,9 +6,12 @@
 
 namespace {
 
-bool BreaksHeader(QChar aChar)
+// A header would read a backslash as an escape, a line break as its end and
+// a NUL as the frame's; the server's lists (and the tile's hint) are "|"
+// separated, so a "|" would shift every field after it.
+bool CannotTravel(QChar aChar)
 {
-    return aChar == u'\\' || aChar == u'\n' || aChar == u'\r' || aChar == QChar(0);
+    return aChar == u'\\' || aChar == u'|' || aChar == u'\n' || aChar == u'\r' || aChar == QChar(0);
 }
 
 } // namespace
@@ -24,8 +27,8 @@ QString PatientEditError(const TPatientEdit &aEdit, const TTileSettings &aSettin
                                                              {QStringLiteral("First name"), aEdit.FirstName},
                                                              {QStringLiteral("Notes"), aEdit.Notes}}};
     for (const auto &[name, value] : fields)
-        if (std::any_of(value.begin(), value.end(), BreaksHeader))
-            return name + QStringLiteral(": backslashes and line breaks cannot be sent to the server");
+        if (std::any_of(value.begin(), value.end(), CannotTravel))
+            return name + QStringLiteral(": backslashes, \"|\" and line breaks cannot be sent to the server");
     if (aEdit.Notes.size() > kPatientNotesMaxLength)
         return QStringLiteral("Notes: at most %1 characters").arg(kPatientNotesMaxLength);
     return {};

@@ -24,7 +24,8 @@ constexpr int kPatientNotesMaxLength = 100;
 // Why the editor's values cannot be sent, or empty when they can. Header
 // values travel unescaped and the broker reads a backslash as the start of
 // an escape, a line break as the end of the header and a NUL as the end of
-// the frame, so such characters are refused rather than mangled.
+// the frame; the server sends the values back in "|"-separated lists. Such
+// characters are refused rather than mangled.
 QString PatientEditError(const TPatientEdit &aEdit, const TTileSettings &aSettings);
 
 // The notes as typed, without line breaks and cut to the length the server keeps.

@@ -1,5 +1,6 @@
 #include "bedview/tile/TileRender.h"
 
+#include "bedview/markup/HintFields.h"
 #include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/model/uClasses.h"
@@ -51,10 +52,9 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
 
     TBedHeaderView view;
     if (a.HelpText.size() >= 2)
-        view.Hint = a.HelpText + u'|' + a.StatusPicture + u'|' + patient + QStringLiteral("|||");
+        view.Hint = JoinHintFields({a.HelpText, a.StatusPicture, patient, {}, {}});
     else
-        view.Hint = a.Picture + u'|' + a.StatusPicture + u'|' + patient + u'|' + a.Background + u'|'
-                    + a.TextColor + u'|';
+        view.Hint = JoinHintFields({a.Picture, a.StatusPicture, patient, a.Background, a.TextColor});
 
     QString nurse;
     QString nurseColor;

@@ -40,7 +40,8 @@ struct TBedHeaderView {
     QString HeaderHtml; // HTMLHeader
     QString ImageHtml;  // HTMLImage
     bool ImageVisible = false;
-    // "S|T|P|B|F|" or, with a help text, "H|T|P|||": read by the bed list.
+    // "S|T|P|B|F|" or, with a help text, "H|T|P|||" (JoinHintFields): read
+    // by the bed list.
     QString Hint;
 };
 

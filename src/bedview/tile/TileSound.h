@@ -8,7 +8,7 @@
 class ITileSound {
 public:
     virtual ~ITileSound() = default;
-    // Starts the looping sound unless one is already playing.
+    // Starts the looping sound unless one that it does not outrank plays.
     // The event picks the built-in fallback when the file setting is empty.
     virtual void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) = 0;
     virtual void StopSound() = 0;

@@ -1,12 +1,13 @@
 #include "station/views/BedListRules.h"
 
+#include "bedview/markup/HintFields.h"
 #include "bedview/markup/MarkupEscape.h"
 
 #include <algorithm>
 
 TTileSummary TTileSummary::Parse(const QString &aHint)
 {
-    const QStringList f = aHint.split(u'|');
+    const QStringList f = SplitHintFields(aHint);
     auto field = [&f](int i) { return i < f.size() ? f[i] : QString(); };
     return {field(0), field(1), field(2), field(3), field(4)};
 }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-// The five fields a tile keeps in its header hint, each followed by "|".
+// The five fields a tile keeps in its header hint (JoinHintFields).
 struct TTileSummary {
     QString Severity, BedStatus, Patient, Background, FontColour;
     static TTileSummary Parse(const QString &aHint);

@@ -24,6 +24,8 @@ TEST(TileDetail, PatientValuesThatCannotTravelInAHeaderAreRefused)
         {"notes at the limit", {"P-4", "", "", QString(100, u'x')}, ""},
         {"no id", {"", "Rossi", "Anna", ""}, "PatientID is required"},
         {"backslash in a name", {"P-5", QStringLiteral("Müller\\Jürgen"), "", ""}, "Last name:"},
+        {"bar in a name", {"P-5", "Doe|clBlack|clWhite", "", ""}, "Last name:"},
+        {"bar in the id", {"P|5", "", "", ""}, "Patient ID:"},
         {"line break in notes", {"P-6", "", "", "a\nb"}, "Notes:"},
         {"carriage return in the id", {"P-7\r", "", "", ""}, "Patient ID:"},
         {"NUL in a first name", {"P-8", "", "An" + nul + "na", ""}, "First name:"},
