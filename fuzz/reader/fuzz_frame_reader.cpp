@@ -1,20 +1,24 @@
-// libFuzzer target: raw bytes through the session's frame reader, split into
-// reads of fuzzer-chosen sizes. However the stream is split, the reader must
-// give the same frames and errors, in the same order, as when it arrives in
-// one read; "no frame" must mean that more bytes are needed; every frame must
-// be well formed; and taken bytes may be held only up to the larger of 64 KiB
-// and the pending ones.
+// libFuzzer target: raw bytes through the session's frame reader. However
+// the stream is split into reads, the reader must give the same frames and
+// dropped frames, in the same order, as when it arrives in one read; "no
+// frame" must mean that more bytes are needed; every frame must be well
+// formed and within the frame limit; after the frames are taken, fewer bytes
+// than the limit stay pending; and taken bytes may be held only up to the
+// larger of 64 KiB and the pending ones.
 //
-// Input: byte 0 picks how many split sizes follow (1 to 8), byte 1 how often
-// the stream is repeated (a power of two up to 4096, to pass the compaction
-// threshold; at most 256 KiB in all), then the split sizes (0 reads
-// everything that is left), then the stream.
+// Input: byte 0 picks the frame limit (low two bits) and how many split
+// sizes follow (1 to 8), byte 1 whether the stream is also read repeated
+// past the compaction threshold (one input in sixteen) and in which large read
+// size, then the split sizes (0 reads everything that is left), then the
+// stream. Each input is read whole, in the chosen sizes and a byte at a
+// time; a repeated one whole and in the large size.
 
 #include "transport/StompFrameReader.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +30,8 @@
 namespace {
 
 constexpr qsizetype kCompactAbove = 64 * 1024;
+constexpr std::size_t kRepeatedBytes = 68 * 1024;
+constexpr std::array<qint64, 4> kLimits{64, 300, 4096, kStompDefaultMaxFrameBytes};
 
 [[noreturn]] void Fail(const char *aWhat, const std::string &aDetail = {})
 {
@@ -33,7 +39,8 @@ constexpr qsizetype kCompactAbove = 64 * 1024;
     std::abort();
 }
 
-void CheckWellFormed(const IStompFrame &aFrame)
+// The frame as text, once checked.
+std::string CheckWellFormed(const IStompFrame &aFrame, qint64 aLimit)
 {
     const QString command = aFrame.Command();
     if (command.isEmpty() || command.contains(u'\n') || command.contains(QChar(0)))
@@ -41,47 +48,98 @@ void CheckWellFormed(const IStompFrame &aFrame)
     const IStompHeaders &headers = *aFrame.Headers();
     for (int i = 0; i < headers.Count(); ++i) {
         const TKeyValue h = headers.GetAt(i);
-        if (h.Key.contains(u'\n') || h.Value.contains(u'\n'))
-            Fail("line feed inside a header", h.Key.toStdString());
+        if (h.Key.contains(u'\n') || h.Value.contains(u'\n') || h.Key.contains(QChar(0)) || h.Value.contains(QChar(0)))
+            Fail("line feed or NUL inside a header", h.Key.toStdString());
     }
     // Only a body framed by a length may hold a NUL.
     if (headers.Value(QStringLiteral("content-length")).isEmpty() && aFrame.Body().contains(QChar(0)))
         Fail("NUL inside an unframed body");
+    // Replaced invalid UTF-8 grows in the text form; other frames come back byte for byte.
+    const QString text = aFrame.Output();
+    std::string bytes = text.toStdString();
+    if (!text.contains(QChar::ReplacementCharacter) && qint64(bytes.size()) > aLimit)
+        Fail("frame over the limit", std::to_string(bytes.size()));
+    return bytes;
 }
 
-// Takes every frame that is complete, recording each as text ("F" frame,
-// "E" error), and checks what must hold between reads.
-void Drain(TStompFrameReader &aReader, std::vector<std::string> &aOutcomes)
+struct TRun {
+    explicit TRun(qint64 aLimit) : Limit(aLimit)
+    {
+        Reader.SetMaxFrameBytes(aLimit);
+        Reader.SetOnDiscard([this](const TDiscardedFrame &aFrame) {
+            Record('D', aFrame.Reason.toStdString() + " " + aFrame.Excerpt.toStdString());
+        });
+    }
+
+    // Outcomes are kept as one text, each after a separator byte: one
+    // comparison per run instead of one per frame keeps the fuzzer fast.
+    void Record(char aKind, const std::string &aText)
+    {
+        Outcomes += '\x1e';
+        Outcomes += aKind;
+        Outcomes += aText;
+    }
+
+    // Takes every frame that is complete and checks what must hold between reads.
+    void Drain()
+    {
+        while (StompFramePtr frame = Reader.TakeFrame())
+            Record('F', CheckWellFormed(*frame, Limit));
+        const std::size_t seen = Outcomes.size();
+        if (Reader.TakeFrame() || Outcomes.size() != seen)
+            Fail("an outcome after \"no frame\" without new bytes");
+        if (Reader.Pending() >= Limit)
+            Fail("pending bytes beyond the frame limit", std::to_string(Reader.Pending()));
+        const qsizetype taken = Reader.Retained() - Reader.Pending();
+        if (taken > std::max(kCompactAbove, Reader.Pending()))
+            Fail("taken bytes held", std::to_string(taken) + " of " + std::to_string(Reader.Retained()));
+    }
+
+    void Feed(const char *aData, std::size_t aSize)
+    {
+        char *room = Reader.Prepare(qsizetype(aSize));
+        std::memcpy(room, aData, aSize);
+        Reader.Commit(qsizetype(aSize));
+        Drain();
+    }
+
+    // The sender stops: what a stall drops, and what follows it, are outcomes too.
+    void End()
+    {
+        Reader.Stalled();
+        Drain();
+        // Line feeds between frames are released at once, so whatever is
+        // left is part of a frame.
+        if (Reader.HasPartial() != (Reader.Pending() > 0))
+            Fail("pending bytes that are no partial frame");
+    }
+
+    qint64 Limit;
+    TStompFrameReader Reader;
+    std::string Outcomes;
+};
+
+std::string ReadInSizes(const std::string &aStream, qint64 aLimit, const std::vector<std::size_t> &aSizes)
 {
-    for (;;) {
-        StompFramePtr frame;
-        try {
-            frame = aReader.TakeFrame();
-        } catch (const EStomp &e) {
-            aOutcomes.push_back("E" + e.Message().toStdString());
-            continue;
-        }
-        if (!frame)
-            break;
-        CheckWellFormed(*frame);
-        aOutcomes.push_back("F" + frame->Output().toStdString());
+    TRun run(aLimit);
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < aStream.size(); ++i) {
+        const std::size_t chosen = aSizes[i % aSizes.size()];
+        const std::size_t length = chosen == 0 ? aStream.size() - at : std::min(chosen, aStream.size() - at);
+        run.Feed(aStream.data() + at, length);
+        at += length;
     }
-    try {
-        if (aReader.TakeFrame())
-            Fail("a frame after \"no frame\" without new bytes");
-    } catch (const EStomp &e) {
-        Fail("an error after \"no frame\" without new bytes", e.Message().toStdString());
-    }
-    const qsizetype taken = aReader.Retained() - aReader.Pending();
-    if (taken > std::max(kCompactAbove, aReader.Pending()))
-        Fail("taken bytes held", std::to_string(taken) + " of " + std::to_string(aReader.Retained()));
+    run.End();
+    return std::move(run.Outcomes);
 }
 
-void Feed(TStompFrameReader &aReader, const char *aData, std::size_t aSize)
+void ExpectSame(const std::string &aWhole, const std::string &aSplit, const char *aHow)
 {
-    char *room = aReader.Prepare(qsizetype(aSize));
-    std::memcpy(room, aData, aSize);
-    aReader.Commit(qsizetype(aSize));
+    if (aSplit == aWhole)
+        return;
+    const auto at = std::mismatch(aSplit.begin(), aSplit.end(), aWhole.begin(), aWhole.end()).first;
+    const auto outcome = std::count(aSplit.begin(), at, '\x1e');
+    Fail(aHow, "outcome " + std::to_string(outcome) + " differs from one whole read");
 }
 
 } // namespace
@@ -90,43 +148,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size < 3)
         return 0;
-    const std::size_t splitCount = data[0] % 8 + 1;
-    const std::size_t repeats = std::size_t(1) << (data[1] % 13);
+    const qint64 limit = kLimits[data[0] & 3];
+    const std::size_t splitCount = (data[0] >> 2) % 8 + 1;
+    const bool repeated = data[1] % 16 == 0;
+    const std::vector<std::size_t> largeReads = data[1] & 16 ? std::vector<std::size_t>{65521, 7}
+                                                            : std::vector<std::size_t>{4093};
     if (size < 2 + splitCount)
         return 0;
     const std::vector<std::size_t> splits(data + 2, data + 2 + splitCount);
     const std::string once(reinterpret_cast<const char *>(data + 2 + splitCount), size - 2 - splitCount);
     if (once.empty())
         return 0;
+
+    const std::string whole = ReadInSizes(once, limit, {0});
+    ExpectSame(whole, ReadInSizes(once, limit, splits), "read in the chosen sizes:");
+    ExpectSame(whole, ReadInSizes(once, limit, {1}), "read a byte at a time:");
+    if (!repeated)
+        return 0;
     std::string stream;
-    for (std::size_t i = 0; i < repeats && stream.size() + once.size() <= 256 * 1024; ++i)
+    while (stream.size() < kRepeatedBytes)
         stream += once;
-
-    std::vector<std::string> whole;
-    {
-        TStompFrameReader reader;
-        Feed(reader, stream.data(), stream.size());
-        Drain(reader, whole);
-    }
-
-    std::vector<std::string> split;
-    TStompFrameReader reader;
-    std::size_t at = 0;
-    for (std::size_t i = 0; at < stream.size(); ++i) {
-        const std::size_t chosen = splits[i % splits.size()];
-        const std::size_t length = chosen == 0 ? stream.size() - at : std::min(chosen, stream.size() - at);
-        Feed(reader, stream.data() + at, length);
-        at += length;
-        Drain(reader, split);
-    }
-    if (split != whole) {
-        const std::size_t differs = std::mismatch(split.begin(), split.end(), whole.begin(), whole.end()).first
-                                    - split.begin();
-        Fail("outcome depends on how the bytes were split, at outcome", std::to_string(differs));
-    }
-    // Line feeds between frames are released at once, so whatever is left
-    // is part of a frame.
-    if (reader.HasPartial() != (reader.Pending() > 0))
-        Fail("pending bytes that are no partial frame");
+    const std::string repeatedWhole = ReadInSizes(stream, limit, {0});
+    ExpectSame(repeatedWhole, ReadInSizes(stream, limit, largeReads), "repeated, read in large sizes:");
     return 0;
 }

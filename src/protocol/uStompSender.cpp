@@ -1,5 +1,6 @@
 #include "protocol/uStompSender.h"
 
+#include "logging/uLogger.h"
 #include "transport/StompClient.h"
 
 #include <exception>
@@ -74,8 +75,14 @@ StompFramePtr AwaitAnswer(IStompClient &aSession, int aTimeout)
 
 StompClientPtr OpenSession(const TStompSenderSettings &aSettings, const QString &aHost)
 {
-    return StompUtils::NewStomp(aHost, aSettings.Port, QString(), aSettings.Login,
-                                aSettings.Passcode, STOMP_Version_1_0);
+    StompClientPtr session = StompUtils::NewStomp(aHost, aSettings.Port, QString(), aSettings.Login,
+                                                  aSettings.Passcode, STOMP_Version_1_0);
+    session->SetMaxFrameBytes(aSettings.MaxFrameBytes);
+    session->SetOnDiscardedFrame([](const TDiscardedFrame &aFrame) {
+        LogError(QStringLiteral("Frame discarded on a request session: ") + aFrame.Reason + QStringLiteral(": ")
+                 + aFrame.Excerpt);
+    });
+    return session;
 }
 
 // A failure must never read as success, even when its message is empty.

@@ -5,6 +5,7 @@
 // one SEND frame and waits for the first frame on the reply destination. It
 // never raises: a failure comes back as its error text.
 
+#include "transport/StompFrameLimits.h"
 #include "transport/StompTypes.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct TStompSenderSettings {
     int Port = DefaultPort;
     QString Login;
     QString Passcode;
+    qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
     // The configuration's trace (source name, text); may be empty.
     std::function<void(const QString &aSuffix, const QString &aMsg)> Trace;
 };

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,7 @@ struct TListenerConnection::TShared {
     std::mutex Mutex;
     std::condition_variable Signal;
     bool Stopping = false;
+    bool ReconnectAsked = false;
     bool Finished = false;
     QObject *Context = nullptr; // cleared under Mutex on Stop
     std::function<void(const StompFramePtr &)> OnFrame;
@@ -40,6 +42,12 @@ struct TListenerConnection::TShared {
     {
         std::lock_guard lock(Mutex);
         return Stopping;
+    }
+
+    bool TakeReconnect()
+    {
+        std::lock_guard lock(Mutex);
+        return std::exchange(ReconnectAsked, false);
     }
 
     // Sleeps aMs unless a stop cuts it short; false when stopping.
@@ -71,7 +79,12 @@ struct TListenerConnection::TShared {
         while (!StopRequested()) {
             try {
                 StompClientPtr client = Factory(Endpoint);
+                client->SetMaxFrameBytes(Endpoint.MaxFrameBytes);
+                client->SetOnDiscardedFrame([this](const TDiscardedFrame &aFrame) {
+                    Report(TListenerReport::FrameDiscarded, aFrame.Reason + QStringLiteral(": ") + aFrame.Excerpt);
+                });
                 Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed, QString());
+                TakeReconnect(); // a fresh session is what a reconnection asks for
                 return client;
             } catch (const std::exception &e) {
                 TKeepAlive::ResetCounterTo(kForcedLossCount);
@@ -92,6 +105,11 @@ struct TListenerConnection::TShared {
     {
         StompClientPtr client = Open(false);
         while (client && !StopRequested()) {
+            if (TakeReconnect()) {
+                client.reset();
+                client = Open(true);
+                continue;
+            }
             try {
                 StompFramePtr frame;
                 if (client->Receive(frame, kPollMs) && frame)
@@ -150,6 +168,12 @@ void TListenerConnection::Stop()
     FShared->Stopping = true;
     FShared->Context = nullptr;
     FShared->Signal.notify_all();
+}
+
+void TListenerConnection::Reconnect()
+{
+    std::lock_guard lock(FShared->Mutex);
+    FShared->ReconnectAsked = true;
 }
 
 bool TListenerConnection::WaitStopped(int aMs)

@@ -1,8 +1,9 @@
 #pragma once
 // One listened destination: its own broker session, polled on its own thread.
 // A failed receive is reported, then the thread waits and reconnects and
-// resubscribes by itself; the main thread only ever receives frames and
-// reports, queued, never a wait on the network.
+// resubscribes by itself; a malformed frame is reported and the same session
+// goes on. The main thread only ever receives frames and reports, queued,
+// never a wait on the network.
 
 #include "transport/StompClient.h"
 
@@ -18,6 +19,7 @@ struct TListenerEndpoint {
     QString Login;
     QString Passcode;
     QString Destination;
+    qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
 };
 
 // What a listener tells the main thread besides frames.
@@ -26,6 +28,7 @@ enum class TListenerReport {
     ReceiveFailed,     // the session broke; a reconnection follows
     ResubscribeFailed, // a reconnection failed; another follows
     Resubscribed,      // a reconnection succeeded
+    FrameDiscarded,    // a malformed frame was dropped; the session goes on
 };
 
 struct TListenerEvents {
@@ -56,6 +59,9 @@ public:
     // Asks the thread to unsubscribe the session it is using now and end; no
     // callback runs after this. Returns at once.
     void Stop();
+    // Asks the thread to drop its session, open a new one and subscribe
+    // again: a session can look open while nothing reaches it. Returns at once.
+    void Reconnect();
     // Waits at most aMs for the thread to end; true when it has.
     bool WaitStopped(int aMs);
 

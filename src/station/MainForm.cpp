@@ -106,6 +106,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     // worker keeps its own copy of it.
     TStompSenderSettings sender = SenderSettingsFromConfiguration();
     sender.Port = BrokerPort(conf);
+    sender.MaxFrameBytes = MaxFrameBytes(conf);
     // The worker thread must not reach the configuration, which is released
     // at destruction while a request may still be on the network.
     sender.Trace = nullptr;

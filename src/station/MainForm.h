@@ -8,6 +8,7 @@
 #include "protocol/uMessaging.h"
 #include "station/ListenerConnection.h"
 #include "station/Registration.h"
+#include "station/RepeatingAction.h"
 #include "station/RequestWorker.h"
 #include "station/StationTile.h"
 #include "station/views/HeaderIcons.h"
@@ -78,6 +79,7 @@ struct TMainFormServices {
     std::function<void()> Terminate;          // ends the application
     int MonitorIntervalMs = 1000;
     int RegistrationRetryMs = 10000;
+    int ListenerRefreshMs = 15000;            // while the loss shows: fresh listener sessions this often
 };
 
 class TMainForm final : public QMainWindow, public IParserMainWindow {
@@ -185,6 +187,7 @@ private:
     void StartListeners();
     void StartListener(const QString &aDestination);
     void TerminateListeners();
+    void ReconnectListeners();
     void SendStationVersion();
     void ListenersReady();
     void StartConnectionMonitor();
@@ -216,6 +219,9 @@ private:
     std::unique_ptr<TRegistration> FRegistration;
     std::shared_ptr<TStationIdentity> FStation;
     std::vector<std::unique_ptr<TListenerConnection>> FListeners;
+    // A session can look open while nothing reaches it: while the loss shows,
+    // every listener opens a fresh one now and then.
+    TRepeatingAction FListenerRefresh{FServices.ListenerRefreshMs, [this] { ReconnectListeners(); }};
     std::unique_ptr<TConnectionThread> FConnectionThread;
     std::vector<TMessageManager::TSubscriptionId> FSubscriptions;
     std::vector<QWidget *> FTileWidgets;

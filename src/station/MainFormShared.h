@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
+
 namespace main_form {
 
 // Controls with this tag stay usable while the connection is lost.
@@ -28,6 +30,20 @@ inline int BrokerPort(TConfiguration &aConfiguration)
                          .trimmed()
                          .toInt(&ok);
     return ok && port > 0 && port < 65536 ? port : TStompSenderSettings::DefaultPort;
+}
+
+// The frame limit of the broker sessions: [STOMP] MAX_FRAME_BYTES when set,
+// never below 1 MiB, so that a slip in the file cannot make every frame
+// too long.
+inline qint64 MaxFrameBytes(TConfiguration &aConfiguration)
+{
+    constexpr qint64 kSmallest = 1024 * 1024;
+    bool ok = false;
+    const qint64 bytes =
+        aConfiguration.ReadValue(QStringLiteral("STOMP"), QStringLiteral("MAX_FRAME_BYTES"), false, QString())
+            .trimmed()
+            .toLongLong(&ok);
+    return ok && bytes > 0 ? std::max(bytes, kSmallest) : kStompDefaultMaxFrameBytes;
 }
 
 inline QString FileVersion()

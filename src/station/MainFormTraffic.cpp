@@ -38,7 +38,7 @@ void TMainForm::StartListener(const QString &aDestination)
 {
     TConfiguration &conf = Conf();
     TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
-                               aDestination};
+                               aDestination, MaxFrameBytes(conf)};
     TListenerEvents events{
         [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
         [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
@@ -79,7 +79,17 @@ void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aR
         ++FResubscriptions;
         Conf().LogSw(Source(), QStringLiteral("Resubscribed ") + aDestination);
         break;
+    case TListenerReport::FrameDiscarded:
+        LogError(QStringLiteral("Malformed frame discarded on ") + aDestination + QStringLiteral(": ") + aText);
+        break;
     }
+}
+
+void TMainForm::ReconnectListeners()
+{
+    Conf().LogSw(Source(), QStringLiteral("Reconnect listeners while the connection is lost"));
+    for (auto &listener : FListeners)
+        listener->Reconnect();
 }
 
 // Each listener unsubscribes the session it uses now; all are asked first so
@@ -304,6 +314,7 @@ void TMainForm::EnableTimers(bool aOn)
 
 void TMainForm::SetConnectionLost(bool aLost)
 {
+    FListenerRefresh.SetOn(aLost);
     TConfiguration &conf = Conf();
     FWasNotConnected = aLost;
     PanelError->setVisible(aLost);

@@ -60,23 +60,31 @@ void TStompClient::FailReceive(const QString &Message)
     throw EStomp(Message + QStringLiteral("\r\n") + collected);
 }
 
+// The next complete frame; a received ERROR frame throws.
+StompFramePtr TStompClient::TakeReady()
+{
+    StompFramePtr frame = FReader->TakeFrame();
+    if (!frame)
+        return nullptr;
+    if (frame->Command() == QLatin1String("ERROR"))
+        throw EStomp(frame->Headers()->Value(QStringLiteral("message")));
+    // A receipt is what a client waits for before its next step, and a broker
+    // that batches small writes holds that step's frames until the receipt is
+    // acknowledged.
+    if (frame->Command() == QLatin1String("RECEIPT"))
+        FTCP->AcknowledgeNow();
+    return frame;
+}
+
 bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
 {
     StompFrame.reset();
     if (!FTCP)
         throw EStomp(notConnected());
     for (;;) {
-        if (StompFramePtr frame = FReader->TakeFrame()) {
-            if (frame->Command() == QLatin1String("ERROR"))
-                throw EStomp(frame->Headers()->Value(QStringLiteral("message")));
-            // A receipt is what a client waits for before its next step, and
-            // a broker that batches small writes holds that step's frames
-            // until the receipt is acknowledged.
-            if (frame->Command() == QLatin1String("RECEIPT"))
-                FTCP->AcknowledgeNow();
-            StompFrame = std::move(frame);
+        StompFrame = TakeReady();
+        if (StompFrame)
             return true;
-        }
         // Read whatever is there; the idle time-out restarts with every chunk.
         std::size_t got = 0;
         ReadStatus status;
@@ -88,8 +96,13 @@ bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
             FailReceive(QString::fromUtf8(e.what()));
         }
         FReader->Commit(status == ReadStatus::Data ? static_cast<qsizetype>(got) : 0);
-        if (status == ReadStatus::Timeout)
-            return false; // a partial frame stays buffered for the next call
+        if (status == ReadStatus::Timeout) {
+            // A partial frame stays buffered for the next call, unless its
+            // sender announced a longer body than it sent.
+            FReader->Stalled();
+            StompFrame = TakeReady();
+            return StompFrame != nullptr;
+        }
         if (status == ReadStatus::Closed)
             FailReceive(QStringLiteral("Connection Closed Gracefully."));
     }
@@ -297,6 +310,18 @@ IStompClient &TStompClient::SetUserName(const QString &Value)
 IStompClient &TStompClient::SetReceiveTimeout(int AMilliSeconds)
 {
     FTimeout = AMilliSeconds;
+    return *this;
+}
+
+IStompClient &TStompClient::SetMaxFrameBytes(qint64 Bytes)
+{
+    FReader->SetMaxFrameBytes(Bytes);
+    return *this;
+}
+
+IStompClient &TStompClient::SetOnDiscardedFrame(TDiscardedFrameEvent Event)
+{
+    FReader->SetOnDiscard(std::move(Event));
     return *this;
 }
 

@@ -3,6 +3,7 @@
 // that polls a subscribed session and hands what it reads to the thread
 // that created the listener (the user-interface thread).
 
+#include "transport/StompFrameLimits.h"
 #include "transport/StompTypes.h"
 
 #include <QStringList>
@@ -22,8 +23,9 @@ public:
     virtual ~IStompClient() = default;
 
     // Waits for one frame; false and no frame when nothing arrived within
-    // ATimeout ms of silence. A received ERROR frame, a malformed frame and a
-    // broken connection throw EStomp.
+    // ATimeout ms of silence. A received ERROR frame and a broken connection
+    // throw EStomp; a malformed frame is dropped, reported to the discard
+    // event, and reading goes on at the next frame.
     virtual bool Receive(StompFramePtr &StompFrame, int ATimeout) = 0;
     virtual StompFramePtr Receive() = 0;
     virtual StompFramePtr Receive(int ATimeout) = 0;
@@ -46,6 +48,10 @@ public:
     virtual IStompClient &SetPassword(const QString &Value) = 0;
     virtual IStompClient &SetUserName(const QString &Value) = 0;
     virtual IStompClient &SetReceiveTimeout(int AMilliSeconds) = 0;
+    // Received frames longer than this (head, body and NUL) are malformed.
+    virtual IStompClient &SetMaxFrameBytes(qint64 Bytes) = 0;
+    // Called on the receiving thread for each malformed frame dropped.
+    virtual IStompClient &SetOnDiscardedFrame(TDiscardedFrameEvent Event) = 0;
     virtual bool Connected() const = 0;
     virtual QString GetProtocolVersion() const = 0;
     virtual QString GetServer() const = 0;
@@ -88,6 +94,8 @@ public:
     IStompClient &SetPassword(const QString &Value) override;
     IStompClient &SetUserName(const QString &Value) override;
     IStompClient &SetReceiveTimeout(int AMilliSeconds) override;
+    IStompClient &SetMaxFrameBytes(qint64 Bytes) override;
+    IStompClient &SetOnDiscardedFrame(TDiscardedFrameEvent Event) override;
     bool Connected() const override;
     QString GetProtocolVersion() const override { return FServerProtocolVersion; }
     QString GetServer() const override { return FServer; }
@@ -108,6 +116,7 @@ private:
     void WriteFrame(const StompFramePtr &Frame);
     StompFramePtr NewCommand(const QString &Command) const;
     [[noreturn]] void FailReceive(const QString &Message);
+    StompFramePtr TakeReady();
 
     std::unique_ptr<halvora::net::TcpSocket> FTCP;
     std::unique_ptr<TStompFrameReader> FReader;

@@ -5,14 +5,43 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr qsizetype kCompactAbove = 64 * 1024;
+constexpr qsizetype kExcerptBytes = 160;
+constexpr qint64 kSmallestMaxFrameBytes = 64;
+constexpr qint64 kLargestMaxFrameBytes = qint64(1) << 40;
 
-qsizetype findByte(const QByteArray &buf, char byte, qsizetype from)
+// The command lines a broker starts its frames with; after a dropped frame
+// only one of them marks the next frame boundary.
+constexpr std::array<QByteArrayView, 8> kBrokerCommandLines{
+    QByteArrayView("MESSAGE\n"), QByteArrayView("MESSAGE\r\n"),   QByteArrayView("RECEIPT\n"),
+    QByteArrayView("RECEIPT\r\n"), QByteArrayView("ERROR\n"),     QByteArrayView("ERROR\r\n"),
+    QByteArrayView("CONNECTED\n"), QByteArrayView("CONNECTED\r\n")};
+constexpr qsizetype kLongestCommandLine = 11;
+
+// First position of byte in [from, to), or -1.
+qsizetype findByte(const QByteArray &buf, char byte, qsizetype from, qsizetype to)
 {
-    return from >= buf.size() ? -1 : buf.indexOf(byte, from);
+    return from >= to ? -1 : QByteArrayView(buf).first(to).indexOf(byte, from);
+}
+
+QString excerptOf(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (u < 0x20 || u == 0x7f)
+            out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return QString::fromUtf8(out);
 }
 
 } // namespace
@@ -47,15 +76,20 @@ void TStompFrameReader::Clear()
     FBuf.clear();
     FStart = FScanned = 0;
     FBodyStart = FContentLength = -1;
-    FBadContentLength = false;
-    FSkipToNul = false;
+    FBadContentLength.clear();
+    FSkip = TSkip::None;
+}
+
+void TStompFrameReader::SetMaxFrameBytes(qint64 Bytes)
+{
+    FMaxFrameBytes = std::clamp(Bytes, kSmallestMaxFrameBytes, kLargestMaxFrameBytes);
 }
 
 void TStompFrameReader::Consume(qsizetype End)
 {
     FStart = End;
     FBodyStart = FContentLength = -1;
-    FBadContentLength = false;
+    FBadContentLength.clear();
     if (FStart >= FBuf.size()) {
         FBuf.resize(0);
         FStart = 0;
@@ -66,25 +100,152 @@ void TStompFrameReader::Consume(qsizetype End)
     FScanned = FStart;
 }
 
+// Line feeds between frames are released like frames.
+void TStompFrameReader::SkipLineFeeds()
+{
+    qsizetype first = FStart;
+    while (first < FBuf.size() && FBuf[first] == '\n')
+        ++first;
+    if (first != FStart)
+        Consume(first);
+}
+
+// The end of what may belong to the current frame: its bytes up to the limit.
+qsizetype TStompFrameReader::FrameLimit() const
+{
+    return FStart + qsizetype(std::min<qint64>(FMaxFrameBytes, FBuf.size() - FStart));
+}
+
+void TStompFrameReader::Discard(const QString &Reason, qsizetype ExcerptEnd, qsizetype ResumeAt, TSkip Then)
+{
+    const qsizetype end = std::min(ExcerptEnd, FStart + kExcerptBytes);
+    const TDiscardedFrame dropped{Reason, excerptOf(QByteArrayView(FBuf.constData() + FStart, end - FStart))};
+    Consume(ResumeAt);
+    FSkip = Then;
+    FDropped = true;
+    if (FOnDiscard)
+        FOnDiscard(dropped);
+}
+
+TStompFrameReader::TStart TStompFrameReader::AtFrameStart() const
+{
+    const QByteArrayView probe =
+        QByteArrayView(FBuf.constData() + FStart, FBuf.size() - FStart).first(std::min(kLongestCommandLine, Pending()));
+    bool mayBe = false;
+    for (const QByteArrayView line : kBrokerCommandLines) {
+        if (probe.startsWith(line))
+            return TStart::Yes;
+        mayBe = mayBe || line.startsWith(probe);
+    }
+    return mayBe ? TStart::NeedMore : TStart::No;
+}
+
+// Drops what is left of a dropped frame, however the bytes are split into
+// reads; true once the reader stands at a frame again.
+bool TStompFrameReader::Skip()
+{
+    for (;;) {
+        switch (FSkip) {
+        case TSkip::None:
+            return true;
+        case TSkip::ToNul: {
+            const qsizetype nul = findByte(FBuf, '\0', FStart, FBuf.size());
+            Consume(nul < 0 ? FBuf.size() : nul + 1);
+            if (nul < 0)
+                return false;
+            FSkip = TSkip::ToFrameStart;
+            break;
+        }
+        case TSkip::ToFrameStart:
+            SkipLineFeeds();
+            switch (AtFrameStart()) {
+            case TStart::Yes:
+                FSkip = TSkip::None;
+                return true;
+            case TStart::NeedMore:
+                return false;
+            case TStart::No:
+                FSkip = TSkip::ToNul;
+                break;
+            }
+            break;
+        }
+    }
+}
+
+StompFramePtr TStompFrameReader::TakeFrame()
+{
+    for (;;) {
+        FDropped = false;
+        if (!Skip())
+            return nullptr;
+        if (FBodyStart >= 0 || FindHead()) {
+            if (StompFramePtr frame = FContentLength >= 0 ? TakeByLength() : TakeToNul())
+                return frame;
+        }
+        if (!FDropped)
+            return nullptr;
+    }
+}
+
+void TStompFrameReader::Stalled()
+{
+    if (FSkip != TSkip::None || FBodyStart < 0 || FContentLength < 0
+        || findByte(FBuf, '\0', FBodyStart, FBuf.size()) < 0)
+        return;
+    Discard(QStringLiteral("content-length %1 runs past the end of the frame").arg(FContentLength), FBodyStart,
+            FBodyStart, TSkip::ToNul);
+}
+
+// Looks for the end of the head within the frame limit; false while it has
+// not arrived, and when the frame was dropped.
+bool TStompFrameReader::FindHead()
+{
+    SkipLineFeeds();
+    if (FStart >= FBuf.size())
+        return false;
+    const qsizetype limit = FrameLimit();
+    const qsizetype nul = findByte(FBuf, '\0', FScanned, limit);
+    const qsizetype end = nul < 0 ? limit : nul;
+    const qsizetype from = FScanned > FStart ? FScanned - 1 : FStart;
+    const qsizetype blank = QByteArrayView(FBuf.constData() + from, end - from).indexOf(QByteArrayView("\n\n"));
+    if (blank >= 0) {
+        ScanHead(from + blank);
+        return LengthUsable();
+    }
+    if (nul >= 0) {
+        // The head's own line ends cannot be trusted: the frame ends no later
+        // than here, and the next one must show itself by its command line.
+        Discard(QStringLiteral("NUL inside the frame head"), nul, nul + 1, TSkip::ToFrameStart);
+        return false;
+    }
+    if (limit - FStart >= FMaxFrameBytes) {
+        Discard(QStringLiteral("frame head longer than %1 bytes").arg(FMaxFrameBytes), limit, limit, TSkip::ToNul);
+        return false;
+    }
+    FScanned = limit;
+    return false;
+}
+
 // Remembers the content-length of the head (command line, header lines) when
-// its first "content-length" entry holds a usable number.
+// its first "content-length" entry holds a value.
 void TStompFrameReader::ScanHead(qsizetype HeadEnd)
 {
     FBodyStart = HeadEnd + 2;
     static constexpr QByteArrayView key("content-length:");
-    qsizetype line = findByte(FBuf, '\n', FStart) + 1; // skip the command line
+    qsizetype line = findByte(FBuf, '\n', FStart, HeadEnd + 1) + 1; // skip the command line
     while (line > 0 && line <= HeadEnd) {
-        const qsizetype eol = findByte(FBuf, '\n', line);
+        const qsizetype eol = findByte(FBuf, '\n', line, HeadEnd + 1);
         const QByteArrayView text(FBuf.constData() + line, eol - line);
         if (text.startsWith(key)) {
             const QByteArrayView value = text.sliced(key.size());
             if (!value.isEmpty()) {
                 bool ok = false;
-                const int n = value.toByteArray().toInt(&ok);
+                const qint64 n = value.toByteArray().toLongLong(&ok);
                 if (ok && n >= 0)
                     FContentLength = n;
                 else
-                    FBadContentLength = true;
+                    FBadContentLength = value.toByteArray();
             }
             return; // only the first entry counts, as for IStompHeaders::Value
         }
@@ -92,86 +253,65 @@ void TStompFrameReader::ScanHead(qsizetype HeadEnd)
     }
 }
 
-// Drops what is left of a frame already reported as malformed, up to its
-// NUL, however the bytes are split into reads; true once that NUL is gone.
-bool TStompFrameReader::SkipRestOfReported()
+// A length that is no number, or one past the frame limit, leaves only the
+// NUL to end the frame by.
+bool TStompFrameReader::LengthUsable()
 {
-    if (!FSkipToNul)
-        return true;
-    const qsizetype nul = findByte(FBuf, '\0', FStart);
-    Consume(nul < 0 ? FBuf.size() : nul + 1);
-    FSkipToNul = nul < 0;
-    return !FSkipToNul;
-}
-
-StompFramePtr TStompFrameReader::TakeFrame()
-{
-    if (!SkipRestOfReported())
-        return nullptr;
-    if (FBodyStart < 0) {
-        qsizetype first = FStart;
-        while (first < FBuf.size() && FBuf[first] == '\n')
-            ++first;
-        if (first != FStart)
-            Consume(first); // line feeds between frames are released like frames
-        if (FStart >= FBuf.size())
-            return nullptr;
-        const qsizetype nul = findByte(FBuf, '\0', FScanned);
-        const qsizetype limit = nul < 0 ? FBuf.size() : nul;
-        const qsizetype from = FScanned > FStart ? FScanned - 1 : FStart;
-        const QByteArrayView window(FBuf.constData() + from, limit - from);
-        const qsizetype blank = window.indexOf(QByteArrayView("\n\n"));
-        if (blank >= 0) {
-            ScanHead(from + blank);
-        } else if (nul >= 0) {
-            return TakeToNul();
-        } else {
-            FScanned = FBuf.size();
-            return nullptr;
-        }
+    if (!FBadContentLength.isNull()) {
+        Discard(QStringLiteral("content-length is not a length: ") + excerptOf(FBadContentLength.first(
+                                                                        std::min<qsizetype>(FBadContentLength.size(), 40))),
+                FBodyStart, FBodyStart, TSkip::ToNul);
+        return false;
     }
-    return FContentLength >= 0 ? TakeByLength() : TakeToNul();
+    if (FContentLength >= 0 && FContentLength >= FMaxFrameBytes - (FBodyStart - FStart)) { // no room for the NUL
+        Discard(QStringLiteral("content-length %1 over the frame limit of %2 bytes").arg(FContentLength).arg(FMaxFrameBytes),
+                FBodyStart, FBodyStart, TSkip::ToNul);
+        return false;
+    }
+    return true;
 }
 
 StompFramePtr TStompFrameReader::TakeByLength()
 {
-    const qsizetype end = FBodyStart + FContentLength;
+    const qsizetype end = FBodyStart + qsizetype(FContentLength);
     if (FBuf.size() <= end)
         return nullptr;
     if (FBuf[end] != '\0') {
-        Consume(end);
-        FSkipToNul = true;
-        SkipRestOfReported();
-        throw EStomp(QStringLiteral("frame ending error"));
+        // Too short or too long: the body's first NUL is the likelier end.
+        Discard(QStringLiteral("content-length %1 does not end at the frame's NUL").arg(FContentLength), FBodyStart,
+                FBodyStart, TSkip::ToNul);
+        return nullptr;
     }
     return BuildFrame(end, end + 1);
+}
+
+StompFramePtr TStompFrameReader::TakeToNul()
+{
+    const qsizetype limit = FrameLimit();
+    const qsizetype nul = findByte(FBuf, '\0', std::max(FScanned, FBodyStart), limit);
+    if (nul >= 0)
+        return BuildFrame(nul, nul + 1);
+    if (limit - FStart >= FMaxFrameBytes) {
+        Discard(QStringLiteral("frame longer than %1 bytes").arg(FMaxFrameBytes), FBodyStart, limit, TSkip::ToNul);
+        return nullptr;
+    }
+    FScanned = limit;
+    return nullptr;
 }
 
 // Head and body decoded apart: a line feed never splits a UTF-8 sequence.
 StompFramePtr TStompFrameReader::BuildFrame(qsizetype BodyEnd, qsizetype FrameEnd)
 {
-    const QString head = QString::fromUtf8(FBuf.constData() + FStart, FBodyStart - FStart);
-    const QString body = QString::fromUtf8(FBuf.constData() + FBodyStart, BodyEnd - FBodyStart);
-    Consume(FrameEnd);
     auto frame = std::make_shared<TStompFrame>();
-    qsizetype pos = 0;
-    stomp_detail::ParseHead(head, pos, *frame);
-    frame->SetBody(body);
-    return frame;
-}
-
-StompFramePtr TStompFrameReader::TakeToNul()
-{
-    const qsizetype nul = findByte(FBuf, '\0', std::max(FScanned, FStart));
-    if (nul < 0) {
-        FScanned = FBuf.size();
+    const QString head = QString::fromUtf8(FBuf.constData() + FStart, FBodyStart - FStart);
+    try {
+        qsizetype pos = 0;
+        stomp_detail::ParseHead(head, pos, *frame);
+    } catch (const EStomp &) {
+        Discard(QStringLiteral("header line without a colon"), FBodyStart, FrameEnd, TSkip::None);
         return nullptr;
     }
-    if (FBodyStart >= 0 && !FBadContentLength)
-        return BuildFrame(nul, nul + 1);
-    // Malformed heads and bad lengths: the text parser gives the error.
-    QString text = QString::fromUtf8(FBuf.constData() + FStart, nul - FStart);
-    text += COMMAND_END;
-    Consume(nul + 1);
-    return stomp_detail::ParseFrameText(text);
+    frame->SetBody(QString::fromUtf8(FBuf.constData() + FBodyStart, BodyEnd - FBodyStart));
+    Consume(FrameEnd);
+    return frame;
 }

@@ -15,7 +15,7 @@ public:
     enum class Mode {
         Silent,        // accepts TCP, never answers
         Quiet,         // answers CONNECT, nothing else
-        GarbageReply,  // answers each SEND with a malformed frame to the subscriber
+        GarbageReply,  // answers each SEND with a malformed frame, then a good one, to the subscriber
     };
 
     explicit FakeBroker(Mode aMode);

@@ -175,7 +175,9 @@ TEST(StompSender, SessionsOpenedAndReplySubscriptionEnded)
     }
 }
 
-TEST(StompSender, GarbageReplyGivesAnErrorTextNotAnException)
+// A malformed frame on the reply destination is dropped: the answer behind
+// it is the one returned, without an error.
+TEST(StompSender, MalformedFrameBeforeTheAnswerIsDropped)
 {
     FakeBroker broker(FakeBroker::Mode::GarbageReply);
     Recorder log;
@@ -184,9 +186,9 @@ TEST(StompSender, GarbageReplyGivesAnErrorTextNotAnException)
     EXPECT_NO_THROW(answer = TStompSender::SendMessage(
                         log.Settings(broker.Port()), "127.0.0.1", "/topic/echo", "/topic/install", "echo",
                         TStompHeadersFactory::NewInstallationHeaders("1", "G"), error, 3000));
-    EXPECT_EQ(answer, nullptr);
-    EXPECT_EQ(error, "header line error");
-    EXPECT_TRUE(log.lines.last().startsWith("StompSender: SendMessage error header line error"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->Headers()->Value("f"), "answer");
+    EXPECT_EQ(error, QString());
 }
 
 TEST(StompSender, BrokerThatNeverAnswersEndsInAnErrorText)

@@ -1,9 +1,11 @@
 // Listened destinations through the real broker: frames reach the main
-// thread, a broken session is replaced on the listener's own thread, and
-// every listener resubscribes by itself after the broker was stopped and
-// started again.
+// thread, a broken session is replaced on the listener's own thread, a
+// malformed frame costs nothing but itself, and every listener resubscribes
+// by itself after the broker was stopped and started again or when asked to.
 #include "station/StationTestSupport.h"
 #include "station/ListenerConnection.h"
+
+#include "FakePeer.h"
 
 #include "broker/BrokerAddress.h"
 #include "protocol/uKeepAlive.h"
@@ -13,7 +15,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 using station_test::WaitFor;
@@ -26,6 +31,7 @@ struct Recorder {
     int Failed = 0;
     int ResubscribeFailed = 0;
     int Resubscribed = 0;
+    int Discarded = 0;
     bool OffMainThread = false;
 
     TListenerEvents Events()
@@ -41,6 +47,7 @@ struct Recorder {
                     case TListenerReport::ReceiveFailed: ++Failed; break;
                     case TListenerReport::ResubscribeFailed: ++ResubscribeFailed; break;
                     case TListenerReport::Resubscribed: ++Resubscribed; break;
+                    case TListenerReport::FrameDiscarded: ++Discarded; break;
                     }
                 }};
     }
@@ -126,6 +133,99 @@ TEST(ListenerConnection, BrokenSessionIsReplacedOnTheListenerThread)
     EXPECT_FALSE(openedOnMain);
     EXPECT_TRUE(Deliver(port, destination, QStringLiteral("after repair"), recorder));
     TKeepAlive::ResetCounter();
+}
+
+// A malformed frame from the broker's side of the wire: the listener drops
+// it and stays on its session, so the alarms sent right behind it (0 to
+// 500 ms later) all arrive, in order.
+TEST(ListenerConnection, MalformedFrameIsDroppedAndTheAlarmsBehindItArrive)
+{
+    using halvora::test::FakeConnection;
+    using halvora::test::FakePeer;
+    const std::string N(1, '\0');
+    struct Case {
+        const char *name;
+        std::string frame;
+    };
+    const Case cases[] = {
+        {"NUL inside a header value", "MESSAGE\nnote:a" + N + "b\ndestination:/topic/alarm\n\nbad" + N + "\n"},
+        {"content-length too small", "MESSAGE\ncontent-length:1\n\nbad" + N + "\n"},
+        {"content-length too large", "MESSAGE\ncontent-length:4000\n\nbad" + N + "\n"},
+        {"content-length over the frame limit", "MESSAGE\ncontent-length:2000000000\n\nbad" + N + "\n"},
+        {"content-length not a number", "MESSAGE\ncontent-length:many\n\nbad" + N + "\n"},
+        {"header line without a colon", "MESSAGE\nnocolon\n\nbad" + N + "\n"},
+    };
+    const auto alarm = [&](const std::string &aBody) {
+        return "MESSAGE\ndestination:/topic/alarm\nmessage-id:" + aBody + "\n\n" + aBody + N + "\n";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePeer peer([&](FakeConnection &aConnection) {
+            FakePeer::handshake(aConnection);
+            aConnection.readFrame(); // SUBSCRIBE
+            aConnection.send(alarm("before") + c.frame);
+            int sentAt = 0;
+            for (const int atMs : {0, 100, 250, 500}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(atMs - sentAt));
+                sentAt = atMs;
+                aConnection.send(alarm("after" + std::to_string(atMs)));
+            }
+            aConnection.waitClosed(15000);
+        });
+        Recorder recorder;
+        TListenerConnection listener(Endpoint(peer.port(), QStringLiteral("/topic/alarm")), recorder.Events());
+        const QStringList expected{"before", "after0", "after100", "after250", "after500"};
+        WaitFor([&] { return recorder.Bodies.size() >= expected.size(); }, 5000);
+        EXPECT_EQ(recorder.Bodies.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(recorder.Discarded, 1);
+        EXPECT_EQ(recorder.Failed, 0) << "the session is kept";
+        EXPECT_EQ(recorder.Subscribed, 1);
+        EXPECT_EQ(recorder.ResubscribeFailed + recorder.Resubscribed, 0);
+    }
+}
+
+// The same through the real broker, which forwards a NUL inside a header
+// value as it is.
+TEST(ListenerConnection, FrameWithNulInAHeaderThroughTheBrokerCostsOnlyItself)
+{
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("nul"));
+    Recorder recorder;
+    TListenerConnection listener(Endpoint(port, destination), recorder.Events());
+    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("ready"), recorder));
+    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    StompHeadersPtr damaged = StompUtils::NewHeaders();
+    damaged->Add(QStringLiteral("note"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    publisher->Send(destination, QStringLiteral("damaged"), damaged);
+    for (int i = 0; i < 5; ++i)
+        publisher->Send(destination, QStringLiteral("behind %1").arg(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Bodies.contains(QStringLiteral("behind 4")); }, 5000))
+        << recorder.Bodies.join(u',').toStdString();
+    const QStringList tail = recorder.Bodies.mid(recorder.Bodies.indexOf(QStringLiteral("ready")) + 1);
+    EXPECT_EQ(tail.join(u',').toStdString(), "behind 0,behind 1,behind 2,behind 3,behind 4");
+    EXPECT_EQ(recorder.Discarded, 1);
+    EXPECT_EQ(recorder.Failed + recorder.Resubscribed, 0);
+}
+
+// Asked to reconnect, a listener drops a session that looks fine and goes on
+// with a fresh one on the same destination.
+TEST(ListenerConnection, ReconnectOpensAFreshSession)
+{
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("fresh"));
+    std::atomic<int> opened{0};
+    auto factory = [&](const TListenerEndpoint &aEndpoint) {
+        ++opened;
+        return TListenerConnection::DefaultFactory()(aEndpoint);
+    };
+    Recorder recorder;
+    TListenerConnection listener(Endpoint(port, destination), recorder.Events(), factory);
+    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("first"), recorder));
+    listener.Reconnect();
+    ASSERT_TRUE(WaitFor([&] { return recorder.Resubscribed == 1; }, 5000));
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(recorder.Failed, 0);
+    EXPECT_TRUE(Deliver(port, destination, QStringLiteral("second"), recorder));
 }
 
 TEST(ListenerConnection, EveryListenerResubscribesAfterTheBrokerRestartsFiveTimes)

@@ -1,11 +1,14 @@
 // The whole station against the ward simulator on the real broker:
 // registration and its request rhythm, the server address asked for at the
-// first start, alarm routing, the lost connection and its return, a wrong
-// server version, registration retried after a failure, a failed send, and
-// the broker restarted under a running station.
+// first start, alarm routing, a malformed frame between alarms, the lost
+// connection and its return, a silent listener session, a wrong server
+// version, registration retried after a failure, a failed send, and the
+// broker restarted under a running station.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 #include "station/StationWithWard.h"
+
+#include "FakePeer.h"
 
 #include "bedview/tile/TileState.h"
 #include "broker/BrokerAddress.h"
@@ -56,6 +59,27 @@ bool Registered(TMainForm &aForm, int aMs = 30000)
                      aForm.ListenerCount(), aForm.ConnectionLost());
     return registered;
 }
+
+// The simulator with the folder's topics and aArguments, and a station on
+// the folder, shown once the simulator listens.
+struct TSimulatedWard {
+    TSimulatedWard(const TStationFolder &aFolder, const QStringList &aArguments, TMainFormServices aServices = {})
+        : Sim(aFolder.WardsimDestinations() + aArguments), Station(aFolder, Prompts, std::move(aServices))
+    {
+    }
+    // True once the station has registered and its listeners run.
+    bool Start()
+    {
+        if (!Sim.WaitListening())
+            return false;
+        Station.Form().show();
+        return Registered(Station.Form());
+    }
+
+    TWardsim Sim;
+    RecordingPrompts Prompts;
+    TStation Station;
+};
 
 } // namespace
 
@@ -172,6 +196,56 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
         ASSERT_TRUE(WaitFor([&] { return tilesShowing(closed) == 4; }, 15000)) << ward.Log().toStdString();
         EXPECT_FALSE(GetConfiguration().SoundON());
     }
+}
+
+// A frame damaged in transit between alarms (the simulator's "malformed"
+// step, forwarded by the broker as it is): the station drops it, keeps its
+// sessions and shows the alarms sent right before and right behind it.
+TEST(StationProgram, MalformedFrameBetweenAlarmsCostsNoAlarm)
+{
+    const TStationFolder folder(Options());
+    const Scenario scenario(QStringLiteral("1 alarm bed=BED01 kind=hr_high id=M1\n"
+                                           "1.2 malformed\n"
+                                           "1.2 alarm bed=BED02 kind=occlusion id=M2\n"
+                                           "1.5 alarm bed=BED03 kind=spo2_low id=M3\n"));
+    TSimulatedWard ward(folder, scenario.Arguments() + QStringList{"--scenario-after-stations", "1"});
+    ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
+    TMainForm &form = ward.Station.Form();
+    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED03") == 1; }, 20000)) << ward.Sim.Log().toStdString();
+    EXPECT_EQ(AlarmsOf(form, "BED01"), 1);
+    EXPECT_EQ(AlarmsOf(form, "BED02"), 1) << "the alarm sent right behind the damaged frame";
+    EXPECT_EQ(form.ListenerResubscriptions(), 0) << "no session was dropped";
+}
+
+// An alarm session that stays open but receives nothing (a peer that answers
+// the handshake, then keeps silent) withholds the keep-alive: the loss shows,
+// and while it shows the listeners open fresh sessions, which brings the
+// keep-alive and the station back.
+TEST(StationProgram, SilentListenerSessionIsReplacedWhileTheLossShows)
+{
+    using halvora::test::FakeConnection;
+    using halvora::test::FakePeer;
+    const TStationFolder folder(Options());
+    FakePeer silent([](FakeConnection &aConnection) {
+        FakePeer::handshake(aConnection);
+        aConnection.waitClosed(120000);
+    });
+    const QString alarmTopic = folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
+    auto silentGiven = std::make_shared<std::atomic<bool>>(false);
+    TMainFormServices services;
+    services.ListenerRefreshMs = 2000;
+    services.ListenerSessions = [alarmTopic, silentGiven, port = silent.port()](const TListenerEndpoint &aEndpoint) {
+        TListenerEndpoint endpoint = aEndpoint;
+        if (endpoint.Destination == alarmTopic && !silentGiven->exchange(true))
+            endpoint.Port = port;
+        return TListenerConnection::DefaultFactory()(endpoint);
+    };
+    TSimulatedWard ward(folder, {"--quiet", "--keepalive-ms", "1000"}, services);
+    ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
+    TMainForm &form = ward.Station.Form();
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000)) << "no keep-alive through the silent session";
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000)) << "a fresh alarm session brings it back";
+    EXPECT_GE(form.ListenerResubscriptions(), 4);
 }
 
 TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)

@@ -144,7 +144,8 @@ TEST(StompClientWire, FramesWrittenByEachOperation)
 }
 
 // What the peer sends after CONNECTED, what Receive calls (timeout in ms)
-// should give: frame bodies, "-" for no frame, "!text" for an EStomp.
+// should give: frame bodies, "-" for no frame, "!text" for an EStomp, each
+// after "~reason|" for every malformed frame dropped during that call.
 TEST(StompClientWire, ReceiveFramingTable)
 {
     struct Step {
@@ -176,16 +177,25 @@ TEST(StompClientWire, ReceiveFramingTable)
           {"", 0, 1000, "ok"}}},
         {"content-length frame arriving in pieces",
          {{"MESSAGE\ncontent-len", 0, 100, "-"}, {"gth:5\n\nab", 0, 100, "-"}, {"cde" + N, 0, 1000, "abcde"}}},
-        {"wrong content-length is reported, stream goes on",
-         {{"MESSAGE\ncontent-length:2\n\nabcd" + N + "MESSAGE\n\nok" + N, 0, 1000, "!frame ending error"},
-          {"", 0, 1000, "ok"}}},
+        {"wrong content-length is dropped, the next frame follows in the same call",
+         {{"MESSAGE\ncontent-length:2\n\nabcd" + N + "MESSAGE\n\nok" + N, 0, 1000,
+           "~content-length 2 does not end at the frame's NUL|ok"}}},
         {"wrong content-length: the rest of the frame arriving later is skipped",
-         {{"MESSAGE\ncontent-length:2\n\nabcd", 0, 1000, "!frame ending error"},
+         {{"MESSAGE\ncontent-length:2\n\nabcd", 0, 300, "~content-length 2 does not end at the frame's NUL|-"},
           {"MESSAGE\n\nnot a frame" + N + "MESSAGE\n\nok" + N, 0, 1000, "ok"}}},
+        {"content-length longer than what was sent: the frame behind it comes once the sender pauses",
+         {{"MESSAGE\ncontent-length:500\n\nabc" + N + "\nMESSAGE\n\nok" + N, 0, 300,
+           "~content-length 500 runs past the end of the frame|ok"}}},
+        {"content-length over the frame limit",
+         {{"MESSAGE\ncontent-length:2000000000\n\nabc" + N + "MESSAGE\n\nok" + N, 0, 1000,
+           "~content-length 2000000000 over the frame limit of 268435456 bytes|ok"}}},
+        {"NUL inside a header value",
+         {{"MESSAGE\nnote:a" + N + "b\nid:7\n\nbody" + N + "\nMESSAGE\n\nok" + N, 0, 1000,
+           "~NUL inside the frame head|ok"}}},
         {"garbage without line feed",
-         {{"\x01\x02garbage" + N + "MESSAGE\n\nok" + N, 0, 1000, "!End of Line not found."}, {"", 0, 1000, "ok"}}},
+         {{"\x01\x02garbage" + N + "MESSAGE\n\nok" + N, 0, 1000, "~NUL inside the frame head|ok"}}},
         {"header line without colon",
-         {{"MESSAGE\nnocolon\n\nx" + N, 0, 1000, "!header line error"}}},
+         {{"MESSAGE\nnocolon\n\nx" + N + "MESSAGE\n\nok" + N, 0, 1000, "~header line without a colon|ok"}}},
         {"invalid UTF-8 arrives replaced",
          {{"MESSAGE\n\nA\xff\xfe" "B" + N, 0, 1000, "A\xef\xbf\xbd\xef\xbf\xbd" "B"}}},
         {"1 MB header line",
@@ -222,19 +232,21 @@ TEST(StompClientWire, ReceiveFramingTable)
             conn.waitClosed();
         });
         auto client = connectTo(peer.port());
+        std::string got;
+        client->SetOnDiscardedFrame([&](const TDiscardedFrame &aFrame) { got += "~" + aFrame.Reason.toStdString() + "|"; });
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             if (i > 0)
                 receivesDone = static_cast<int>(i);
-            std::string got;
+            got.clear();
             try {
                 StompFramePtr frame;
                 // Let the step's bytes arrive before a short time-out starts.
                 if (c.steps[i].timeoutMs < 500)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                got = client->Receive(frame, c.steps[i].timeoutMs) ? frame->Body().toStdString() : "-";
+                got += client->Receive(frame, c.steps[i].timeoutMs) ? frame->Body().toStdString() : "-";
             } catch (const EStomp &e) {
-                got = "!" + e.Message().toStdString();
+                got += "!" + e.Message().toStdString();
             }
             EXPECT_EQ(got.size() > 200 ? got.substr(0, 200) : got, c.steps[i].expect);
         }

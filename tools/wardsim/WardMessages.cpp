@@ -70,6 +70,15 @@ WardMessage keepAlive(const WardDestinations &d)
     return onAlarmTopic(d, QString::fromLatin1(KeepAliveF));
 }
 
+WardMessage malformedFrame(const WardDestinations &d)
+{
+    WardMessage m;
+    m.destination = d.alarm;
+    m.add(QStringLiteral("note"), QStringLiteral("damaged") + QChar(0) + QStringLiteral("in transit"));
+    m.add(QStringLiteral("f"), QStringLiteral("0|"));
+    return m;
+}
+
 WardMessage departmentList(const WardDestinations &d, const QStringList &departments, const QString &mode)
 {
     QStringList names;

@@ -16,6 +16,10 @@ QString field(const QString &text);
 QString subField(const QString &text, const QString &separators);
 
 WardMessage keepAlive(const WardDestinations &d);
+// A frame damaged in transit, on the alarm topic: a NUL inside its first
+// header value, which the broker forwards as it is. Stations drop it and go
+// on with the frames behind it.
+WardMessage malformedFrame(const WardDestinations &d);
 
 // Registration answers on the installation topic: type 10 and type 11.
 WardMessage departmentList(const WardDestinations &d, const QStringList &departments, const QString &mode);

@@ -10,7 +10,7 @@ namespace {
 
 const QStringList kVerbs{QStringLiteral("alarm"), QStringLiteral("status"), QStringLiteral("close"),
                          QStringLiteral("helpme"), QStringLiteral("codeblue"), QStringLiteral("device"),
-                         QStringLiteral("keepalive"), QStringLiteral("end")};
+                         QStringLiteral("keepalive"), QStringLiteral("malformed"), QStringLiteral("end")};
 
 ScenarioStep parseLine(const QString &text, int line)
 {

@@ -10,7 +10,8 @@
 // One timed step of a scenario file. A line reads
 //   <seconds from start> <verb> [key=value ...]
 // with values in double quotes when they hold blanks; "#" starts a comment.
-// Verbs: alarm, status, close, helpme, codeblue, device, keepalive, end.
+// Verbs: alarm, status, close, helpme, codeblue, device, keepalive,
+// malformed, end.
 struct ScenarioStep {
     qint64 atMs = 0;
     QString verb;

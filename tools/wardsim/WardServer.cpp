@@ -315,6 +315,8 @@ QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl 
             throw ScenarioError(s.line, QStringLiteral("unknown alarm kind '%1'").arg(s.value(QStringLiteral("kind"))));
         return out;
     }
+    if (s.verb == QLatin1String("malformed"))
+        return {WardMessages::malformedFrame(options_.destinations)};
     if (s.verb == QLatin1String("status"))
         return changeStatus(s.value(QStringLiteral("id")), s.value(QStringLiteral("code")).toInt());
     if (s.verb == QLatin1String("close"))
