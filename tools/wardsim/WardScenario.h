@@ -10,7 +10,9 @@
 // One timed step of a scenario file. A line reads
 //   <seconds from start> <verb> [key=value ...]
 // with values in double quotes when they hold blanks; "#" starts a comment.
-// Verbs: alarm, status, close, helpme, codeblue, device, keepalive, end.
+// Verbs: alarm, status, close, helpme, codeblue, device, keepalive, end, and
+// storm count=N [bed=NAME]: N stamped alarms at once, on that bed or spread
+// over the ward.
 struct ScenarioStep {
     qint64 atMs = 0;
     QString verb;
