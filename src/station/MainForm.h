@@ -193,13 +193,14 @@ private:
     void StartConnectionMonitor();
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame);
     void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
-    void PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError);
+    void PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError,
+                     TRequestKind aKind = TRequestKind::Automatic);
     void SendFailed();
     void TimerEchoToLisketServerTimer();
     void TimerPagerListTimer();
     void TimerAlarmListTimer();
     void TimerPumpsListTimer();
-    void RetrieveBedList(bool aFromConfiguration);
+    void RetrieveBedList(bool aFromConfiguration, TRequestKind aKind = TRequestKind::Automatic);
     void RequestPagerList();
     void RequestAlarmList();
     void OnConfigurationMessage(TConfigurationMessage &aMessage);

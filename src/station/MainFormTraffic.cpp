@@ -128,7 +128,7 @@ void TMainForm::StartConnectionMonitor()
 
 // --- requests ----------------------------------------------------------------------
 
-void TMainForm::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError)
+void TMainForm::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError, TRequestKind aKind)
 {
     const TConfiguration &conf = Conf();
     TOutgoingRequest request;
@@ -137,6 +137,7 @@ void TMainForm::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, b
     request.Headers = std::move(aHeaders);
     request.LogSource = Source();
     request.LogText = aLogText;
+    request.Kind = aKind;
     if (!aLossOnError)
         return FWorker->Post(std::move(request));
     FWorker->Post(std::move(request), [this](const StompFramePtr &, const QString &aError) {
@@ -220,10 +221,10 @@ void TMainForm::TimerPumpsListTimer()
     TimerPumpsList.start();
 }
 
-void TMainForm::RetrieveBedList(bool aFromConfiguration)
+void TMainForm::RetrieveBedList(bool aFromConfiguration, TRequestKind aKind)
 {
     PostRequest(TStompHeadersFactory::NewBedListRequest(Conf().fDepartment, aFromConfiguration),
-                QStringLiteral("BedList"), true);
+                QStringLiteral("BedList"), true, aKind);
 }
 
 void TMainForm::RequestPagerList()

@@ -346,7 +346,7 @@ void TMainForm::ShowDeviceRequestOrNone(int aSlot)
         return;
     }
     PostRequest(TStompHeadersFactory::NewDeviceListRequest(tile->BedID(), Conf().fPIN), QStringLiteral("DeviceList"),
-                true);
+                true, TRequestKind::Nurse);
 }
 
 void TMainForm::imgRefreshClick()
@@ -356,7 +356,7 @@ void TMainForm::imgRefreshClick()
     TFormStatus &status = StatusWindow();
     status.SetTitleAndMessage(StationText(156));
     status.MakeSplash(true);
-    RetrieveBedList(false);
+    RetrieveBedList(false, TRequestKind::Nurse);
     TimerPagerList.start();
 }
 
@@ -460,6 +460,7 @@ void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::funct
     request.Headers = TStompHeadersFactory::TakeInChargeHelpMeRequest(aGUID, conf.fPIN);
     request.LogSource = Source();
     request.LogText = QStringLiteral("TakeInChargeHelpMe ") + aGUID;
+    request.Kind = TRequestKind::Nurse;
     FWorker->Post(std::move(request), [aDone = std::move(aDone)](const StompFramePtr &, const QString &aError) {
         if (aDone)
             aDone(aError);

@@ -1,8 +1,9 @@
 #include "station/RequestWorker.h"
 
+#include "station/RequestQueue.h"
+
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -22,7 +23,7 @@ constexpr auto kStopGrace = std::chrono::milliseconds(200);
 struct TRequestWorker::TShared {
     std::mutex Mutex;
     std::condition_variable Signal;
-    std::deque<TJob> Jobs;
+    TRequestQueue<TJob> Jobs;
     bool Stopping = false;
     bool Finished = false;
     QObject *Context = nullptr; // cleared under Mutex when the worker stops
@@ -35,11 +36,10 @@ struct TRequestWorker::TShared {
             TJob job;
             {
                 std::unique_lock lock(Mutex);
-                Signal.wait(lock, [this] { return Stopping || !Jobs.empty(); });
+                Signal.wait(lock, [this] { return Stopping || !Jobs.Empty(); });
                 if (Stopping)
                     break;
-                job = std::move(Jobs.front());
-                Jobs.pop_front();
+                job = Jobs.Pop();
             }
             QString error;
             StompFramePtr reply;
@@ -93,7 +93,8 @@ void TRequestWorker::Post(TOutgoingRequest aRequest, TRequestDone aDone)
         if (aDone)
             aDone(aReply, aError);
     };
-    FShared->Jobs.push_back({std::move(aRequest), std::move(done)});
+    const TRequestKind kind = aRequest.Kind;
+    FShared->Jobs.Push(kind, {std::move(aRequest), std::move(done)});
     FShared->Signal.notify_all();
 }
 
@@ -106,7 +107,7 @@ void TRequestWorker::Stop()
             return;
         FShared->Stopping = true;
         FShared->Context = nullptr;
-        FShared->Jobs.clear();
+        FShared->Jobs.Clear();
         FShared->Signal.notify_all();
         FShared->Signal.wait_for(lock, kStopGrace, [this] { return FShared->Finished; });
     }

@@ -1,7 +1,9 @@
 #pragma once
-// Runs every request the station sends on one worker thread, in the order the
-// requests were posted, and hands each outcome back to the main thread in that
-// same order. The main thread never waits for the network: posting only queues.
+// Runs every request the station sends on one worker thread, a nurse's ahead
+// of the automatic ones still waiting and each kind in the order it was posted
+// (RequestQueue.h), and hands each outcome back to the main thread in the
+// order the requests were sent. The main thread never waits for the network:
+// posting only queues.
 
 #include "protocol/uRequestPoster.h"
 

@@ -1,6 +1,7 @@
 // The request worker: posting order kept on the network and in the
-// completions, the main thread free while a request hangs, a clean stop, and
-// one real exchange through the broker.
+// completions, the main thread free while a request hangs, a clean stop, one
+// real exchange through the broker, and a nurse's request overtaking a
+// backlog of automatic ones on the way to the server.
 #include "station/StationTestSupport.h"
 #include "station/RequestWorker.h"
 
@@ -143,4 +144,71 @@ TEST(RequestWorker, RequestWithReplyThroughTheBroker)
     EXPECT_EQ(body, "answer to ping");
     stop = true;
     peer.join();
+}
+
+// After an alarm storm the worker holds one receipt confirmation per alarm; a
+// take-in-charge posted behind them reaches the server next, not last.
+TEST(RequestWorker, NurseRequestReachesTheServerAheadOfAConfirmationBacklog)
+{
+    const QString host = halvora::test::brokerHost();
+    const int port = halvora::test::brokerPort();
+    const QString requests = halvora::test::uniqueDestination(QStringLiteral("worker-backlog"));
+
+    // The server's side: every body arriving on the request destination, in order.
+    std::mutex mutex;
+    QStringList arrived;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ready{false};
+    std::thread server([&] {
+        StompClientPtr client = station_test::Publisher(host, port);
+        StompHeadersPtr receipt = StompUtils::NewHeaders();
+        receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
+        client->Subscribe(requests, amAuto, receipt);
+        StompFramePtr frame;
+        while (!ready && client->Receive(frame, 5000))
+            ready = frame && frame->Command() == QLatin1String("RECEIPT");
+        while (!stop) {
+            if (client->Receive(frame, 100) && frame && frame->Command() == QLatin1String("MESSAGE")) {
+                std::lock_guard lock(mutex);
+                arrived << frame->Body();
+            }
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return ready.load(); }, 10000));
+
+    TStompSenderSettings settings;
+    settings.Port = port;
+    settings.Login = settings.Passcode = QStringLiteral("guest");
+    std::atomic<int> started{0};
+    TRequestWorker worker([&](const TOutgoingRequest &aRequest, QString &aError) {
+        ++started;
+        return TStompSender::SendMessage(settings, host, aRequest.Topic, {}, aRequest.Body, aRequest.Headers, aError,
+                                         aRequest.TimeoutMs);
+    });
+    constexpr int kConfirmations = 3000;
+    for (int i = 1; i <= kConfirmations; ++i) {
+        TOutgoingRequest confirmation = Named(QStringLiteral("confirm %1").arg(i));
+        confirmation.Topic = requests;
+        worker.Post(std::move(confirmation));
+    }
+    TOutgoingRequest take = Named(QStringLiteral("take in charge"));
+    take.Topic = requests;
+    take.Kind = TRequestKind::Nurse;
+    worker.Post(std::move(take));
+    // Every confirmation sent after this point was still waiting when the
+    // take-in-charge was posted.
+    const int alreadySent = started;
+
+    const auto arrivedBefore = [&]() -> qsizetype {
+        std::lock_guard lock(mutex);
+        return arrived.indexOf(QStringLiteral("take in charge"));
+    };
+    ASSERT_TRUE(WaitFor([&] { return arrivedBefore() >= 0; }, 60000));
+    worker.Stop();
+    stop = true;
+    server.join();
+    // The broker may swap two sessions' frames that arrive close together.
+    constexpr int kBrokerSlack = 10;
+    EXPECT_LE(arrivedBefore(), alreadySent + kBrokerSlack)
+        << alreadySent << " confirmations had started when the take-in-charge was posted";
 }

@@ -1,7 +1,7 @@
 // Whole stations end to end on the real broker with the ward simulator: two
-// stations of one ward sharing an alarm, its take-charge and help calls; the
-// station's sound on the real sound server; a first start from the shipped
-// defaults alone. The configuration is one per process, so the second
+// stations of one ward sharing an alarm, its take-charge and help calls; a
+// take-charge right after an alarm storm; the station's sound on the real
+// sound server; a first start from the shipped defaults alone. The configuration is one per process, so the second
 // station runs in a process of its own (station_peer).
 #include "station/StationHarness.h"
 #include "station/StationProbes.h"
@@ -217,6 +217,44 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
         ASSERT_EQ(confirmations.size(), 1) << ward.Diagnostics().toStdString();
         EXPECT_TRUE(confirmations[0].contains("pager=7002"));
     }
+}
+
+// Right after an alarm storm the station still holds a receipt confirmation
+// for most of its alarms; the nurse's take-charge goes to the server ahead of
+// them, not seconds later behind them.
+TEST(StationEndToEnd, TakeChargeRightAfterAStormGoesAheadOfItsConfirmations)
+{
+    constexpr int kStorm = 2000;
+    const TStationFolder folder(Options(kPinA));
+    const Scenario scenario(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
+                                           "2 storm count=%1 bed=BED03\n")
+                                .arg(kStorm));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--scenario-after-stations", "1"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+
+    // Every storm alarm has reached its tile, so each confirmation is posted.
+    const QString last = QStringLiteral("STORM-%1-").arg(kStorm);
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED03") && FirstRow(form, "BED03")->AlarmGUID().startsWith(last); },
+                        60000))
+        << sim.Log().toStdString();
+    ASSERT_TRUE(FirstRow(form, "BED01") && FirstRow(form, "BED01")->AlarmId() == "AIM1");
+    ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
+    const qsizetype atClick = LinesWith(sim.Log(), "RX technical confirmation").size();
+    EXPECT_TRUE(WaitFor([&] { return FirstRow(form, "BED01")->TakeCharge(); }, 30000)) << "shown as taken";
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX technical confirmation").size() >= kStorm + 1; }, 60000));
+
+    // The server's order of arrival.
+    const QStringList received = LinesWith(sim.Log(), "RX ");
+    const qsizetype take = received.indexOf(QRegularExpression(".*RX take in charge.*"));
+    ASSERT_GE(take, 0) << sim.Log().toStdString();
+    const qsizetype confirmationsAfter = LinesWith(received.mid(take).join(u'\n'), "RX technical confirmation").size();
+    EXPECT_GT(confirmationsAfter, 0) << atClick << " of " << kStorm + 1
+                                     << " confirmations had reached the server at the click";
 }
 
 namespace {

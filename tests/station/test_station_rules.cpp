@@ -1,7 +1,8 @@
 // The station's small decisions: version rule, error panel text, computer
-// name, tile routing of alarms, and the registration sequence over a
-// poster that answers at once.
+// name, the order of waiting requests, tile routing of alarms, and the
+// registration sequence over a poster that answers at once.
 #include "station/Registration.h"
+#include "station/RequestQueue.h"
 #include "station/StationRules.h"
 #include "station/StationTile.h"
 
@@ -39,6 +40,36 @@ TEST(StationRules, ErrorPanelComputerNameAndTitle)
 
     EXPECT_EQ(StationPanelTitle("ICU", "MOB", false, "7001"), "Halvora - ICU - Pin 7001");
     EXPECT_EQ(StationPanelTitle("ICU", "MOB", true, "7001"), "Halvora - MOB - Pin 7001");
+}
+
+// A script of posts ("a": the next automatic request, "n": the next nurse's)
+// and sends ("-"): what is sent, in order.
+TEST(StationRules, NurseRequestsGoAheadOfWaitingAutomaticOnes)
+{
+    struct Case {
+        const char *script, *sent;
+    };
+    for (const Case &c : {Case{"a a a - - -", "a1 a2 a3"},
+                          Case{"n n n - - -", "n1 n2 n3"},
+                          Case{"a a a n - - - -", "n1 a1 a2 a3"},
+                          Case{"a n a n a - - - - -", "n1 n2 a1 a2 a3"},
+                          Case{"a a - n n - - -", "a1 n1 n2 a2"},
+                          Case{"a a - - n a - -", "a1 a2 n1 a3"},
+                          Case{"n a - n - -", "n1 n2 a1"}}) {
+        TRequestQueue<QString> queue;
+        int automatic = 0, nurse = 0;
+        QStringList sent;
+        for (const QString &step : QString::fromLatin1(c.script).split(u' ')) {
+            if (step == u"a")
+                queue.Push(TRequestKind::Automatic, QStringLiteral("a%1").arg(++automatic));
+            else if (step == u"n")
+                queue.Push(TRequestKind::Nurse, QStringLiteral("n%1").arg(++nurse));
+            else if (!queue.Empty())
+                sent << queue.Pop();
+        }
+        EXPECT_EQ(sent.join(u' '), QString::fromLatin1(c.sent)) << c.script;
+        EXPECT_TRUE(queue.Empty()) << c.script;
+    }
 }
 
 namespace {

@@ -41,6 +41,9 @@ TEST(WardScenario, FaultsNameTheirLine)
         {"0 status id=A1", 1},
         {"0 alarm bed=BED01 stray words", 1},
         {"5", 1},
+        {"0 storm", 1},
+        {"0 storm count=0", 1},
+        {"0 storm count=many", 1},
     };
     for (const auto &c : cases) {
         try {
@@ -167,6 +170,21 @@ TEST(WardScenario, StormStampsRoundTripThroughGuidAndAlarmId)
     EXPECT_EQ(parseStormStamp(f[2]), s);
     EXPECT_EQ(parseStormStamp(f[38]), s);
     EXPECT_EQ(f[3], ward.beds()[42 % 4].name);
+
+    // A scenario's storms: stamped in one sequence, on the bed named or spread.
+    ScenarioControl control;
+    const auto steps = parseScenario(QStringLiteral("0 storm count=3 bed=BED02\n"
+                                                    "1 storm count=2\n"
+                                                    "2 storm count=1 bed=BED09\n"));
+    QStringList stamped;
+    for (int i = 0; i < 2; ++i)
+        for (const WardMessage &alarm : server.applyStep(steps[i], &control)) {
+            const auto g = readFields(alarm.header("f"), 4);
+            stamped << QString::number(parseStormStamp(g[2]).value_or(StormStamp{}).sequence) + u'@' + g[3];
+        }
+    EXPECT_EQ(stamped, (QStringList{"1@BED02", "2@BED02", "3@BED02", "4@" + ward.beds()[0].name,
+                                    "5@" + ward.beds()[1].name}));
+    EXPECT_THROW(server.applyStep(steps[2], &control), ScenarioError) << "no such bed";
 }
 
 TEST(WardScenario, ShippedScenariosRunOnTheDefaultWard)

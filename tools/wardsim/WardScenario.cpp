@@ -8,9 +8,12 @@
 
 namespace {
 
+constexpr int kMaxStormStep = 100000;
+
 const QStringList kVerbs{QStringLiteral("alarm"), QStringLiteral("status"), QStringLiteral("close"),
                          QStringLiteral("helpme"), QStringLiteral("codeblue"), QStringLiteral("device"),
-                         QStringLiteral("keepalive"), QStringLiteral("malformed"), QStringLiteral("end")};
+                         QStringLiteral("keepalive"), QStringLiteral("malformed"), QStringLiteral("end"),
+                         QStringLiteral("storm")};
 
 ScenarioStep parseLine(const QString &text, int line)
 {
@@ -49,6 +52,13 @@ ScenarioStep parseLine(const QString &text, int line)
     }
     if (step.verb == QLatin1String("close"))
         need("id");
+    if (step.verb == QLatin1String("storm")) {
+        need("count");
+        bool ok = false;
+        const int count = step.value(QStringLiteral("count")).toInt(&ok);
+        if (!ok || count < 1 || count > kMaxStormStep)
+            throw ScenarioError(line, QStringLiteral("storm count= takes 1 to %1").arg(kMaxStormStep));
+    }
     if (step.verb == QLatin1String("device")) {
         need("bed");
         need("id");

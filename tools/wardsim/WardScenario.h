@@ -11,7 +11,8 @@
 //   <seconds from start> <verb> [key=value ...]
 // with values in double quotes when they hold blanks; "#" starts a comment.
 // Verbs: alarm, status, close, helpme, codeblue, device, keepalive,
-// malformed, end.
+// malformed, end, and storm count=N [bed=NAME]: N stamped alarms at once, on
+// that bed or spread over the ward.
 struct ScenarioStep {
     qint64 atMs = 0;
     QString verb;

@@ -281,7 +281,7 @@ QList<WardMessage> WardServer::liveTick(qint64 nowMs)
     return out;
 }
 
-WardMessage WardServer::stormAlarm(const StormStamp &stamp)
+WardMessage WardServer::stormAlarm(const StormStamp &stamp, const QString &aBedName)
 {
     const auto &beds = state_.beds();
     const auto &kinds = wardAlarmKinds();
@@ -289,7 +289,7 @@ WardMessage WardServer::stormAlarm(const StormStamp &stamp)
     WardAlarm a;
     a.guid = stormGuid(stamp);
     a.id = stormAlarmId(stamp);
-    a.bedName = beds[stamp.sequence % beds.size()].name;
+    a.bedName = aBedName.isEmpty() ? beds[stamp.sequence % beds.size()].name : aBedName;
     a.description = kind.description;
     a.severity = kind.severity;
     a.image = kind.image;
@@ -306,7 +306,7 @@ QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl 
     const QString bed = s.value(QStringLiteral("bed"));
     const bool systemAlarm = s.verb == QLatin1String("alarm") && isSystemAlarm(bed);
     if ((s.verb == QLatin1String("alarm") || s.verb == QLatin1String("helpme") || s.verb == QLatin1String("codeblue")
-         || s.verb == QLatin1String("device"))
+         || s.verb == QLatin1String("device") || (s.verb == QLatin1String("storm") && !bed.isEmpty()))
         && !state_.bedByName(bed) && !systemAlarm)
         throw ScenarioError(s.line, QStringLiteral("unknown bed '%1'").arg(bed));
     if (s.verb == QLatin1String("alarm")) {
@@ -317,6 +317,13 @@ QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl 
     }
     if (s.verb == QLatin1String("malformed"))
         return {WardMessages::malformedFrame(options_.destinations)};
+    if (s.verb == QLatin1String("storm")) {
+        QList<WardMessage> out;
+        const int count = s.value(QStringLiteral("count")).toInt();
+        for (int i = 0; i < count; ++i)
+            out << stormAlarm({++scenarioStormSent_, QDateTime::currentMSecsSinceEpoch()}, bed);
+        return out;
+    }
     if (s.verb == QLatin1String("status"))
         return changeStatus(s.value(QStringLiteral("id")), s.value(QStringLiteral("code")).toInt());
     if (s.verb == QLatin1String("close"))

@@ -63,8 +63,9 @@ public:
                                             const QString &user);
     // One second of the default live ward at wall time nowMs.
     QList<WardMessage> liveTick(qint64 nowMs);
-    // One alarm of a storm, stamped with its sequence number and send time.
-    WardMessage stormAlarm(const StormStamp &stamp);
+    // One alarm of a storm, stamped with its sequence number and send time;
+    // on aBedName, or on a bed chosen by the sequence when empty.
+    WardMessage stormAlarm(const StormStamp &stamp, const QString &aBedName = {});
     QList<WardMessage> applyStep(const ScenarioStep &step, ScenarioControl *control);
 
 private:
@@ -81,6 +82,7 @@ private:
     qint64 nextHelpMs_ = 0;
     qint64 nextDeviceFlipMs_ = 0;
     quint64 liveAlarms_ = 0;
+    quint64 scenarioStormSent_ = 0;
 };
 
 // "TX"/"RX" log helpers: one line per message.

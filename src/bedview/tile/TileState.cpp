@@ -19,6 +19,13 @@ TTileAction Send(TOutgoingRequest aRequest)
     return {TTileAction::TKind::Request, {}, {}, std::move(aRequest), {}};
 }
 
+// A request the nurse waits for: it goes ahead of the automatic ones.
+TTileAction SendForNurse(TOutgoingRequest aRequest)
+{
+    aRequest.Kind = TRequestKind::Nurse;
+    return Send(std::move(aRequest));
+}
+
 QString HeaderTime(const QDateTime &aNow)
 {
     return aNow.toString(QStringLiteral("HH:mm:ss"));
@@ -282,18 +289,18 @@ TTileActions TBedTileState::AnchorClick(const QString &aAnchor) const
         const QString guid = field(rest, 0);
         const QString type = field(rest, 1);
         if (type == u"alarm")
-            actions.push_back(Send(TakeInChargeRequest(guid)));
+            actions.push_back(SendForNurse(TakeInChargeRequest(guid)));
         else if (type == u"BLUE_CODE" || type == u"HELP")
             actions.push_back({TTileAction::TKind::HelpMeConfirm, {}, {}, {}, {guid, type == u"BLUE_CODE", {}, {}, {}, {}}});
     } else if (aAnchor.startsWith(QLatin1String("helpme:"))) {
-        actions.push_back(Send(HelpMeRequest(field(aAnchor.mid(7), 0))));
+        actions.push_back(SendForNurse(HelpMeRequest(field(aAnchor.mid(7), 0))));
     }
     return actions;
 }
 
 TTileActions TBedTileState::CodeBlue() const
 {
-    return {Send(CodeBlueRequest())};
+    return {SendForNurse(CodeBlueRequest())};
 }
 
 TTileActions TBedTileState::ClearAlarms()

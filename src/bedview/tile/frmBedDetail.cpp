@@ -388,6 +388,7 @@ void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)
     request.TimeoutMs = 3000;
     request.LogSource = QStringLiteral("Bed");
     request.LogText = aLogText;
+    request.Kind = TRequestKind::Nurse;
     request.Headers = TStompHeadersFactory::PatientInfoRequest(FState.BedName(), s.PIN(), aEdit.FirstName,
                                                                aEdit.LastName, aEdit.PatientID, aEdit.Notes,
                                                                s.Caption(65));
@@ -555,6 +556,7 @@ void TBedFrame::RequestDeviceDetail()
                                                                   selected->Pump_Number());
         request.LogSource = objectName();
         request.LogText = QStringLiteral("ParseMessageRealTime ") + s.DeviceDetailQueue;
+        request.Kind = TRequestKind::Nurse;
         QPointer<TBedFrame> self(this);
         const QString queue = s.DeviceDetailQueue;
         FServices.Poster.Post(std::move(request), [self, queue](const StompFramePtr &aReply, const QString &aError) {

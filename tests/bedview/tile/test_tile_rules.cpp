@@ -361,6 +361,13 @@ TEST(TileRules, AnchorsAndMenu)
     auto bed = std::make_unique<TStompBedList>(QStringLiteral("ID-9"), QStringLiteral("B1"));
     state.OnStompBedList(std::move(bed));
     EXPECT_EQ(Describe(state.CodeBlue()), QStringList{"request hl2 ID-9"});
+
+    // The nurse's requests go ahead of the automatic receipt confirmations.
+    EXPECT_EQ(request.Kind, TRequestKind::Nurse);
+    EXPECT_EQ(state.AnchorClick(QStringLiteral("helpme:G7|alarm")).at(0).Request.Kind, TRequestKind::Nurse);
+    EXPECT_EQ(state.CodeBlue().at(0).Request.Kind, TRequestKind::Nurse);
+    EXPECT_EQ(state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")), Noon()).at(0).Request.Kind,
+              TRequestKind::Automatic);
 }
 
 TEST(TileRules, BedListAndPagerListFillTheHeader)
