@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@ THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   colours.setColor(QPalette::Text, Qt::white);
   colours.setColor(QPalette::WindowText, Qt::white);
   setPalette(colours);
+  fClock.start();
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { fSeen.clear(); });
 }
 
 THTMListBox::~THTMListBox() = default;
@@ -216,18 +220,71 @@ void THTMListBox::paintEvent(QPaintEvent*) {
   const QColor text = palette().color(QPalette::Text);
   const int offset = scrollOffset();
   const int bottom = viewport()->height();
+  const bool refusedShown = fRefusedRow != 0 && fClock.elapsed() < fRefusedUntil;
+  std::vector<SeenRow> seen;
   auto first = std::upper_bound(fTops.begin(), fTops.end() - 1, offset);
   for (std::size_t i = std::size_t(std::max<std::ptrdiff_t>(0, first - fTops.begin() - 1)); i < fRows.size(); ++i) {
     const QRect rect(0, fTops[i] - offset, contentWidth(), fTops[i + 1] - fTops[i]);
     if (rect.top() >= bottom) break;
     fRows[i].text.paint(painter, QRectF(rect), 0, fPictures, text);
+    seen.push_back({fRows[i].id, rect.top(), rect.top() + rect.height()});
+    // Frames, so the row keeps its own (severity) background.
+    painter.setBrush(Qt::NoBrush);
     if (int(i) == fItemIndex) {
-      // A frame, so the row keeps its own (severity) background.
       painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-      painter.setBrush(Qt::NoBrush);
       painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
     }
+    if (refusedShown && fRows[i].id == fRefusedRow) {
+      painter.setPen(QPen(QColor(0xFF, 0x8C, 0x00), 3, Qt::DashLine));
+      painter.drawRect(QRectF(rect).adjusted(2, 2, -2, -2));
+    }
   }
+  if (fMoveGuardMs > 0) recordSeen(std::move(seen));
+}
+
+void THTMListBox::setMoveGuard(int milliseconds) {
+  fMoveGuardMs = std::max(0, milliseconds);
+  fSeen.clear();
+}
+
+void THTMListBox::recordSeen(std::vector<SeenRow> rows) {
+  const qint64 now = fClock.elapsed();
+  if (fSeen.empty() || fSeen.back().rows != rows) fSeen.push_back({now, std::move(rows)});
+  // A picture replaced before the guard began can no longer have been aimed at.
+  while (fSeen.size() > 1 && fSeen[1].since <= now - fMoveGuardMs) fSeen.pop_front();
+}
+
+THTMListBox::SeenRow THTMListBox::currentRowAt(QPoint viewportPoint) const {
+  const int row = itemAt(viewportPoint);
+  if (row < 0) return {};
+  const QRect rect = itemRect(row);
+  return {fRows[std::size_t(row)].id, rect.top(), rect.top() + rect.height()};
+}
+
+// Each picture shown within the guard must have had this row, at this place,
+// under the point.
+bool THTMListBox::pressWouldCount(QPoint viewportPoint) const {
+  if (fMoveGuardMs <= 0) return true;
+  const SeenRow now = currentRowAt(viewportPoint);
+  const qint64 guardStart = fClock.elapsed() - fMoveGuardMs;
+  for (std::size_t i = 0; i < fSeen.size(); ++i) {
+    if (i + 1 < fSeen.size() && fSeen[i + 1].since <= guardStart) continue;
+    const auto& rows = fSeen[i].rows;
+    const auto hit = std::find_if(rows.begin(), rows.end(), [&](const SeenRow& r) {
+      return viewportPoint.y() >= r.top && viewportPoint.y() < r.bottom;
+    });
+    if ((hit == rows.end() ? SeenRow{} : *hit) != now) return false;
+  }
+  return true;
+}
+
+void THTMListBox::refusePress(int row, QPoint globalPoint) {
+  fRefusedRow = fRows[std::size_t(row)].id;
+  fRefusedUntil = fClock.elapsed() + std::max(fMoveGuardMs, 1000);
+  viewport()->update();
+  QTimer::singleShot(int(fRefusedUntil - fClock.elapsed()) + 20, viewport(), [this] { viewport()->update(); });
+  QToolTip::showText(globalPoint, fRefusedClickText, viewport());
+  emit clickRefused(row);
 }
 
 void THTMListBox::resizeEvent(QResizeEvent* event) {
@@ -245,6 +302,7 @@ void THTMListBox::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   const int row = itemAt(point);
   if (row < 0) return;
+  if (!pressWouldCount(point)) return refusePress(row, event->globalPosition().toPoint());
   const Row& pressed = fRows[std::size_t(row)];
   fPress.row = pressed.id;
   fPress.rowRect = itemRect(row);

@@ -82,6 +82,13 @@ int TBedTileState::FindAlarm(const QString &aAlarmId) const
     return found == FRows.end() ? -1 : int(found - FRows.begin());
 }
 
+void TBedTileState::InsertRow(std::unique_ptr<TAlarmRecord> aRecord)
+{
+    FRows.insert(FRows.begin(), std::move(aRecord));
+    FRevisions.insert(FRevisions.begin(), ++FLastRevision);
+    FKeys.insert(FKeys.begin(), FLastRevision);
+}
+
 void TBedTileState::Touch(int aRow)
 {
     FRevisions[size_t(aRow)] = ++FLastRevision;
@@ -129,8 +136,7 @@ TTileActions TBedTileState::OnStompNotificationAlarmMessage(std::unique_ptr<TAla
     } else {
         MakeRoom();
         aRecord->SetTimeAlarmReceived(received);
-        FRows.insert(FRows.begin(), std::move(aRecord));
-        FRevisions.insert(FRevisions.begin(), ++FLastRevision);
+        InsertRow(std::move(aRecord));
     }
     Debug(QStringLiteral("StopNotificationAlarm "));
     SetHeader({severity, picture, HeaderTime(aNow), description, FHelpMe}, actions);
@@ -151,6 +157,7 @@ void TBedTileState::MakeRoom()
         const auto index = std::next(victim).base() - FRows.begin();
         FRows.erase(FRows.begin() + index);
         FRevisions.erase(FRevisions.begin() + index);
+        FKeys.erase(FKeys.begin() + index);
     }
 }
 
@@ -224,8 +231,7 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
         call->SetTimeStart(aNow.toString(QStringLiteral("dd/MM HH.mm.ss")));
         call->SetTimeAlarmReceived(aNow);
         MakeRoom();
-        FRows.insert(FRows.begin(), std::move(call));
-        FRevisions.insert(FRevisions.begin(), ++FLastRevision);
+        InsertRow(std::move(call));
     }
 
     SetHeader({asHigh, {}, HeaderTime(aNow),
@@ -300,6 +306,7 @@ TTileActions TBedTileState::ClearAlarms()
     TTileActions actions;
     FRows.clear();
     FRevisions.clear();
+    FKeys.clear();
     UpdateBedAlarmState(actions);
     return actions;
 }

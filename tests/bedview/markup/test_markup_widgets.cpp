@@ -96,15 +96,15 @@ TEST(MarkupCommonData, StatusImageTable) {
     EXPECT_EQ(Tdm_CommonData::GetStatusImage(status, gateway), QString::fromLatin1(name)) << status << gateway;
 }
 
-TEST(MarkupCommonData, DevicePrintableReplacesInOrder) {
+TEST(MarkupCommonData, DevicePrintableFillsTheTemplateOnly) {
   Tdm_CommonData common;
   common.setColDevice(170);
   const QString tpl =
       "<IMG src=\"%DEVICESTATUS%\"><IND x=\"%COLDEVICE%\">%DEVICENAME% %TIME% %BEDNAME% %DEVICENAME%";
-  // A device name holding a later placeholder gets it replaced too; an earlier one stays.
+  // Placeholders inside a device name stay as the server wrote them.
   EXPECT_EQ(common.DevicePrintable(tpl, "Pump %BEDNAME% %COLDEVICE%", "Bed 7", "10.00.00", 400, true),
-            "<IMG src=\"GATEWAY_WATING\"><IND x=\"170\">Pump Bed 7 %COLDEVICE% 10.00.00 Bed 7 "
-            "Pump Bed 7 %COLDEVICE%");
+            "<IMG src=\"GATEWAY_WATING\"><IND x=\"170\">Pump %BEDNAME% %COLDEVICE% 10.00.00 Bed 7 "
+            "Pump %BEDNAME% %COLDEVICE%");
   const QString now = common.DevicePrintable("%TIME%", "", "", "", 100, false);
   EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d$").match(now).hasMatch()) << now.toStdString();
   EXPECT_EQ(common.DevicePrintable("%devicename%", "x", "", "t", 100, false), "%devicename%");
@@ -292,6 +292,60 @@ TEST_F(MarkupListBox, ReleaseReportsThePressedItemOrNothing) {
       EXPECT_EQ(anchors[0][1].toString(), QString("takecharge:%1|alarm").arg(c.anchorGuid));
     }
   }
+}
+
+// A press counts only on a row that stood still under the pointer for the
+// guard's time: a row pushed there by a change (painted or not yet) is not
+// what the user aimed at.
+TEST_F(MarkupListBox, PressOnARowThatJustMovedUnderThePointerIsRefused) {
+  constexpr int kGuard = 150;
+  list.setMoveGuard(kGuard);
+  list.setItemHeight(60);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const QPoint onButton1 = QPoint(300 + 14, 60 + 28 + 14);  // take-charge button of row 1
+  const auto row = [](const char* guid) {
+    AlarmSample sample;
+    sample.guid = guid;
+    return filledAlarmRow(sample);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool moves;               // the row under the pointer moved
+    const char* clickedGuid;  // the button there once it stood still; null: none
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, false, "B"},
+      {"a row inserted below", [&] { list.addItem(row("X")); }, false, "B"},
+      {"a row inserted above", [&] { list.insertItem(0, row("X")); }, true, "A"},
+      {"the row above removed", [&] { list.removeItem(0); }, true, "C"},
+      {"the row above grows", [&] { list.setItemText(0, row("A") + "<BR>more<BR>lines"); }, true, nullptr},
+  };
+  for (const bool painted : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (painted ? ", painted" : ", not painted yet"));
+      list.clear();
+      for (const char* guid : {"A", "B", "C"}) list.addItem(row(guid));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list.pressWouldCount(onButton1); }, 5 * kGuard));
+      QTest::mouseMove(list.viewport(), onButton1);  // the aim
+      c.change();
+      if (painted) QTest::qWait(30);
+      QSignalSpy anchors(&list, &THTMListBox::anchorClicked);
+      QSignalSpy refused(&list, &THTMListBox::clickRefused);
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onButton1);
+      EXPECT_EQ(refused.count(), c.moves ? 1 : 0);
+      EXPECT_EQ(anchors.count(), c.moves ? 0 : 1);
+
+      // Once it has stood still, a click takes the row now there.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list.pressWouldCount(onButton1); }, 5 * kGuard));
+      anchors.clear();
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onButton1);
+      ASSERT_EQ(anchors.count(), c.clickedGuid ? 1 : 0);
+      if (c.clickedGuid) {
+        EXPECT_EQ(anchors[0][1].toString(), QString("takecharge:%1|alarm").arg(c.clickedGuid));
+      }
+    }
 }
 
 TEST_F(MarkupListBox, ArrowKeysReportTheNewRowLikeAClick) {
