@@ -4,6 +4,8 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -116,6 +118,10 @@ class THTMListBox : public QAbstractScrollArea {
   // Whether a press at this point would count now.
   bool pressWouldCount(QPoint viewportPoint) const;
 
+  // Rows drawn into their images since the list was made: what a change
+  // cost in markup painting.
+  std::uint64_t rowsRendered() const { return fRowsRendered; }
+
   QRect itemRect(int row) const;             // in viewport coordinates
   int itemAt(QPoint viewportPoint) const;     // -1 outside every row
   QString anchorAt(QPoint viewportPoint) const;
@@ -154,6 +160,20 @@ class THTMListBox : public QAbstractScrollArea {
     MarkupText text;
     std::unique_ptr<ItemObject> object;
     std::uint64_t id = 0;  // names the row across inserts, removals and refills
+    // The row as last drawn, with the colours it was drawn in; null when
+    // out of view or out of date.
+    mutable QImage image;
+    mutable QColor imageBase, imageText;
+    // The text the row had before, kept ready in case it comes back.
+    struct {
+      MarkupText text;
+      QImage image;
+      QColor imageBase, imageText;
+    } previous;
+    void dropImages() {
+      image = QImage();
+      previous.image = QImage();
+    }
   };
 
   // What a press hit, judged again at the release.
@@ -189,6 +209,10 @@ class THTMListBox : public QAbstractScrollArea {
   int sortedPosition(const QString& html) const;
   bool validRow(int row) const { return row >= 0 && row < count(); }
   void contentChanged();
+  void rowChanged(std::uint64_t id);
+  void showChanges();
+  void dropImages();
+  const QImage& rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const;
   void ensureGeometry() const;
   int rowHeight(const Row& row) const;
   int contentWidth() const;
@@ -205,6 +229,9 @@ class THTMListBox : public QAbstractScrollArea {
   int fUpdateDepth = 0;
   std::uint64_t fNextRowId = 1;
   Press fPress;
+  bool fMoved = false;                       // rows moved since last shown
+  std::vector<std::uint64_t> fChangedRows;   // rows whose text changed since
+  mutable std::uint64_t fRowsRendered = 0;
   int fMoveGuardMs = 0;
   QElapsedTimer fClock;
   std::deque<Seen> fSeen;  // oldest first; the first was on screen when the guard began

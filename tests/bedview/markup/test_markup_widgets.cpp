@@ -1,10 +1,13 @@
 // The picture set, the data module helpers and the two markup widgets.
 #include "markup_fixtures.h"
 
+#include "bedview/markup/CachedScrollBar.h"
+#include "bedview/markup/MarkupText.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -110,6 +113,25 @@ TEST(MarkupCommonData, DevicePrintableFillsTheTemplateOnly) {
   EXPECT_EQ(common.DevicePrintable("%devicename%", "x", "", "t", 100, false), "%devicename%");
 }
 
+// The viewport as drawing every row afresh would show it.
+QImage freshDrawing(const THTMListBox& list, QImage::Format format) {
+  QImage image(list.viewport()->size(), format);
+  image.fill(list.palette().color(QPalette::Base));
+  QPainter painter(&image);
+  for (int i = 0; i < list.count(); ++i)
+    MarkupText(list.itemText(i), list.font())
+        .paint(painter, QRectF(list.itemRect(i)), 0, list.PictureContainer(), list.palette().color(QPalette::Text));
+  return image;
+}
+
+struct PaintRegions : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
 struct Counted {
   explicit Counted(int* alive) : fAlive(alive) { ++*fAlive; }
   ~Counted() { --*fAlive; }
@@ -194,20 +216,27 @@ TEST_F(MarkupListBox, AutomaticAndFixedItemHeight) {
 }
 
 TEST_F(MarkupListBox, RefillWithDrawingSuspended) {
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   list.addItem("old");
+  QTest::qWait(20);
+  PaintRegions paints;
+  list.viewport()->installEventFilter(&paints);
   {
     THTMListBox::UpdateGuard guard(list);
-    EXPECT_FALSE(list.viewport()->updatesEnabled());
     list.clear();
     for (int i = 0; i < 20; ++i) list.addItem(filledAlarmRow(AlarmSample{}));
     {
       THTMListBox::UpdateGuard nested(list);
     }
-    EXPECT_FALSE(list.viewport()->updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted.isEmpty()) << "nothing shown half way";
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
   }
-  EXPECT_TRUE(list.viewport()->updatesEnabled());
   EXPECT_EQ(list.count(), 20);
   EXPECT_GT(list.verticalScrollBar()->maximum(), 0);  // 20 alarm rows exceed 300 px
+  QTest::qWait(20);
+  EXPECT_EQ(paints.painted, QRegion(list.viewport()->rect())) << "the final state, once";
 }
 
 TEST_F(MarkupListBox, ClickOnTheButtonReportsRowAndAnchor) {
@@ -346,6 +375,82 @@ TEST_F(MarkupListBox, PressOnARowThatJustMovedUnderThePointerIsRefused) {
         EXPECT_EQ(anchors[0][1].toString(), QString("takecharge:%1|alarm").arg(c.clickedGuid));
       }
     }
+}
+
+// A change draws again only the rows it changed and paints only where the
+// picture changed, and the picture is the one drawing every row afresh gives.
+TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
+  list.setItemHeight(60);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  PaintRegions paints;
+  list.viewport()->installEventFilter(&paints);
+  const auto row = [](const char* guid, const char* charge = "EMPTY", const char* bg = "#151515") {
+    AlarmSample sample;
+    sample.guid = guid;
+    sample.chargeImg = charge;
+    sample.rowBg = bg;
+    sample.takeChargeButton = QString::fromLatin1(charge) == "EMPTY";
+    return filledAlarmRow(sample);
+  };
+  QPalette whiteText = list.palette();
+  QPalette yellowText = whiteText;
+  yellowText.setColor(QPalette::Text, Qt::yellow);
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // not counted
+    std::function<void()> change;
+    int redrawn;     // rows drawn into their images again
+    bool wholeView;  // else only row 1 is painted
+  };
+  const Case cases[] = {
+      {"a new row at the top", [] {}, [&] { list.insertItem(0, row("N")); }, 1, true},
+      {"a row taken in charge", [] {}, [&] { list.setItemText(1, row("B", "ALARM_TIC")); }, 1, false},
+      {"a row closed", [] {}, [&] { list.setItemText(1, row("B", "ALARM_OFF")); }, 1, false},
+      {"a striped row back to its colour before", [&] { list.setItemText(1, row("B", "EMPTY", "#252525")); },
+       [&] { list.setItemText(1, row("B")); }, 0, false},
+      {"a narrower list", [] {}, [&] { list.resize(400, 300); }, 3, true},
+      {"another text colour", [] {}, [&] { list.setPalette(yellowText); }, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.resize(450, 300);
+    list.setPalette(whiteText);
+    list.clear();
+    for (const char* guid : {"A", "B", "C"}) list.addItem(row(guid));
+    QTest::qWait(20);
+    c.before();
+    QTest::qWait(20);
+    const std::uint64_t drawn = list.rowsRendered();
+    paints.painted = QRegion();
+    c.change();
+    QTest::qWait(20);
+    EXPECT_EQ(list.rowsRendered() - drawn, std::uint64_t(c.redrawn));
+    EXPECT_EQ(paints.painted, QRegion(c.wholeView ? list.viewport()->rect() : list.itemRect(1)));
+    const QImage shown = list.viewport()->grab().toImage();
+    EXPECT_TRUE(shown == freshDrawing(list, shown.format())) << "pixel for pixel";
+  }
+}
+
+TEST(MarkupScrollBar, TheKeptPictureIsTheOneQtWouldDraw) {
+  QWidget window;
+  window.resize(60, 300);
+  TCachedScrollBar kept(Qt::Vertical, &window);
+  QScrollBar plain(Qt::Vertical, &window);
+  for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
+    bar->setRange(0, 400);
+    bar->setPageStep(200);
+    bar->resize(16, 300);
+  }
+  plain.move(30, 0);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const int value : {0, 150, 400}) {
+    kept.setValue(value);
+    plain.setValue(value);
+    const QImage a = kept.grab().toImage(), b = plain.grab().toImage();
+    EXPECT_TRUE(a == b) << "pixel for pixel at " << value;
+  }
 }
 
 TEST_F(MarkupListBox, ArrowKeysReportTheNewRowLikeAClick) {
