@@ -262,6 +262,42 @@ TEST_F(TileFrame, LongServerTextsKeepTheRowsAndTheirButtonsInSight)
     }
 }
 
+// A change on a tile full of striped rows draws only the row it changed
+// (and, for a new alarm, the row below it in its other stripe the first
+// time it has one); the others, moved or not, are drawn from what they were.
+TEST_F(TileFrame, AnAlarmOnAFullTileDrawsOnlyItsOwnRow)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->resize(600, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    // Shown after each: every row has been drawn with both stripes.
+    for (int i = 0; i < 11; ++i) {
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A%1").arg(i)));
+        QTest::qWait(5);
+    }
+    THTMListBox &list = *frame->AlarmsListBox();
+    ASSERT_FALSE(Settings().AlarmRowBgColorAlt.isEmpty()) << "striped rows";
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        std::uint64_t drawn;
+    } cases[] = {
+        {"a new alarm at the top, the oldest leaving",
+         [&] { frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("N"))); }, 2},
+        {"a row taken in charge", [&] { frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A5"))); }, 1},
+        {"a row closed", [&] { frame->OnStompStatusAlarm(Status(QStringLiteral("A6"), asAlarmOff)); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::qWait(20);
+        const std::uint64_t drawn = list.rowsRendered();
+        c.change();
+        QTest::qWait(20);
+        EXPECT_EQ(list.rowsRendered() - drawn, c.drawn);
+    }
+}
+
 TEST_F(TileFrame, HelpCallsReachTheStationCallbacks)
 {
     auto frame = Make(QStringLiteral("B1"));
