@@ -11,6 +11,13 @@ namespace {
 const QString kBlank = QStringLiteral(" ");
 const QString kWholeTextLink = QStringLiteral(" <A href=\"%1\"><U>more</U></A>").arg(kWholeTextAnchor);
 
+// "name value", of which only the first aLimit + 1 characters are sure:
+// enough to show it or to know it is longer, without copying megabytes.
+QString JoinedParameter(const QString &aName, const QString &aValue, qsizetype aLimit)
+{
+    return (aName.left(aLimit + 1) + kBlank + aValue.left(aLimit + 1)).trimmed();
+}
+
 } // namespace
 
 QString ShownText(const QString &aText, qsizetype aLimit)
@@ -175,7 +182,7 @@ TAlarmTexts SplitAlarmText(const TStompNotificationAlarmMessage &aAlarm)
         return t;
     }
     const QStringView description = QStringView(t.Description).trimmed();
-    const QString parameter = (t.ParamName + kBlank + t.ParamValue).trimmed();
+    const QString parameter = JoinedParameter(t.ParamName, t.ParamValue, kMaxDescriptionChars);
     // A parameter longer than a row shows of the description is shown
     // beside it, cut too: searching megabytes for it would cost seconds.
     if (description.compare(t.ParamName, Qt::CaseInsensitive) == 0) {
@@ -274,7 +281,7 @@ struct TShownAlarmTexts {
 // whole text.
 TShownAlarmTexts ShownAlarmTexts(const TAlarmTexts &aTexts)
 {
-    const QString parameter = (aTexts.ParamName + kBlank + aTexts.ParamValue).trimmed();
+    const QString parameter = JoinedParameter(aTexts.ParamName, aTexts.ParamValue, kMaxValueChars);
     TShownAlarmTexts shown{ShownValue(aTexts.Description, kMaxDescriptionChars),
                            ShownValue(parameter, kMaxValueChars)};
     if (aTexts.Description.size() > kMaxDescriptionChars)
