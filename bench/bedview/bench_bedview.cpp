@@ -5,6 +5,9 @@
 //   alarm_to_paint_us        one new alarm on a tile holding 10 rows: rules,
 //                            row fills, layout and a paint of the whole tile
 //   alarm_vs_row_ratio       the two above divided
+//   long_text_alarm_us       the same with a 100 kB description and parameter
+//                            from the server: what a row shows of it is bounded
+//   long_text_vs_alarm_ratio the one above over alarm_to_paint_us
 //   storm_main_thread_share  1000 alarms a second over 101 shown tiles for one
 //                            second, Qt painting as in the station: the main
 //                            thread's busy share of that second (target <= 0.25)
@@ -129,6 +132,15 @@ int main(int argc, char **argv)
         tile.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("B1"), sequence++));
         tile.render(&tileCanvas);
     });
+    // The record shares the text (as the parser's would): only the tile's work counts.
+    const QString longText = QStringLiteral("Occlusion upstream ").repeated(100'000 / 19 + 1).left(100'000);
+    const double longTextAlarm = MicrosecondsPer(7, 20, [&] {
+        auto alarm = Alarm(QStringLiteral("B1"), sequence++);
+        alarm->SetDescription(longText);
+        alarm->SetParameterValue(longText);
+        tile.OnStompNotificationAlarmMessage(std::move(alarm));
+        tile.render(&tileCanvas);
+    });
 
     // The storm, in real time: a ward window of shown tiles, a timer that
     // delivers each 16 ms its share of 1000 alarms a second, and Qt painting
@@ -176,6 +188,8 @@ int main(int argc, char **argv)
     std::printf("markup_row_us: %.1f\n", markupRow);
     std::printf("alarm_to_paint_us: %.1f\n", alarmToPaint);
     std::printf("alarm_vs_row_ratio: %.1f\n", alarmToPaint / markupRow);
+    std::printf("long_text_alarm_us: %.1f\n", longTextAlarm);
+    std::printf("long_text_vs_alarm_ratio: %.1f\n", longTextAlarm / alarmToPaint);
     std::printf("storm_main_thread_share: %.3f\n", Median(shares));
     return 0;
 }

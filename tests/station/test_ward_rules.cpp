@@ -212,6 +212,8 @@ TEST(PumpList, ColoursAndBadTimes)
     EXPECT_EQ(PumpTileHtml("%PRIORITYCOLOR%|%BEDNAME%|%DRUGNAME%|%PUMPNUMBER%|%TIMEREMAING%", "clRed", "B<1>", "D&x",
                            "3", "4:59"),
               "clRed|B&lt;1&gt;|D&amp;x|3|4:59");
+    // A drug name from the server is text, whatever placeholder it holds.
+    EXPECT_EQ(PumpTileHtml("%DRUGNAME%|%PUMPNUMBER%", "clRed", "B1", "%PUMPNUMBER%", "3", "4:59"), "%PUMPNUMBER%|3");
 }
 
 TEST(PumpList, Paging)

@@ -35,6 +35,10 @@ bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefi
     for (int y = row.top(); y <= row.bottom(); y += 2)
         for (int x = row.left(); x <= row.right(); x += 2)
             if (list.anchorAt(QPoint(x, y)).startsWith(aPrefix)) {
+                // The nurse aims, and clicks once the row stands still.
+                QTest::mouseMove(list.viewport(), QPoint(x, y));
+                if (!QTest::qWaitFor([&] { return list.pressWouldCount(QPoint(x, y)); }, 3000))
+                    return false;
                 QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(x, y));
                 return true;
             }

@@ -1,16 +1,21 @@
 #include "bedview/markup/THTMListBox.h"
 
+#include "bedview/markup/CachedScrollBar.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
+  setVerticalScrollBar(new TCachedScrollBar(Qt::Vertical, this));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::StrongFocus);
@@ -23,6 +28,8 @@ THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   colours.setColor(QPalette::Text, Qt::white);
   colours.setColor(QPalette::WindowText, Qt::white);
   setPalette(colours);
+  fClock.start();
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { fSeen.clear(); });
 }
 
 THTMListBox::~THTMListBox() = default;
@@ -48,7 +55,10 @@ int THTMListBox::insertRow(int row, const QString& html, std::unique_ptr<ItemObj
     row = sortedPosition(html);
   else if (row < 0 || row > count())
     row = count();
-  Row entry{MarkupText(html, font()), std::move(object), fNextRowId++};
+  Row entry;
+  entry.text = MarkupText(html, font());
+  entry.object = std::move(object);
+  entry.id = fNextRowId++;
   fRows.insert(fRows.begin() + row, std::move(entry));
   if (fItemIndex >= row) ++fItemIndex;
   contentChanged();
@@ -70,10 +80,22 @@ void THTMListBox::setItemText(int row, const QString& html) {
       fItemIndex = target;
     else if (fItemIndex >= target)
       ++fItemIndex;
+    contentChanged();
   } else {
-    fRows[std::size_t(row)].text.setText(html, font());
+    // A row often goes back to its text before (striped rows swap their
+    // background each time one comes in above): that one is kept, parsed,
+    // laid out and drawn.
+    Row& changed = fRows[std::size_t(row)];
+    std::swap(changed.text, changed.previous.text);
+    std::swap(changed.image, changed.previous.image);
+    std::swap(changed.imageBase, changed.previous.imageBase);
+    std::swap(changed.imageText, changed.previous.imageText);
+    if (changed.text.text() != html) {
+      changed.text.setText(html, font());
+      changed.image = QImage();
+    }
+    rowChanged(changed.id);
   }
-  contentChanged();
 }
 
 void THTMListBox::removeItem(int row) {
@@ -132,28 +154,52 @@ void THTMListBox::setItemIndex(int row) {
   if (fUpdateDepth == 0) viewport()->update();
 }
 
-void THTMListBox::BeginUpdate() {
-  if (fUpdateDepth++ == 0) viewport()->setUpdatesEnabled(false);
-}
+// Nothing is painted before the event loop runs again, so suspending our
+// own updates is enough: disabling the viewport's would repaint it whole.
+void THTMListBox::BeginUpdate() { ++fUpdateDepth; }
 
 void THTMListBox::EndUpdate() {
   if (fUpdateDepth == 0) return;
-  if (--fUpdateDepth == 0) {
-    viewport()->setUpdatesEnabled(true);
-    contentChanged();
-  }
+  if (--fUpdateDepth == 0) showChanges();
 }
 
 void THTMListBox::setPictureContainer(const TPictureContainer* pictures) {
   fPictures = pictures;
+  dropImages();
   contentChanged();
 }
 
+void THTMListBox::dropImages() {
+  for (Row& row : fRows) row.dropImages();
+}
+
+// Rows came, went or moved: the whole viewport is repainted (from the rows'
+// images, which stay valid).
 void THTMListBox::contentChanged() {
   fGeometryDirty = true;
-  if (fUpdateDepth > 0) return;
+  fMoved = true;
+  if (fUpdateDepth == 0) showChanges();
+}
+
+// A row's text changed: only that row is repainted, unless its height
+// changed and moved the rows below.
+void THTMListBox::rowChanged(std::uint64_t id) {
+  fGeometryDirty = true;
+  fChangedRows.push_back(id);
+  if (fUpdateDepth == 0) showChanges();
+}
+
+void THTMListBox::showChanges() {
+  const std::vector<int> before = fTops;
   updateScrollBar();
-  viewport()->update();
+  if (fMoved || before != fTops) {
+    viewport()->update();
+  } else {
+    for (std::uint64_t id : fChangedRows)
+      if (const int row = indexOf(id); row >= 0) viewport()->update(itemRect(row));
+  }
+  fMoved = false;
+  fChangedRows.clear();
 }
 
 int THTMListBox::contentWidth() const { return std::max(1, viewport()->width()); }
@@ -209,30 +255,115 @@ QString THTMListBox::anchorAt(QPoint viewportPoint) const {
   return fRows[std::size_t(row)].text.anchorAt(QPointF(viewportPoint - rect.topLeft()), rect.width(), 0, fPictures);
 }
 
-void THTMListBox::paintEvent(QPaintEvent*) {
+// Each row is drawn from an image of it, made again only when its text,
+// size, colours, font or pictures change; rows out of view give theirs up,
+// so the images never hold more than about one viewport of pixels.
+void THTMListBox::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+  const QRect damaged = event->rect();
+  const QColor base = palette().color(QPalette::Base);
   ensureGeometry();
+  // The rows' images are opaque: only the part below them needs the background.
+  const int rowsBottom = fTops.back() - scrollOffset();
+  painter.fillRect(damaged.intersected(QRect(0, rowsBottom, viewport()->width(), viewport()->height())), base);
   const QColor text = palette().color(QPalette::Text);
   const int offset = scrollOffset();
   const int bottom = viewport()->height();
+  const bool refusedShown = fRefusedRow != 0 && fClock.elapsed() < fRefusedUntil;
+  std::vector<SeenRow> seen;
   auto first = std::upper_bound(fTops.begin(), fTops.end() - 1, offset);
-  for (std::size_t i = std::size_t(std::max<std::ptrdiff_t>(0, first - fTops.begin() - 1)); i < fRows.size(); ++i) {
+  const std::size_t firstShown = std::size_t(std::max<std::ptrdiff_t>(0, first - fTops.begin() - 1));
+  std::size_t endShown = firstShown;
+  for (std::size_t i = firstShown; i < fRows.size(); ++i, endShown = i) {
     const QRect rect(0, fTops[i] - offset, contentWidth(), fTops[i + 1] - fTops[i]);
     if (rect.top() >= bottom) break;
-    fRows[i].text.paint(painter, QRectF(rect), 0, fPictures, text);
+    seen.push_back({fRows[i].id, rect.top(), rect.top() + rect.height()});
+    if (!rect.intersects(damaged)) continue;
+    painter.drawImage(rect.topLeft(), rowImage(fRows[i], rect.size(), base, text));
+    // Frames, so the row keeps its own (severity) background.
+    painter.setBrush(Qt::NoBrush);
     if (int(i) == fItemIndex) {
-      // A frame, so the row keeps its own (severity) background.
       painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-      painter.setBrush(Qt::NoBrush);
       painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
     }
+    if (refusedShown && fRows[i].id == fRefusedRow) {
+      painter.setPen(QPen(QColor(0xFF, 0x8C, 0x00), 3, Qt::DashLine));
+      painter.drawRect(QRectF(rect).adjusted(2, 2, -2, -2));
+    }
   }
+  if (fMoveGuardMs > 0) recordSeen(std::move(seen));
+  for (std::size_t i = 0; i < fRows.size(); ++i)
+    if (i < firstShown || i >= endShown) fRows[i].dropImages();
+}
+
+const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const {
+  const qreal ratio = viewport()->devicePixelRatioF();
+  if (!row.image.isNull() && row.image.deviceIndependentSize().toSize() == size && row.imageBase == base &&
+      row.imageText == text && row.image.devicePixelRatio() == ratio)
+    return row.image;
+  // Opaque, at the screen's resolution: drawn as the viewport would draw it.
+  row.image = QImage(size * ratio, QImage::Format_RGB32);
+  row.image.setDevicePixelRatio(ratio);
+  row.image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+  row.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+  row.image.fill(base);
+  row.imageBase = base;
+  row.imageText = text;
+  QPainter painter(&row.image);
+  row.text.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), 0, fPictures, text);
+  ++fRowsRendered;
+  return row.image;
+}
+
+void THTMListBox::setMoveGuard(int milliseconds) {
+  fMoveGuardMs = std::max(0, milliseconds);
+  fSeen.clear();
+}
+
+void THTMListBox::recordSeen(std::vector<SeenRow> rows) {
+  const qint64 now = fClock.elapsed();
+  if (fSeen.empty() || fSeen.back().rows != rows) fSeen.push_back({now, std::move(rows)});
+  // A picture replaced before the guard began can no longer have been aimed at.
+  while (fSeen.size() > 1 && fSeen[1].since <= now - fMoveGuardMs) fSeen.pop_front();
+}
+
+THTMListBox::SeenRow THTMListBox::currentRowAt(QPoint viewportPoint) const {
+  const int row = itemAt(viewportPoint);
+  if (row < 0) return {};
+  const QRect rect = itemRect(row);
+  return {fRows[std::size_t(row)].id, rect.top(), rect.top() + rect.height()};
+}
+
+// Each picture shown within the guard must have had this row, at this place,
+// under the point.
+bool THTMListBox::pressWouldCount(QPoint viewportPoint) const {
+  if (fMoveGuardMs <= 0) return true;
+  const SeenRow now = currentRowAt(viewportPoint);
+  const qint64 guardStart = fClock.elapsed() - fMoveGuardMs;
+  for (std::size_t i = 0; i < fSeen.size(); ++i) {
+    if (i + 1 < fSeen.size() && fSeen[i + 1].since <= guardStart) continue;
+    const auto& rows = fSeen[i].rows;
+    const auto hit = std::find_if(rows.begin(), rows.end(), [&](const SeenRow& r) {
+      return viewportPoint.y() >= r.top && viewportPoint.y() < r.bottom;
+    });
+    if ((hit == rows.end() ? SeenRow{} : *hit) != now) return false;
+  }
+  return true;
+}
+
+void THTMListBox::refusePress(int row, QPoint globalPoint) {
+  fRefusedRow = fRows[std::size_t(row)].id;
+  fRefusedUntil = fClock.elapsed() + std::max(fMoveGuardMs, 1000);
+  viewport()->update();
+  QTimer::singleShot(int(fRefusedUntil - fClock.elapsed()) + 20, viewport(), [this] { viewport()->update(); });
+  QToolTip::showText(globalPoint, fRefusedClickText, viewport());
+  emit clickRefused(row);
 }
 
 void THTMListBox::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   fGeometryDirty = true;
+  fMoved = true;
   if (fUpdateDepth == 0) updateScrollBar();
 }
 
@@ -245,6 +376,7 @@ void THTMListBox::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   const int row = itemAt(point);
   if (row < 0) return;
+  if (!pressWouldCount(point)) return refusePress(row, event->globalPosition().toPoint());
   const Row& pressed = fRows[std::size_t(row)];
   fPress.row = pressed.id;
   fPress.rowRect = itemRect(row);
@@ -310,7 +442,11 @@ void THTMListBox::moveSelection(int step) {
 
 void THTMListBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
-    for (Row& row : fRows) row.text.setFont(font());
+    for (Row& row : fRows) {
+      row.text.setFont(font());
+      row.previous.text = MarkupText();
+    }
+    dropImages();
     contentChanged();
   }
   QAbstractScrollArea::changeEvent(event);

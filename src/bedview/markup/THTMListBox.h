@@ -3,11 +3,15 @@
 #include "bedview/markup/MarkupText.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,6 +30,14 @@ class TPictureContainer;
 // holds the pressed anchor. setItemText re-renders a row and keeps it the
 // same row; setObject makes it another one. Moving the selection with the Up and Down keys
 // is reported like a click: itemClicked for the newly selected row.
+//
+// With a move guard set, a press counts only on a row that has stood still
+// under the pointer: when the row at the press point, or its place, differs
+// from what was painted there at any time within the guard's milliseconds,
+// the user aimed at something else (a new row came in above and pushed the
+// rows down), and the press is refused: nothing is reported, the row is
+// framed for a moment, a tooltip says so and clickRefused is emitted.
+// Scrolling by the user starts afresh: the user watched that move.
 // Black background and white text are the defaults (the palette's Base and
 // Text); a row's BODY bgcolor paints over the background.
 class THTMListBox : public QAbstractScrollArea {
@@ -98,6 +110,18 @@ class THTMListBox : public QAbstractScrollArea {
   void setPictureContainer(const TPictureContainer* pictures);
   const TPictureContainer* PictureContainer() const { return fPictures; }
 
+  // Milliseconds a row must have stood still under the pointer before a
+  // press on it counts; 0 (the default) takes every press.
+  void setMoveGuard(int milliseconds);
+  int MoveGuard() const { return fMoveGuardMs; }
+  void setRefusedClickText(const QString& text) { fRefusedClickText = text; }
+  // Whether a press at this point would count now.
+  bool pressWouldCount(QPoint viewportPoint) const;
+
+  // Rows drawn into their images since the list was made: what a change
+  // cost in markup painting.
+  std::uint64_t rowsRendered() const { return fRowsRendered; }
+
   QRect itemRect(int row) const;             // in viewport coordinates
   int itemAt(QPoint viewportPoint) const;     // -1 outside every row
   QString anchorAt(QPoint viewportPoint) const;
@@ -105,6 +129,7 @@ class THTMListBox : public QAbstractScrollArea {
  signals:
   void anchorClicked(int row, const QString& anchor);
   void itemClicked(int row);
+  void clickRefused(int row);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -135,6 +160,20 @@ class THTMListBox : public QAbstractScrollArea {
     MarkupText text;
     std::unique_ptr<ItemObject> object;
     std::uint64_t id = 0;  // names the row across inserts, removals and refills
+    // The row as last drawn, with the colours it was drawn in; null when
+    // out of view or out of date.
+    mutable QImage image;
+    mutable QColor imageBase, imageText;
+    // The text the row had before, kept ready in case it comes back.
+    struct {
+      MarkupText text;
+      QImage image;
+      QColor imageBase, imageText;
+    } previous;
+    void dropImages() {
+      image = QImage();
+      previous.image = QImage();
+    }
   };
 
   // What a press hit, judged again at the release.
@@ -145,7 +184,23 @@ class THTMListBox : public QAbstractScrollArea {
     QRectF anchorRect;      // the anchor's piece under the press, in viewport coordinates
   };
 
+  // A row as it was painted, in viewport coordinates.
+  struct SeenRow {
+    std::uint64_t id = 0;
+    int top = 0;
+    int bottom = 0;
+    bool operator==(const SeenRow&) const = default;
+  };
+  // What the viewport showed from a moment on.
+  struct Seen {
+    qint64 since = 0;
+    std::vector<SeenRow> rows;
+  };
+
   int insertRow(int row, const QString& html, std::unique_ptr<ItemObject> object);
+  void recordSeen(std::vector<SeenRow> rows);
+  SeenRow currentRowAt(QPoint viewportPoint) const;
+  void refusePress(int row, QPoint globalPoint);
   int indexOf(std::uint64_t id) const;
   void emitClick(const Press& press, QPoint releasePoint);
   void moveSelection(int step);
@@ -154,6 +209,10 @@ class THTMListBox : public QAbstractScrollArea {
   int sortedPosition(const QString& html) const;
   bool validRow(int row) const { return row >= 0 && row < count(); }
   void contentChanged();
+  void rowChanged(std::uint64_t id);
+  void showChanges();
+  void dropImages();
+  const QImage& rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const;
   void ensureGeometry() const;
   int rowHeight(const Row& row) const;
   int contentWidth() const;
@@ -170,4 +229,13 @@ class THTMListBox : public QAbstractScrollArea {
   int fUpdateDepth = 0;
   std::uint64_t fNextRowId = 1;
   Press fPress;
+  bool fMoved = false;                       // rows moved since last shown
+  std::vector<std::uint64_t> fChangedRows;   // rows whose text changed since
+  mutable std::uint64_t fRowsRendered = 0;
+  int fMoveGuardMs = 0;
+  QElapsedTimer fClock;
+  std::deque<Seen> fSeen;  // oldest first; the first was on screen when the guard began
+  std::uint64_t fRefusedRow = 0;
+  qint64 fRefusedUntil = 0;
+  QString fRefusedClickText = QStringLiteral("The list moved: look again and click again");
 };

@@ -1,5 +1,7 @@
 #include "bedview/markup/uCommonData.h"
 
+#include "bedview/markup/MarkupFill.h"
+
 #include <QTime>
 
 #include <array>
@@ -53,10 +55,6 @@ constexpr std::array<PictureEntry, 79> kPictures{{
     {"ALARM_LOW_FADED", kRow, false}, {"ALARM_TECH_FADED", kRow, false}, {"SYS_FADED", kRow, false},
 }};
 
-void replaceAll(QString& text, QLatin1String placeholder, const QString& value) {
-  text.replace(placeholder, value, Qt::CaseSensitive);
-}
-
 }  // namespace
 
 // Qt's resource initialiser must be called from the global namespace.
@@ -83,12 +81,10 @@ QString Tdm_CommonData::GetStatusImage(int aStatus, bool aIsGateway) {
 
 QString Tdm_CommonData::DevicePrintable(const QString& aHeader, const QString& aName, const QString& aBedName,
                                         const QString& aTime, int aStatus, bool aIsGateway) const {
-  QString text = aHeader;
-  replaceAll(text, QLatin1String("%COLDEVICE%"), QString::number(fColDevice));
-  replaceAll(text, QLatin1String("%DEVICENAME%"), aName);
-  replaceAll(text, QLatin1String("%DEVICESTATUS%"), GetStatusImage(aStatus, aIsGateway));
-  replaceAll(text, QLatin1String("%TIME%"),
-             aTime.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh.mm.ss")) : aTime);
-  replaceAll(text, QLatin1String("%BEDNAME%"), aBedName);
-  return text;
+  const QString time = aTime.isEmpty() ? QTime::currentTime().toString(QStringLiteral("hh.mm.ss")) : aTime;
+  return FillTemplate(aHeader, {{u"%COLDEVICE%", QString::number(fColDevice)},
+                                {u"%DEVICENAME%", aName},
+                                {u"%DEVICESTATUS%", GetStatusImage(aStatus, aIsGateway)},
+                                {u"%TIME%", time},
+                                {u"%BEDNAME%", aBedName}});
 }

@@ -2,6 +2,7 @@
 
 #include "bedview/markup/HintFields.h"
 #include "bedview/markup/MarkupEscape.h"
+#include "bedview/markup/MarkupFill.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/model/uClasses.h"
 #include "protocol/uStompReceivedMessages.h"
@@ -9,13 +10,26 @@
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
+const QString kWholeTextLink = QStringLiteral(" <A href=\"%1\"><U>more</U></A>").arg(kWholeTextAnchor);
 
-QString Replaced(QString aText, const QString &aPlaceholder, const QString &aValue)
+// "name value", of which only the first aLimit + 1 characters are sure:
+// enough to show it or to know it is longer, without copying megabytes.
+QString JoinedParameter(const QString &aName, const QString &aValue, qsizetype aLimit)
 {
-    return aText.replace(aPlaceholder, aValue);
+    return (aName.left(aLimit + 1) + kBlank + aValue.left(aLimit + 1)).trimmed();
 }
 
 } // namespace
+
+QString ShownText(const QString &aText, qsizetype aLimit)
+{
+    if (aText.size() <= aLimit)
+        return aText;
+    qsizetype cut = qMax<qsizetype>(0, aLimit - 1);
+    if (cut > 0 && aText[cut].isLowSurrogate())
+        --cut; // never half a character
+    return aText.left(cut) + QChar(0x2026);
+}
 
 QString PatientText(const THeaderPatient &aPatient)
 {
@@ -67,46 +81,46 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
         }
     }
 
-    QString header = a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml;
-    header.replace(QStringLiteral("%SEVERITY%"), a.Picture)
-        .replace(QStringLiteral("%COLORSEVERITY%"), a.TextColor)
-        .replace(QStringLiteral("%BGSEVERITY%"), a.Background)
-        .replace(QStringLiteral("%BEDNAME%"), kBlank + MarkupEscape(aPatient.BedName) + kBlank)
-        .replace(QStringLiteral("%PATIENT%"), kBlank + MarkupEscape(patient) + kBlank)
-        .replace(QStringLiteral("%HELP%"), kBlank + a.HelpText + kBlank)
-        .replace(QStringLiteral("%BEDSTATUS%"), a.StatusPicture)
-        .replace(QStringLiteral("%NURSE%"), MarkupEscape(nurse))
-        .replace(QStringLiteral("%COLORNURSE%"), nurseColor);
-    view.HeaderHtml = header;
+    const QString bedName = kBlank + MarkupEscape(ShownText(aPatient.BedName, kMaxNameChars)) + kBlank;
+    const QString patientText = kBlank + MarkupEscape(ShownText(patient, kMaxNameChars)) + kBlank;
+    const QString help = kBlank + a.HelpText + kBlank;
+    const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
+    view.HeaderHtml = FillTemplate(a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml,
+                                   {{u"%SEVERITY%", a.Picture},
+                                    {u"%COLORSEVERITY%", a.TextColor},
+                                    {u"%BGSEVERITY%", a.Background},
+                                    {u"%BEDNAME%", bedName},
+                                    {u"%PATIENT%", patientText},
+                                    {u"%HELP%", help},
+                                    {u"%BEDSTATUS%", a.StatusPicture},
+                                    {u"%NURSE%", nurseText},
+                                    {u"%COLORNURSE%", nurseColor}});
 
-    if (a.AlarmTemplate) {
-        QString image = aSettings.BedAlarmHtmlImage;
-        image.replace(QStringLiteral("%BGSEVERITY%"), a.Background)
-            .replace(QStringLiteral("%SEVERITY%"), a.Picture)
-            // The shipped picture template is "%BEDNAME%": the picture label
-            // never shows a raw placeholder.
-            .replace(QStringLiteral("%BEDNAME%"), QString());
-        view.ImageHtml = image;
-    }
+    // The shipped picture template is "%BEDNAME%": the picture label never
+    // shows a raw placeholder.
+    if (a.AlarmTemplate)
+        view.ImageHtml = FillTemplate(aSettings.BedAlarmHtmlImage, {{u"%BGSEVERITY%", a.Background},
+                                                                    {u"%SEVERITY%", a.Picture},
+                                                                    {u"%BEDNAME%", u""}});
     view.ImageVisible = !a.Picture.isEmpty();
     return view;
 }
 
 QString RenderCameraToggle(const TTileSettings &aSettings, const QString &aVisibilityCamera)
 {
-    QString toggle = aSettings.BedRefreshHtml;
-    return toggle.replace(QStringLiteral("%BGSEVERITY%"), QStringLiteral("#252525"))
-        .replace(QStringLiteral("%SEVERITY%"), aVisibilityCamera);
+    return FillTemplate(aSettings.BedRefreshHtml, {{u"%BGSEVERITY%", u"#252525"}, {u"%SEVERITY%", aVisibilityCamera}});
 }
 
 bool IsDrugAlarm(const TStompNotificationAlarmMessage &aAlarm)
 {
-    return aAlarm.ParameterName().trimmed().compare(QLatin1String("Drug"), Qt::CaseInsensitive) == 0;
+    return QStringView(aAlarm.ParameterName()).trimmed().compare(QLatin1String("Drug"), Qt::CaseInsensitive) == 0;
 }
 
+// The rules read server texts of any length: they look at views and
+// prefixes, never at a copy of the whole.
 bool IsUnknownAlarm(const TStompNotificationAlarmMessage &aAlarm)
 {
-    return aAlarm.Description().trimmed().toUpper().startsWith(QLatin1String("UNKNOWN ALARM"));
+    return QStringView(aAlarm.Description()).trimmed().startsWith(QLatin1String("UNKNOWN ALARM"), Qt::CaseInsensitive);
 }
 
 bool IsHelpPicture(const QString &aPicture)
@@ -119,7 +133,7 @@ bool IsLongAlarmText(const TStompNotificationAlarmMessage &aAlarm, const TAlarmR
     if (IsDrugAlarm(aAlarm) || IsUnknownAlarm(aAlarm))
         return true;
     const int limit = aContext.BedListShown ? 14 : aContext.TileWidth < 600 ? 16 : 18;
-    return aAlarm.Description().trimmed().size() > limit;
+    return QStringView(aAlarm.Description()).trimmed().size() > limit;
 }
 
 TAlarmRowLayout SelectAlarmRowLayout(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm,
@@ -167,11 +181,14 @@ TAlarmTexts SplitAlarmText(const TStompNotificationAlarmMessage &aAlarm)
         t.ParamValue.clear();
         return t;
     }
-    const QString description = t.Description.trimmed();
-    const QString parameter = (t.ParamName + kBlank + t.ParamValue).trimmed();
+    const QStringView description = QStringView(t.Description).trimmed();
+    const QString parameter = JoinedParameter(t.ParamName, t.ParamValue, kMaxDescriptionChars);
+    // A parameter longer than a row shows of the description is shown
+    // beside it, cut too: searching megabytes for it would cost seconds.
     if (description.compare(t.ParamName, Qt::CaseInsensitive) == 0) {
         t.ParamName.clear();
-    } else if (!parameter.isEmpty() && description.contains(parameter, Qt::CaseInsensitive)) {
+    } else if (!parameter.isEmpty() && parameter.size() <= kMaxDescriptionChars
+               && description.contains(parameter, Qt::CaseInsensitive)) {
         t.ParamName.clear();
         t.ParamValue.clear();
     }
@@ -242,16 +259,41 @@ QString ChargePicture(bool aTaken, bool aClosed)
 }
 
 // A GUID goes inside an href attribute: characters that could end the
-// attribute or the tag are dropped (a real GUID has none).
+// attribute or the tag, or start a placeholder, are dropped (a real GUID
+// has none).
 QString AnchorValue(QString aValue)
 {
-    return aValue.remove(u'"').remove(u'<').remove(u'>');
+    return aValue.remove(u'"').remove(u'<').remove(u'>').remove(u'%');
+}
+
+// A server or nurse value as a row shows it: escaped, and cut to a bound
+// so that no text can push the row's time and buttons out of sight.
+QString ShownValue(const QString &aValue, qsizetype aLimit = kMaxValueChars)
+{
+    return MarkupEscape(ShownText(aValue, aLimit));
+}
+
+struct TShownAlarmTexts {
+    QString Description, Parameter;
+};
+
+// A description or parameter that had to be cut ends with a link to the
+// whole text.
+TShownAlarmTexts ShownAlarmTexts(const TAlarmTexts &aTexts)
+{
+    const QString parameter = JoinedParameter(aTexts.ParamName, aTexts.ParamValue, kMaxValueChars);
+    TShownAlarmTexts shown{ShownValue(aTexts.Description, kMaxDescriptionChars),
+                           ShownValue(parameter, kMaxValueChars)};
+    if (aTexts.Description.size() > kMaxDescriptionChars)
+        shown.Description += kWholeTextLink;
+    else if (parameter.size() > kMaxValueChars)
+        shown.Parameter += kWholeTextLink;
+    return shown;
 }
 
 QString Button(const QString &aTemplate, const QString &aGuid, const QString &aType)
 {
-    return Replaced(Replaced(aTemplate, QStringLiteral("%ALARMGUID%"), AnchorValue(aGuid)),
-                    QStringLiteral("%ALARMTYPE%"), aType);
+    return FillTemplate(aTemplate, {{u"%ALARMGUID%", AnchorValue(aGuid)}, {u"%ALARMTYPE%", aType}});
 }
 
 struct TButtons {
@@ -284,17 +326,8 @@ QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAl
     const bool taken = aAlarm.TakeCharge();
     const bool closed = IsAlarmClosed(aAlarm.Status());
 
-    const QString background = (aRow % 2 == 1 && !s.AlarmRowBgColorAlt.isEmpty()) ? s.AlarmRowBgColorAlt
-                                                                                   : s.AlarmRowBgColor;
-    QString row = layout.Template;
-    row.replace(QStringLiteral("%ROWBG%"), background)
-        .replace(QStringLiteral("%COLSEVERITYIMG%"), QString::number(s.ColSeverityImg))
-        .replace(QStringLiteral("%COLCHARGEIMG%"), QString::number(s.ColChargeImg))
-        .replace(QStringLiteral("%COLALARM%"), QString::number(s.ColAlarm))
-        .replace(QStringLiteral("%COLPARAM%"), QString::number(layout.ColParam))
-        .replace(QStringLiteral("%COLTIME%"), QString::number(s.ColTime))
-        .replace(QStringLiteral("%COLDATE%"), QString::number(layout.ColDate));
-
+    const QString &background = (aRow % 2 == 1 && !s.AlarmRowBgColorAlt.isEmpty()) ? s.AlarmRowBgColorAlt
+                                                                                    : s.AlarmRowBgColor;
     if (aAlarm.Severity() == asNoConnection)
         aAlarm.SetTimeStart(aContext.Now.toString(QStringLiteral("dd/MM HH.mm.ss")));
     QString severity = SeverityPicture(aAlarm.Severity());
@@ -302,34 +335,42 @@ QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAl
         severity += QStringLiteral("_FADED");
     if (!aAlarm.ImageAlarm().isEmpty())
         severity = aAlarm.ImageAlarm();
-    row.replace(QStringLiteral("%SEVERITYIMG%"), AnchorValue(severity));
+
+    // The buttons are the station's own templates (the GUID in them cannot
+    // hold a placeholder): they go into the row first and are filled with it.
+    const TButtons buttons = AlarmRowButtons(s, aAlarm);
+    const QString row = FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
 
     const bool showCharge = taken && !aAlarm.TakeInChargeUser().isEmpty();
-    row.replace(QStringLiteral("%CHARGEIMG%"), ChargePicture(taken, closed))
-        .replace(QStringLiteral("%ALARMDESC%"), MarkupEscape(texts.Description))
-        .replace(QStringLiteral("%PARAMNAME% %PARAMVALUE%"),
-                 MarkupEscape((texts.ParamName + kBlank + texts.ParamValue).trimmed()))
-        .replace(QStringLiteral("%PARAMCOLOR%"), ParameterColor(aAlarm.ParameterColor(), unknown))
-        .replace(QStringLiteral("%ALARMTIME%"), MarkupEscape(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)))
-        .replace(QStringLiteral("%PERSISTENCE%"), MarkupEscape(aAlarm.Action()))
-        .replace(QStringLiteral("%CHARGEUSER%"),
-                 showCharge ? s.TextTakeChargeBy + MarkupEscape(aAlarm.TakeInChargeUser()) : QString())
-        .replace(QStringLiteral("%CHARGETIME%"),
-                 showCharge ? s.TextAt + MarkupEscape(aAlarm.TakeInChargeTime()) : QString())
-        .replace(QStringLiteral("%CHARGEPIN%"), taken ? MarkupEscape(aAlarm.TakeInChargePin()) : QString());
-
-    const TButtons buttons = AlarmRowButtons(s, aAlarm);
-    row.replace(QStringLiteral("%BUTTON_TIC%"), buttons.Tic)
-        .replace(QStringLiteral("%BUTTON_HELP%"), buttons.Help)
-        .replace(QStringLiteral("%COLBUTTON_TIC%"), QString::number(layout.ColButtonTic))
-        .replace(QStringLiteral("%COLBUTTON_HELP%"), QString::number(layout.ColButtonHelp));
-    return row;
+    const TShownAlarmTexts shown = ShownAlarmTexts(texts);
+    const QString chargeUser = showCharge ? s.TextTakeChargeBy + ShownValue(aAlarm.TakeInChargeUser()) : QString();
+    const QString chargeTime = showCharge ? s.TextAt + ShownValue(aAlarm.TakeInChargeTime()) : QString();
+    return FillTemplate(
+        row, {{u"%ROWBG%", background},
+              {u"%COLSEVERITYIMG%", QString::number(s.ColSeverityImg)},
+              {u"%COLCHARGEIMG%", QString::number(s.ColChargeImg)},
+              {u"%COLALARM%", QString::number(s.ColAlarm)},
+              {u"%COLPARAM%", QString::number(layout.ColParam)},
+              {u"%COLTIME%", QString::number(s.ColTime)},
+              {u"%COLDATE%", QString::number(layout.ColDate)},
+              {u"%COLBUTTON_TIC%", QString::number(layout.ColButtonTic)},
+              {u"%COLBUTTON_HELP%", QString::number(layout.ColButtonHelp)},
+              {u"%SEVERITYIMG%", AnchorValue(severity)},
+              {u"%CHARGEIMG%", ChargePicture(taken, closed)},
+              {u"%ALARMDESC%", shown.Description},
+              {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
+              {u"%PARAMCOLOR%", ParameterColor(aAlarm.ParameterColor(), unknown)},
+              {u"%ALARMTIME%", ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today))},
+              {u"%PERSISTENCE%", ShownValue(aAlarm.Action())},
+              {u"%CHARGEUSER%", chargeUser},
+              {u"%CHARGETIME%", chargeTime},
+              {u"%CHARGEPIN%", taken ? ShownValue(aAlarm.TakeInChargePin()) : QString()}});
 }
 
 QString ShowDeviceHeader(const TTileSettings &aSettings, const QString &aTitle)
 {
-    return Replaced(aSettings.DeviceHeaderHtml, QStringLiteral("%TITLE%"),
-                    aSettings.TextDetailStatus + MarkupEscape(aTitle));
+    return FillTemplate(aSettings.DeviceHeaderHtml,
+                        {{u"%TITLE%", aSettings.TextDetailStatus + MarkupEscape(ShownText(aTitle, kMaxNameChars))}});
 }
 
 QString DeviceRowHtml(const TTileSettings &aSettings, const Tdm_CommonData &aCommon, const TDeviceInfo &aDevice)
@@ -340,8 +381,8 @@ QString DeviceRowHtml(const TTileSettings &aSettings, const Tdm_CommonData &aCom
 
 QString ParameterRowHtml(const TTileSettings &aSettings, const QString &aName, const QString &aValue)
 {
-    QString row = aSettings.ParameterHtml;
-    return row.replace(QStringLiteral("%COLDEVICEPARAMETER%"), QString::number(aSettings.ColDeviceParameter))
-        .replace(QStringLiteral("%PARAMETERNAME%"), MarkupEscape(aName))
-        .replace(QStringLiteral("%PARAMETERVALUE%"), MarkupEscape(aValue));
+    return FillTemplate(aSettings.ParameterHtml,
+                        {{u"%COLDEVICEPARAMETER%", QString::number(aSettings.ColDeviceParameter)},
+                         {u"%PARAMETERNAME%", ShownValue(aName, kMaxNameChars)},
+                         {u"%PARAMETERVALUE%", ShownValue(aValue)}});
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The tile's template fills: text in, text out, no widgets. Every value that
 // comes from the server or a nurse is escaped with MarkupEscape before it goes
-// into a template; the templates themselves stay markup. Placeholders are
-// replaced one after another, every occurrence, letter case significant.
+// into a template; the templates themselves stay markup. Each template is
+// filled in one pass (FillTemplate): every occurrence, letter case
+// significant, and never a placeholder inside a value.
 
 #include "bedview/tile/TileSettings.h"
 #include "protocol/uAlarmTypes.h"
@@ -14,6 +15,18 @@
 class TStompNotificationAlarmMessage;
 class Tdm_CommonData;
 class TDeviceInfo;
+
+// What a row or header shows at most of one server or nurse value, so that
+// no text can push an alarm's time and buttons, or the bed's other alarms,
+// out of sight, or cost more than a bounded layout. A cut description or
+// parameter ends with a link, kWholeTextAnchor, to the whole text.
+inline constexpr qsizetype kMaxDescriptionChars = 120;
+inline constexpr qsizetype kMaxValueChars = 60;
+inline constexpr qsizetype kMaxNameChars = 60;
+inline const QString kWholeTextAnchor = QStringLiteral("alarmtext");
+
+// aText, or its first aLimit - 1 characters and "…" when it is longer.
+QString ShownText(const QString &aText, qsizetype aLimit);
 
 // The bed's alarm appearance as the header rules decided it.
 struct THeaderAppearance {

@@ -89,6 +89,13 @@ int TBedTileState::FindAlarm(const QString &aAlarmId) const
     return found == FRows.end() ? -1 : int(found - FRows.begin());
 }
 
+void TBedTileState::InsertRow(std::unique_ptr<TAlarmRecord> aRecord)
+{
+    FRows.insert(FRows.begin(), std::move(aRecord));
+    FRevisions.insert(FRevisions.begin(), ++FLastRevision);
+    FKeys.insert(FKeys.begin(), FLastRevision);
+}
+
 void TBedTileState::Touch(int aRow)
 {
     FRevisions[size_t(aRow)] = ++FLastRevision;
@@ -136,8 +143,7 @@ TTileActions TBedTileState::OnStompNotificationAlarmMessage(std::unique_ptr<TAla
     } else {
         MakeRoom();
         aRecord->SetTimeAlarmReceived(received);
-        FRows.insert(FRows.begin(), std::move(aRecord));
-        FRevisions.insert(FRevisions.begin(), ++FLastRevision);
+        InsertRow(std::move(aRecord));
     }
     Debug(QStringLiteral("StopNotificationAlarm "));
     SetHeader({severity, picture, HeaderTime(aNow), description, FHelpMe}, actions);
@@ -159,6 +165,7 @@ void TBedTileState::MakeRoom()
         FDismissedCalls.erase((*victim)->AlarmGUID());
         FRows.erase(FRows.begin() + index);
         FRevisions.erase(FRevisions.begin() + index);
+        FKeys.erase(FKeys.begin() + index);
     }
 }
 
@@ -232,8 +239,7 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
         call->SetTimeStart(aNow.toString(QStringLiteral("dd/MM HH.mm.ss")));
         call->SetTimeAlarmReceived(aNow);
         MakeRoom();
-        FRows.insert(FRows.begin(), std::move(call));
-        FRevisions.insert(FRevisions.begin(), ++FLastRevision);
+        InsertRow(std::move(call));
     }
 
     SetHeader({asHigh, {}, HeaderTime(aNow),
@@ -309,6 +315,7 @@ TTileActions TBedTileState::ClearAlarms()
     FRows.clear();
     FRevisions.clear();
     FDismissedCalls.clear();
+    FKeys.clear();
     UpdateBedAlarmState(actions);
     return actions;
 }

@@ -74,6 +74,9 @@ public:
     TAlarmRecord &Row(int aRow) { return *FRows[size_t(aRow)]; }
     // Changes whenever the row's record changes; no two records share one.
     quint64 RowRevision(int aRow) const { return FRevisions[size_t(aRow)]; }
+    // Names the row's alarm for as long as the row lives, whatever changes
+    // in its record; no two rows share one.
+    quint64 RowKey(int aRow) const { return FKeys[size_t(aRow)]; }
     // The row of an alarm id, -1 when none.
     int FindAlarm(const QString &aAlarmId) const;
 
@@ -123,6 +126,7 @@ private:
         int HelpKind;
     };
     bool Accepts(const TStompAlarmMessage &aRecord) const;
+    void InsertRow(std::unique_ptr<TAlarmRecord> aRecord);
     void Touch(int aRow);
     TTileActions HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord, const QDateTime &aNow, bool aBlueCode);
     void MakeRoom();
@@ -150,6 +154,7 @@ private:
     std::vector<std::unique_ptr<TAlarmRecord>> FRows;
     std::vector<quint64> FRevisions;
     std::set<QString> FDismissedCalls; // GUIDs of listed calls
+    std::vector<quint64> FKeys;
     quint64 FLastRevision = 0;
 
     TAlarmSeverity FSeverity = asNone;

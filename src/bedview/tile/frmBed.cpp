@@ -6,6 +6,8 @@
 #include "bedview/markup/WidgetColors.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/parameters/frmShowParameters.h"
+#include "bedview/tile/AlarmTextView.h"
+#include "bedview/tile/TileRowSync.h"
 #include "config/uConfiguration.h"
 #include "logging/uLogger.h"
 #include "protocol/uMessaging.h"
@@ -25,6 +27,9 @@ constexpr int kDefaultHeaderHeight = 40;
 constexpr int kDetailWidth = 28;
 constexpr int kCameraWidth = 48;
 constexpr int kImageWidth = 50;
+// A nurse sees a row and moves to its button in well under a second after it
+// stops moving; an alarm that arrived later than that is not what was aimed at.
+constexpr int kClickMoveGuardMs = 1000;
 
 } // namespace
 
@@ -109,8 +114,14 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
     SetColors(*FAlarmsListBox, QPalette::Base, Qt::black, QPalette::Text, Qt::white);
     SetColors(*FAlarmsListBox->viewport(), QPalette::Base, Qt::black, QPalette::Text, Qt::white);
     FAlarmsListBox->setItemHeight(FServices.Settings.ItemAlarmHeight);
-    connect(FAlarmsListBox, &THTMListBox::anchorClicked, this,
-            [this](int, const QString &aAnchor) { AlarmsListBoxAnchorClick(aAnchor); });
+    FAlarmsListBox->setMoveGuard(kClickMoveGuardMs);
+    FAlarmsListBox->setRefusedClickText(QStringLiteral("The alarms moved: nothing was done. Look again and click again."));
+    connect(FAlarmsListBox, &THTMListBox::anchorClicked, this, [this](int aRow, const QString &aAnchor) {
+        if (aAnchor == kWholeTextAnchor)
+            ShowAlarmText(aRow);
+        else
+            AlarmsListBoxAnchorClick(aAnchor);
+    });
 
     layout->addWidget(FBedPanel);
     layout->addWidget(FAlarmsListBox, 1);
@@ -311,12 +322,17 @@ bool TBedFrame::RerenderAlarmRows()
 {
     THTMListBox::UpdateGuard guard(*FAlarmsListBox);
     const int rows = FState.RowCount();
-    bool changed = FAlarmsListBox->count() != rows;
-    // New rows come in at the top and old ones leave at the bottom.
-    while (FAlarmsListBox->count() > rows)
-        FAlarmsListBox->removeItem(FAlarmsListBox->count() - 1);
-    while (FAlarmsListBox->count() < rows)
-        FAlarmsListBox->insertItem(0, QString());
+    std::vector<quint64> keys(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+        keys[size_t(row)] = FState.RowKey(row);
+    // Each list row stays with its alarm, so a press is judged on that alarm.
+    const TRowEdits edits = RowEdits(FShownRowKeys, keys);
+    for (int row : edits.Removed)
+        FAlarmsListBox->removeItem(row);
+    for (int row : edits.Inserted)
+        FAlarmsListBox->insertItem(row, QString());
+    FShownRowKeys = std::move(keys);
+    bool changed = !edits.Removed.empty() || !edits.Inserted.empty();
 
     const QDateTime now = FServices.Clock();
     const TAlarmRowContext context{width(), FBedListShown, now.date(), now, AlarmRowWidth()};
@@ -352,6 +368,15 @@ bool TBedFrame::RerenderAlarmRows()
     }
     FFilledRows = std::move(filled);
     return changed;
+}
+
+void TBedFrame::ShowAlarmText(int aRow)
+{
+    if (aRow < 0 || aRow >= FState.RowCount())
+        return;
+    if (!FAlarmText)
+        FAlarmText = new TAlarmTextView(this);
+    FAlarmText->ShowAlarm(FState.BedName(), FState.Row(aRow));
 }
 
 int TBedFrame::AlarmRowWidth() const

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -28,6 +29,7 @@ class QPushButton;
 class QRadioButton;
 class TCameraView;
 class TShowParametersForm;
+class TAlarmTextView;
 class THTMLabel;
 class THTMListBox;
 class TMessageManager;
@@ -186,6 +188,8 @@ private:
     // Both answer whether anything shown changed.
     bool RenderBedHeader();
     bool RerenderAlarmRows();
+    // The whole texts of a row's alarm, in a window of their own.
+    void ShowAlarmText(int aRow);
     int AlarmRowWidth() const;
     void BedHeaderClick();
     void DebugLog(const QString &aText) const;
@@ -209,6 +213,7 @@ private:
     QString FPosIni;
     QString FVisibilityCamera;
     bool FBedListShown = false;
+    std::vector<quint64> FShownRowKeys; // TBedTileState::RowKey of each list row
     std::unordered_map<quint64, TFilledRow> FFilledRows;
     TRowLayoutKey FFilledRowsKey;
     TBedHeaderView FShownHeader;
@@ -236,6 +241,7 @@ private:
     THTMListBox *FDevicesListBox = nullptr;
     THTMListBox *FParametersListBox = nullptr;
     TShowParametersForm *FShowParametersForm = nullptr;
+    TAlarmTextView *FAlarmText = nullptr;
     QAction *FMenuPatient = nullptr;
     QAction *FMenuN2 = nullptr;
     QAction *FMenuExternal = nullptr;

@@ -1,6 +1,7 @@
 #include "station/views/PumpListRules.h"
 
 #include "bedview/markup/MarkupEscape.h"
+#include "bedview/markup/MarkupFill.h"
 
 #include <QStringList>
 
@@ -38,12 +39,11 @@ TPumpColor PumpPriorityColor(const QString &aTime, const QString &aBedName, cons
 QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QString &aBedName,
                      const QString &aDrugName, const QString &aPumpNumber, const QString &aTimeLeft)
 {
-    QString html = aTemplate;
-    return html.replace(QStringLiteral("%PRIORITYCOLOR%"), aColor)
-        .replace(QStringLiteral("%BEDNAME%"), MarkupEscape(aBedName))
-        .replace(QStringLiteral("%DRUGNAME%"), MarkupEscape(aDrugName))
-        .replace(QStringLiteral("%PUMPNUMBER%"), MarkupEscape(aPumpNumber))
-        .replace(QStringLiteral("%TIMEREMAING%"), MarkupEscape(aTimeLeft));
+    return FillTemplate(aTemplate, {{u"%PRIORITYCOLOR%", aColor},
+                                    {u"%BEDNAME%", MarkupEscape(aBedName)},
+                                    {u"%DRUGNAME%", MarkupEscape(aDrugName)},
+                                    {u"%PUMPNUMBER%", MarkupEscape(aPumpNumber)},
+                                    {u"%TIMEREMAING%", MarkupEscape(aTimeLeft)}});
 }
 
 int PumpPageCount(int aCount, int aPerPage)

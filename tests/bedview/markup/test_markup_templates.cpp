@@ -1,6 +1,7 @@
 // The default templates, filled with sample values, rendered offscreen.
 #include "markup_fixtures.h"
 
+#include "bedview/markup/MarkupFill.h"
 #include "bedview/markup/uCommonData.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,34 @@ TEST_F(MarkupTemplates, BedListEntryWithoutFontColourStillRenders) {
   EXPECT_EQ(fragments(r.layout, MarkupFragment::Kind::Rule).size(), 1u);
   EXPECT_EQ(fragments(r.layout, MarkupFragment::Kind::Rule)[0].rect.width(), 300);
   EXPECT_EQ(r.image.pixelColor(299, 0), QColor(Qt::yellow));
+}
+
+// Values are copied, never searched: whatever a server or nurse text holds,
+// only the template's own placeholders are filled.
+TEST(MarkupFill, FillsTheTemplateInOnePass) {
+  const struct {
+    const char* name;
+    const char* tpl;
+    const char* a;  // value of %A%
+    const char* b;  // value of %B%
+    const char* expected;
+  } cases[] = {
+      {"every occurrence", "%A%-%B%-%A%", "1", "2", "1-2-1"},
+      {"a value holding a later placeholder", "%A% %B%", "%B%", "2", "%B% 2"},
+      {"a value holding an earlier placeholder", "%A% %B%", "1", "%A%", "1 %A%"},
+      {"a value holding its own placeholder", "%A%", "%A%%A%", "", "%A%%A%"},
+      {"a value closing a placeholder with the template", "%A%B%", "x%", "2", "x%B%"},
+      {"unknown placeholders and stray signs stay", "50% %C% %a% %", "1", "2", "50% %C% %a% %"},
+      {"adjacent and empty", "%A%%B%%A%", "", "2", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FillTemplate(QString::fromLatin1(c.tpl),
+                           {{u"%A%", QString::fromLatin1(c.a)}, {u"%B%", QString::fromLatin1(c.b)}}),
+              QString::fromLatin1(c.expected));
+  }
+  // Where two start at the same place, the first listed wins.
+  EXPECT_EQ(FillTemplate(u"%P% %V% %P%", {{u"%P% %V%", u"pair"}, {u"%P%", u"p"}}), "pair p");
 }
 
 }  // namespace

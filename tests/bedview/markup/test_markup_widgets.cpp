@@ -1,10 +1,13 @@
 // The picture set, the data module helpers and the two markup widgets.
 #include "markup_fixtures.h"
 
+#include "bedview/markup/CachedScrollBar.h"
+#include "bedview/markup/MarkupText.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -96,19 +99,38 @@ TEST(MarkupCommonData, StatusImageTable) {
     EXPECT_EQ(Tdm_CommonData::GetStatusImage(status, gateway), QString::fromLatin1(name)) << status << gateway;
 }
 
-TEST(MarkupCommonData, DevicePrintableReplacesInOrder) {
+TEST(MarkupCommonData, DevicePrintableFillsTheTemplateOnly) {
   Tdm_CommonData common;
   common.setColDevice(170);
   const QString tpl =
       "<IMG src=\"%DEVICESTATUS%\"><IND x=\"%COLDEVICE%\">%DEVICENAME% %TIME% %BEDNAME% %DEVICENAME%";
-  // A device name holding a later placeholder gets it replaced too; an earlier one stays.
+  // Placeholders inside a device name stay as the server wrote them.
   EXPECT_EQ(common.DevicePrintable(tpl, "Pump %BEDNAME% %COLDEVICE%", "Bed 7", "10.00.00", 400, true),
-            "<IMG src=\"GATEWAY_WATING\"><IND x=\"170\">Pump Bed 7 %COLDEVICE% 10.00.00 Bed 7 "
-            "Pump Bed 7 %COLDEVICE%");
+            "<IMG src=\"GATEWAY_WATING\"><IND x=\"170\">Pump %BEDNAME% %COLDEVICE% 10.00.00 Bed 7 "
+            "Pump %BEDNAME% %COLDEVICE%");
   const QString now = common.DevicePrintable("%TIME%", "", "", "", 100, false);
   EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d$").match(now).hasMatch()) << now.toStdString();
   EXPECT_EQ(common.DevicePrintable("%devicename%", "x", "", "t", 100, false), "%devicename%");
 }
+
+// The viewport as drawing every row afresh would show it.
+QImage freshDrawing(const THTMListBox& list, QImage::Format format) {
+  QImage image(list.viewport()->size(), format);
+  image.fill(list.palette().color(QPalette::Base));
+  QPainter painter(&image);
+  for (int i = 0; i < list.count(); ++i)
+    MarkupText(list.itemText(i), list.font())
+        .paint(painter, QRectF(list.itemRect(i)), 0, list.PictureContainer(), list.palette().color(QPalette::Text));
+  return image;
+}
+
+struct PaintRegions : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
 
 struct Counted {
   explicit Counted(int* alive) : fAlive(alive) { ++*fAlive; }
@@ -194,20 +216,27 @@ TEST_F(MarkupListBox, AutomaticAndFixedItemHeight) {
 }
 
 TEST_F(MarkupListBox, RefillWithDrawingSuspended) {
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   list.addItem("old");
+  QTest::qWait(20);
+  PaintRegions paints;
+  list.viewport()->installEventFilter(&paints);
   {
     THTMListBox::UpdateGuard guard(list);
-    EXPECT_FALSE(list.viewport()->updatesEnabled());
     list.clear();
     for (int i = 0; i < 20; ++i) list.addItem(filledAlarmRow(AlarmSample{}));
     {
       THTMListBox::UpdateGuard nested(list);
     }
-    EXPECT_FALSE(list.viewport()->updatesEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted.isEmpty()) << "nothing shown half way";
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
   }
-  EXPECT_TRUE(list.viewport()->updatesEnabled());
   EXPECT_EQ(list.count(), 20);
   EXPECT_GT(list.verticalScrollBar()->maximum(), 0);  // 20 alarm rows exceed 300 px
+  QTest::qWait(20);
+  EXPECT_EQ(paints.painted, QRegion(list.viewport()->rect())) << "the final state, once";
 }
 
 TEST_F(MarkupListBox, ClickOnTheButtonReportsRowAndAnchor) {
@@ -291,6 +320,136 @@ TEST_F(MarkupListBox, ReleaseReportsThePressedItemOrNothing) {
       EXPECT_EQ(anchors[0][0].toInt(), c.anchorRow);
       EXPECT_EQ(anchors[0][1].toString(), QString("takecharge:%1|alarm").arg(c.anchorGuid));
     }
+  }
+}
+
+// A press counts only on a row that stood still under the pointer for the
+// guard's time: a row pushed there by a change (painted or not yet) is not
+// what the user aimed at.
+TEST_F(MarkupListBox, PressOnARowThatJustMovedUnderThePointerIsRefused) {
+  constexpr int kGuard = 150;
+  list.setMoveGuard(kGuard);
+  list.setItemHeight(60);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const QPoint onButton1 = QPoint(300 + 14, 60 + 28 + 14);  // take-charge button of row 1
+  const auto row = [](const char* guid) {
+    AlarmSample sample;
+    sample.guid = guid;
+    return filledAlarmRow(sample);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool moves;               // the row under the pointer moved
+    const char* clickedGuid;  // the button there once it stood still; null: none
+  };
+  const Case cases[] = {
+      {"nothing changes", [] {}, false, "B"},
+      {"a row inserted below", [&] { list.addItem(row("X")); }, false, "B"},
+      {"a row inserted above", [&] { list.insertItem(0, row("X")); }, true, "A"},
+      {"the row above removed", [&] { list.removeItem(0); }, true, "C"},
+      {"the row above grows", [&] { list.setItemText(0, row("A") + "<BR>more<BR>lines"); }, true, nullptr},
+  };
+  for (const bool painted : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (painted ? ", painted" : ", not painted yet"));
+      list.clear();
+      for (const char* guid : {"A", "B", "C"}) list.addItem(row(guid));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list.pressWouldCount(onButton1); }, 5 * kGuard));
+      QTest::mouseMove(list.viewport(), onButton1);  // the aim
+      c.change();
+      if (painted) QTest::qWait(30);
+      QSignalSpy anchors(&list, &THTMListBox::anchorClicked);
+      QSignalSpy refused(&list, &THTMListBox::clickRefused);
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onButton1);
+      EXPECT_EQ(refused.count(), c.moves ? 1 : 0);
+      EXPECT_EQ(anchors.count(), c.moves ? 0 : 1);
+
+      // Once it has stood still, a click takes the row now there.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return list.pressWouldCount(onButton1); }, 5 * kGuard));
+      anchors.clear();
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, onButton1);
+      ASSERT_EQ(anchors.count(), c.clickedGuid ? 1 : 0);
+      if (c.clickedGuid) {
+        EXPECT_EQ(anchors[0][1].toString(), QString("takecharge:%1|alarm").arg(c.clickedGuid));
+      }
+    }
+}
+
+// A change draws again only the rows it changed and paints only where the
+// picture changed, and the picture is the one drawing every row afresh gives.
+TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
+  list.setItemHeight(60);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  PaintRegions paints;
+  list.viewport()->installEventFilter(&paints);
+  const auto row = [](const char* guid, const char* charge = "EMPTY", const char* bg = "#151515") {
+    AlarmSample sample;
+    sample.guid = guid;
+    sample.chargeImg = charge;
+    sample.rowBg = bg;
+    sample.takeChargeButton = QString::fromLatin1(charge) == "EMPTY";
+    return filledAlarmRow(sample);
+  };
+  QPalette whiteText = list.palette();
+  QPalette yellowText = whiteText;
+  yellowText.setColor(QPalette::Text, Qt::yellow);
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // not counted
+    std::function<void()> change;
+    int redrawn;     // rows drawn into their images again
+    bool wholeView;  // else only row 1 is painted
+  };
+  const Case cases[] = {
+      {"a new row at the top", [] {}, [&] { list.insertItem(0, row("N")); }, 1, true},
+      {"a row taken in charge", [] {}, [&] { list.setItemText(1, row("B", "ALARM_TIC")); }, 1, false},
+      {"a row closed", [] {}, [&] { list.setItemText(1, row("B", "ALARM_OFF")); }, 1, false},
+      {"a striped row back to its colour before", [&] { list.setItemText(1, row("B", "EMPTY", "#252525")); },
+       [&] { list.setItemText(1, row("B")); }, 0, false},
+      {"a narrower list", [] {}, [&] { list.resize(400, 300); }, 3, true},
+      {"another text colour", [] {}, [&] { list.setPalette(yellowText); }, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.resize(450, 300);
+    list.setPalette(whiteText);
+    list.clear();
+    for (const char* guid : {"A", "B", "C"}) list.addItem(row(guid));
+    QTest::qWait(20);
+    c.before();
+    QTest::qWait(20);
+    const std::uint64_t drawn = list.rowsRendered();
+    paints.painted = QRegion();
+    c.change();
+    QTest::qWait(20);
+    EXPECT_EQ(list.rowsRendered() - drawn, std::uint64_t(c.redrawn));
+    EXPECT_EQ(paints.painted, QRegion(c.wholeView ? list.viewport()->rect() : list.itemRect(1)));
+    const QImage shown = list.viewport()->grab().toImage();
+    EXPECT_TRUE(shown == freshDrawing(list, shown.format())) << "pixel for pixel";
+  }
+}
+
+TEST(MarkupScrollBar, TheKeptPictureIsTheOneQtWouldDraw) {
+  QWidget window;
+  window.resize(60, 300);
+  TCachedScrollBar kept(Qt::Vertical, &window);
+  QScrollBar plain(Qt::Vertical, &window);
+  for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
+    bar->setRange(0, 400);
+    bar->setPageStep(200);
+    bar->resize(16, 300);
+  }
+  plain.move(30, 0);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const int value : {0, 150, 400}) {
+    kept.setValue(value);
+    plain.setValue(value);
+    const QImage a = kept.grab().toImage(), b = plain.grab().toImage();
+    EXPECT_TRUE(a == b) << "pixel for pixel at " << value;
   }
 }
 

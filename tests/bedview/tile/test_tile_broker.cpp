@@ -107,6 +107,8 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
                 button = QPoint(x, y);
     ASSERT_GE(button.x(), 0);
     const qsizetype before = requests.size();
+    QTest::mouseMove(list.viewport(), button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.pressWouldCount(button); }, 3000)) << "the row stands still";
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, button);
 
     ASSERT_TRUE(pumpUntil([&] { return tile.AlarmRecord(0)->TakeCharge(); }));

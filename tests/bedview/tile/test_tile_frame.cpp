@@ -9,6 +9,8 @@
 #include "protocol/uMessaging.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSet>
 #include <QTest>
 
@@ -52,6 +54,15 @@ protected:
                 if (aList.anchorAt(QPoint(x, y)).startsWith(aPrefix))
                     return QPoint(x, y);
         return QPoint(-1, -1);
+    }
+
+    // A nurse's click: once the row has stood still under the pointer long
+    // enough for it to count (a row that just moved there does not).
+    static void ClickWhenStill(THTMListBox &aList, QPoint aPoint)
+    {
+        QTest::mouseMove(aList.viewport(), aPoint);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aList.pressWouldCount(aPoint); }, 3000));
+        QTest::mouseClick(aList.viewport(), Qt::LeftButton, {}, aPoint);
     }
 
     QStringList Requests() const
@@ -132,7 +143,7 @@ TEST_F(TileFrame, ClickOnTakeChargeSendsTheRequestAndTheAnswerMarksTheRow)
     THTMListBox &list = *frame->AlarmsListBox();
     const QPoint tic = AnchorPoint(list, 0, QStringLiteral("takecharge:"));
     ASSERT_GE(tic.x(), 0) << list.itemText(0).toStdString();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, tic);
+    ClickWhenStill(list, tic);
     EXPECT_EQ(Requests(), (QStringList{"confirm G-A1", "request ch1 G-A1"}));
     EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("\"EMPTY\""))) << "the row waits for the server";
 
@@ -175,6 +186,118 @@ TEST_F(TileFrame, ServerTextsShowAsTextAndPlantNoAnchors)
     EXPECT_GE(AnchorPoint(list, 0, QStringLiteral("takecharge:")).x(), 0) << "the buttons are still there";
 }
 
+// The nurse aims at an alarm's take-charge button; another alarm arrives and
+// moves the rows half a second before the click. Nothing is taken in charge;
+// once the rows have stood still, a click takes the alarm now under it.
+TEST_F(TileFrame, AnAlarmArrivingBetweenAimAndClickIsNotTakenInCharge)
+{
+    const struct {
+        const char *name;
+        int maxRows;
+    } cases[] = {
+        {"the list grows", 10},
+        {"a full list: the oldest row leaves", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Poster.Posted.clear();
+        TTileSettings s = Settings();
+        s.MaxAlarmsPerBed = c.maxRows;
+        auto frame = Make(QStringLiteral("B1"), s);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")));
+        THTMListBox &list = *frame->AlarmsListBox();
+        const QPoint aim = AnchorPoint(list, 1, QStringLiteral("takecharge:G-A1|"));
+        ASSERT_GE(aim.x(), 0);
+        QTest::mouseMove(list.viewport(), aim);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.pressWouldCount(aim); }, 3000));
+
+        QSignalSpy refused(&list, &THTMListBox::clickRefused);
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A3")));
+        QTest::qWait(500);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, aim);
+        EXPECT_EQ(Requests(), (QStringList{"confirm G-A1", "confirm G-A2", "confirm G-A3"}));
+        EXPECT_EQ(refused.count(), 1) << "the nurse is shown that nothing was done";
+
+        ClickWhenStill(list, aim);
+        EXPECT_EQ(Requests().last(), "request ch1 G-A2") << "the row now there";
+    }
+}
+
+// However long a server text, the row keeps its time and buttons in sight,
+// the bed's other alarm stays in sight below it, and the whole text is one
+// click away.
+TEST_F(TileFrame, LongServerTextsKeepTheRowsAndTheirButtonsInSight)
+{
+    const QString word = QStringLiteral("Occlusion%BUTTON_TIC% ");
+    for (const qsizetype length : {qsizetype(1000), qsizetype(100'000), qsizetype(2'000'000)}) {
+        SCOPED_TRACE(length);
+        auto frame = Make(QStringLiteral("B1"));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1")));
+        auto alarm = Alarm(QStringLiteral("A2"));
+        const QString description = word.repeated(length / word.size() + 1).left(length);
+        alarm->SetDescription(description);
+        alarm->SetParameterName(QStringLiteral("x").repeated(length));
+        frame->OnStompNotificationAlarmMessage(std::move(alarm));
+
+        THTMListBox &list = *frame->AlarmsListBox();
+        ASSERT_EQ(list.count(), 2);
+        const QRect view = list.viewport()->rect();
+        EXPECT_TRUE(view.contains(list.itemRect(1))) << "the other alarm is in sight";
+        for (const char *anchor : {"takecharge:G-A2|", "helpme:G-A2|", "alarmtext"})
+            EXPECT_TRUE(view.contains(AnchorPoint(list, 0, QString::fromLatin1(anchor)))) << anchor;
+        EXPECT_TRUE(list.itemText(0).contains(QStringLiteral(">10.40.00<"))) << "the time";
+        EXPECT_EQ(list.itemText(0).count(QStringLiteral("<A ")), 3) << "two buttons and the whole text's link";
+
+        ClickWhenStill(list, AnchorPoint(list, 0, QStringLiteral("alarmtext")));
+        auto *text = frame->findChild<QPlainTextEdit *>(QStringLiteral("AlarmTextView"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_TRUE(text->toPlainText().remove(u'\n').contains(description)) << "the whole description";
+        EXPECT_TRUE(Requests().filter(QStringLiteral("request")).isEmpty());
+    }
+}
+
+// A change on a tile full of striped rows draws only the row it changed
+// (and, for a new alarm, the row below it in its other stripe the first
+// time it has one); the others, moved or not, are drawn from what they were.
+TEST_F(TileFrame, AnAlarmOnAFullTileDrawsOnlyItsOwnRow)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->resize(600, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    // Shown after each: every row has been drawn with both stripes.
+    for (int i = 0; i < 11; ++i) {
+        frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A%1").arg(i)));
+        QTest::qWait(5);
+    }
+    THTMListBox &list = *frame->AlarmsListBox();
+    ASSERT_FALSE(Settings().AlarmRowBgColorAlt.isEmpty()) << "striped rows";
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        std::uint64_t drawn;
+    } cases[] = {
+        {"a new alarm at the top, the oldest leaving",
+         [&] { frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("N"))); }, 2},
+        {"a row taken in charge", [&] { frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A5"))); }, 1},
+        {"a row closed", [&] { frame->OnStompStatusAlarm(Status(QStringLiteral("A6"), asAlarmOff)); }, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::qWait(20);
+        const std::uint64_t drawn = list.rowsRendered();
+        c.change();
+        QTest::qWait(20);
+        EXPECT_EQ(list.rowsRendered() - drawn, c.drawn);
+    }
+}
+
 TEST_F(TileFrame, HelpCallsReachTheStationCallbacks)
 {
     auto frame = Make(QStringLiteral("B1"));
@@ -197,7 +320,7 @@ TEST_F(TileFrame, HelpCallsReachTheStationCallbacks)
     THTMListBox &list = *frame->AlarmsListBox();
     const QPoint tic = AnchorPoint(list, 0, QStringLiteral("takecharge:"));
     ASSERT_GE(tic.x(), 0) << list.itemText(0).toStdString();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, tic);
+    ClickWhenStill(list, tic);
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_EQ(confirmed[0], std::make_pair(QStringLiteral("G-H1"), false));
     EXPECT_TRUE(Requests().isEmpty()) << "the station answers the call";

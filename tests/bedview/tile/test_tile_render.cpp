@@ -2,9 +2,13 @@
 #include "TileTestKit.h"
 
 #include "bedview/markup/uCommonData.h"
+#include "bedview/tile/AlarmTextView.h"
+#include "bedview/tile/TileRowSync.h"
 #include "bedview/model/uClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tile_test;
 
@@ -287,12 +291,46 @@ TEST(TileRender, ServerTextsCannotBecomeMarkup)
     EXPECT_EQ(RenderBedHeader(header, THeaderAppearance{}, patient).HeaderHtml,
               "<FONT color=\"clWhite\"> B&lt;1&gt;  Rossi &lt;A href=\"takecharge:X|alarm\"&gt; </FONT>");
 
-    // A placeholder inside a value still chains, as the fill order says.
-    auto chained = Alarm(QStringLiteral("A1"));
-    chained->SetDescription(QStringLiteral("%PARAMCOLOR%"));
-    chained->SetParameterColor(1);
-    s.AlarmHtml = QStringLiteral("%ALARMDESC%");
-    EXPECT_EQ(AlarmRowHtml(s, *chained, 0, {}), "clRed");
+}
+
+// A placeholder inside a server or nurse value is text: filled templates are
+// never searched again.
+TEST(TileRender, PlaceholdersInValuesStayText)
+{
+    const QString buttons = QStringLiteral("%BUTTON_TIC%").repeated(400);
+    const struct {
+        const char *name;
+        std::function<void(TAlarmRecord &)> set;
+        const char *shown;
+    } cases[] = {
+        {"description", [](TAlarmRecord &a) { a.SetDescription(QStringLiteral("%PARAMCOLOR% %ROWBG%")); },
+         "%PARAMCOLOR% %ROWBG%"},
+        {"description of buttons", [&](TAlarmRecord &a) { a.SetDescription(buttons.left(96)); }, "%BUTTON_TIC%%BUTTON_TIC%"},
+        {"parameter", [](TAlarmRecord &a) { a.SetParameterName(QStringLiteral("%ALARMTIME%")); }, "%ALARMTIME%"},
+        {"time", [](TAlarmRecord &a) { a.SetTimeStart(QStringLiteral("%BUTTON_HELP%")); }, "%BUTTON_HELP%"},
+        {"guid", [](TAlarmRecord &a) { a.SetAlarmGUID(QStringLiteral("G%ALARMTYPE%")); }, "takecharge:GALARMTYPE|alarm"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto alarm = Alarm(QStringLiteral("A1"));
+        c.set(*alarm);
+        const QString row = AlarmRowHtml(Settings(), *alarm, 0, {600, false, QDate(2026, 12, 13), Noon()});
+        EXPECT_TRUE(row.contains(QString::fromLatin1(c.shown))) << row.toStdString();
+        EXPECT_EQ(row.count(QStringLiteral("<A ")), 2) << "only the two buttons are anchors";
+    }
+
+    auto alarm = Alarm(QStringLiteral("A1"));
+    alarm->SetDescription(buttons);
+    const QString row = AlarmRowHtml(Settings(), *alarm, 0, {600, false, QDate(2026, 12, 13), Noon()});
+    EXPECT_EQ(row.count(QStringLiteral("REQUEST_TAKE_CHARGE")), 1) << "one take-charge button, not 400";
+
+    TTileSettings header = Settings();
+    header.BedHtml = QStringLiteral("%BEDNAME%|%PATIENT%|%NURSE%");
+    header.TextAssigned = QStringLiteral("by ");
+    header.ShowNurse = true;
+    const THeaderPatient patient{QStringLiteral("%PATIENT%"), QStringLiteral("%NURSE%"), QString(), QString(),
+                                 QStringLiteral("%BEDNAME%")};
+    EXPECT_EQ(RenderBedHeader(header, THeaderAppearance{}, patient).HeaderHtml, " %PATIENT% | %NURSE% |by %BEDNAME%");
 }
 
 TEST(TileRender, DeviceAndParameterRows)
@@ -316,3 +354,51 @@ TEST(TileRender, DeviceAndParameterRows)
 }
 
 } // namespace
+
+// A list keeps the rows that stay, so each stays with its alarm.
+TEST(TileRender, RowEditsKeepTheRowsThatStay)
+{
+    using Keys = std::vector<quint64>;
+    using Indices = std::vector<int>;
+    const struct {
+        const char *name;
+        Keys shown, wanted;
+        Indices removed, inserted;
+    } cases[] = {
+        {"first rows", {}, {1, 2}, {}, {0, 1}},
+        {"new at the top", {1, 2}, {3, 1, 2}, {}, {0}},
+        {"new at the top, one leaves from the middle", {3, 2, 1}, {4, 3, 1}, {1}, {0}},
+        {"cleared", {2, 1}, {}, {1, 0}, {}},
+        {"unchanged", {2, 1}, {2, 1}, {}, {}},
+        {"another order: all again", {1, 2}, {2, 1}, {1, 0}, {0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRowEdits edits = RowEdits(c.shown, c.wanted);
+        EXPECT_EQ(edits.Removed, c.removed);
+        EXPECT_EQ(edits.Inserted, c.inserted);
+    }
+}
+
+TEST(TileRender, LongLinesAreBrokenForReadingAndNothingIsLost)
+{
+    const struct {
+        const char *text;
+        const char *broken;
+    } cases[] = {
+        {"short", "short"},
+        {"one two three", "one \ntwo \nthree"},
+        {"abcdefghij", "abcde\nfghij"},
+        {"ab\nabcdefg hi", "ab\nabcde\nfg hi"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        const QString broken = BreakLongLines(QString::fromLatin1(c.text), 5);
+        EXPECT_EQ(broken, QString::fromLatin1(c.broken)) << c.text;
+    }
+    const QString megabyte = QStringLiteral("x").repeated(1'000'000) + QStringLiteral(" y\n") + QString(10, u' ');
+    const QString broken = BreakLongLines(megabyte, 160);
+    EXPECT_EQ(QString(broken).remove(u'\n'), QString(megabyte).remove(u'\n'));
+    for (const QStringView line : QStringView(broken).split(u'\n'))
+        EXPECT_LE(line.size(), 160);
+}
