@@ -254,27 +254,14 @@ TEST(StationAlarmList, RefillsOnlyOnChangeAndSortsTheLatestAlarmOnTop)
     EXPECT_EQ(list.EntryAt(0)->Bed(), "B");
 }
 
-namespace {
-
-struct NoRequests final : IRequestPoster {
-    void Post(TOutgoingRequest, TRequestDone) override {}
-};
-
-struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
-} // namespace
-
 // The summary travels from a real tile's header hint to the list: a patient
 // name holding "|" and colour names would otherwise shift the fields and show
 // a bed in alarm as a quiet one.
 TEST(StationAlarmList, APatientNameCannotMakeABedInAlarmLookQuiet)
 {
     Tdm_CommonData common;
-    NoRequests poster;
-    NoSound sound;
+    tile_test::NoPoster poster;
+    tile_test::NoSound sound;
     TMessageManager bus;
     std::map<QString, std::unique_ptr<TBedFrame>> tiles;
     for (const QString bed : {"B1", "B2"})

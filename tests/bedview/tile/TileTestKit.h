@@ -2,7 +2,9 @@
 // Literal settings, records and a readable form of a tile's actions, shared by
 // the tile's tests.
 
+#include "bedview/tile/TileSound.h"
 #include "bedview/tile/TileState.h"
+#include "protocol/uRequestPoster.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -36,6 +38,15 @@ std::unique_ptr<TStompHelpMeAlarm> HelpCall(const QString &aId, const QString &a
                                             const QString &aRequesterPin = QStringLiteral("202"));
 std::unique_ptr<TStompTakeInChargeAlarm> TakeCharge(const QString &aId, const QString &aUser = QStringLiteral("Mary"));
 std::unique_ptr<TStompStatusAlarmMessage> Status(const QString &aId, TAlarmStatus aStatus);
+
+// A tile's requests and sounds where a test does not watch them.
+struct NoPoster final : IRequestPoster {
+    void Post(TOutgoingRequest, TRequestDone) override {}
+};
+struct NoSound final : ITileSound {
+    void PlaySound(const QString &, TSoundEvent) override {}
+    void StopSound() override {}
+};
 
 // "play alarm alarm.wav" (event and file), "stop", "request ch1 G1" (request kind and the
 // GUID or bed), "confirm G1" (receipt), "helpme-received G1 blue",

@@ -48,14 +48,6 @@ private:
     QByteArray FPage;
 };
 
-struct NoPoster final : IRequestPoster {
-    void Post(TOutgoingRequest, TRequestDone) override {}
-};
-struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
 } // namespace
 
 TEST(TileCamera, TileWithBrowserShowsTheLocalPage)

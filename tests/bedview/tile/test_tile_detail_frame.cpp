@@ -54,11 +54,6 @@ struct PendingPoster final : IRequestPoster {
     std::vector<TRequestDone> Done;
 };
 
-struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
-    void StopSound() override {}
-};
-
 TDeviceInfo Device(const char *aId, int aStatus, const char *aPump = "")
 {
     return {QString::fromLatin1(aId), QStringLiteral("Dev ") + aId, aStatus, QString::fromLatin1(aPump), false};
