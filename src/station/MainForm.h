@@ -26,6 +26,7 @@ class IStationPrompts;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QScreen;
 class TBedFrame;
 class TWardGrid;
 class THelpMePopups;
@@ -58,6 +59,8 @@ struct TTileFactoryContext {
     QWidget *Parent;
     // Hands a device details answer to the parser (frame, destination).
     std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
+    // Asks the nurse a yes/no question through the station's prompts.
+    std::function<bool(const QString &)> Confirm = nullptr;
 };
 
 // Makes one tile per configured bed position.
@@ -96,6 +99,9 @@ public:
     void SetConnectionLost(bool aLost);
     void EnableTimers(bool aOn);
     void ShutDown();
+    // The station ends without a restart; true from then on.
+    void EndStation();
+    bool Ending() const { return FShuttingDown; }
 
     // State the tests and the header read.
     bool Registered() const { return fOKCheckConnection; }
@@ -144,6 +150,8 @@ public:
     void TimerSoundTimer();
     void ChangeMonitorPosition(int aLeft, int aTop);
     void MoveToConfiguredMonitor();
+    // What the program does to show the station: maximised on MONITOR.
+    void ShowOnConfiguredMonitor();
     // Every tile with an open alarm or call asks for its sound again.
     void RequestSoundOnAllTiles();
     QTimer TimerAlarm;
@@ -170,6 +178,7 @@ private:
     void ShowDeviceRequestOrNone(int aSlot);
     TBedFrame *Frame(int aSlot) const;
     QRect MainMonitorWorkArea() const;
+    void FillMonitor(QScreen &aScreen);
     void SetObservers();
     void CheckStartConditions();
     void PrepareBeds();
