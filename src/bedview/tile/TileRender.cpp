@@ -14,6 +14,12 @@ QString Replaced(QString aText, const QString &aPlaceholder, const QString &aVal
     return aText.replace(aPlaceholder, aValue);
 }
 
+// The call as a nurse names it; the picture name stays in the hint.
+QString HelpCaption(const QString &aHelpText)
+{
+    return aHelpText == u"BLUE_CODE" ? QStringLiteral("CODE BLUE") : aHelpText;
+}
+
 } // namespace
 
 QString PatientText(const THeaderPatient &aPatient)
@@ -73,7 +79,7 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
         .replace(QStringLiteral("%BGSEVERITY%"), a.Background)
         .replace(QStringLiteral("%BEDNAME%"), kBlank + MarkupEscape(aPatient.BedName) + kBlank)
         .replace(QStringLiteral("%PATIENT%"), kBlank + MarkupEscape(patient) + kBlank)
-        .replace(QStringLiteral("%HELP%"), kBlank + a.HelpText + kBlank)
+        .replace(QStringLiteral("%HELP%"), kBlank + HelpCaption(a.HelpText) + kBlank)
         .replace(QStringLiteral("%BEDSTATUS%"), a.StatusPicture)
         .replace(QStringLiteral("%NURSE%"), MarkupEscape(nurse))
         .replace(QStringLiteral("%COLORNURSE%"), nurseColor);
@@ -182,16 +188,17 @@ QString ParameterColor(int aParameterColor, bool aUnknown)
 {
     if (aUnknown)
         return QStringLiteral("clWhite");
+    // Light enough to read on the dark alarm rows (4.5:1 at least).
     switch (aParameterColor) {
     case 1:
-        return QStringLiteral("clRed");
+        return QStringLiteral("#FF6060");
     case 2:
     case 3:
         return QStringLiteral("clYellow");
     case 4:
         return QStringLiteral("clAqua");
     case 7:
-        return QStringLiteral("clGreen");
+        return QStringLiteral("#40D060");
     default:
         return QStringLiteral("clWhite");
     }
