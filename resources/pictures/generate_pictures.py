@@ -122,7 +122,9 @@ def picture_set():
         "ALARM_OFF": plain([g("bell-off", GREY, 34)]),
         "VISIBILITY_SHOW": plain([g("eye", WHITE, 40)]),
         "VISIBILITY_HIDE": plain([g("eye-off", WHITE, 40)]),
-        "DETAIL": plain([g("magnify-plus", WHITE, 40)]),
+        # On a dark disc of its own: a bare white magnifier is lost on the
+        # yellow and cyan tile headers.
+        "DETAIL": badge(BLACK, [g("magnify-plus", WHITE, 32)], stroke=WHITE),
         "REFRESH": plain([g("refresh", WHITE, 40)]),
         "CHANGE_VIDEO": plain([g("video-switch", WHITE, 40)]),
         "REQUEST_TAKE_CHARGE": badge(GREEN, [g("account-check", WHITE, 30)], shape="square"),

@@ -4,7 +4,8 @@
 
 inline QString DefaultMessageErrorHtml()
 {
-    return QStringLiteral(R"(<BODY bgcolor="clRed"><FONT color="clwhite" size="16"><B>%TITLE%</B></FONT>)"
+    // A red dark enough for white text to read at 4.5:1.
+    return QStringLiteral(R"(<BODY bgcolor="#CC0000"><FONT color="clwhite" size="16"><B>%TITLE%</B></FONT>)"
                           R"(<FONT color="clwhite" size="14">  %DETAIL%</FONT></BODY>)");
 }
 

@@ -100,6 +100,18 @@ void WriteAtomically(const QString &fileName, const QByteArray &bytes)
         QFile::setPermissions(fileName, info.permissions());
 }
 
+// The offset of the first control byte that no text file holds, or -1. Tab,
+// line and page ends and the old end-of-file mark (0x1A) are text.
+qsizetype BinaryByteAt(const QByteArray &bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1A)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 EIniWrite::EIniWrite(const QString &fileName)
@@ -117,6 +129,12 @@ TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName))
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         fReadError = file.errorString().isEmpty() ? QStringLiteral("read error") : file.errorString();
+        return;
+    }
+    // Settings are text: control bytes mean some other file (or a damaged
+    // one), which a save must not bury under new sections.
+    if (const qsizetype at = BinaryByteAt(bytes); at >= 0) {
+        fReadError = QStringLiteral("not a settings text: binary byte at offset %1").arg(at);
         return;
     }
     Parse(bytes);

@@ -211,9 +211,11 @@ QString TConfiguration::ReadValue(const QString &aSection, const QString &aKey, 
                                   const QString &aDefault)
 {
     IniScope scope(*this);
-    QString value = fIniFile->ReadString(SectionName(aSection), aKey, aDefault);
-    // Nothing was read, so a default is plain text, not cipher text.
-    if (aEncrypted && !fIniFile->Unreadable()) {
+    const QString section = SectionName(aSection);
+    QString value = fIniFile->ReadString(section, aKey, aDefault);
+    // Only what the file holds is cipher text: the default of a missing key,
+    // or of a file that could not be read, is plain text.
+    if (aEncrypted && !fIniFile->Unreadable() && fIniFile->ValueExists(section, aKey)) {
         value = CryptText(value, false);
         // An undecryptable secret reads as empty; it is marked so that an
         // empty entry cannot pass for it.

@@ -220,10 +220,8 @@ void TMainForm::CheckStartConditions()
     }
     if (conf.fIpAddress.isEmpty()) {
         const std::optional<QString> address = FServices.Prompts->AskServerAddress();
-        if (!address) {
-            FServices.Terminate();
-            return;
-        }
+        if (!address)
+            return EndStation();
         conf.fIpAddress = *address;
         conf.SaveToFile(QStringLiteral("IP"), *address);
     }
@@ -233,9 +231,13 @@ void TMainForm::CheckStartConditions()
     }
     if (!conf.fSoundPeriodOff.isEmpty())
         TimerSound.start();
+    // Without border icons no title bar either: the ward cannot be dragged
+    // away, un-maximised or closed by a stray click.
     if (conf.fBorderIcons)
         setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint);
+    else
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
 
 void TMainForm::ShowPanelTitle()
@@ -305,8 +307,7 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
     case TResult::Registered:
         break;
     case TResult::Cancelled:
-        FServices.Terminate();
-        return;
+        return EndStation();
     case TResult::SendError:
         conf.fTimerDisconnection = aOutcome.Error.contains(QStringLiteral("Connection timed out"))
                                        ? conf.fTimerDisconnectionDefault * 6
@@ -367,8 +368,10 @@ void TMainForm::RegistrationFailed(const QString &aLog)
 
 TFormStatus &TMainForm::StatusWindow()
 {
-    if (!FStatus)
+    if (!FStatus) {
         FStatus = new TFormStatus(this);
+        FStatus->OnForceTerminate = [this] { EndStation(); };
+    }
     return *FStatus;
 }
 
@@ -394,8 +397,14 @@ void TMainForm::ShutDown()
         return;
     if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;
-    FShuttingDown = true;
     conf.RestartHalvora(QStringLiteral("ShutDown"), true);
+    EndStation();
+}
+
+// Ending on purpose: the window's close that follows must not restart it.
+void TMainForm::EndStation()
+{
+    FShuttingDown = true;
     FServices.Terminate();
 }
 

@@ -27,6 +27,7 @@ class IStationPrompts;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QScreen;
 class TBedFrame;
 class TWardGrid;
 class THelpMePopups;
@@ -63,6 +64,8 @@ struct TTileFactoryContext {
     // The station's PIN and ward, shared with every tile: registration may
     // change them after the grid is built.
     std::shared_ptr<const TStationIdentity> Station = nullptr;
+    // Asks the nurse a yes/no question through the station's prompts.
+    std::function<bool(const QString &)> Confirm = nullptr;
 };
 
 // Makes one tile per configured bed position.
@@ -103,6 +106,9 @@ public:
     void SetConnectionLost(bool aLost);
     void EnableTimers(bool aOn);
     void ShutDown();
+    // The station ends without a restart; true from then on.
+    void EndStation();
+    bool Ending() const { return FShuttingDown; }
 
     // State the tests and the header read.
     bool Registered() const { return fOKCheckConnection; }
@@ -151,6 +157,8 @@ public:
     void TimerSoundTimer();
     void ChangeMonitorPosition(int aLeft, int aTop);
     void MoveToConfiguredMonitor();
+    // What the program does to show the station: maximised on MONITOR.
+    void ShowOnConfiguredMonitor();
     // Every tile with an open alarm or call asks for its sound again.
     void RequestSoundOnAllTiles();
     QTimer TimerAlarm;
@@ -177,6 +185,7 @@ private:
     void ShowDeviceRequestOrNone(int aSlot);
     TBedFrame *Frame(int aSlot) const;
     QRect MainMonitorWorkArea() const;
+    void FillMonitor(QScreen &aScreen);
     void SetObservers();
     void CheckStartConditions();
     void PrepareBeds();

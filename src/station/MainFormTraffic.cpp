@@ -176,7 +176,9 @@ void TMainForm::TimerEchoToLisketServerTimer()
         TOutgoingRequest request;
         request.Topic = conf.fEchoQueue;
         request.Body = QStringLiteral("echo");
-        request.Headers = TStompHeadersFactory::NewEchoHeaders(conf.fPIN, conf.fGUID);
+        // The server takes the echo's second value as its send time.
+        request.Headers = TStompHeadersFactory::NewEchoHeaders(
+            conf.fPIN, TStompHeadersFactory::RequestTimeStamp(QDateTime::currentDateTime()));
         request.LogSource = Source();
         request.LogText = QStringLiteral("SendEchoToLisketServer Pager:") + conf.fPIN;
         FEchoInFlight = true;
@@ -290,7 +292,7 @@ void TMainForm::OnAppTerminate(const QString &aServerVersion)
     Conf().SetSoundON(false);
     auto *form = new TWrongVersionForm(aServerVersion, ComparableVersion(own), this);
     form->setAttribute(Qt::WA_DeleteOnClose);
-    connect(form, &QDialog::accepted, this, [this] { FServices.Terminate(); });
+    connect(form, &QDialog::accepted, this, [this] { EndStation(); });
     form->open();
 }
 
@@ -343,6 +345,10 @@ void TMainForm::SetConnectionLost(bool aLost)
     PanelTop->setVisible(true);
     if (fOKCheckConnection)
         EnableTimers(true);
+    // The pumps were emptied with the loss: asked again now, not at the next
+    // refresh up to half a minute later.
+    if (fOKCheckConnection && PanelRight->isVisible())
+        TimerPumpsListTimer();
     // Only the disconnection sound is meant: the tiles with open alarms ask
     // for theirs again at once.
     conf.StopSound();

@@ -101,7 +101,8 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
                                                                  .Poster = aContext.Poster,
                                                                  .Sound = sound,
                                                                  .Bus = TMessageManager::DefaultManager(),
-                                                                 .ParseReply = aContext.ParseReply});
+                                                                 .ParseReply = aContext.ParseReply,
+                                                                 .Confirm = aContext.Confirm});
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;
@@ -217,7 +218,9 @@ void TMainForm::PrepareBeds()
     const auto parseReply = [this](const StompFramePtr &aFrame, const QString &aDestination) {
         OnMessage(aDestination, aFrame);
     };
-    std::vector<TCreatedTile> created = factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FStation});
+    const auto confirm = [this](const QString &aQuestion) { return FServices.Prompts->Confirm(aQuestion); };
+    std::vector<TCreatedTile> created =
+        factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FStation, confirm});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
@@ -264,18 +267,34 @@ void TMainForm::RequestSoundOnAllTiles()
 
 void TMainForm::MoveToConfiguredMonitor()
 {
-    if (const QScreen *screen = ScreenNumber(Conf().fMonitor))
-        ChangeMonitorPosition(screen->geometry().left(), screen->geometry().top());
+    if (QScreen *screen = ScreenNumber(Conf().fMonitor))
+        FillMonitor(*screen);
 }
 
 void TMainForm::ChangeMonitorPosition(int aLeft, int aTop)
 {
-    const QRect current = screen() ? screen()->geometry() : QRect();
-    const bool maximised = isMaximized();
+    if (QScreen *screen = QGuiApplication::screenAt(QPoint(aLeft, aTop)))
+        FillMonitor(*screen);
+}
+
+// The window covers the monitor's work area, and is maximised there once
+// shown. Without a window manager (a kiosk session) maximising does nothing,
+// hence the geometry; the screen goes first, as maximising fills the screen
+// the window is on.
+void TMainForm::FillMonitor(QScreen &aScreen)
+{
+    const bool maximised = isVisible();
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    move(pos() + QPoint(aLeft - current.left(), aTop - current.top()));
-    if (maximised || isVisible())
+    setScreen(&aScreen);
+    setGeometry(aScreen.availableGeometry());
+    if (maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::ShowOnConfiguredMonitor()
+{
+    MoveToConfiguredMonitor();
+    showMaximized();
 }
 
 // --- bed list panel and detail -----------------------------------------------------
@@ -425,8 +444,9 @@ void TMainForm::ClearAllAlarmsClick()
         return;
     if (!FServices.Prompts->Confirm(QStringLiteral("Clear all alarms?")))
         return;
+    // Every bed, also those hidden behind one bed in detail.
     for (int slot = 0; slot < FGrid->TotalBeds(); ++slot)
-        if (TBedFrame *frame = Frame(slot); frame && !frame->isHidden())
+        if (TBedFrame *frame = Frame(slot))
             frame->Clearalarms1Click();
 }
 

@@ -1,20 +1,15 @@
 #include "station/StationEnvironment.h"
 
+#include "station/StationMessages.h"
+
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace {
 
 class TStationUi final : public IConfigurationUi {
 public:
-    void ShowMessage(const QString &text) override
-    {
-        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Halvora"), text, QMessageBox::Ok,
-                                    QApplication::activeWindow());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    }
+    void ShowMessage(const QString &text) override { station_messages::Show(text); }
     void RequestTerminate() override { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
 };
 

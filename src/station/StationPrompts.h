@@ -1,7 +1,7 @@
 #pragma once
 // The questions the station asks its user at start-up and on shutdown, behind
-// one narrow interface so that tests answer them. The dialogs proper are
-// built elsewhere; QtStationPrompts is a plain stand-in with input dialogs.
+// one narrow interface so that tests answer them. QtStationPrompts shows the
+// station's own prompts: server address, department, "Authentication".
 
 #include "station/Registration.h"
 

@@ -6,7 +6,6 @@
 #include "station/StationEnvironment.h"
 #include "station/StationPrompts.h"
 
-#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -30,10 +29,9 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         TMainForm form(std::move(services));
-        // Without a window manager (a kiosk session) maximising does nothing.
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            form.setGeometry(screen->availableGeometry());
-        form.showMaximized();
+        // Cancel on a start-up prompt ends the station before it shows.
+        if (!form.Ending())
+            form.ShowOnConfiguredMonitor();
         result = app.exec();
     }
     return result;

@@ -133,6 +133,7 @@ struct UnreadableEntry
     const char *kind;
     std::function<bool(const QString &path)> make; // false: cannot be made unreadable here
     bool keepsFile;                                // a plain file whose bytes must survive
+    QByteArray bytes = {};                         // those bytes
 };
 
 inline bool MakeSocketFile(const QString &path)
@@ -154,6 +155,7 @@ inline bool MakeSocketFile(const QString &path)
 // stop everyone.
 inline std::vector<UnreadableEntry> UnreadableEntries(const QByteArray &content)
 {
+    const QByteArray garbage = QByteArray("\x89\x00\x13\xff\x02", 5) + content + QByteArray("\x00\x1b", 2);
     return {
         {"write-only file",
          [content](const QString &path) {
@@ -161,7 +163,14 @@ inline std::vector<UnreadableEntry> UnreadableEntries(const QByteArray &content)
              QFile::setPermissions(path, QFile::WriteOwner);
              return !QFile(path).open(QIODevice::ReadOnly);
          },
-         true},
+         true, content},
+        // Garbage with the settings in it: the text alone is not enough.
+        {"binary bytes",
+         [garbage](const QString &path) {
+             WriteText(path, garbage);
+             return true;
+         },
+         true, garbage},
         {"folder", [](const QString &path) { return QDir().mkpath(path); }, false},
         {"socket", [](const QString &path) { return MakeSocketFile(path); }, false},
     };

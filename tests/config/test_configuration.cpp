@@ -228,6 +228,18 @@ TEST_F(ConfigurationTest, APasswordTypedIntoTheFileReadsEmptyWithTheCipherMessag
     EXPECT_FALSE(ui->messages.first().contains("1234"));
 }
 
+// The README's minimal file: no password lines at all.
+TEST_F(ConfigurationTest, MissingPasswordKeysTakeTheDefaultAsPlainText)
+{
+    WriteIni("[CORVANE]\nIP=10.1.20.5\nDEPARTMENT=ICU\nPIN=\n[STOMP]\nPORT=61613\n");
+    auto conf = Make();
+    EXPECT_EQ(conf->fPsw, TConfigSecrets::BuiltIn().defaultPassword);
+    EXPECT_EQ(conf->fPswNurse, TConfigSecrets::BuiltIn().defaultPassword);
+    EXPECT_TRUE(conf->SecretReadable("PSW"));
+    EXPECT_TRUE(conf->SecretReadable("PSWNURSE"));
+    EXPECT_EQ(ui->messages, QStringList{}) << "no cipher warning";
+}
+
 TEST_F(ConfigurationTest, CommandLineArgumentForms)
 {
     const QString data = tmp.path() + "/Data/Cfg";
@@ -317,7 +329,7 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
         EXPECT_EQ(QFileInfo(iniFile).isFile(), entry.keepsFile);
         if (entry.keepsFile) {
             QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::WriteOwner);
-            EXPECT_EQ(Ini(), configured);
+            EXPECT_EQ(Ini(), entry.bytes);
         }
         EXPECT_EQ(QDir(exeDir).entryList({"halvora.ini*"}, QDir::AllEntries | QDir::System), QStringList{"halvora.ini"});
     }

@@ -75,11 +75,13 @@ TEST_F(IniFileTest, AByteOrderMarkIsNotPartOfTheFirstSection)
     EXPECT_EQ(TIniFile(name).ReadString("SETTING", "DEBUG", "0"), "2");
 }
 
+// Mangled text still reads; binary bytes make the file unreadable (the
+// unreadable entries below).
 TEST_F(IniFileTest, MangledContentReadsWithoutFailing)
 {
-    WriteText(name, QByteArray("\xff\xfe") + QByteArray(1, '\0')
-                        + "garbage\n=novalue\n[unclosed\nkey=before any section\n[S]\nK=1\n[S]\nK=2\n");
+    WriteText(name, QByteArray("\xff\xfe") + "garbage\n=novalue\n[unclosed\nkey=before any section\n[S]\nK=1\n[S]\nK=2\n");
     const TIniFile ini(name);
+    EXPECT_FALSE(ini.Unreadable());
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
     EXPECT_EQ(ini.ReadString("", "key", "d"), "d");
 }
@@ -142,7 +144,7 @@ TEST_F(IniFileTest, AFileThatExistsButCannotBeReadIsNeverWritten)
         EXPECT_EQ(QFileInfo(path).isFile(), entry.keepsFile);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         if (entry.keepsFile) {
-            EXPECT_EQ(ReadText(path), content);
+            EXPECT_EQ(ReadText(path), entry.bytes);
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{"test.ini"});

@@ -200,6 +200,8 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
             << ward.Diagnostics().toStdString();
 
         ASSERT_TRUE(c.raise(a)) << ward.Diagnostics().toStdString();
+        EXPECT_EQ(ward.PromptsA.Questions.filter("Code Blue").size(), QString(c.bed) == "BED03" ? 1 : 0)
+            << "a code blue is confirmed before it goes out";
         ASSERT_TRUE(ward.B->WaitState("helpme", "1")) << ward.Diagnostics().toStdString();
         EXPECT_TRUE(ward.B->State("helptitle").startsWith(c.title)) << ward.B->State("helptitle").toStdString();
         // The same broadcast puts the call on A's tile, without a popup.

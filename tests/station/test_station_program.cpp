@@ -15,6 +15,7 @@
 #include "config/uConfiguration.h"
 #include "protocol/uKeepAlive.h"
 #include "protocol/uStompSender.h"
+#include "station/StatusWindow.h"
 #include "station/WrongVersionForm.h"
 #include "station/views/PumpsPanel.h"
 #include "wardsim/WardMessages.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -134,6 +136,8 @@ TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
     EXPECT_NEAR(double(LogLineTime(bedList[0]) - t), 2000.0, 600.0);
     EXPECT_NEAR(double(LogLineTime(pagerList[0]) - t), 4000.0, 800.0);
     EXPECT_NEAR(double(LogLineTime(echoes[0]) - t), 5000.0, 600.0);
+    EXPECT_TRUE(QRegularExpression(R"(guid=\d{4}/\d\d/\d\d \d\d:\d\d:\d\d)").match(echoes[0]).hasMatch())
+        << "the echo carries its send time: " << echoes[0].toStdString();
     for (int i = 1; i < echoes.size(); ++i)
         EXPECT_NEAR(double(LogLineTime(echoes[i]) - LogLineTime(echoes[i - 1])), 5000.0, 600.0);
     qunsetenv("COMPUTERNAME");
@@ -262,7 +266,7 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.TimerPagerList.isActive(); }, 5000));
     WaitFor([] { return false; }, 3000); // keep-alives seen
     const TPumpsPanel &pumps = form.PumpsPanel();
-    ASSERT_TRUE(WaitFor([&] { return pumps.isVisible(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return pumps.isVisible() && !pumps.ShownTiles().empty(); }, 10000));
     const auto gapToRightEdge = [&] { return form.width() - pumps.mapTo(&form, QPoint(pumps.width(), 0)).x(); };
     const int connectedGap = gapToRightEdge();
 
@@ -286,6 +290,8 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     EXPECT_FALSE(GetConfiguration().SoundON());
     EXPECT_TRUE(form.WorkerTimersOn());
     EXPECT_TRUE(form.Registered());
+    EXPECT_TRUE(WaitFor([&] { return !pumps.ShownTiles().empty(); }, 5000))
+        << "the pumps are asked for again at once, not after the 30 s refresh";
 }
 
 // With TIMER_BEDLIST set, the alarm timer asks for the bed list again once
@@ -504,6 +510,33 @@ TEST(StationProgram, ShutDownStopsAndCloseRestartsThroughTheSupervisor)
     ASSERT_TRUE(WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, 5000));
     EXPECT_EQ(folder.SupervisorArguments(), "halvora\nrestart\nDIR=" + folder.Path() + "\n");
     EXPECT_TRUE(folder.FatalLog().contains("AV:")) << "a restart leaves its line in the fatal-error log";
+}
+
+// Cancel on the server address prompt and the splash's terminate button end
+// the station; the window's close that follows the end must not restart it.
+TEST(StationProgram, EndingOnPurposeNeverRestarts)
+{
+    for (const bool byPrompt : {true, false}) {
+        SCOPED_TRACE(byPrompt ? "address prompt cancelled" : "splash terminate button");
+        TStationOptions options = Options();
+        if (byPrompt)
+            options.Host.clear();
+        const TStationFolder folder(options);
+        RecordingPrompts prompts; // no address: Cancel
+        TStation station(folder, prompts);
+        TMainForm &form = station.Form();
+        if (!byPrompt) {
+            form.imgRefreshClick();
+            auto *splash = form.findChild<TFormStatus *>();
+            ASSERT_TRUE(splash && splash->isVisible());
+            QTest::mouseClick(splash->sbTerminate, Qt::LeftButton);
+        }
+        EXPECT_TRUE(station.Terminated());
+        EXPECT_TRUE(form.Ending());
+        form.close(); // what the application's quit does to its windows
+        WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, 1000);
+        EXPECT_EQ(folder.SupervisorArguments(), "") << "neither restarted nor stopped through the supervisor";
+    }
 }
 
 // Destroying the station while an alarm storm is being delivered: the monitor

@@ -1,11 +1,18 @@
-// The status window as splash and as restart countdown, and the
-// wrong-version window, with real clicks.
+// The status window as splash and as restart countdown, the wrong-version
+// window and the station's prompts, with real clicks.
+#include "station/StationEnvironment.h"
+#include "station/StationPrompts.h"
 #include "station/StationTestSupport.h"
 #include "station/StatusWindow.h"
 #include "station/WrongVersionForm.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -69,4 +76,140 @@ TEST(StationWindows, WrongVersionShowsBothVersionsAndOkAccepts)
     QObject::connect(&form, &QDialog::accepted, [&] { accepted = true; });
     QTest::mouseClick(form.btnOK, Qt::LeftButton);
     EXPECT_TRUE(accepted);
+}
+
+namespace {
+
+// Answers the modal windows the station opens, one step per window in turn:
+// a step runs once its kind of window is the active modal one and it is not
+// the window the step before handled (a prompt comes back after its message).
+class ModalAnswers {
+public:
+    struct Step {
+        const char *Kind;
+        std::function<void(QWidget &)> Act;
+    };
+    explicit ModalAnswers(std::vector<Step> aSteps) : FSteps(std::move(aSteps))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+        FTimer.start(20);
+        FSinceStep.start();
+    }
+    bool Done() const { return FNext == FSteps.size(); }
+    QStringList Seen; // window titles and message texts, in order
+
+private:
+    void Poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        // A window no step expects is recorded and closed, so that the test
+        // fails instead of waiting on it for ever.
+        if (modal && FSinceStep.elapsed() > 5000) {
+            Seen << QStringLiteral("unexpected ") + QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            FSinceStep.restart();
+            return;
+        }
+        if (Done() || !modal || modal == FLast || !modal->inherits(FSteps[FNext].Kind) || !modal->isVisible())
+            return;
+        FLast = modal;
+        FSinceStep.restart();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        Seen << (box ? box->text() : modal->windowTitle());
+        // Acted on outside this poll: an act that opens a modal message runs
+        // its loop, in which this timer must go on polling.
+        QTimer::singleShot(0, modal, [act = FSteps[FNext++].Act, modal] { act(*modal); });
+    }
+
+    std::vector<Step> FSteps;
+    size_t FNext = 0;
+    QWidget *FLast = nullptr;
+    QTimer FTimer;
+    QElapsedTimer FSinceStep;
+};
+
+void Type(QWidget &aPrompt, const char *aEdit, const QString &aText)
+{
+    auto *edit = aPrompt.findChild<QLineEdit *>(aEdit);
+    ASSERT_TRUE(edit);
+    edit->clear();
+    QTest::keyClicks(edit, aText);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Accept(QWidget &aWindow)
+{
+    static_cast<QDialog &>(aWindow).accept();
+}
+
+void Reject(QWidget &aWindow)
+{
+    static_cast<QDialog &>(aWindow).reject();
+}
+
+void Click(QWidget &aWindow, const char *aButton)
+{
+    QTest::mouseClick(aWindow.findChild<QPushButton *>(aButton), Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(StationPrompts, TheStationAsksWithItsOwnPromptsAndTheirChecks)
+{
+    QtStationPrompts prompts;
+    {
+        ModalAnswers answers({{"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", "256.1.1.1"); }},
+                              {"QMessageBox", Accept},
+                              {"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", ""); }},
+                              {"QMessageBox", Accept},
+                              {"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", "10.1.20.5"); }}});
+        EXPECT_EQ(prompts.AskServerAddress(), QString("10.1.20.5"));
+        EXPECT_EQ(answers.Seen, QStringList({"Request Server Ip Address", "Invalid IP Address", "Request Server Ip Address",
+                                             "Please, Insert the Server Ip Address", "Request Server Ip Address"}));
+    }
+    {
+        ModalAnswers answers({{"TfrmRequestServerIpAddress", Reject}});
+        EXPECT_EQ(prompts.AskServerAddress(), std::nullopt) << "Cancel: the caller ends the station";
+        EXPECT_TRUE(answers.Done());
+    }
+    {
+        // An empty first entry: Confirm names what is missing and the prompt stays.
+        ModalAnswers answers({{"TfrmRequestDepartment", [](QWidget &w) { Click(w, "btnConfirm"); }},
+                              {"QMessageBox", Accept},
+                              {"TfrmRequestDepartment",
+                               [](QWidget &w) {
+                                   w.findChild<QComboBox *>("DepartmentComboBox")->setCurrentIndex(2);
+                                   Click(w, "btnConfirm");
+                               }}});
+        EXPECT_EQ(prompts.ChooseDepartment(",ICU,CARDIO,"), QString("CARDIO"));
+        EXPECT_EQ(answers.Seen, QStringList({"Request Department", "Please Choose Department", "Request Department"}));
+    }
+    {
+        ModalAnswers answers({{"TFormPsw", [](QWidget &w) { Type(w, "psw", "Ward7"); }}});
+        EXPECT_EQ(prompts.AskPassword(), QString("Ward7"));
+        EXPECT_EQ(answers.Seen, QStringList{"Authentication"});
+    }
+}
+
+// Messages of the configuration and of the station come before a prompt: a
+// modal prompt on top would hide them and block their OK.
+TEST(StationPrompts, OpenMessagesAreAnsweredBeforeAPromptShows)
+{
+    const TConfigurationEnvironment environment = StationConfigurationEnvironment();
+    environment.ui->ShowMessage("halvora.ini cannot be read");
+    QtStationPrompts prompts;
+    prompts.ShowMessage("skorvex not found");
+    bool messagesOpenUnderPrompt = true;
+    ModalAnswers answers({{"QMessageBox", Accept},
+                          {"QMessageBox", Accept},
+                          {"TfrmRequestServerIpAddress", [&](QWidget &w) {
+                               messagesOpenUnderPrompt = false;
+                               for (QWidget *window : QApplication::topLevelWidgets())
+                                   messagesOpenUnderPrompt |= window->isVisible() && qobject_cast<QMessageBox *>(window);
+                               Reject(w);
+                           }}});
+    EXPECT_EQ(prompts.AskServerAddress(), std::nullopt);
+    EXPECT_EQ(answers.Seen, QStringList({"halvora.ini cannot be read", "skorvex not found", "Request Server Ip Address"}));
+    EXPECT_FALSE(messagesOpenUnderPrompt);
 }

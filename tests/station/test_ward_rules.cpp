@@ -65,7 +65,7 @@ TEST(GridLayout, PlanKeepsGridOrderPanelsAndTheSlotLimit)
     EXPECT_EQ(full.Ignored.first(), "11,2=B11-2");
 }
 
-TEST(GridLayout, WidthsMonitorsAndCascade)
+TEST(GridLayout, WidthsAndMonitors)
 {
     struct Fit {
         int client, columnForBed, widestRow, width;
@@ -81,13 +81,35 @@ TEST(GridLayout, WidthsMonitorsAndCascade)
                              Monitor{3, 0, 0}})
         EXPECT_EQ(ConfiguredMonitorIndex(m.configured, m.count), m.index) << m.configured << " of " << m.count;
 
+}
+
+// Popups placed one after another on the second monitor never overlap while
+// there is room, stay inside the work area, and fall back to the centre once
+// it is full (3 columns of 3 rows here).
+TEST(GridLayout, PopupsTakeFreePlacesNearestTheCentre)
+{
     const QRect work(1920, 0, 1920, 1040);
     const QSize popup(536, 264);
     const QPoint centre(1920 + (1920 - 536) / 2, (1040 - 264) / 2);
-    for (int n = 0; n < 3; ++n)
-        EXPECT_EQ(CascadedPopupPosition(work, popup, n), centre + QPoint(25 * n, 25 * n));
-    for (int n = 0; n < 200; ++n)
-        EXPECT_TRUE(work.contains(QRect(CascadedPopupPosition(work, popup, n), popup))) << n;
+    EXPECT_EQ(FreePopupPosition(work, popup, {}), centre);
+    EXPECT_EQ(FreePopupPosition(work, popup, {QRect(centre + QPoint(25, 25), popup)}), centre - QPoint(0, 272))
+        << "a popup near the centre pushes the new one to the nearest free cell, above it";
+    EXPECT_EQ(FreePopupPosition(work, popup, {QRect(0, 0, 10, 10)}), centre) << "another monitor's window is no obstacle";
+
+    std::vector<QRect> open;
+    for (int n = 0; n < 5; ++n) {
+        const QSize size(536, n % 2 ? 300 : 264); // a wrapped text makes a popup taller
+        const QRect placed(FreePopupPosition(work, size, open), size);
+        EXPECT_TRUE(work.contains(placed)) << n;
+        for (const QRect &other : open)
+            EXPECT_FALSE(placed.intersects(other)) << n;
+        open.push_back(placed);
+    }
+    for (int n = 0; n < 20; ++n)
+        open.emplace_back(FreePopupPosition(work, popup, open), popup);
+    EXPECT_EQ(open.back().topLeft(), centre) << "full: the centre";
+    const QRect tiny(0, 0, 300, 200);
+    EXPECT_TRUE(tiny.contains(FreePopupPosition(tiny, popup, {}))) << "a screen smaller than a popup: its corner";
 }
 
 TEST(BedList, EntryHtml)
@@ -98,15 +120,19 @@ TEST(BedList, EntryHtml)
     };
     for (const Case &c : {
              Case{"alarm", "HIGH|Occupied|Rossi|clRed|clYellow|",
-                  "<BODY bgcolor=\"clRed\"><B>7</B> HIGH c40 Occupied Rossi <FONT color=\"clYellow\"></BODY>"
-                  "<HR COLOR=\"clYellow\">"},
+                  "<BODY bgcolor=\"clRed\"><FONT color=\"clYellow\"><B>7</B> HIGH c40 Occupied Rossi "
+                  "<FONT color=\"clYellow\"></FONT></BODY><HR COLOR=\"clYellow\">"},
              Case{"empty severity", "|Free||clBlack|clWhite|",
                   "<B>7</B> empty c40 Free  <FONT color=\"clWhite\"><HR COLOR=\"clWhite\">"},
              Case{"empty font colour", "LOW|||clBlack||",
-                  "<BODY bgcolor=\"clBlack\"><B>7</B> LOW c40   <FONT color=\"\"></BODY><HR COLOR=\"\">"},
+                  "<BODY bgcolor=\"clBlack\"><FONT color=\"\"><B>7</B> LOW c40   <FONT color=\"\"></FONT></BODY>"
+                  "<HR COLOR=\"\">"},
              Case{"values are text", "<i>|a&b|<x>|clRed|clWhite|",
-                  "<BODY bgcolor=\"clRed\"><B>7</B> &lt;i&gt; c40 a&amp;b &lt;x&gt; <FONT color=\"clWhite\"></BODY>"
-                  "<HR COLOR=\"clWhite\">"},
+                  "<BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"><B>7</B> &lt;i&gt; c40 a&amp;b &lt;x&gt; "
+                  "<FONT color=\"clWhite\"></FONT></BODY><HR COLOR=\"clWhite\">"},
+             Case{"call, as its tile", "BLUE_CODE|Occupied|Rossi|||",
+                  "<BODY bgcolor=\"#020067\"><FONT color=\"clWhite\"><B>7</B> BLUE_CODE c40 Occupied Rossi "
+                  "<FONT color=\"clWhite\"></FONT></BODY><HR COLOR=\"clWhite\">"},
          })
         EXPECT_EQ(BedListItemHtml(tpl, "7", TTileSummary::Parse(c.hint), 40), c.expected) << c.name;
 }

@@ -48,15 +48,14 @@ THelpMeCall Call(const QString &aGuid, bool aBlue = false)
 
 } // namespace
 
-TEST(HelpMePopups, CascadeTextsAndOneWindowPerCall)
+TEST(HelpMePopups, PlacesTextsAndOneWindowPerCall)
 {
     PopupBook book;
     std::vector<TPopupHelpMeForm *> shown;
     for (int n = 0; n < 3; ++n)
         shown.push_back(book.popups.ShowHelpMePopup(Call(QString("G%1").arg(n), n == 2)));
     const QPoint centre((1920 - 536) / 2, (1040 - 264) / 2);
-    for (int n = 0; n < 3; ++n)
-        EXPECT_EQ(shown[n]->pos(), centre + QPoint(25 * n, 25 * n)) << n;
+    EXPECT_EQ(shown[0]->pos(), centre);
     EXPECT_EQ(shown[2]->TitleText(), "BLUE CODE - 12 - ICU");
     EXPECT_EQ(shown[2]->LineTexts(), "BLUE CODE\nHelp me requested from: Nurse A\nRiceved at: 10:20");
     EXPECT_EQ(shown[0]->TitleText(), "HELP ME - 12 - ICU");
@@ -64,10 +63,27 @@ TEST(HelpMePopups, CascadeTextsAndOneWindowPerCall)
     EXPECT_EQ(book.popups.ShowHelpMePopup(Call("G1")), shown[1]) << "a repeated call opens no second window";
     EXPECT_EQ(book.popups.HelpMePopups().size(), 3u);
 
-    auto *notice = book.popups.ShowHelpMeInChargePopup(true, "12", "7001,Nurse B", "10:21");
-    EXPECT_EQ(notice->pos(), centre) << "each kind cascades on its own";
+    // The station's own name makes the in-charge line longer than the window.
+    auto *notice = book.popups.ShowHelpMeInChargePopup(true, "12", "7001,Station 7001 - Intensive Care North", "10:21");
+    std::vector<QWidget *> open(shown.begin(), shown.end());
+    open.push_back(notice);
+    for (QWidget *popup : open) {
+        EXPECT_TRUE(kWork.contains(popup->frameGeometry())) << popup->objectName().toStdString();
+        for (QWidget *other : open)
+            EXPECT_TRUE(other == popup || !other->frameGeometry().intersects(popup->frameGeometry()))
+                << "no popup covers another's buttons or an unanswered call";
+        for (QLabel *line : popup->findChildren<QLabel *>())
+            EXPECT_TRUE(line->wordWrap() ? line->heightForWidth(line->width()) <= line->height()
+                                         : line->sizeHint().width() <= line->width())
+                << "text cut: " << line->text().toStdString();
+        for (QPushButton *button : popup->findChildren<QPushButton *>())
+            for (QLabel *line : popup->findChildren<QLabel *>())
+                EXPECT_FALSE(button->geometry().intersects(line->geometry()) && line->parent() == button->parent())
+                    << line->text().toStdString();
+    }
     EXPECT_EQ(notice->TitleText(), "BLUE CODE");
-    EXPECT_EQ(notice->LineTexts(), "Help request taken in charge by: 7001,Nurse B\nBedName: 12\nAt: 10:21");
+    EXPECT_EQ(notice->LineTexts(),
+              "Help request taken in charge by: 7001,Station 7001 - Intensive Care North\nBedName: 12\nAt: 10:21");
     QTest::mouseClick(notice->OkButton(), Qt::LeftButton);
     EXPECT_TRUE(book.popups.InChargePopups().empty());
     EXPECT_EQ(TakerPin("7001,Nurse B"), "7001");
@@ -382,6 +398,8 @@ TEST(HeaderAndMenu, IconsHintsMenuItemsAndAbout)
     TAboutWindow about("/nonexistent/label.jpg", QString(), "halvora - Version 2.4.1.0", nullptr);
     EXPECT_EQ(about.windowTitle(), "Corvane");
     EXPECT_EQ(about.size(), QSize(919, 772));
+    EXPECT_EQ(about.findChild<QLabel *>("LabelPicture")->text(), "halvora - Version 2.4.1.0")
+        << "a missing label picture shows the station's own name, no file error";
     std::unique_ptr<QDialog> technical(TAboutWindow::MakeTechnicalWindow("halvora - Version 2.4.1.0", &about));
     EXPECT_EQ(technical->windowTitle(), "Technical Information");
     EXPECT_EQ(technical->findChild<QLabel *>("TechnicalLine")->text(), "halvora - Version 2.4.1.0");

@@ -49,6 +49,30 @@ bool Registered(TMainForm &aForm)
     return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
 }
 
+// A station of aBeds beds with the ward simulator playing aSteps; Start()
+// shows it and waits for its registration.
+struct TWardWithStation {
+    TWardWithStation(int aBeds, const QString &aSteps)
+        : Folder(Options(aBeds)), Steps(aSteps),
+          Sim(Folder.WardsimDestinations() + Steps.Arguments() + QStringList{"--keepalive-ms", "1000"}),
+          Station(Folder, Prompts)
+    {
+    }
+    bool Start()
+    {
+        if (!Sim.WaitListening())
+            return false;
+        Station.Form().show();
+        return Registered(Station.Form());
+    }
+
+    TStationFolder Folder;
+    Scenario Steps;
+    TWardsim Sim;
+    RecordingPrompts Prompts;
+    TStation Station;
+};
+
 int SlotOf(TMainForm &aForm, const QString &aBed)
 {
     for (int slot = 0; slot < aForm.Grid().TotalBeds(); ++slot)
@@ -109,15 +133,10 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
 
 TEST(WardViewsProgram, HelpCallConfirmedAndTakenInChargeOnEveryTile)
 {
-    const TStationFolder folder(Options(6));
-    const Scenario scenario(QStringLiteral("3 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    TWardWithStation ward(6, QStringLiteral("3 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"));
+    TWardsim &sim = ward.Sim;
+    TMainForm &form = ward.Station.Form();
+    ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
 
     ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << sim.Log().toStdString();
     TPopupHelpMeForm *popup = form.HelpPopups().HelpMePopups().front();
@@ -186,6 +205,24 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
     prompts.ConfirmAnswer = false;
     form.ClearAllAlarmsClick();
     EXPECT_EQ(prompts.Questions.size(), 1) << "asked before anything is cleared";
+}
+
+TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
+{
+    TWardWithStation ward(4, QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=CA1\n"
+                                            "2 alarm bed=BED03 kind=occlusion id=CA3\n"));
+    TWardsim &sim = ward.Sim;
+    TMainForm &form = ward.Station.Form();
+    ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
+    const auto alarms = [&](const QString &aBed) { return form.Tiles()[size_t(SlotOf(form, aBed))]->AlarmCount(); };
+    ASSERT_TRUE(WaitFor([&] { return alarms("BED01") == 1 && alarms("BED03") == 1; }, 20000)) << sim.Log().toStdString();
+
+    form.imgBedDetailClick();
+    ASSERT_TRUE(form.ShowBedDetail("BED01"));
+    ward.Prompts.Password = GetConfiguration().fPsw;
+    form.ClearAllAlarmsClick();
+    EXPECT_EQ(alarms("BED01"), 0);
+    EXPECT_EQ(alarms("BED03"), 0) << "the bed hidden behind the detail view is cleared too";
 }
 
 // The restored connection stops the disconnection sound only: an alarm still

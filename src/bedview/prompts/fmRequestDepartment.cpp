@@ -16,6 +16,7 @@ TfrmRequestDepartment::TfrmRequestDepartment(QWidget *parent)
 std::optional<QString> TfrmRequestDepartment::Ask(const QString &departmentList, QWidget *parent)
 {
     TfrmRequestDepartment prompt(parent);
+    prompt.EndApplication = nullptr;
     prompt.SetDepartmentList(departmentList);
     if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -12,7 +12,7 @@ public:
     explicit TfrmRequestDepartment(QWidget *parent = nullptr);
 
     // Shows the prompt with the server's comma list; nothing when it was
-    // cancelled, and then the application has been asked to end.
+    // cancelled, and ending the application is then the caller's.
     static std::optional<QString> Ask(const QString &departmentList, QWidget *parent);
 
     void SetDepartmentList(const QString &list);

@@ -17,6 +17,7 @@ TfrmRequestServerIpAddress::TfrmRequestServerIpAddress(QWidget *parent)
 std::optional<QString> TfrmRequestServerIpAddress::Ask(QWidget *parent)
 {
     TfrmRequestServerIpAddress prompt(parent);
+    prompt.EndApplication = nullptr;
     if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
     return prompt.ServerIpAddress();

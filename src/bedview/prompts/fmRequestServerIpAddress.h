@@ -10,8 +10,8 @@ class TfrmRequestServerIpAddress : public TPromptBase
 public:
     explicit TfrmRequestServerIpAddress(QWidget *parent = nullptr);
 
-    // Shows the prompt; nothing when it was cancelled, and then the
-    // application has been asked to end.
+    // Shows the prompt; nothing when it was cancelled, and ending the
+    // application is then the caller's (a station must not restart on it).
     static std::optional<QString> Ask(QWidget *parent);
 
     QString ServerIpAddress() const;

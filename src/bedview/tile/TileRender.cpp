@@ -19,6 +19,12 @@ QString JoinedParameter(const QString &aName, const QString &aValue, qsizetype a
     return (aName.left(aLimit + 1) + kBlank + aValue.left(aLimit + 1)).trimmed();
 }
 
+// The call as a nurse names it; the picture name stays in the hint.
+QString HelpCaption(const QString &aHelpText)
+{
+    return aHelpText == u"BLUE_CODE" ? QStringLiteral("CODE BLUE") : aHelpText;
+}
+
 } // namespace
 
 QString ShownText(const QString &aText, qsizetype aLimit)
@@ -83,7 +89,7 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
 
     const QString bedName = kBlank + MarkupEscape(ShownText(aPatient.BedName, kMaxNameChars)) + kBlank;
     const QString patientText = kBlank + MarkupEscape(ShownText(patient, kMaxNameChars)) + kBlank;
-    const QString help = kBlank + a.HelpText + kBlank;
+    const QString help = kBlank + HelpCaption(a.HelpText) + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
     view.HeaderHtml = FillTemplate(a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml,
                                    {{u"%SEVERITY%", a.Picture},
@@ -199,16 +205,17 @@ QString ParameterColor(int aParameterColor, bool aUnknown)
 {
     if (aUnknown)
         return QStringLiteral("clWhite");
+    // Light enough to read on the dark alarm rows (4.5:1 at least).
     switch (aParameterColor) {
     case 1:
-        return QStringLiteral("clRed");
+        return QStringLiteral("#FF6060");
     case 2:
     case 3:
         return QStringLiteral("clYellow");
     case 4:
         return QStringLiteral("clAqua");
     case 7:
-        return QStringLiteral("clGreen");
+        return QStringLiteral("#40D060");
     default:
         return QStringLiteral("clWhite");
     }

@@ -35,14 +35,17 @@ struct TSeverityLook {
     QString Picture, TextColor, Background, TileColor;
 };
 
+// Text on its colours at 4.5:1 at least, read from across the room: a red
+// dark enough for white text, and medium orange apart from low yellow also
+// where the background alone shows (the bed list).
 TSeverityLook SeverityLook(TAlarmSeverity aSeverity)
 {
     switch (aSeverity) {
     case asHigh:
-        return {QStringLiteral("ALARM_HIGH_ON"), QStringLiteral("clWhite"), QStringLiteral("clRed"),
-                QStringLiteral("#FF0000")};
+        return {QStringLiteral("ALARM_HIGH_ON"), QStringLiteral("clWhite"), QStringLiteral("#CC0000"),
+                QStringLiteral("#CC0000")};
     case asMedium:
-        return {QStringLiteral("ALARM_MEDIUM_ON"), QStringLiteral("clBlack"), QStringLiteral("clYellow"),
+        return {QStringLiteral("ALARM_MEDIUM_ON"), QStringLiteral("clBlack"), QStringLiteral("#FF6D09"),
                 QStringLiteral("#FF6D09")};
     case asLow:
         return {QStringLiteral("ALARM_LOW_ON"), QStringLiteral("clBlack"), QStringLiteral("clYellow"),
@@ -51,7 +54,7 @@ TSeverityLook SeverityLook(TAlarmSeverity aSeverity)
         return {QStringLiteral("ALARM_TECH_ON"), QStringLiteral("clBlack"), QStringLiteral("clAqua"),
                 QStringLiteral("#00FFFF")};
     case asNoConnection:
-        return {QStringLiteral("SYS"), QStringLiteral("clWhite"), QStringLiteral("clRed"), QStringLiteral("#FF0000")};
+        return {QStringLiteral("SYS"), QStringLiteral("clWhite"), QStringLiteral("#CC0000"), QStringLiteral("#CC0000")};
     case asNone:
         break;
     }

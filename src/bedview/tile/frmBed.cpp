@@ -243,8 +243,11 @@ void TBedFrame::Clearalarms1Click()
     Run([&] { return FState.ClearAlarms(); });
 }
 
+// A code blue cannot be taken back: one stray click must not call the team.
 void TBedFrame::mnuCodeBlueClick()
 {
+    if (!AskYesNo(QStringLiteral("Call a Code Blue for %1?").arg(BedName())))
+        return;
     Apply(FState.CodeBlue());
 }
 

@@ -183,6 +183,7 @@ private:
     // Runs one rule, then shows its outcome; a failing rule is logged and
     // leaves the tile usable.
     void Run(const std::function<TTileActions()> &aRule);
+    bool AskYesNo(const QString &aQuestion);
     void Apply(const TTileActions &aActions);
     void ScheduleView();
     // Both answer whether anything shown changed.

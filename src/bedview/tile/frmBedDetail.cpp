@@ -371,12 +371,16 @@ void TBedFrame::btnDischargeClick()
 {
     const QString question = FServices.Settings.Caption(142).isEmpty() ? QStringLiteral("Confirm Patient Discharge")
                                                                         : FServices.Settings.Caption(142);
-    const bool yes = FServices.Confirm ? FServices.Confirm(question)
-                                       : QMessageBox::question(this, QString(), question,
-                                                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (!yes)
+    if (!AskYesNo(question))
         return;
     SendPatient({}, QStringLiteral("Patient Discharge"));
+}
+
+bool TBedFrame::AskYesNo(const QString &aQuestion)
+{
+    return FServices.Confirm ? FServices.Confirm(aQuestion)
+                             : QMessageBox::question(this, QString(), aQuestion, QMessageBox::Yes | QMessageBox::No)
+                                   == QMessageBox::Yes;
 }
 
 void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)

@@ -19,9 +19,15 @@ TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QSt
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QImageReader reader(aLabelFile);
     const QImage image = reader.read();
-    if (image.isNull())
-        picture->setText(QStringLiteral("  ") + aLabelFile + QStringLiteral(": ") + reader.errorString());
-    else
+    // Without the site's label picture the station labels itself: its name
+    // and version, never a file error for the nurse to read.
+    if (image.isNull()) {
+        picture->setAlignment(Qt::AlignCenter);
+        QFont font = picture->font();
+        font.setPointSize(20);
+        picture->setFont(font);
+        picture->setText(FTechnicalLine);
+    } else
         picture->setPixmap(QPixmap::fromImage(image.scaled(919, 722, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(50);

@@ -17,8 +17,18 @@ QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const
 {
     QString html = aTemplate;
     QString severity = aSummary.Severity;
+    QString background = aSummary.Background;
+    QString fontColour = aSummary.FontColour;
+    // A call's summary carries no colours: it shows as its tile does.
+    if ((severity == u"HELP" || severity == u"BLUE_CODE") && background.isEmpty()) {
+        background = QStringLiteral("#020067");
+        fontColour = QStringLiteral("clWhite");
+    }
+    // The entry's text takes the tile's text colour unless the template
+    // says otherwise: the list's own white is unreadable on yellow.
     if (!severity.isEmpty())
-        html = QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\">") + html + QStringLiteral("</BODY>");
+        html = QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"clWhite\">") + html
+               + QStringLiteral("</FONT></BODY>");
     else
         severity = QStringLiteral("empty");
     html.replace(QStringLiteral("%BEDNAME%"), MarkupEscape(aBedName))
@@ -26,9 +36,9 @@ QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const
         .replace(QStringLiteral("%COLBEDLIST%"), QString::number(aColBedList))
         .replace(QStringLiteral("%BEDSTATUS%"), MarkupEscape(aSummary.BedStatus))
         .replace(QStringLiteral("%PATIENT%"), MarkupEscape(aSummary.Patient))
-        .replace(QStringLiteral("%BGSEVERITY%"), MarkupEscape(aSummary.Background));
+        .replace(QStringLiteral("%BGSEVERITY%"), MarkupEscape(background));
     html += QStringLiteral("<HR COLOR=\"clWhite\">");
-    html.replace(QStringLiteral("clWhite"), MarkupEscape(aSummary.FontColour));
+    html.replace(QStringLiteral("clWhite"), MarkupEscape(fontColour));
     return html;
 }
 

@@ -15,8 +15,10 @@ struct TTileSummary {
 };
 
 // The entry of one bed from BEDLIST_TEXT. Values are escaped as text; a
-// summary without severity is shown unwrapped as "empty"; every "clWhite"
-// becomes the font colour, so an empty one removes them all.
+// summary without severity is shown unwrapped as "empty", one with a severity
+// on its background in its font colour; every "clWhite" becomes the font
+// colour, so an empty one removes them all. A call (HELP, BLUE_CODE) without
+// colours is white on dark blue, as its tile.
 QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const TTileSummary &aSummary,
                         int aColBedList);
 

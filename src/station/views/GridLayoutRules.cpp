@@ -81,14 +81,27 @@ int ConfiguredMonitorIndex(int aMonitor, int aMonitorCount)
     return std::min(aMonitor, aMonitorCount) - 1;
 }
 
-QPoint CascadedPopupPosition(const QRect &aWorkArea, const QSize &aPopup, int aOpenBefore)
+QPoint FreePopupPosition(const QRect &aWorkArea, const QSize &aPopup, const std::vector<QRect> &aOpen)
 {
-    constexpr int step = 25;
-    const int left = aWorkArea.left() + (aWorkArea.width() - aPopup.width()) / 2;
-    const int top = aWorkArea.top() + (aWorkArea.height() - aPopup.height()) / 2;
-    const int roomX = std::max(0, aWorkArea.right() + 1 - (left + aPopup.width()));
-    const int roomY = std::max(0, aWorkArea.bottom() + 1 - (top + aPopup.height()));
-    const int steps = std::min(roomX, roomY) / step + 1;
-    const int n = std::max(0, aOpenBefore) % steps;
-    return {std::max(aWorkArea.left(), left + step * n), std::max(aWorkArea.top(), top + step * n)};
+    constexpr int gap = 8;
+    const QPoint centre(aWorkArea.left() + (aWorkArea.width() - aPopup.width()) / 2,
+                        aWorkArea.top() + (aWorkArea.height() - aPopup.height()) / 2);
+    const int cellWidth = aPopup.width() + gap;
+    const int cellHeight = aPopup.height() + gap;
+    const int reachX = aWorkArea.width() / std::max(1, cellWidth) + 1;
+    const int reachY = aWorkArea.height() / std::max(1, cellHeight) + 1;
+    std::vector<QPoint> cells;
+    for (int dy = -reachY; dy <= reachY; ++dy)
+        for (int dx = -reachX; dx <= reachX; ++dx)
+            if (aWorkArea.contains(QRect(centre + QPoint(dx * cellWidth, dy * cellHeight), aPopup)))
+                cells.push_back(centre + QPoint(dx * cellWidth, dy * cellHeight));
+    std::stable_sort(cells.begin(), cells.end(), [&centre](const QPoint &a, const QPoint &b) {
+        const QPoint da = a - centre, db = b - centre;
+        return QPoint::dotProduct(da, da) < QPoint::dotProduct(db, db);
+    });
+    for (const QPoint &cell : cells)
+        if (std::none_of(aOpen.begin(), aOpen.end(),
+                         [&](const QRect &open) { return open.intersects(QRect(cell, aPopup)); }))
+            return cell;
+    return {std::max(aWorkArea.left(), centre.x()), std::max(aWorkArea.top(), centre.y())};
 }

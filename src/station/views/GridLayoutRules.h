@@ -61,7 +61,8 @@ int FitBedWidth(int aClientWidth, int aColumnForBed, int aWidestRow);
 // above the monitors present means the last one.
 int ConfiguredMonitorIndex(int aMonitor, int aMonitorCount);
 
-// The n-th popup of a kind: centred on the work area, 25 pixels further down
-// and right for each popup already open, and always inside the work area (the
-// cascade starts again at the centre when it would leave it).
-QPoint CascadedPopupPosition(const QRect &aWorkArea, const QSize &aPopup, int aOpenBefore);
+// Where a new popup goes: on a grid of popup-sized cells centred on the work
+// area, the cell nearest the centre that covers none of the open popups (their
+// buttons, an unanswered call); inside the work area. With every cell taken,
+// the centre.
+QPoint FreePopupPosition(const QRect &aWorkArea, const QSize &aPopup, const std::vector<QRect> &aOpen);

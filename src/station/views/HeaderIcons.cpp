@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -18,6 +19,18 @@ QToolButton *Icon(QWidget &aHeader, const QString &aName, const QString &aPictur
     if (!aPicture.isEmpty())
         button->setIcon(QIcon(QStringLiteral(":/pictures/") + aPicture));
     return button;
+}
+
+// The picture as a silhouette in one colour: the grey "silenced" picture is
+// made for the dark alarm rows and is lost on the slate header.
+void Tint(QToolButton &aButton, const QColor &aColour)
+{
+    QPixmap pixmap = aButton.icon().pixmap(aButton.iconSize());
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), aColour);
+    painter.end();
+    aButton.setIcon(QIcon(pixmap));
 }
 
 } // namespace
@@ -44,6 +57,7 @@ THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aS
                                 QStringLiteral("Refresh"));
     icons.ImageSilenceOff = Icon(aHeader, QStringLiteral("ImageSilenceOff"), QStringLiteral("ALARM_OFF.svg"),
                                  QStringLiteral("Alarms are silenced."));
+    Tint(*icons.ImageSilenceOff, Qt::white);
     icons.ImageSilenceOn = Icon(aHeader, QStringLiteral("ImageSilenceOn"), QStringLiteral("ALARM_HIGH_ON.svg"),
                                 QStringLiteral("Alarms are audible."));
     icons.ImageSoundOff = Icon(aHeader, QStringLiteral("ImageSoundOff"), QStringLiteral("ALARM_TIC_OFF.svg"),

@@ -4,6 +4,7 @@
 #include "station/views/GridLayoutRules.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -64,6 +65,8 @@ QLabel *THelpPopupBase::AddLine(int aTop, int aPixelSize, bool aBold)
     auto *label = new QLabel(FPanel);
     label->setGeometry(10, aTop, 500, aPixelSize + 12);
     label->setFont(Tahoma(aPixelSize, aBold));
+    label->setWordWrap(true);
+    FLines.emplace_back(label, aTop);
     return label;
 }
 
@@ -72,7 +75,30 @@ QPushButton *THelpPopupBase::AddButton(const QString &aText, int aLeft)
     auto *button = new QPushButton(aText, FPanel);
     button->setGeometry(aLeft, 192, 170, 42);
     button->setFont(Tahoma(16, true));
+    FButtons.push_back(button);
     return button;
+}
+
+// A text is never cut: the title shrinks to its width, lines wrap, and the
+// buttons and the window make room below them.
+void THelpPopupBase::LayOut()
+{
+    QFont title = lblTitle->font();
+    while (title.pixelSize() > 14 && QFontMetrics(title).horizontalAdvance(lblTitle->text()) > lblTitle->width())
+        title.setPixelSize(title.pixelSize() - 1);
+    lblTitle->setFont(title);
+    int bottom = 0;
+    for (auto [label, top] : FLines) {
+        if (label->text().isEmpty())
+            continue; // an empty error line takes no room
+        label->setGeometry(label->x(), std::max(top, bottom), label->width(), label->heightForWidth(label->width()));
+        bottom = label->geometry().bottom() + 1;
+    }
+    const int buttonsTop = std::max(192, bottom + 6);
+    for (QPushButton *button : FButtons)
+        button->move(button->x(), buttonsTop);
+    FPanel->resize(FPanel->width(), buttonsTop + 56);
+    setFixedSize(kSize.width(), std::max(kSize.height(), FPanel->height() + 16));
 }
 
 // Closing tells the owner once and releases the window after the event that
@@ -106,6 +132,7 @@ TPopupHelpMeForm::TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConf
     btnAnnulla = AddButton(QStringLiteral("Dismiss"), 300);
     connect(btnConferma, &QPushButton::clicked, this, [this] { btnConfermaClick(); });
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { btnAnnullaClick(); });
+    LayOut();
 }
 
 QString TPopupHelpMeForm::TitleText() const
@@ -142,6 +169,7 @@ void TPopupHelpMeForm::btnConfermaClick()
             return;
         }
         self->lblError->setText(QStringLiteral("Not sent, confirm again: ") + aError);
+        self->LayOut();
         self->btnConferma->setEnabled(true);
     });
 }
@@ -166,6 +194,7 @@ TPopupHelpMeInChargeForm::TPopupHelpMeInChargeForm(bool aBlueCode, const QString
     lblTime->setText(QStringLiteral("At: ") + aDateTime);
     btnChiudi = AddButton(QStringLiteral("OK"), 175);
     connect(btnChiudi, &QPushButton::clicked, this, [this] { close(); });
+    LayOut();
 }
 
 QString TPopupHelpMeInChargeForm::TitleText() const
@@ -193,9 +222,16 @@ THelpMePopups::~THelpMePopups()
         delete p.data();
 }
 
-void THelpMePopups::Place(QWidget &aPopup, int aOpenBefore) const
+void THelpMePopups::Place(QWidget &aPopup) const
 {
-    aPopup.move(CascadedPopupPosition(FWorkArea(), THelpPopupBase::kSize, aOpenBefore));
+    std::vector<QRect> open;
+    for (const auto &popup : FHelpMePopups)
+        if (popup)
+            open.push_back(popup->frameGeometry());
+    for (const auto &popup : FInChargePopups)
+        if (popup)
+            open.push_back(popup->frameGeometry());
+    aPopup.move(FreePopupPosition(FWorkArea(), aPopup.size(), open));
 }
 
 TPopupHelpMeForm *THelpMePopups::ShowHelpMePopup(const THelpMeCall &aCall)
@@ -206,7 +242,7 @@ TPopupHelpMeForm *THelpMePopups::ShowHelpMePopup(const THelpMeCall &aCall)
             return open.data();
     auto *popup = new TPopupHelpMeForm(aCall, FConfirm, FDismiss);
     popup->OnFormClose = [this](THelpPopupBase *aForm) { Forget(FHelpMePopups, aForm); };
-    Place(*popup, int(FHelpMePopups.size()));
+    Place(*popup);
     FHelpMePopups.emplace_back(popup);
     popup->show();
     return popup;
@@ -218,7 +254,7 @@ TPopupHelpMeInChargeForm *THelpMePopups::ShowHelpMeInChargePopup(bool aBlueCode,
     Forget(FInChargePopups, nullptr);
     auto *popup = new TPopupHelpMeInChargeForm(aBlueCode, aBedName, aUserInfo, aDateTime);
     popup->OnFormClose = [this](THelpPopupBase *aForm) { Forget(FInChargePopups, aForm); };
-    Place(*popup, int(FInChargePopups.size()));
+    Place(*popup);
     FInChargePopups.emplace_back(popup);
     popup->show();
     return popup;

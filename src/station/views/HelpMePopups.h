@@ -31,19 +31,25 @@ struct THelpMeCall {
 class THelpPopupBase : public QWidget {
     Q_OBJECT
 public:
+    // The size with texts that fit; a longer text wraps and the window grows.
     static constexpr QSize kSize{536, 264};
     std::function<void(THelpPopupBase *)> OnFormClose;
 
 protected:
     THelpPopupBase(const QString &aTitleColor);
+    // A line at aTop or below the line before, whichever is lower.
     QLabel *AddLine(int aTop, int aPixelSize, bool aBold);
     QPushButton *AddButton(const QString &aText, int aLeft);
+    // Once the texts are set: lines wrapped whole, buttons below them.
+    void LayOut();
     void closeEvent(QCloseEvent *aEvent) override;
 
     QLabel *lblTitle = nullptr;
 
 private:
     QWidget *FPanel = nullptr;
+    std::vector<std::pair<QLabel *, int>> FLines; // label, its top at least
+    std::vector<QPushButton *> FButtons;
     bool FClosed = false;
 };
 
@@ -101,7 +107,7 @@ public:
     const std::vector<QPointer<TPopupHelpMeInChargeForm>> &InChargePopups() const { return FInChargePopups; }
 
 private:
-    void Place(QWidget &aPopup, int aOpenBefore) const;
+    void Place(QWidget &aPopup) const;
 
     std::function<QRect()> FWorkArea;
     THelpMeConfirmSend FConfirm;

@@ -40,7 +40,12 @@ protected:
     {
         auto frame = std::make_unique<TBedFrame>(nullptr, aName, 3, Common,
                                                  TBedFrameServices{std::move(aSettings), Poster, Sound, Bus,
-                                                                   [this] { return Now; }, {}, aViewRefreshMs, {}, {}, {}});
+                                                                   [this] { return Now; }, {}, aViewRefreshMs, {},
+                                                                   [this](const QString &aQuestion) {
+                                                                       Questions << aQuestion;
+                                                                       return ConfirmAnswer;
+                                                                   },
+                                                                   {}});
         frame->resize(600, 300);
         return frame;
     }
@@ -78,6 +83,8 @@ protected:
     RecordingSound Sound;
     TMessageManager Bus;
     QDateTime Now = Noon();
+    QStringList Questions;
+    bool ConfirmAnswer = true;
 };
 
 TEST_F(TileFrame, CreationNamesColoursAndHeader)
@@ -110,11 +117,11 @@ TEST_F(TileFrame, HeaderIsPaintedInTheSeverityColour)
     const struct {
         TAlarmSeverity severity;
         QColor colour;
-    } cases[] = {{asHigh, QColor(0xFF, 0, 0)},
+    } cases[] = {{asHigh, QColor(0xCC, 0, 0)},
                  {asMedium, QColor(0xFF, 0x6D, 0x09)},
                  {asLow, QColor(0xFF, 0xFF, 0)},
                  {asTechnical, QColor(0, 0xFF, 0xFF)},
-                 {asNoConnection, QColor(0xFF, 0, 0)}};
+                 {asNoConnection, QColor(0xCC, 0, 0)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.severity));
         auto frame = Make(QStringLiteral("B1"));
@@ -439,8 +446,13 @@ TEST_F(TileFrame, CodeBlueFromTheMenu)
     auto frame = Make(QStringLiteral("B1"));
     auto bed = std::make_unique<TStompBedList>(QStringLiteral("ID-1"), QStringLiteral("B1"));
     frame->OnStompBedList(std::move(bed));
+    ConfirmAnswer = false;
+    frame->mnuCodeBlueClick();
+    EXPECT_EQ(Requests(), QStringList{}) << "a code blue goes out only once confirmed";
+    ConfirmAnswer = true;
     frame->mnuCodeBlueClick();
     EXPECT_EQ(Requests(), QStringList{"request hl2 ID-1"});
+    EXPECT_EQ(Questions, QStringList(2, "Call a Code Blue for B1?"));
 }
 
 } // namespace

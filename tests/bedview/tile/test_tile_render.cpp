@@ -21,6 +21,8 @@ THeaderAppearance Look(TAlarmSeverity aSeverity, const QString &aHelp = {})
         state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), aSeverity), Noon());
     if (aHelp == u"HELP")
         state.OnStompHelpMeAlarm(HelpCall(QStringLiteral("H1"), QStringLiteral("B1")), Noon());
+    if (aHelp == u"BLUE_CODE")
+        state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon());
     return state.Header();
 }
 
@@ -65,14 +67,18 @@ TEST(TileRender, HeaderHintAndTemplate)
     EXPECT_TRUE(quiet.ImageHtml.isEmpty());
 
     const TBedHeaderView high = RenderBedHeader(s, Look(asHigh), Patient());
-    EXPECT_EQ(high.Hint, "ALARM_HIGH_ON|BED_ERROR|Dox Xxxx XXX: xx3|clRed|clWhite|");
-    EXPECT_EQ(high.HeaderHtml, "<BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"> B1 </FONT> Dox Xxxx XXX: xx3   BED_ERROR");
-    EXPECT_EQ(high.ImageHtml, "<BODY bgcolor=\"clRed\"><IMG src=\"ALARM_HIGH_ON\">");
+    EXPECT_EQ(high.Hint, "ALARM_HIGH_ON|BED_ERROR|Dox Xxxx XXX: xx3|#CC0000|clWhite|");
+    EXPECT_EQ(high.HeaderHtml, "<BODY bgcolor=\"#CC0000\"><FONT color=\"clWhite\"> B1 </FONT> Dox Xxxx XXX: xx3   BED_ERROR");
+    EXPECT_EQ(high.ImageHtml, "<BODY bgcolor=\"#CC0000\"><IMG src=\"ALARM_HIGH_ON\">");
     EXPECT_TRUE(high.ImageVisible);
 
     const TBedHeaderView help = RenderBedHeader(s, Look(asNone, QStringLiteral("HELP")), Patient());
     EXPECT_EQ(help.Hint, "HELP|BED_ERROR|Dox Xxxx XXX: xx3|||");
     EXPECT_TRUE(help.HeaderHtml.contains(" HELP ")) << help.HeaderHtml.toStdString();
+    const TBedHeaderView blue = RenderBedHeader(s, Look(asNone, QStringLiteral("BLUE_CODE")), Patient());
+    EXPECT_TRUE(blue.HeaderHtml.contains(" CODE BLUE ")) << "the nurse reads words, not a picture name: "
+                                                         << blue.HeaderHtml.toStdString();
+    EXPECT_TRUE(blue.Hint.startsWith("BLUE_CODE|"));
 
     THeaderPatient nursed = Patient();
     nursed.NurseName = QStringLiteral("Anna <B>");
@@ -178,8 +184,8 @@ TEST(TileRender, AlarmTextSplitAndColours)
         EXPECT_EQ(t.ParamValue, c.pv) << c.description;
     }
 
-    const std::pair<int, const char *> colours[] = {{1, "clRed"},  {2, "clYellow"}, {3, "clYellow"}, {4, "clAqua"},
-                                                    {7, "clGreen"}, {0, "clWhite"},  {5, "clWhite"},  {255, "clWhite"}};
+    const std::pair<int, const char *> colours[] = {{1, "#FF6060"}, {2, "clYellow"}, {3, "clYellow"}, {4, "clAqua"},
+                                                    {7, "#40D060"}, {0, "clWhite"},  {5, "clWhite"},  {255, "clWhite"}};
     for (const auto &[code, colour] : colours)
         EXPECT_EQ(ParameterColor(code, false), colour) << code;
     EXPECT_EQ(ParameterColor(1, true), "clWhite");

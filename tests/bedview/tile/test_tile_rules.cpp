@@ -115,14 +115,14 @@ TEST(TileRules, HighStaysHighUntilNothingIsOpen)
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), asHigh), Noon());
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2"), asMedium), Noon());
     EXPECT_EQ(state.Header().Severity, asHigh);
-    EXPECT_EQ(state.Header().TileColor, "#FF0000");
+    EXPECT_EQ(state.Header().TileColor, "#CC0000");
     EXPECT_EQ(state.Header().Picture, "ALARM_HIGH_ON");
 
     TBedTileState medium(Settings(), QStringLiteral("B1"));
     medium.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2"), asMedium), Noon());
     EXPECT_EQ(medium.Header().TileColor, "#FF6D09");
     EXPECT_EQ(medium.Header().TextColor, "clBlack");
-    EXPECT_EQ(medium.Header().Background, "clYellow");
+    EXPECT_EQ(medium.Header().Background, "#FF6D09");
 
     state.ClearAlarms();
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A3"), asLow), Noon());
@@ -263,7 +263,7 @@ TEST(TileRules, CallOverAnOpenAlarmKeepsTheAlarmLookButSoundsTheCall)
     state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), asMedium), Noon());
     EXPECT_EQ(Describe(state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon())),
               (QStringList{"play bluecode blue.wav", "helpme-received G-C1 blue"}));
-    EXPECT_EQ(state.Header().TileColor, "#FF0000");
+    EXPECT_EQ(state.Header().TileColor, "#CC0000");
     EXPECT_EQ(state.Header().HelpText, "BLUE_CODE");
 
     // The call answered, the alarm still open: the bed shows and sounds its alarm.
