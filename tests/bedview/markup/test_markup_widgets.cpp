@@ -442,7 +442,9 @@ TEST(MarkupScrollBar, TheKeptPictureIsTheOneQtWouldDraw) {
     bar->setPageStep(200);
     bar->resize(16, 300);
   }
-  plain.move(30, 0);
+  // Away from the pointer, which rests at the top left: a hovered bar draws its highlight.
+  kept.move(20, 0);
+  plain.move(40, 0);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   for (const int value : {0, 150, 400}) {
