@@ -40,16 +40,18 @@ void Pause(int aMs)
 } // namespace
 
 // The station has one sound: the tile whose alarm is taken stops it, and
-// every other tile with an open alarm must ask for it again.
+// every other tile with an open alarm must ask for it again. The alarms come
+// after the start-up's lists, whose answers draw every header again.
 TEST(StationSound, TakingOneBedsAlarmInChargeLeavesTheOtherBedSounding)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    TStationWithWard ward(Options(), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=TWO1 pins=7001\n"
-                                                    "1 alarm bed=BED02 kind=hr_high id=TWO2 pins=7001\n"));
+    TStationWithWard ward(Options(), QStringLiteral("9 alarm bed=BED01 kind=spo2_low id=TWO1 pins=7001\n"
+                                                    "9 alarm bed=BED02 kind=hr_high id=TWO2 pins=7001\n"));
     ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
-    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") && FirstRow(form, "BED02"); }, 15000))
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") && FirstRow(form, "BED02"); }, 20000))
         << ward.Log().toStdString();
+    ASSERT_FALSE(LinesWith(ward.Log(), "RX pager list").isEmpty()) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor(OurStreamPlays, 6000));
 
     for (const char *bed : {"BED01", "BED02"}) {

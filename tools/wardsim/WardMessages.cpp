@@ -248,7 +248,8 @@ WardMessage alarmStatus(const WardDestinations &d, const WardAlarm &alarm)
     WardMessage m = onAlarmTopic(
         d, fieldList(QStringLiteral("7"), {alarm.pinList, alarm.id, QString::number(alarm.status)}));
     // A system alarm's change names it in "alert", where stations look for it.
-    m.add(QStringLiteral("alert"), field(alarm.bedName.startsWith(QLatin1String("SYS")) ? alarm.bedName : alarm.description));
+    const bool system = alarm.bedName.startsWith(QLatin1String("SYS"));
+    m.add(QStringLiteral("alert"), field(system ? alarm.bedName : alarm.description));
     return m;
 }
 

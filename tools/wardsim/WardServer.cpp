@@ -185,14 +185,17 @@ QList<WardMessage> WardServer::raiseAlarm(const QString &kindKey, const QString 
             kind = &k;
     if (!kind || !(state_.bedByName(bedName) || isSystemAlarm(bedName)))
         return {};
-    if (WardAlarm *repeated = state_.alarmById(o.value(QStringLiteral("id")))) {
+    const QString id = isSystemAlarm(bedName) ? bedName : o.value(QStringLiteral("id"));
+    if (WardAlarm *repeated = state_.alarmById(id)) {
         repeated->status = 1;
         repeated->userCharge.clear();
         return {WardMessages::alarmNotification(options_.destinations, *repeated)};
     }
     WardAlarm a;
     a.guid = o.value(QStringLiteral("guid"), state_.newGuid());
-    a.id = isSystemAlarm(bedName) ? bedName : o.value(QStringLiteral("id"), state_.newAlarmId());
+    // Every new alarm takes a number, named or not, so later numbers stay put.
+    const QString fresh = state_.newAlarmId();
+    a.id = id.isEmpty() ? fresh : id;
     a.bedName = bedName;
     a.description = o.value(QStringLiteral("description"), kind->description);
     a.severity = o.value(QStringLiteral("severity"), QString::number(kind->severity)).toInt();
@@ -258,7 +261,8 @@ QList<WardMessage> WardServer::liveTick(qint64 nowMs)
             // Every other alarm names the listening stations, as a ward's
             // server addresses its stations; the rest are for everyone.
             const bool addressed = liveAlarms_++ % 2 == 0;
-            const auto raised = raiseAlarm(key, bed->name, {{QStringLiteral("pins"), addressed ? QStringLiteral("listening") : QString()}});
+            const auto raised =
+                raiseAlarm(key, bed->name, {{QStringLiteral("pins"), addressed ? QStringLiteral("listening") : QString()}});
             if (!raised.isEmpty()) {
                 liveNextStep_.insert(raised.first().header(QStringLiteral("f")).section(QLatin1Char('|'), 2, 2),
                                      nowMs + rnd.bounded(15, 45) * 1000);
