@@ -6,10 +6,13 @@
 //   tiles, event-loop stall, main-thread share and memory;
 // - broker restarts (killed by pid) under a running station: loss shown,
 //   fresh alarms received again, and how long that took;
-// - a soak: growth of memory, descriptors and threads after a warm-up.
+// - a soak: growth of memory, descriptors and threads after a warm-up;
+// - a nurse's take-in-charge right after an alarm storm: click to server,
+//   next to the same click on the idle station.
 //
-// bench_e2e [--quick] [--phases latency,storm,restarts,soak] [--latency-alarms N]
+// bench_e2e [--quick] [--phases latency,storm,restarts,soak,click] [--latency-alarms N]
 //           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
+//           [--click-storm-alarms N]
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
 // private broker on that port + 2000 (HALVORA_BENCH_PRIVATE_PORT).
 #include "e2e_probe.h"
@@ -26,6 +29,7 @@
 
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <signal.h>
 #include <time.h>
@@ -34,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -59,7 +64,7 @@ void Fail(const char *aWhat)
 
 struct TArgs {
     std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("storm"), QStringLiteral("restarts"),
-                             QStringLiteral("soak")};
+                             QStringLiteral("soak"), QStringLiteral("click")};
     int LatencyAlarms = 1000;
     int LatencyPerSecond = 20;
     int StormPerSecond = 1000;
@@ -68,6 +73,7 @@ struct TArgs {
     int SoakPerSecond = 10;
     int SoakSeconds = 600;
     int WarmupSeconds = 60;
+    int ClickStormAlarms = 5000;
 };
 
 TArgs ParseArgs(const QStringList &aArguments)
@@ -82,6 +88,7 @@ TArgs ParseArgs(const QStringList &aArguments)
             args.Restarts = 1;
             args.SoakSeconds = 10;
             args.WarmupSeconds = 5;
+            args.ClickStormAlarms = 1000;
         } else if (a == u"--phases" && i + 1 < aArguments.size()) {
             const QStringList phases = aArguments[++i].split(u',');
             args.Phases = {phases.begin(), phases.end()};
@@ -95,6 +102,8 @@ TArgs ParseArgs(const QStringList &aArguments)
             args.SoakSeconds = std::max(1, next());
         } else if (a == u"--warmup-seconds") {
             args.WarmupSeconds = std::max(0, next());
+        } else if (a == u"--click-storm-alarms") {
+            args.ClickStormAlarms = std::max(1, next());
         }
     }
     return args;
@@ -238,29 +247,41 @@ private:
     std::thread FThread;
 };
 
-// A bare subscriber on a thread of its own, reporting each stamped frame.
+// The sequence number of the first stamped GUID in a raw frame.
+std::optional<quint64> FrameSequence(std::string_view aFrame)
+{
+    const size_t at = aFrame.find("STORM-");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    quint64 sequence = 0;
+    for (size_t i = at + 6; i < aFrame.size() && aFrame[i] >= '0' && aFrame[i] <= '9'; ++i)
+        sequence = sequence * 10 + quint64(aFrame[i] - '0');
+    return sequence;
+}
+
+// A bare subscriber on a thread of its own, reporting each frame, or each
+// stamped frame's sequence number.
 class TBareListener {
 public:
-    TBareListener(int aPort, const QString &aTopic, std::function<void(quint64 aSequence, qint64 aNs)> aReceived)
+    using TFrameSeen = std::function<void(std::string_view aFrame, qint64 aNs)>;
+    TBareListener(int aPort, const QString &aTopic, TFrameSeen aSeen)
     {
         auto subscriber = std::make_shared<RawSubscriber>(halvora::test::brokerHost().toStdString(), aPort,
                                                           aTopic.toStdString());
         FOk = subscriber->ok();
-        FThread = std::thread([this, subscriber, aReceived] {
+        FThread = std::thread([this, subscriber, aSeen] {
             while (!FStop) {
-                if (!subscriber->nextFrame(100))
-                    continue;
-                const qint64 now = NowNs();
-                const std::string_view frame = subscriber->frame();
-                const size_t at = frame.find("STORM-");
-                if (at == std::string_view::npos)
-                    continue;
-                quint64 sequence = 0;
-                for (size_t i = at + 6; i < frame.size() && frame[i] >= '0' && frame[i] <= '9'; ++i)
-                    sequence = sequence * 10 + quint64(frame[i] - '0');
-                aReceived(sequence, now);
+                if (subscriber->nextFrame(100))
+                    aSeen(subscriber->frame(), NowNs());
             }
         });
+    }
+    TBareListener(int aPort, const QString &aTopic, std::function<void(quint64 aSequence, qint64 aNs)> aReceived)
+        : TBareListener(aPort, aTopic, TFrameSeen([aReceived](std::string_view aFrame, qint64 aNs) {
+                            if (const std::optional<quint64> sequence = FrameSequence(aFrame))
+                                aReceived(*sequence, aNs);
+                        }))
+    {
     }
     ~TBareListener()
     {
@@ -298,7 +319,7 @@ public:
             std::vector<TCreatedTile> created = BedTilesInGridOrder(aContext);
             for (size_t i = 0; i < created.size(); ++i) {
                 FFrames.push_back(qobject_cast<TBedFrame *>(created[i].Widget));
-                created[i].Tile = std::make_unique<TProbeTile>(std::move(created[i].Tile), int(i), FHanded);
+                created[i].Tile = std::make_unique<TProbeTile>(std::move(created[i].Tile), int(i), FHanded, FTaken);
             }
             return created;
         };
@@ -322,6 +343,8 @@ public:
         }
     }
     bool Ready() const { return FReady; }
+    // Told each GUID whose row a tile marks taken in charge.
+    void SetOnTaken(TProbeTile::TTaken aTaken) { FTaken = std::move(aTaken); }
     TMainForm &Form() { return FStation->Form(); }
     const TStationFolder &Folder() const { return FFolder; }
     QString AlarmTopic() const { return FFolder.Destinations().at(QStringLiteral("ALARM_QUEUE")); }
@@ -345,6 +368,7 @@ public:
 private:
     TStationFolder FFolder;
     TProbeTile::THanded FHanded;
+    TProbeTile::TTaken FTaken;
     RecordingPrompts FPrompts;
     std::unique_ptr<TWardsim> FSim;
     std::unique_ptr<TStation> FStation;
@@ -667,13 +691,29 @@ QString TakeOneInCharge(TWatchedStation &aStation, int &aNextTile)
     return {};
 }
 
-bool ShownTaken(TWatchedStation &aStation, const QString &aGuid)
+// Whether a tile still lists the alarm.
+bool Listed(TWatchedStation &aStation, const QString &aGuid)
 {
     for (IStationTile *tile : aStation.Form().Tiles())
         for (int row = 0; row < tile->AlarmCount(); ++row)
             if (tile->AlarmRecord(row)->AlarmGUID() == aGuid)
-                return tile->AlarmRecord(row)->TakeCharge();
+                return true;
     return false;
+}
+
+// The descriptors the process holds for good. Qt's raster engine hands large
+// fills to the global thread pool, whose idle threads (each with an eventfd)
+// live on for 30 s: they are let go first. A request's own session is open
+// for about a millisecond: the least of a few counts leaves it out.
+int HeldFdCount()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    int least = OpenFdCount();
+    for (int i = 0; i < 4; ++i) {
+        WaitFor([] { return false; }, 10);
+        least = std::min(least, OpenFdCount());
+    }
+    return least;
 }
 
 void Soak(const TArgs &aArgs, int aPort)
@@ -686,38 +726,156 @@ void Soak(const TArgs &aArgs, int aPort)
     TStormServer server(station.Folder(), aPort, aArgs.SoakPerSecond,
                         aArgs.WarmupSeconds + aArgs.SoakSeconds + 60, false);
 
-    int nextTile = 0, taken = 0, confirmed = 0;
+    int nextTile = 0, taken = 0;
     QString last;
     QTimer takeCharge;
     takeCharge.setInterval(1000);
+    // A click counts as shown when its row is marked taken within a second.
+    // Once taken, the row is the first a full tile lets go for a newer alarm
+    // (open alarms stay), so a second later it may no longer be listed.
+    std::unordered_map<QString, qint64> clickedAt;
+    int shownInTime = 0, pushedOut = 0;
+    station.SetOnTaken([&](const QString &aGuid) {
+        const auto it = clickedAt.find(aGuid);
+        if (it == clickedAt.end())
+            return;
+        shownInTime += NowNs() - it->second <= 1'000'000'000LL ? 1 : 0;
+        clickedAt.erase(it);
+    });
     QObject::connect(&takeCharge, &QTimer::timeout, [&] {
-        if (!last.isEmpty() && ShownTaken(station, last))
-            ++confirmed;
+        if (!last.isEmpty() && !Listed(station, last))
+            ++pushedOut;
         last = TakeOneInCharge(station, nextTile);
+        if (!last.isEmpty())
+            clickedAt[last] = NowNs();
         taken += last.isEmpty() ? 0 : 1;
     });
     takeCharge.start();
 
     WaitFor([] { return false; }, aArgs.WarmupSeconds * 1000);
     const double rss = RssMb();
-    const int fds = OpenFdCount();
+    const int fds = HeldFdCount();
     const int threads = ThreadCount();
     TStallSampler stall;
     stall.Start();
     WaitFor([] { return false; }, aArgs.SoakSeconds * 1000);
     stall.Stop();
     takeCharge.stop();
+    WaitFor([] { return false; }, 1000); // the last click's second
+    pushedOut += !last.isEmpty() && !Listed(station, last) ? 1 : 0;
 
     Print("soak_seconds", aArgs.SoakSeconds);
     Print("soak_alarms_handed", double(handed));
     Print("soak_take_charge_sent", taken);
-    Print("soak_take_charge_shown", confirmed);
+    Print("soak_take_charge_shown", shownInTime);
+    Print("soak_take_charge_pushed_out", pushedOut);
     Print("soak_rss_start_mb", rss);
     Print("soak_rss_end_mb", RssMb());
     Print("soak_rss_growth_percent", 100.0 * (RssMb() - rss) / rss);
-    Print("soak_fd_growth", OpenFdCount() - fds);
+    Print("soak_fd_growth", HeldFdCount() - fds);
     Print("soak_thread_growth", ThreadCount() - threads);
     Print("soak_ui_stall_p99_ms", stall.P99Ms());
+}
+
+// --- 5. a click right after a storm -------------------------------------------------
+
+// The station's requests as the server receives them: when each take-in-charge
+// arrived, by alarm GUID, and the receipt confirmations of stamped alarms.
+class TRequestsAtServer {
+public:
+    TRequestsAtServer(int aPort, const QString &aTopic)
+        : FListener(aPort, aTopic, [this](std::string_view aFrame, qint64 aNs) { Seen(aFrame, aNs); })
+    {
+    }
+    bool Ok() const { return FListener.Ok(); }
+    qint64 TakenNs(const QString &aGuid) const
+    {
+        std::lock_guard lock(FMutex);
+        const auto it = FTaken.find(aGuid.toStdString());
+        return it == FTaken.end() ? 0 : it->second;
+    }
+    quint64 Confirmations() const { return FConfirmations; }
+    qint64 LastConfirmationNs() const { return FLastConfirmationNs; }
+
+private:
+    void Seen(std::string_view aFrame, qint64 aNs)
+    {
+        if (aFrame.find("\nch:1\n") != std::string_view::npos) {
+            const size_t at = aFrame.find("\nguid:");
+            if (at == std::string_view::npos)
+                return;
+            const std::string_view rest = aFrame.substr(at + 6);
+            std::lock_guard lock(FMutex);
+            FTaken.emplace(std::string(rest.substr(0, rest.find('\n'))), aNs);
+        } else if (aFrame.find("\ndatereceive:") != std::string_view::npos && FrameSequence(aFrame)) {
+            FLastConfirmationNs = aNs;
+            ++FConfirmations;
+        }
+    }
+
+    mutable std::mutex FMutex;
+    std::unordered_map<std::string, qint64> FTaken;
+    std::atomic<quint64> FConfirmations{0};
+    std::atomic<qint64> FLastConfirmationNs{0};
+    TBareListener FListener; // last: its thread ends before the fields above go
+};
+
+double MsBetween(qint64 aFromNs, qint64 aToNs) { return aToNs > 0 ? double(aToNs - aFromNs) / 1e6 : -1; }
+
+void ClickAfterStorm(const TArgs &aArgs, int aPort)
+{
+    constexpr quint64 kIdleClicks = 5;
+    quint64 handed = 0;
+    TWatchedStation station(aPort, [&](int, quint64) { ++handed; });
+    if (!station.Ready())
+        return Fail("click: the station did not register");
+    const TRequestsAtServer server(aPort, station.Folder().Destinations().at(QStringLiteral("ECHO_QUEUE")));
+    if (!server.Ok())
+        return Fail("click: the bare subscriber did not subscribe");
+    int nextTile = 0;
+
+    // The baseline: the same click on the idle station.
+    {
+        TAlarmPublisher publisher(aPort, station.AlarmTopic(), station.BedHints(), 20, kIdleClicks);
+        WaitFor([&] { return server.Confirmations() >= kIdleClicks; }, 30000);
+    }
+    std::vector<double> idle;
+    for (quint64 i = 0; i < kIdleClicks; ++i) {
+        const qint64 clicked = NowNs();
+        const QString guid = TakeOneInCharge(station, nextTile);
+        if (!guid.isEmpty() && WaitFor([&] { return server.TakenNs(guid) > 0; }, 10000))
+            idle.push_back(MsBetween(clicked, server.TakenNs(guid)));
+    }
+
+    // The storm, from a server that then answers the take-in-charge, faster
+    // than the station can confirm; the click as soon as its last alarm has
+    // reached its tile.
+    const quint64 storm = quint64(aArgs.ClickStormAlarms);
+    const quint64 handedBefore = handed;
+    const quint64 confirmedBefore = server.Confirmations();
+    station.EndServer();
+    const TStormServer stormServer(station.Folder(), aPort, aArgs.ClickStormAlarms, 1, false);
+    WaitFor([&] { return handed - handedBefore >= storm; }, 60000);
+    const quint64 stormHanded = handed - handedBefore;
+    const quint64 confirmedAtClick = server.Confirmations() - confirmedBefore;
+    const qint64 clicked = NowNs();
+    const QString guid = TakeOneInCharge(station, nextTile);
+    qint64 shown = 0;
+    station.SetOnTaken([&](const QString &aGuid) {
+        if (aGuid == guid && shown == 0)
+            shown = NowNs();
+    });
+    WaitFor([&] { return server.TakenNs(guid) > 0 && shown > 0; }, 60000);
+    const qint64 reached = server.TakenNs(guid);
+    WaitFor([&] { return server.Confirmations() - confirmedBefore >= stormHanded; }, 120000);
+
+    Print("click_idle_to_server_p50_ms", Percentile(idle, 0.5));
+    Print("click_storm_alarms", double(stormHanded));
+    Print("click_storm_confirmations_waiting", double(stormHanded) - double(confirmedAtClick));
+    Print("click_after_storm_to_server_ms", MsBetween(clicked, reached));
+    Print("click_after_storm_shown_ms", MsBetween(clicked, shown));
+    // What the click would cost behind the confirmations: the last one's arrival.
+    Print("click_storm_confirmations_drained_ms", MsBetween(clicked, server.LastConfirmationNs()));
 }
 
 } // namespace
@@ -741,5 +899,7 @@ int main(int argc, char **argv)
         BrokerRestarts(args, privatePort);
     if (args.Phases.count(QStringLiteral("soak")))
         Soak(args, port);
+    if (args.Phases.count(QStringLiteral("click")))
+        ClickAfterStorm(args, port);
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the end-to-end bench watches in the station: the alarms handed to each
-// tile (a tile view wrapped around the station's own), the end of every
-// paint, and the process's own memory, descriptors and threads.
+// tile and the rows it marks taken (a tile view wrapped around the station's
+// own), the end of every paint, and the process's own memory, descriptors and
+// threads.
 
 #include "station/StationTile.h"
 
@@ -34,12 +35,14 @@ inline std::optional<quint64> StampSequence(const QString &aGuid)
     return ok ? std::optional<quint64>(sequence) : std::nullopt;
 }
 
-// The station's tile, reporting each stamped alarm the main window hands it.
+// The station's tile, reporting each stamped alarm the main window hands it
+// and each row it shows taken in charge (by the row's alarm GUID).
 class TProbeTile final : public IStationTile {
 public:
     using THanded = std::function<void(int aTile, quint64 aSequence)>;
-    TProbeTile(std::unique_ptr<IStationTile> aTile, int aIndex, const THanded &aHanded)
-        : FTile(std::move(aTile)), FIndex(aIndex), FHanded(aHanded)
+    using TTaken = std::function<void(const QString &aGuid)>;
+    TProbeTile(std::unique_ptr<IStationTile> aTile, int aIndex, const THanded &aHanded, const TTaken &aTaken)
+        : FTile(std::move(aTile)), FIndex(aIndex), FHanded(aHanded), FTaken(aTaken)
     {
     }
 
@@ -55,7 +58,13 @@ public:
     }
     void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord) override
     {
+        const QString alarmId = aRecord ? aRecord->AlarmId() : QString();
         FTile->OnStompTakeInChargeAlarm(std::move(aRecord));
+        for (int row = 0; FTaken && row < FTile->AlarmCount(); ++row) {
+            const TStompNotificationAlarmMessage *record = FTile->AlarmRecord(row);
+            if (record->AlarmId() == alarmId && record->TakeCharge())
+                FTaken(record->AlarmGUID());
+        }
     }
     void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override
     {
@@ -86,6 +95,7 @@ private:
     std::unique_ptr<IStationTile> FTile;
     int FIndex;
     const THanded &FHanded;
+    const TTaken &FTaken;
 };
 
 // The application, telling when a paint event has been handled.

@@ -136,6 +136,30 @@ struct TTwoStations {
     std::unique_ptr<TStation> A;
 };
 
+// One station and the ward simulator, whose scenario starts once it listens.
+struct TOneStation {
+    explicit TOneStation(const QString &aScenario)
+        : Folder(Options(kPinA)), Steps(aScenario),
+          Sim(Folder.WardsimDestinations() + Steps.Arguments() + QStringList{"--scenario-after-stations", "1"})
+    {
+    }
+    bool Start()
+    {
+        if (!Sim.WaitListening())
+            return false;
+        Station = std::make_unique<TStation>(Folder, Prompts);
+        Station->Form().show();
+        return Registered(Station->Form());
+    }
+    TMainForm &Form() { return Station->Form(); }
+
+    TStationFolder Folder;
+    Scenario Steps;
+    TWardsim Sim;
+    RecordingPrompts Prompts;
+    std::unique_ptr<TStation> Station;
+};
+
 } // namespace
 
 TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
@@ -227,17 +251,12 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
 TEST(StationEndToEnd, TakeChargeRightAfterAStormGoesAheadOfItsConfirmations)
 {
     constexpr int kStorm = 2000;
-    const TStationFolder folder(Options(kPinA));
-    const Scenario scenario(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
-                                           "2 storm count=%1 bed=BED03\n")
-                                .arg(kStorm));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--scenario-after-stations", "1"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    TOneStation ward(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
+                                    "2 storm count=%1 bed=BED03\n")
+                         .arg(kStorm));
+    ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
+    TMainForm &form = ward.Form();
+    TWardsim &sim = ward.Sim;
 
     // Every storm alarm has reached its tile, so each confirmation is posted.
     const QString last = QStringLiteral("STORM-%1-").arg(kStorm);
