@@ -6,6 +6,7 @@
 #include "station/StationTile.h"
 
 #include "protocol/uStompHeadersFactory.h"
+#include "transport/StompFrameLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,18 @@ TEST(StationRules, ErrorPanelComputerNameAndTitle)
 
     EXPECT_EQ(StationPanelTitle("ICU", "MOB", false, "7001"), "Halvora - ICU - Pin 7001");
     EXPECT_EQ(StationPanelTitle("ICU", "MOB", true, "7001"), "Halvora - MOB - Pin 7001");
+}
+
+TEST(StationRules, FrameLimitSetting)
+{
+    const std::pair<const char *, qint64> cases[] = {
+        {"", kStompDefaultMaxFrameBytes},      {"lots", kStompDefaultMaxFrameBytes},
+        {"0", kStompDefaultMaxFrameBytes},     {"-5", kStompDefaultMaxFrameBytes},
+        {"4096", 1024 * 1024},                 {" 536870912 ", 536870912},
+        {"9999999999999999999999", kStompDefaultMaxFrameBytes},
+    };
+    for (const auto &[text, bytes] : cases)
+        EXPECT_EQ(MaxFrameBytesSetting(QString::fromLatin1(text)), bytes) << text;
 }
 
 namespace {
