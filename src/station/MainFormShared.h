@@ -4,11 +4,10 @@
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
 #include "protocol/uStompSender.h"
+#include "station/StationRules.h"
 
 #include <QCoreApplication>
 #include <QString>
-
-#include <algorithm>
 
 namespace main_form {
 
@@ -32,18 +31,11 @@ inline int BrokerPort(TConfiguration &aConfiguration)
     return ok && port > 0 && port < 65536 ? port : TStompSenderSettings::DefaultPort;
 }
 
-// The frame limit of the broker sessions: [STOMP] MAX_FRAME_BYTES when set,
-// never below 1 MiB, so that a slip in the file cannot make every frame
-// too long.
+// [STOMP] MAX_FRAME_BYTES, read as MaxFrameBytesSetting says.
 inline qint64 MaxFrameBytes(TConfiguration &aConfiguration)
 {
-    constexpr qint64 kSmallest = 1024 * 1024;
-    bool ok = false;
-    const qint64 bytes =
-        aConfiguration.ReadValue(QStringLiteral("STOMP"), QStringLiteral("MAX_FRAME_BYTES"), false, QString())
-            .trimmed()
-            .toLongLong(&ok);
-    return ok && bytes > 0 ? std::max(bytes, kSmallest) : kStompDefaultMaxFrameBytes;
+    return MaxFrameBytesSetting(
+        aConfiguration.ReadValue(QStringLiteral("STOMP"), QStringLiteral("MAX_FRAME_BYTES"), false, QString()));
 }
 
 inline QString FileVersion()

@@ -1,6 +1,10 @@
 #include "station/StationRules.h"
 
+#include "transport/StompFrameLimits.h"
+
 #include <QStringList>
+
+#include <algorithm>
 
 QString ComparableVersion(const QString &aFileVersion)
 {
@@ -36,4 +40,12 @@ QString StationPanelTitle(const QString &aDepartment, const QString &aFilterDepa
 {
     return QStringLiteral("Halvora - ") + (aCVMobileActive ? aFilterDepartment : aDepartment)
            + QStringLiteral(" - Pin ") + aPin;
+}
+
+qint64 MaxFrameBytesSetting(const QString &aValue)
+{
+    constexpr qint64 kSmallest = 1024 * 1024;
+    bool ok = false;
+    const qint64 bytes = aValue.trimmed().toLongLong(&ok);
+    return ok && bytes > 0 ? std::max(bytes, kSmallest) : kStompDefaultMaxFrameBytes;
 }

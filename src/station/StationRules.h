@@ -29,3 +29,8 @@ QString StationComputerName(const QString &aEnvironmentValue, const QString &aHo
 // mobile installation.
 QString StationPanelTitle(const QString &aDepartment, const QString &aFilterDepartment, bool aCVMobileActive,
                           const QString &aPin);
+
+// The frame limit of the broker sessions from the [STOMP] MAX_FRAME_BYTES
+// text: the sessions' default when empty or not a positive number, never
+// below 1 MiB, so that a slip in the file cannot make every frame too long.
+qint64 MaxFrameBytesSetting(const QString &aValue);

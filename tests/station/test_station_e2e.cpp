@@ -164,7 +164,9 @@ struct TOneStation {
 
 TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
 {
-    TTwoStations ward(QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=TWO1 pins=7001,7002\n"));
+    // A frame damaged in transit just before the alarm costs neither station the alarm.
+    TTwoStations ward(QStringLiteral("1 malformed\n"
+                                     "1 alarm bed=BED02 kind=spo2_low id=TWO1 pins=7001,7002\n"));
     ASSERT_TRUE(ward.Start()) << ward.Diagnostics().toStdString();
     TMainForm &a = ward.A->Form();
 

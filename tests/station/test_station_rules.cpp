@@ -7,6 +7,7 @@
 #include "station/StationTile.h"
 
 #include "protocol/uStompHeadersFactory.h"
+#include "transport/StompFrameLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,18 @@ TEST(StationRules, NurseRequestsGoAheadOfWaitingAutomaticOnes)
         EXPECT_EQ(sent.join(u' '), QString::fromLatin1(c.sent)) << c.script;
         EXPECT_TRUE(queue.Empty()) << c.script;
     }
+}
+
+TEST(StationRules, FrameLimitSetting)
+{
+    const std::pair<const char *, qint64> cases[] = {
+        {"", kStompDefaultMaxFrameBytes},      {"lots", kStompDefaultMaxFrameBytes},
+        {"0", kStompDefaultMaxFrameBytes},     {"-5", kStompDefaultMaxFrameBytes},
+        {"4096", 1024 * 1024},                 {" 536870912 ", 536870912},
+        {"9999999999999999999999", kStompDefaultMaxFrameBytes},
+    };
+    for (const auto &[text, bytes] : cases)
+        EXPECT_EQ(MaxFrameBytesSetting(QString::fromLatin1(text)), bytes) << text;
 }
 
 namespace {
