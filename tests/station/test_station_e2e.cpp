@@ -6,6 +6,7 @@
 #include "station/StationHarness.h"
 #include "station/StationProbes.h"
 #include "station/StationTestSupport.h"
+#include "station/StationWithWard.h"
 
 #include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
@@ -137,29 +138,6 @@ struct TTwoStations {
 };
 
 // One station and the ward simulator, whose scenario starts once it listens.
-struct TOneStation {
-    explicit TOneStation(const QString &aScenario)
-        : Folder(Options(kPinA)), Steps(aScenario),
-          Sim(Folder.WardsimDestinations() + Steps.Arguments() + QStringList{"--scenario-after-stations", "1"})
-    {
-    }
-    bool Start()
-    {
-        if (!Sim.WaitListening())
-            return false;
-        Station = std::make_unique<TStation>(Folder, Prompts);
-        Station->Form().show();
-        return Registered(Station->Form());
-    }
-    TMainForm &Form() { return Station->Form(); }
-
-    TStationFolder Folder;
-    Scenario Steps;
-    TWardsim Sim;
-    RecordingPrompts Prompts;
-    std::unique_ptr<TStation> Station;
-};
-
 } // namespace
 
 TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
@@ -253,7 +231,7 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
 TEST(StationEndToEnd, TakeChargeRightAfterAStormGoesAheadOfItsConfirmations)
 {
     constexpr int kStorm = 2000;
-    TOneStation ward(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
+    TStationWithWard ward(Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
                                     "2 storm count=%1 bed=BED03\n")
                          .arg(kStorm));
     ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
@@ -280,42 +258,6 @@ TEST(StationEndToEnd, TakeChargeRightAfterAStormGoesAheadOfItsConfirmations)
                                      << " confirmations had reached the server at the click";
 }
 
-namespace {
-
-// Whether the sound server has a stream of this process.
-bool OurStreamPlays()
-{
-    return !halvora::test::OurStreams().isEmpty();
-}
-
-// Station A and the ward simulator, which plays aSteps once A listens.
-struct TScenarioStation {
-    explicit TScenarioStation(const QString &aSteps)
-        : Steps(aSteps),
-          Sim(Folder.WardsimDestinations() + Steps.Arguments()
-              + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "500"})
-    {
-    }
-    // The window shown and registered.
-    bool Start()
-    {
-        if (!Sim.WaitListening())
-            return false;
-        Station = std::make_unique<TStation>(Folder, Prompts);
-        Station->Form().show();
-        return Registered(Station->Form());
-    }
-    TMainForm &Form() { return Station->Form(); }
-
-    TStationFolder Folder{Options(kPinA)};
-    Scenario Steps;
-    TWardsim Sim;
-    RecordingPrompts Prompts;
-    std::unique_ptr<TStation> Station;
-};
-
-} // namespace
-
 // The station's sound on the real sound server: an alarm starts a stream,
 // its silencing ends it (the nurse's take-charge, or the server closing the
 // alarm); a lost connection plays the disconnection sound until the
@@ -334,7 +276,7 @@ TEST(StationEndToEnd, AlarmAndLostConnectionPlayOnTheSoundServer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TScenarioStation a(QString::fromLatin1(c.steps));
+        TStationWithWard a(Options(kPinA), QString::fromLatin1(c.steps), 500);
         TWardsim &sim = a.Sim;
         ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
         TMainForm &form = a.Form();
@@ -365,8 +307,8 @@ TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
     using namespace halvora::test;
-    TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
-                                      "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"));
+    TStationWithWard a(Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
+                                      "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"), 500);
     TWardsim &sim = a.Sim;
     ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
     TMainForm &form = a.Form();
@@ -388,7 +330,7 @@ TEST(StationEndToEnd, TheLostConnectionIsHeardUntilItEnds)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
     using namespace halvora::test;
-    TScenarioStation a(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"));
+    TStationWithWard a(Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"), 500);
     TWardsim &sim = a.Sim;
     ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
     TMainForm &form = a.Form();
