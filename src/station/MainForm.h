@@ -11,6 +11,7 @@
 #include "station/RequestWorker.h"
 #include "station/StationTile.h"
 #include "station/views/HeaderIcons.h"
+#include "journal/JournalSink.h"
 #include "station/views/StationCommandRules.h"
 
 #include <QDateTime>
@@ -58,6 +59,7 @@ struct TTileFactoryContext {
     QWidget *Parent;
     // Hands a device details answer to the parser (frame, destination).
     std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
+    IJournalSink *Journal = nullptr;
 };
 
 // Makes one tile per configured bed position.
@@ -72,9 +74,12 @@ struct TMainFormServices {
     TRequestSend Send;                        // empty: the request sender on the configured broker
     TListenerSessionFactory ListenerSessions; // empty: a session per destination on the broker
     std::function<void()> Terminate;          // ends the application
+    IJournalSink *Journal = nullptr;          // none: nothing is recorded
     int MonitorIntervalMs = 1000;
     int RegistrationRetryMs = 10000;
 };
+
+class TJournal;
 
 class TMainForm final : public QMainWindow, public IParserMainWindow {
     Q_OBJECT
@@ -146,6 +151,8 @@ public:
     void MoveToConfiguredMonitor();
     // Every tile with an open alarm or call asks for its sound again.
     void RequestSoundOnAllTiles();
+    // The journal's fault, shown in a status line while there is one.
+    void ShowJournalNotice(const QString &aNotice);
     QTimer TimerAlarm;
 
     QTimer TimerEchoToLisketServer;
@@ -199,6 +206,7 @@ private:
     void ShowSplash();
     void CloseSplash();
     TFormStatus &StatusWindow();
+    void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
     TConfiguration &Conf() const;
 
     TMainFormServices FServices;
@@ -253,3 +261,6 @@ private:
     QDateTime fTimerDisconnection;
     QDateTime fTimerSoundOff;
 };
+
+// The journal's notice on the window now and whenever it changes.
+void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm);

@@ -275,6 +275,7 @@ void TMainForm::OnAppTerminate(const QString &aServerVersion)
     if (FWrongVersion)
         return;
     FWrongVersion = true;
+    Note(TJournalKind::WrongVersion, aServerVersion, own);
     EnableTimers(false);
     TimerEchoToLisketServer.stop();
     TimerRetryRegistration.stop();
@@ -307,6 +308,8 @@ void TMainForm::EnableTimers(bool aOn)
 void TMainForm::SetConnectionLost(bool aLost)
 {
     TConfiguration &conf = Conf();
+    if (aLost != FWasNotConnected)
+        Note(aLost ? TJournalKind::ConnectionLost : TJournalKind::ConnectionRestored);
     FWasNotConnected = aLost;
     PanelError->setVisible(aLost);
     fOKCheckConnection = !aLost && FRegistered;

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +84,17 @@ QScreen *ScreenNumber(int aMonitor)
     return screens[ConfiguredMonitorIndex(aMonitor, int(screens.size()))];
 }
 
+// The level a configuration was saved at, for the journal (never the password).
+QString PasswordLevelName(TPasswordLevel aLevel)
+{
+    switch (aLevel) {
+    case TPasswordLevel::pswSysAdmin: return QStringLiteral("system administrator");
+    case TPasswordLevel::pswAdmin: return QStringLiteral("administrator");
+    case TPasswordLevel::pswNurse: return QStringLiteral("nurse");
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext)
@@ -101,7 +113,8 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
                                                                  .Poster = aContext.Poster,
                                                                  .Sound = sound,
                                                                  .Bus = TMessageManager::DefaultManager(),
-                                                                 .ParseReply = aContext.ParseReply});
+                                                                 .ParseReply = aContext.ParseReply,
+                                                                 .Journal = aContext.Journal});
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;
@@ -221,7 +234,8 @@ void TMainForm::PrepareBeds()
     const auto parseReply = [this](const StompFramePtr &aFrame, const QString &aDestination) {
         OnMessage(aDestination, aFrame);
     };
-    std::vector<TCreatedTile> created = factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply});
+    std::vector<TCreatedTile> created =
+        factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FServices.Journal});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
@@ -409,11 +423,15 @@ void TMainForm::TimerAlarmTimer()
 
 void TMainForm::TimerSoundTimer()
 {
+    const bool soundBefore = FSilenceSound->SoundActive();
     FSilence->TimerSoundTick(QTime::currentTime());
+    if (FSilenceSound->SoundActive() != soundBefore)
+        Note(soundBefore ? TJournalKind::SoundOffStarted : TJournalKind::SoundOffEnded, Conf().fSoundPeriodOff);
 }
 
 void TMainForm::IconSilenceOFF(bool aSoundON)
 {
+    Note(TJournalKind::Silence, aSoundON ? QStringLiteral("sound on") : QStringLiteral("silenced"));
     FSilence->IconSilenceOFF(aSoundON);
 }
 
@@ -433,8 +451,23 @@ void TMainForm::ClearAllAlarmsClick()
 
 void TMainForm::ShowHelpMePopup(const THelpMeEvent &aEvent)
 {
-    FHelpPopups->ShowHelpMePopup(
+    TPopupHelpMeForm *popup = FHelpPopups->ShowHelpMePopup(
         {aEvent.GUID, aEvent.BlueCode, aEvent.BedName, aEvent.Department, aEvent.UserHelpMe, aEvent.TimeHelpMe});
+    if (!FServices.Journal || !popup)
+        return;
+    TJournalEvent shown = JournalEvent(TJournalKind::HelpShown);
+    shown.Bed = aEvent.BedName;
+    shown.Guid = aEvent.GUID;
+    shown.Actor = aEvent.UserHelpMe;
+    shown.ServerTime = aEvent.TimeHelpMe;
+    shown.Detail = QLatin1String(aEvent.BlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
+    FServices.Journal->Record(shown);
+    connect(popup->DismissButton(), &QPushButton::clicked, this, [this, shown] {
+        TJournalEvent dismissed = shown;
+        dismissed.Kind = TJournalKind::HelpDismissed;
+        dismissed.StationTime = QDateTime::currentDateTime();
+        FServices.Journal->Record(dismissed);
+    });
 }
 
 void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::function<void(const QString &)> aDone)
@@ -442,6 +475,13 @@ void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::funct
     LogDebug(QStringLiteral("HelpMe Confermato GUID:") + aGUID + QStringLiteral(" BlueCode:")
              + (aBlueCode ? QStringLiteral("True") : QStringLiteral("False")));
     const TConfiguration &conf = Conf();
+    if (FServices.Journal) {
+        TJournalEvent e = JournalEvent(TJournalKind::HelpConfirmed);
+        e.Guid = aGUID;
+        e.Actor = conf.fPIN;
+        e.Detail = QLatin1String(aBlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
+        FServices.Journal->Record(std::move(e));
+    }
     TOutgoingRequest request;
     request.Topic = conf.fEchoQueue;
     request.Body = conf.fEchoMessage;
@@ -493,8 +533,10 @@ void TMainForm::Configuration1Click()
     TConfiguration &conf = Conf();
     TParserBedListSource beds([this] { RetrieveBedList(false); });
     conf.fMainPosition = false;
-    TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this);
+    const bool saved = TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this);
     conf.fMainPosition = true;
+    if (saved)
+        Note(TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
 }
 
 void TMainForm::MultipleMonitorClick()
