@@ -27,8 +27,8 @@ QString MoveJournalAside(const QString &aPath, const QDateTime &aNow, QString &a
         return {};
     }
     // The companions belong to the damaged file; a new database must not pick them up.
-    for (const QString suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
-        if (QFile::exists(aPath + suffix))
-            QFile::rename(aPath + suffix, target + suffix);
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFile::exists(aPath + QLatin1String(suffix)))
+            QFile::rename(aPath + QLatin1String(suffix), target + QLatin1String(suffix));
     return target;
 }

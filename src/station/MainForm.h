@@ -75,6 +75,7 @@ struct TMainFormServices {
     TListenerSessionFactory ListenerSessions; // empty: a session per destination on the broker
     std::function<void()> Terminate;          // ends the application
     IJournalSink *Journal = nullptr;          // none: nothing is recorded
+    QString JournalPath;                      // the file the history and statistics read; empty: no such menu items
     int MonitorIntervalMs = 1000;
     int RegistrationRetryMs = 10000;
 };
@@ -153,6 +154,9 @@ public:
     void RequestSoundOnAllTiles();
     // The journal's fault, shown in a status line while there is one.
     void ShowJournalNotice(const QString &aNotice);
+    // The alarm history (of one bed when given) and the statistics; read-only, no password.
+    QWidget *OpenHistory(const QString &aBed = {});
+    QWidget *OpenStatistics();
     QTimer TimerAlarm;
 
     QTimer TimerEchoToLisketServer;
@@ -172,6 +176,7 @@ private:
     void BuildWindow();
     void BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody);
     void WireTile(QWidget *aTile);
+    void AddJournalMenuItems();
     void FillBedListBox();
     void UpdateBedListBox(bool aJustOpened);
     void ShowDeviceRequestOrNone(int aSlot);

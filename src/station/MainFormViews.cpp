@@ -9,6 +9,8 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
 #include "bedview/tile/TileSound.h"
+#include "journal/views/HistoryWindow.h"
+#include "journal/views/StatisticsWindow.h"
 #include "bedview/factory/uBedFactory.h"
 #include "bedview/tile/frmBed.h"
 #include "station/BedFrameTile.h"
@@ -33,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QAction>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -132,6 +135,7 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
                               {[this] { Configuration1Click(); }, [this] { MultipleMonitorClick(); },
                                [this] { ClearAllAlarmsClick(); }, [this] { Aboutit1Click(); },
                                [this] { ShutDown(); }});
+    AddJournalMenuItems();
     connect(btnMenu, &QToolButton::clicked, this, [this] { PopupStationMenu(*puMenu, *btnMenu); });
     connect(FIcons.imgBedDetail, &QToolButton::clicked, this, [this] { imgBedDetailClick(); });
     connect(FIcons.imgRefresh, &QToolButton::clicked, this, [this] { imgRefreshClick(); });
@@ -266,6 +270,42 @@ void TMainForm::WireTile(QWidget *aTile)
     frame->OnHelpMeConfirm = [this](const QString &aGuid, bool aBlue) { OnHelpMeConfirm(aGuid, aBlue); };
     // One alarm ending stops the station's one sound: the others ask again.
     frame->OnSoundStopped = [this] { RequestSoundOnAllTiles(); };
+    if (!FServices.JournalPath.isEmpty()) {
+        QAction *history = frame->puMenu()->addAction(QStringLiteral("Alarm history"));
+        history->setObjectName(QStringLiteral("mnuAlarmHistory"));
+        connect(history, &QAction::triggered, this, [this, frame] { OpenHistory(frame->Hint()); });
+    }
+}
+
+void TMainForm::AddJournalMenuItems()
+{
+    if (FServices.JournalPath.isEmpty())
+        return;
+    // Before About, beside the other ward-wide commands.
+    QAction *about = puMenu->findChild<QAction *>(QStringLiteral("Aboutit1"));
+    const auto add = [&](const QString &aName, const QString &aText, std::function<void()> aOpen) {
+        auto *action = new QAction(aText, puMenu);
+        action->setObjectName(aName);
+        connect(action, &QAction::triggered, this, std::move(aOpen));
+        puMenu->insertAction(about, action);
+    };
+    add(QStringLiteral("AlarmHistory"), QStringLiteral("Alarm history"), [this] { OpenHistory(); });
+    add(QStringLiteral("AlarmStatistics"), QStringLiteral("Alarm statistics"), [this] { OpenStatistics(); });
+    puMenu->insertSeparator(about);
+}
+
+QWidget *TMainForm::OpenHistory(const QString &aBed)
+{
+    auto *window = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed, this);
+    window->show();
+    return window;
+}
+
+QWidget *TMainForm::OpenStatistics()
+{
+    auto *window = new TStatisticsWindow(TJournalSource(FServices.JournalPath), this);
+    window->show();
+    return window;
 }
 
 void TMainForm::RequestSoundOnAllTiles()

@@ -41,6 +41,7 @@ int main(int argc, char *argv[])
     TMainFormServices services;
     services.Prompts = &prompts;
     services.Journal = &journal;
+    services.JournalPath = journal.Path();
     services.Terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     int result = 0;
     {

@@ -11,12 +11,18 @@
 #include "journal/JournalQueries.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalWriter.h"
+#include "journal/views/HistoryWindow.h"
+#include "journal/views/StatisticsWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSqlQuery>
@@ -125,6 +131,7 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         prompts.Password = QStringLiteral("403172");
         TMainFormServices services;
         services.Journal = &journal;
+        services.JournalPath = path;
         TStation station(folder, prompts, std::move(services));
         TMainForm &form = station.Form();
         form.show();
@@ -143,6 +150,22 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000));
         form.ClearAllAlarmsClick();
         EXPECT_EQ(AlarmsOf(form, "BED01"), 0);
+
+        // The tile's menu opens the history of that bed alone, the station's the statistics.
+        WaitFor([] { return false; }, 400); // the journal's next batch
+        TileOf(form, "BED01")->puMenu()->findChild<QAction *>("mnuAlarmHistory")->trigger();
+        auto *history = form.findChild<THistoryWindow *>();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->BedFilter()->text(), "BED01");
+        ASSERT_TRUE(WaitFor([&] { return !history->Busy(); }, 5000));
+        ASSERT_EQ(history->Model().rowCount(), 1) << history->Status()->text().toStdString();
+        EXPECT_TRUE(history->Model().Rows()[0].InChargeBy.startsWith("7001"));
+        EXPECT_EQ(history->Model().Rows()[0].ClosedHow, "clear all alarms");
+        form.Menu().findChild<QAction *>("AlarmStatistics")->trigger();
+        auto *statistics = form.findChild<TStatisticsWindow *>();
+        ASSERT_NE(statistics, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !statistics->Busy(); }, 5000));
+        EXPECT_EQ(statistics->Shown().HelpMeCalls, 1);
         station.Destroy();
     } // the journal writes what is left as it closes
 
