@@ -4,6 +4,7 @@
 // defaults alone. The configuration is one per process, so the second
 // station runs in a process of its own (station_peer).
 #include "station/StationHarness.h"
+#include "station/TileClicks.h"
 #include "station/StationTestSupport.h"
 
 #include "bedview/markup/THTMListBox.h"
@@ -28,6 +29,9 @@
 using namespace station_harness;
 using station_test::Scenario;
 using station_test::WaitFor;
+using station_test::ClickRowButton;
+using station_test::FirstRow;
+using station_test::TileOf;
 
 namespace {
 
@@ -47,40 +51,6 @@ TStationOptions Options(const QString &aPin)
 bool Registered(TMainForm &aForm)
 {
     return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
-}
-
-TBedFrame *TileOf(TMainForm &aForm, const QString &aBed)
-{
-    for (TBedFrame *tile : aForm.findChildren<TBedFrame *>())
-        if (tile->BedName() == aBed)
-            return tile;
-    return nullptr;
-}
-
-// The first row of the tile's alarm list, or nullptr.
-const TStompNotificationAlarmMessage *FirstRow(TMainForm &aForm, const QString &aBed)
-{
-    TBedFrame *tile = TileOf(aForm, aBed);
-    return tile && tile->AlarmCount() > 0 ? tile->AlarmRecord(0) : nullptr;
-}
-
-// A nurse's click on the first anchor of the tile's top row whose link
-// starts with aPrefix ("takecharge:", "helpme:").
-bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefix)
-{
-    TBedFrame *tile = TileOf(aForm, aBed);
-    if (!tile)
-        return false;
-    tile->FlushView();
-    THTMListBox &list = *tile->AlarmsListBox();
-    const QRect row = list.itemRect(0);
-    for (int y = row.top(); y <= row.bottom(); y += 2)
-        for (int x = row.left(); x <= row.right(); x += 2)
-            if (list.anchorAt(QPoint(x, y)).startsWith(aPrefix)) {
-                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(x, y));
-                return true;
-            }
-    return false;
 }
 
 // The other station, in a process of its own. It reports its state as

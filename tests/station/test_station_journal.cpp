@@ -3,6 +3,7 @@
 // file, and a journal that cannot be used costing no alarm.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/TileClicks.h"
 
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/tile/frmBed.h"
@@ -35,6 +36,8 @@
 using namespace station_harness;
 using station_test::Scenario;
 using station_test::WaitFor;
+using station_test::ClickRowButton;
+using station_test::TileOf;
 
 namespace {
 
@@ -53,36 +56,10 @@ bool Registered(TMainForm &aForm)
     return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
 }
 
-TBedFrame *TileOf(TMainForm &aForm, const QString &aBed)
-{
-    for (TBedFrame *tile : aForm.findChildren<TBedFrame *>())
-        if (tile->Hint() == aBed)
-            return tile;
-    return nullptr;
-}
-
 int AlarmsOf(TMainForm &aForm, const QString &aBed)
 {
     TBedFrame *tile = TileOf(aForm, aBed);
     return tile ? tile->AlarmCount() : -1;
-}
-
-// A nurse's click on the first anchor of the tile's top row starting with aPrefix.
-bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefix)
-{
-    TBedFrame *tile = TileOf(aForm, aBed);
-    if (!tile)
-        return false;
-    tile->FlushView();
-    THTMListBox &list = *tile->AlarmsListBox();
-    const QRect row = list.itemRect(0);
-    for (int y = row.top(); y <= row.bottom(); y += 2)
-        for (int x = row.left(); x <= row.right(); x += 2)
-            if (list.anchorAt(QPoint(x, y)).startsWith(aPrefix)) {
-                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(x, y));
-                return true;
-            }
-    return false;
 }
 
 std::vector<TJournalRow> RowsOf(const QString &aPath)

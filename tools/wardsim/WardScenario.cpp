@@ -10,7 +10,7 @@ namespace {
 
 const QStringList kVerbs{QStringLiteral("alarm"), QStringLiteral("status"), QStringLiteral("close"),
                          QStringLiteral("helpme"), QStringLiteral("codeblue"), QStringLiteral("device"),
-                         QStringLiteral("keepalive"), QStringLiteral("end")};
+                         QStringLiteral("keepalive"), QStringLiteral("incharge"), QStringLiteral("end")};
 
 ScenarioStep parseLine(const QString &text, int line)
 {
@@ -47,7 +47,7 @@ ScenarioStep parseLine(const QString &text, int line)
         need("id");
         need("code");
     }
-    if (step.verb == QLatin1String("close"))
+    if (step.verb == QLatin1String("close") || step.verb == QLatin1String("incharge"))
         need("id");
     if (step.verb == QLatin1String("device")) {
         need("bed");

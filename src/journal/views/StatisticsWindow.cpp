@@ -44,6 +44,21 @@ TSeverityBars Bars(const TJournalStatistics &aStats, const QStringList &aCategor
     return bars;
 }
 
+// Bars over named categories, counted in whole numbers.
+void AddSeries(QChart &aChart, QAbstractBarSeries *aSeries, const QStringList &aCategories)
+{
+    aChart.addSeries(aSeries);
+    auto *x = new QBarCategoryAxis(&aChart);
+    x->append(aCategories);
+    aChart.addAxis(x, Qt::AlignBottom);
+    aSeries->attachAxis(x);
+    auto *y = new QValueAxis(&aChart);
+    y->setLabelFormat(QStringLiteral("%d"));
+    aChart.addAxis(y, Qt::AlignLeft);
+    aSeries->attachAxis(y);
+    y->applyNiceNumbers();
+}
+
 QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
 {
     auto *chart = new QChart;
@@ -56,16 +71,7 @@ QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
             *set << value;
         series->append(set);
     }
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis(chart);
-    x->append(aBars.Categories);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis(chart);
-    y->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
+    AddSeries(*chart, series, aBars.Categories);
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
@@ -83,16 +89,7 @@ QChart *MakeHourChart(const TJournalStatistics &aStats)
         hours << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
     }
     series->append(set);
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis(chart);
-    x->append(hours);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis(chart);
-    y->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
+    AddSeries(*chart, series, hours);
     chart->legend()->hide();
     return chart;
 }
