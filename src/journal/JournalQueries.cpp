@@ -147,14 +147,15 @@ bool CountAlarms(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStati
     std::stable_sort(aStats.Beds.begin(), aStats.Beds.end(),
                      [](const TBedResponse &a, const TBedResponse &b) { return a.Alarms > b.Alarms; });
 
-    if (!Run(q,
-             QStringLiteral("SELECT CAST(strftime('%H', r.station_ms / 1000, 'unixepoch', 'localtime') AS INTEGER), "
-                            "COUNT(*) FROM events r WHERE %1 GROUP BY 1")
-                 .arg(where.Sql),
+    // Whole hours since the epoch, made local here: cheaper than a time-zone
+    // conversion per row (a zone offset by half an hour would shift them).
+    if (!Run(q, QStringLiteral("SELECT r.station_ms / 3600000, COUNT(*) FROM events r WHERE %1 GROUP BY 1").arg(where.Sql),
              where.Values, aError))
         return false;
-    while (q.next())
-        aStats.AlarmsByHour[std::size_t(std::clamp(q.value(0).toInt(), 0, 23))] = q.value(1).toInt();
+    while (q.next()) {
+        const int hour = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong() * 3600000).time().hour();
+        aStats.AlarmsByHour[std::size_t(std::clamp(hour, 0, 23))] += q.value(1).toInt();
+    }
     return true;
 }
 

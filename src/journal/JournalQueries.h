@@ -19,7 +19,7 @@ struct THistoryFilter {
     QString Bed;    // empty: every bed
     QString Severity;
     QString Text;   // in the description, parameter, value, device or bed
-    int Limit = 10000;
+    int Limit = 2000; // the newest this many
 };
 
 // One alarm's life: when it came, who took it in charge and how it ended.

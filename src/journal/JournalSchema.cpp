@@ -26,8 +26,10 @@ constexpr const char *kVersion1[] = {
     " detail TEXT NOT NULL DEFAULT '',"
     " hash BLOB NOT NULL)",
     "CREATE INDEX events_day ON events(day)",
-    "CREATE INDEX events_kind_time ON events(kind, station_ms)",
-    "CREATE INDEX events_guid ON events(guid, kind) WHERE guid <> ''",
+    // Covering the history's and the statistics' scans, so they read no table rows.
+    "CREATE INDEX events_kind_time ON events(kind, station_ms, day, bed, severity, guid)",
+    "CREATE INDEX events_bed ON events(bed, kind, station_ms)",
+    "CREATE INDEX events_guid ON events(guid, kind, station_ms)",
     "CREATE TRIGGER events_append_only BEFORE UPDATE ON events"
     " BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END",
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)",

@@ -125,8 +125,11 @@ void THistoryWindow::Search()
             return; // a newer search is on its way
         FModel.SetRows(aAnswer.Value);
         FTable->resizeColumnsToContents();
-        FStatus->setText(aAnswer.Error.isEmpty() ? QStringLiteral("%1 alarms").arg(aAnswer.Value.size())
-                                                 : QStringLiteral("The journal cannot be read: ") + aAnswer.Error);
+        const bool cut = aAnswer.Value.size() >= size_t(THistoryFilter().Limit);
+        FStatus->setText(!aAnswer.Error.isEmpty() ? QStringLiteral("The journal cannot be read: ") + aAnswer.Error
+                         : cut ? QStringLiteral("The newest %1 alarms: narrow the dates or filters for older ones")
+                                     .arg(aAnswer.Value.size())
+                               : QStringLiteral("%1 alarms").arg(aAnswer.Value.size()));
     });
 }
 
