@@ -31,7 +31,6 @@ TJournalEvent Received(const TAlarmRecord &aRow, const QDateTime &aNow, bool aRe
     e.Value = aRow.ParameterValue();
     e.Severity = JournalSeverityName(aRow.Severity());
     e.Description = aRow.Description();
-    e.Destination = aRow.Ward();
     if (aRepeat)
         e.Detail = QStringLiteral("repeat");
     return e;
