@@ -123,6 +123,7 @@ public:
     QString fPsw;
     QString fPswNurse;
     int fLogOnLine = 0;
+    int fJournalDays = 400; // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
     std::uint8_t fDebug = 0;
     bool fCVMobileActive = false;
     QString fFilterDepartment;

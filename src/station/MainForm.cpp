@@ -10,6 +10,7 @@
 #include "bedview/tile/TileSound.h"
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
+#include "journal/JournalWriter.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
 #include "protocol/parser/uParserConfiguration.h"
@@ -36,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -318,6 +320,8 @@ void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
     case TResult::UnexpectedAnswer:
         return RegistrationFailed(QStringLiteral("Connection error (unexpected answer)"));
     }
+    Note(TJournalKind::Registered, aOutcome.DepartmentChosen ? aOutcome.Department : conf.fDepartment,
+         aOutcome.Pin.isEmpty() ? conf.fPIN : aOutcome.Pin);
     if (aOutcome.DepartmentChosen) {
         conf.fDepartment = aOutcome.Department;
         conf.SaveToFile(QStringLiteral("DEPARTMENT"), aOutcome.Department);
@@ -390,6 +394,31 @@ void TMainForm::CloseSplash()
 
 // --- close and destroy ---------------------------------------------------------------
 
+void TMainForm::Note(TJournalKind aKind, const QString &aDetail, const QString &aActor)
+{
+    if (!FServices.Journal)
+        return;
+    TJournalEvent e = JournalEvent(aKind);
+    e.Detail = aDetail;
+    e.Actor = aActor;
+    FServices.Journal->Record(std::move(e));
+}
+
+void TMainForm::ShowJournalNotice(const QString &aNotice)
+{
+    // The status line exists only once the journal had something to say.
+    if (aNotice.isEmpty() && !findChild<QStatusBar *>())
+        return;
+    statusBar()->setVisible(!aNotice.isEmpty());
+    statusBar()->showMessage(aNotice);
+}
+
+void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm)
+{
+    aForm.ShowJournalNotice(aJournal.Notice());
+    QObject::connect(&aJournal, &TJournal::NoticeChanged, &aForm, &TMainForm::ShowJournalNotice);
+}
+
 void TMainForm::ShutDown()
 {
     TConfiguration &conf = Conf();
@@ -397,6 +426,7 @@ void TMainForm::ShutDown()
         return;
     if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;
+    Note(TJournalKind::ShutDown);
     conf.RestartHalvora(QStringLiteral("ShutDown"), true);
     EndStation();
 }
@@ -413,6 +443,7 @@ void TMainForm::closeEvent(QCloseEvent *aEvent)
     TConfiguration &conf = Conf();
     if (!FShuttingDown) {
         FShuttingDown = true;
+        Note(TJournalKind::Restart, QStringLiteral("window closed"));
         conf.RestartHalvora(QStringLiteral("Close query"), false);
     }
     conf.StopSound();

@@ -12,6 +12,7 @@
 #include "station/RequestWorker.h"
 #include "station/StationTile.h"
 #include "station/views/HeaderIcons.h"
+#include "journal/JournalSink.h"
 #include "station/views/StationCommandRules.h"
 
 #include <QDateTime>
@@ -66,6 +67,7 @@ struct TTileFactoryContext {
     std::shared_ptr<const TStationIdentity> Station = nullptr;
     // Asks the nurse a yes/no question through the station's prompts.
     std::function<bool(const QString &)> Confirm = nullptr;
+    IJournalSink *Journal = nullptr;
 };
 
 // Makes one tile per configured bed position.
@@ -80,10 +82,14 @@ struct TMainFormServices {
     TRequestSend Send;                        // empty: the request sender on the configured broker
     TListenerSessionFactory ListenerSessions; // empty: a session per destination on the broker
     std::function<void()> Terminate;          // ends the application
+    IJournalSink *Journal = nullptr;          // none: nothing is recorded
+    QString JournalPath;                      // the file the history and statistics read; empty: no such menu items
     int MonitorIntervalMs = 1000;
     int RegistrationRetryMs = 10000;
     int ListenerRefreshMs = 15000;            // while the loss shows: fresh listener sessions this often
 };
+
+class TJournal;
 
 class TMainForm final : public QMainWindow, public IParserMainWindow {
     Q_OBJECT
@@ -161,6 +167,11 @@ public:
     void ShowOnConfiguredMonitor();
     // Every tile with an open alarm or call asks for its sound again.
     void RequestSoundOnAllTiles();
+    // The journal's fault, shown in a status line while there is one.
+    void ShowJournalNotice(const QString &aNotice);
+    // The alarm history (of one bed when given) and the statistics; read-only, no password.
+    QWidget *OpenHistory(const QString &aBed = {});
+    QWidget *OpenStatistics();
     QTimer TimerAlarm;
 
     QTimer TimerEchoToLisketServer;
@@ -180,6 +191,7 @@ private:
     void BuildWindow();
     void BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody);
     void WireTile(QWidget *aTile);
+    void AddJournalMenuItems();
     void FillBedListBox();
     void UpdateBedListBox(bool aJustOpened);
     void ShowDeviceRequestOrNone(int aSlot);
@@ -217,6 +229,7 @@ private:
     void ShowSplash();
     void CloseSplash();
     TFormStatus &StatusWindow();
+    void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
     TConfiguration &Conf() const;
 
     TMainFormServices FServices;
@@ -271,3 +284,6 @@ private:
     std::unique_ptr<THelpMePopups> FHelpPopups;
     int FBedListRefreshCount = 0;
 };
+
+// The journal's notice on the window now and whenever it changes.
+void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm);

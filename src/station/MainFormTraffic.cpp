@@ -286,6 +286,7 @@ void TMainForm::OnAppTerminate(const QString &aServerVersion)
     if (FWrongVersion)
         return;
     FWrongVersion = true;
+    Note(TJournalKind::WrongVersion, aServerVersion, own);
     EnableTimers(false);
     TimerEchoToLisketServer.stop();
     TimerRetryRegistration.stop();
@@ -319,6 +320,8 @@ void TMainForm::SetConnectionLost(bool aLost)
 {
     FListenerRefresh.SetOn(aLost);
     TConfiguration &conf = Conf();
+    if (aLost != FWasNotConnected)
+        Note(aLost ? TJournalKind::ConnectionLost : TJournalKind::ConnectionRestored);
     FWasNotConnected = aLost;
     PanelError->setVisible(aLost);
     fOKCheckConnection = !aLost && FRegistered;

@@ -9,6 +9,8 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
 #include "bedview/tile/TileSound.h"
+#include "journal/views/HistoryWindow.h"
+#include "journal/views/StatisticsWindow.h"
 #include "bedview/factory/uBedFactory.h"
 #include "bedview/tile/frmBed.h"
 #include "station/BedFrameTile.h"
@@ -33,6 +35,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QAction>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,6 +87,17 @@ QScreen *ScreenNumber(int aMonitor)
     return screens[ConfiguredMonitorIndex(aMonitor, int(screens.size()))];
 }
 
+// The level a configuration was saved at, for the journal (never the password).
+QString PasswordLevelName(TPasswordLevel aLevel)
+{
+    switch (aLevel) {
+    case TPasswordLevel::pswSysAdmin: return QStringLiteral("system administrator");
+    case TPasswordLevel::pswAdmin: return QStringLiteral("administrator");
+    case TPasswordLevel::pswNurse: return QStringLiteral("nurse");
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext)
@@ -102,7 +117,8 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
                                                                  .Sound = sound,
                                                                  .Bus = TMessageManager::DefaultManager(),
                                                                  .ParseReply = aContext.ParseReply,
-                                                                 .Confirm = aContext.Confirm});
+                                                                 .Confirm = aContext.Confirm,
+                                                                 .Journal = aContext.Journal});
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;
@@ -120,6 +136,7 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
                               {[this] { Configuration1Click(); }, [this] { MultipleMonitorClick(); },
                                [this] { ClearAllAlarmsClick(); }, [this] { Aboutit1Click(); },
                                [this] { ShutDown(); }});
+    AddJournalMenuItems();
     connect(btnMenu, &QToolButton::clicked, this, [this] { PopupStationMenu(*puMenu, *btnMenu); });
     connect(FIcons.imgBedDetail, &QToolButton::clicked, this, [this] { imgBedDetailClick(); });
     connect(FIcons.imgRefresh, &QToolButton::clicked, this, [this] { imgRefreshClick(); });
@@ -220,7 +237,7 @@ void TMainForm::PrepareBeds()
     };
     const auto confirm = [this](const QString &aQuestion) { return FServices.Prompts->Confirm(aQuestion); };
     std::vector<TCreatedTile> created =
-        factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FStation, confirm});
+        factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FStation, confirm, FServices.Journal});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
@@ -251,6 +268,42 @@ void TMainForm::WireTile(QWidget *aTile)
     frame->OnHelpMeConfirm = [this](const QString &aGuid, bool aBlue) { OnHelpMeConfirm(aGuid, aBlue); };
     // One alarm ending stops the station's one sound: the others ask again.
     frame->OnSoundStopped = [this] { RequestSoundOnAllTiles(); };
+    if (!FServices.JournalPath.isEmpty()) {
+        QAction *history = frame->puMenu()->addAction(QStringLiteral("Alarm history"));
+        history->setObjectName(QStringLiteral("mnuAlarmHistory"));
+        connect(history, &QAction::triggered, this, [this, frame] { OpenHistory(frame->Hint()); });
+    }
+}
+
+void TMainForm::AddJournalMenuItems()
+{
+    if (FServices.JournalPath.isEmpty())
+        return;
+    // Before About, beside the other ward-wide commands.
+    QAction *about = puMenu->findChild<QAction *>(QStringLiteral("Aboutit1"));
+    const auto add = [&](const QString &aName, const QString &aText, std::function<void()> aOpen) {
+        auto *action = new QAction(aText, puMenu);
+        action->setObjectName(aName);
+        connect(action, &QAction::triggered, this, std::move(aOpen));
+        puMenu->insertAction(about, action);
+    };
+    add(QStringLiteral("AlarmHistory"), QStringLiteral("Alarm history"), [this] { OpenHistory(); });
+    add(QStringLiteral("AlarmStatistics"), QStringLiteral("Alarm statistics"), [this] { OpenStatistics(); });
+    puMenu->insertSeparator(about);
+}
+
+QWidget *TMainForm::OpenHistory(const QString &aBed)
+{
+    auto *window = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed, this);
+    window->show();
+    return window;
+}
+
+QWidget *TMainForm::OpenStatistics()
+{
+    auto *window = new TStatisticsWindow(TJournalSource(FServices.JournalPath), this);
+    window->show();
+    return window;
 }
 
 void TMainForm::RequestSoundOnAllTiles()
@@ -429,11 +482,15 @@ void TMainForm::TimerAlarmTimer()
 
 void TMainForm::TimerSoundTimer()
 {
+    const bool soundBefore = FSilenceSound->SoundActive();
     FSilence->TimerSoundTick(QTime::currentTime());
+    if (FSilenceSound->SoundActive() != soundBefore)
+        Note(soundBefore ? TJournalKind::SoundOffStarted : TJournalKind::SoundOffEnded, Conf().fSoundPeriodOff);
 }
 
 void TMainForm::IconSilenceOFF(bool aSoundON)
 {
+    Note(TJournalKind::Silence, aSoundON ? QStringLiteral("sound on") : QStringLiteral("silenced"));
     FSilence->IconSilenceOFF(aSoundON);
 }
 
@@ -454,8 +511,23 @@ void TMainForm::ClearAllAlarmsClick()
 
 void TMainForm::ShowHelpMePopup(const THelpMeEvent &aEvent)
 {
-    FHelpPopups->ShowHelpMePopup(
+    TPopupHelpMeForm *popup = FHelpPopups->ShowHelpMePopup(
         {aEvent.GUID, aEvent.BlueCode, aEvent.BedName, aEvent.Department, aEvent.UserHelpMe, aEvent.TimeHelpMe});
+    if (!FServices.Journal || !popup)
+        return;
+    TJournalEvent shown = JournalEvent(TJournalKind::HelpShown);
+    shown.Bed = aEvent.BedName;
+    shown.Guid = aEvent.GUID;
+    shown.Actor = aEvent.UserHelpMe;
+    shown.ServerTime = aEvent.TimeHelpMe;
+    shown.Detail = QLatin1String(aEvent.BlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
+    FServices.Journal->Record(shown);
+    connect(popup->DismissButton(), &QPushButton::clicked, this, [this, shown] {
+        TJournalEvent dismissed = shown;
+        dismissed.Kind = TJournalKind::HelpDismissed;
+        dismissed.StationTime = QDateTime::currentDateTime();
+        FServices.Journal->Record(dismissed);
+    });
 }
 
 // The dismissed call stays on its tile without a sound; what else is open
@@ -474,6 +546,13 @@ void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::funct
     LogDebug(QStringLiteral("HelpMe Confermato GUID:") + aGUID + QStringLiteral(" BlueCode:")
              + (aBlueCode ? QStringLiteral("True") : QStringLiteral("False")));
     const TConfiguration &conf = Conf();
+    if (FServices.Journal) {
+        TJournalEvent e = JournalEvent(TJournalKind::HelpConfirmed);
+        e.Guid = aGUID;
+        e.Actor = conf.fPIN;
+        e.Detail = QLatin1String(aBlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
+        FServices.Journal->Record(std::move(e));
+    }
     TOutgoingRequest request;
     request.Topic = conf.fEchoQueue;
     request.Body = conf.fEchoMessage;
@@ -526,8 +605,10 @@ void TMainForm::Configuration1Click()
     TConfiguration &conf = Conf();
     TParserBedListSource beds([this] { RetrieveBedList(false); });
     conf.fMainPosition = false;
-    TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this);
+    const bool saved = TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this);
     conf.fMainPosition = true;
+    if (saved)
+        Note(TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
 }
 
 void TMainForm::MultipleMonitorClick()

@@ -1,11 +1,17 @@
 // halvora: the ward nurse station.
 #include "config/uConfiguration.h"
+#include "station/MainFormShared.h"
+#include "journal/JournalFiles.h"
+#include "journal/JournalWriter.h"
+#include "logging/uLogger.h"
 #include "station/FatalErrorPath.h"
 #include "station/HalvoraApplication.h"
 #include "station/MainForm.h"
 #include "station/StationEnvironment.h"
+#include "station/StationJournal.h"
 #include "station/StationPrompts.h"
 
+#include <QDir>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -22,13 +28,24 @@ int main(int argc, char *argv[])
     QObject::connect(&utcOffset, &QTimer::timeout, &TFatalErrorPath::RefreshUtcOffset);
     utcOffset.start(10 * 60 * 1000);
 
+    // The journal lives beside log/, below the folder the station starts from.
+    TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.fJournalDays});
+    QObject::connect(&journal, &TJournal::Fault, [](const QString &aText) { LogError(aText); });
+    journal.RecordMissed(CrashRestartsInFolder(conf.LogFolder()));
+    TJournalEvent started = JournalEvent(TJournalKind::StationStarted);
+    started.Detail = main_form::FileVersion();
+    journal.Record(started);
+
     QtStationPrompts prompts;
     TMainFormServices services;
     services.Prompts = &prompts;
+    services.Journal = &journal;
+    services.JournalPath = journal.Path();
     services.Terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     int result = 0;
     {
         TMainForm form(std::move(services));
+        ShowJournalNotices(journal, form);
         // Cancel on a start-up prompt ends the station before it shows.
         if (!form.Ending())
             form.ShowOnConfiguredMonitor();

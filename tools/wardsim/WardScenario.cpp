@@ -12,7 +12,8 @@ constexpr int kMaxStormStep = 100000;
 
 const QStringList kVerbs{QStringLiteral("alarm"), QStringLiteral("status"), QStringLiteral("close"),
                          QStringLiteral("helpme"), QStringLiteral("codeblue"), QStringLiteral("device"),
-                         QStringLiteral("keepalive"), QStringLiteral("malformed"), QStringLiteral("end"),
+                         QStringLiteral("keepalive"), QStringLiteral("malformed"), QStringLiteral("incharge"),
+                         QStringLiteral("end"),
                          QStringLiteral("storm")};
 
 ScenarioStep parseLine(const QString &text, int line)
@@ -50,7 +51,7 @@ ScenarioStep parseLine(const QString &text, int line)
         need("id");
         need("code");
     }
-    if (step.verb == QLatin1String("close"))
+    if (step.verb == QLatin1String("close") || step.verb == QLatin1String("incharge"))
         need("id");
     if (step.verb == QLatin1String("storm")) {
         need("count");

@@ -332,6 +332,18 @@ QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl 
         return changeStatus(s.value(QStringLiteral("id")), s.value(QStringLiteral("code")).toInt());
     if (s.verb == QLatin1String("close"))
         return changeStatus(s.value(QStringLiteral("id")), 5);
+    if (s.verb == QLatin1String("incharge")) {
+        // A nurse at another station takes the alarm in charge.
+        WardAlarm *alarm = state_.alarmById(s.value(QStringLiteral("id")));
+        if (!alarm)
+            return {};
+        const QString pin = s.value(QStringLiteral("pin"), options_.otherStationPin);
+        const QString user = s.value(QStringLiteral("user"), userFor(pin));
+        alarm->userCharge = user;
+        WardAlarm notice = *alarm;
+        notice.pinList.clear();
+        return {WardMessages::takeInCharge(options_.destinations, notice, pin, user, WardState::now())};
+    }
     if (s.verb == QLatin1String("helpme") || s.verb == QLatin1String("codeblue")) {
         const QString pin = s.value(QStringLiteral("pin"), options_.otherStationPin);
         return helpFromOtherStation(bed, s.verb == QLatin1String("codeblue"), pin,

@@ -41,7 +41,8 @@ void ConfigurationTrace(const QString &aSource, const QString &aText)
 
 TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
                      TBedFrameServices aServices)
-    : QWidget(aParent), FServices(std::move(aServices)), FState(FServices.Settings, aName), FCommon(aCommon)
+    : QWidget(aParent), FServices(std::move(aServices)), FState(FServices.Settings, aName),
+      FJournal(FServices.Journal, aName), FCommon(aCommon)
 {
     // The shared picture module's device column follows the configuration.
     aCommon.setColDevice(FServices.Settings.ColDevice);
@@ -136,14 +137,16 @@ const TStompNotificationAlarmMessage *TBedFrame::AlarmRecord(int aRow) const
     return aRow >= 0 && aRow < FState.RowCount() ? &FState.Row(aRow) : nullptr;
 }
 
-void TBedFrame::Run(const std::function<TTileActions()> &aRule)
+void TBedFrame::Run(const std::function<TTileActions()> &aRule, TTileChangeCause aCause)
 {
     TTileActions actions;
+    const TTileRowMarks before = FJournal.Active() ? TileRowMarks(FState) : TTileRowMarks();
     try {
         actions = aRule();
     } catch (const std::exception &e) {
         LogError(objectName() + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()));
     }
+    FJournal.RowsChanged(before, FState, aCause, FServices.Clock());
     ScheduleView();
     Apply(actions);
 }
@@ -168,6 +171,8 @@ void TBedFrame::FlushView()
     const bool headerChanged = RenderBedHeader();
     const bool rowsChanged = RerenderAlarmRows();
     FAlarmsListBox->setItemIndex(-1);
+    if (rowsChanged)
+        FJournal.Painted(FState, FServices.Clock());
     // Only a change on screen opens the rate window: an update that shows
     // nothing new (a repeated pager list) must not hold back the next alarm.
     if (headerChanged || rowsChanged)
@@ -181,9 +186,11 @@ void TBedFrame::Apply(const TTileActions &aActions)
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
             FServices.Sound.PlaySound(action.Sound, action.SoundEvent);
+            FJournal.Sound(action, FServices.Clock());
             break;
         case TTileAction::TKind::StopSound:
             FServices.Sound.StopSound();
+            FJournal.Sound(action, FServices.Clock());
             stopped = true;
             break;
         case TTileAction::TKind::Request:
@@ -240,7 +247,7 @@ void TBedFrame::OnStompPagerList(const QString &aNurseName)
 
 void TBedFrame::Clearalarms1Click()
 {
-    Run([&] { return FState.ClearAlarms(); });
+    Run([&] { return FState.ClearAlarms(); }, TTileChangeCause::ClearAll);
 }
 
 // A code blue cannot be taken back: one stray click must not call the team.
@@ -260,7 +267,7 @@ void TBedFrame::AlarmsListBoxAnchorClick(const QString &aAnchor)
 void TBedFrame::TimerCloseTimer()
 {
     FTimerClose.stop();
-    Run([&] { return FState.CloseOldAlarms(FServices.Clock()); });
+    Run([&] { return FState.CloseOldAlarms(FServices.Clock()); }, TTileChangeCause::CloseTimer);
     if (FServices.Settings.TimerClose > 0)
         FTimerClose.start();
 }

@@ -5,6 +5,7 @@
 // it was given. Runs on the main thread only and never waits on the network.
 
 #include "bedview/tile/TileDetail.h"
+#include "bedview/tile/TileJournal.h"
 #include "bedview/tile/TileSound.h"
 #include "bedview/tile/TileState.h"
 #include "protocol/parser/uParserTargets.h"
@@ -64,6 +65,8 @@ struct TBedFrameServices {
     std::function<bool(const QString &)> Confirm = nullptr;
     // Opens an address with the system's handler; by default QDesktopServices.
     std::function<bool(const QUrl &)> OpenUrl = nullptr;
+    // Where the tile's alarm events are recorded; none: not recorded.
+    IJournalSink *Journal = nullptr;
 };
 
 class TBedFrame : public QWidget, public IParserBedTile {
@@ -182,7 +185,7 @@ private:
     QString SelectedDeviceId() const;
     // Runs one rule, then shows its outcome; a failing rule is logged and
     // leaves the tile usable.
-    void Run(const std::function<TTileActions()> &aRule);
+    void Run(const std::function<TTileActions()> &aRule, TTileChangeCause aCause = TTileChangeCause::Server);
     bool AskYesNo(const QString &aQuestion);
     void Apply(const TTileActions &aActions);
     void ScheduleView();
@@ -211,6 +214,7 @@ private:
 
     TBedFrameServices FServices;
     TBedTileState FState;
+    TTileJournal FJournal;
     QString FPosIni;
     QString FVisibilityCamera;
     bool FBedListShown = false;

@@ -1,0 +1,224 @@
+// The alarm journal's costs. Prints "name: value" lines; each figure has a
+// baseline measured in the same run:
+//   journal_rows_per_s       rows through the journal thread (hash, batch, WAL commit)
+//   sqlite_plain_rows_per_s  baseline: the same rows inserted in one plain transaction
+//   journal_storm_share_added  main-thread CPU share of handing 5000 events/s to the
+//                            journal, minus the same loop without it
+//   db_mb_per_100k_alarms    file size for 100 000 alarm lives (5 rows each)
+//   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline
+#include "journal/JournalQueries.h"
+#include "journal/JournalSchema.h"
+#include "journal/JournalStore.h"
+#include "journal/JournalWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kRowsPerAlarm = 5;
+
+// One alarm's life: received, painted, sound, taken in charge, closed.
+std::vector<TJournalEvent> AlarmLife(int aAlarm, const QDateTime &aAt)
+{
+    const QString bed = QStringLiteral("BED%1").arg(aAlarm % 24 + 1, 2, 10, QLatin1Char('0'));
+    const QString guid = QStringLiteral("{%1-7c1e-4b7a-9d1e-bench}").arg(aAlarm, 8, 16, QLatin1Char('0'));
+    static const char *const kSeverities[] = {"high", "medium", "low", "technical"};
+    TJournalEvent received = JournalEvent(TJournalKind::AlarmReceived, aAt);
+    received.Bed = bed, received.Guid = guid, received.Severity = QLatin1String(kSeverities[aAlarm % 4]);
+    received.Description = QStringLiteral("SpO2 low limit violated"), received.Parameter = QStringLiteral("SpO2");
+    received.Value = QString::number(80 + aAlarm % 10), received.ServerTime = aAt.toString(Qt::ISODate);
+    received.Destination = QStringLiteral("/topic/alarm");
+    std::vector<TJournalEvent> life{received};
+    for (auto [kind, ms] : {std::pair{TJournalKind::AlarmPainted, 30}, {TJournalKind::SoundStarted, 31},
+                            {TJournalKind::TakenInCharge, 20000 + (aAlarm % 90) * 1000},
+                            {TJournalKind::AlarmClosed, 200000}}) {
+        TJournalEvent e = JournalEvent(kind, aAt.addMSecs(ms));
+        e.Bed = bed, e.Guid = guid;
+        if (kind == TJournalKind::TakenInCharge)
+            e.Actor = QStringLiteral("7001 Anna");
+        if (kind == TJournalKind::AlarmClosed)
+            e.Detail = QStringLiteral("server");
+        life.push_back(e);
+    }
+    return life;
+}
+
+// aAlarms lives spread over aDays up to now.
+std::vector<TJournalEvent> Lives(int aFirst, int aAlarms, int aDays)
+{
+    std::vector<TJournalEvent> events;
+    events.reserve(size_t(aAlarms) * kRowsPerAlarm);
+    const QDateTime start = QDateTime::currentDateTime().addDays(-aDays);
+    const qint64 stepMs = qint64(aDays) * 86400000 / std::max(1, aAlarms);
+    for (int i = 0; i < aAlarms; ++i)
+        for (TJournalEvent &e : AlarmLife(aFirst + i, start.addMSecs(stepMs * i)))
+            events.push_back(std::move(e));
+    return events;
+}
+
+qint64 RowCount(const QString &aPath)
+{
+    qint64 rows = 0;
+    QString error;
+    WithJournalReader(aPath, [&](QSqlDatabase &aDb) {
+        QSqlQuery q(aDb);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && q.next())
+            rows = q.value(0).toLongLong();
+    }, error);
+    return rows;
+}
+
+double JournalRowsPerSecond(const QString &aPath, const std::vector<TJournalEvent> &aEvents)
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        TJournal journal(TJournalOptions{aPath, 0});
+        for (const TJournalEvent &e : aEvents)
+            journal.Record(e);
+        while (RowCount(aPath) < qint64(aEvents.size())) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+    }
+    return double(aEvents.size()) / (double(timer.nsecsElapsed()) / 1e9);
+}
+
+double PlainRowsPerSecond(const QString &aPath, const std::vector<TJournalEvent> &aEvents)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+    db.setDatabaseName(aPath);
+    db.open();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("CREATE TABLE t(ms INTEGER, kind TEXT, bed TEXT, guid TEXT, severity TEXT, "
+                          "description TEXT, value TEXT, actor TEXT, detail TEXT)"));
+    QElapsedTimer timer;
+    timer.start();
+    db.transaction();
+    q.prepare(QStringLiteral("INSERT INTO t VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const TJournalEvent &e : aEvents) {
+        const QVariantList values{e.StationTime.toMSecsSinceEpoch(), JournalKindName(e.Kind), e.Bed, e.Guid,
+                                  e.Severity, e.Description, e.Value, e.Actor, e.Detail};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        q.exec();
+    }
+    db.commit();
+    const double perSecond = double(aEvents.size()) / (double(timer.nsecsElapsed()) / 1e9);
+    q = QSqlQuery();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    return perSecond;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The main thread's CPU share while it hands 5000 events a second for two
+// seconds to aSink (nothing when null), the events made alike either way.
+double StormShare(IJournalSink *aSink)
+{
+    const auto events = Lives(0, 2000, 1);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = ThreadCpuSeconds();
+    size_t next = 0;
+    for (int tick = 0; tick < 200; ++tick) { // 10 ms ticks, 50 events each
+        for (int i = 0; i < 50; ++i) {
+            TJournalEvent e = events[next++ % events.size()];
+            if (aSink)
+                aSink->Record(std::move(e));
+        }
+        QCoreApplication::processEvents();
+        const qint64 due = qint64(tick + 1) * 10;
+        while (wall.elapsed() < due)
+            QThread::usleep(200);
+    }
+    return (ThreadCpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
+}
+
+template <typename F>
+double Milliseconds(F aWork)
+{
+    QElapsedTimer timer;
+    timer.start();
+    aWork();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    const auto lives = Lives(0, 20000, 1);
+    std::printf("journal_rows_per_s: %.0f\n", JournalRowsPerSecond(dir.filePath("rate.sqlite"), lives));
+    std::printf("sqlite_plain_rows_per_s: %.0f\n", PlainRowsPerSecond(dir.filePath("plain.sqlite"), lives));
+
+    const double without = StormShare(nullptr);
+    double with = 0;
+    {
+        TJournal journal(TJournalOptions{dir.filePath("storm.sqlite"), 0});
+        with = StormShare(&journal);
+    }
+    std::printf("storm_main_thread_share_without_journal: %.4f\n", without);
+    std::printf("journal_storm_share_added: %.4f\n", with - without);
+
+    // A million rows written as the journal thread writes them, 100 000 alarms first.
+    const QString big = dir.filePath("big.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(big);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QString error;
+        EnsureJournalSchema(db, error);
+        TChainHead head{0, JournalChainOrigin(), 0};
+        QSqlError sqlError;
+        constexpr int kAlarms = 200000, kChunk = 1000;
+        for (int first = 0; first < kAlarms; first += kChunk) {
+            AppendJournalRows(db, head, Lives(first, kChunk, 1) , sqlError);
+            if (first + kChunk == 100000) {
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+            }
+        }
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    }
+    QString error;
+    WithJournalReader(big, [&](QSqlDatabase &aDb) {
+        QSqlQuery q(aDb);
+        std::printf("rows: %lld\n", q.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && q.next() ? q.value(0).toLongLong() : 0LL);
+        std::printf("count_all_ms: %.1f\n", Milliseconds([&] { QSqlQuery c(aDb); c.exec(QStringLiteral("SELECT COUNT(*), SUM(length(bed)) FROM events")); c.next(); }));
+        THistoryFilter lastDay;
+        lastDay.From = QDateTime::currentDateTime().addDays(-1);
+        std::printf("history_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, lastDay, error); }));
+        THistoryFilter bed;
+        bed.Bed = QStringLiteral("BED07");
+        std::printf("history_one_bed_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, bed, error); }));
+        std::printf("stats_query_ms: %.1f\n", Milliseconds([&] { QueryJournalStatistics(aDb, lastDay, error); }));
+    }, error);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
+    return 0;
+}

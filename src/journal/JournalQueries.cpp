@@ -1,0 +1,257 @@
+#include "journal/JournalQueries.h"
+
+#include "journal/JournalStatsRules.h"
+#include "journal/JournalStore.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <map>
+
+namespace {
+constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+
+qint64 FromMs(const THistoryFilter &aFilter) { return aFilter.From.isValid() ? aFilter.From.toMSecsSinceEpoch() : 0; }
+
+qint64 ToMs(const THistoryFilter &aFilter) { return aFilter.To.isValid() ? aFilter.To.toMSecsSinceEpoch() : kNoLimit; }
+
+// The filter as a WHERE clause over the received rows aliased r, and its values.
+struct TWhere {
+    QString Sql;
+    QVariantList Values;
+};
+
+TWhere ReceivedWhere(const THistoryFilter &aFilter)
+{
+    TWhere where{QStringLiteral("r.kind = 'alarm_received' AND r.station_ms BETWEEN ? AND ?"),
+                 {FromMs(aFilter), ToMs(aFilter)}};
+    if (!aFilter.Bed.isEmpty()) {
+        where.Sql += QStringLiteral(" AND r.bed = ?");
+        where.Values << aFilter.Bed;
+    }
+    if (!aFilter.Severity.isEmpty()) {
+        where.Sql += QStringLiteral(" AND r.severity = ?");
+        where.Values << aFilter.Severity;
+    }
+    if (!aFilter.Text.isEmpty()) {
+        where.Sql += QStringLiteral(" AND (instr(lower(r.description), ?) OR instr(lower(r.parameter), ?)"
+                                    " OR instr(lower(r.value), ?) OR instr(lower(r.device), ?)"
+                                    " OR instr(lower(r.bed), ?))");
+        for (int i = 0; i < 5; ++i)
+            where.Values << aFilter.Text.toLower();
+    }
+    return where;
+}
+
+bool Run(QSqlQuery &aQuery, const QString &aSql, const QVariantList &aValues, QString &aError)
+{
+    aQuery.setForwardOnly(true);
+    aQuery.prepare(aSql);
+    for (int i = 0; i < aValues.size(); ++i)
+        aQuery.bindValue(i, aValues[i]);
+    if (aQuery.exec())
+        return true;
+    aError = aQuery.lastError().text();
+    return false;
+}
+
+QDateTime TimeOrInvalid(const QVariant &aMs)
+{
+    return aMs.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(aMs.toLongLong());
+}
+
+const QString kFirstOf = QStringLiteral("(SELECT %1 FROM events x WHERE x.guid = r.guid AND x.kind %2 "
+                                        "ORDER BY x.id LIMIT 1)");
+const QString kInCharge = QStringLiteral("= 'taken_in_charge'");
+const QString kEnded = QStringLiteral("IN ('alarm_closed', 'alarm_pushed_out')");
+} // namespace
+
+std::optional<qint64> TAlarmHistoryRow::SecondsToInCharge() const
+{
+    if (!InChargeAt.isValid() || !Received.isValid())
+        return std::nullopt;
+    return Received.secsTo(InChargeAt);
+}
+
+std::vector<TAlarmHistoryRow> QueryAlarmHistory(QSqlDatabase &aDb, const THistoryFilter &aFilter, QString &aError)
+{
+    const TWhere where = ReceivedWhere(aFilter);
+    const QString sql =
+        QStringLiteral("SELECT r.guid, r.station_ms, r.server_time, r.bed, r.device, r.parameter, r.value, "
+                       "r.severity, r.description, r.destination, %1, %2, %3, %4, %5 FROM events r WHERE %6 "
+                       "ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
+            .arg(kFirstOf.arg(QStringLiteral("actor"), kInCharge), kFirstOf.arg(QStringLiteral("station_ms"), kInCharge),
+                 kFirstOf.arg(QStringLiteral("station_ms"), kEnded), kFirstOf.arg(QStringLiteral("detail"), kEnded),
+                 kFirstOf.arg(QStringLiteral("kind"), kEnded), where.Sql);
+    QSqlQuery q(aDb);
+    std::vector<TAlarmHistoryRow> rows;
+    if (!Run(q, sql, where.Values + QVariantList{aFilter.Limit}, aError))
+        return rows;
+    while (q.next()) {
+        TAlarmHistoryRow row;
+        row.Guid = q.value(0).toString();
+        row.Received = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong());
+        row.ServerTime = q.value(2).toString();
+        row.Bed = q.value(3).toString();
+        row.Device = q.value(4).toString();
+        row.Parameter = q.value(5).toString();
+        row.Value = q.value(6).toString();
+        row.Severity = q.value(7).toString();
+        row.Description = q.value(8).toString();
+        row.Destination = q.value(9).toString();
+        row.InChargeBy = q.value(10).toString();
+        row.InChargeAt = TimeOrInvalid(q.value(11));
+        row.ClosedAt = TimeOrInvalid(q.value(12));
+        row.ClosedHow = q.value(14).toString() == QLatin1String("alarm_pushed_out") ? QStringLiteral("pushed out")
+                                                                                    : q.value(13).toString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<TJournalRow> QueryAlarmTimeline(QSqlDatabase &aDb, const QString &aGuid, QString &aError)
+{
+    QSqlQuery q(aDb);
+    std::vector<TJournalRow> rows;
+    if (!Run(q, QStringLiteral("SELECT %1 FROM events WHERE guid = ? ORDER BY id").arg(QLatin1String(kJournalRowColumns)),
+             {aGuid}, aError))
+        return rows;
+    while (q.next())
+        rows.push_back(ReadJournalRow(q));
+    return rows;
+}
+
+namespace {
+bool CountAlarms(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats, QString &aError)
+{
+    const TWhere where = ReceivedWhere(aFilter);
+    QSqlQuery q(aDb);
+    if (!Run(q,
+             QStringLiteral("SELECT r.day, r.bed, r.severity, COUNT(*) FROM events r WHERE %1 "
+                            "GROUP BY r.day, r.bed, r.severity")
+                 .arg(where.Sql),
+             where.Values, aError))
+        return false;
+    std::map<QString, int> perBed;
+    while (q.next()) {
+        TBedDayCount count{QDate::fromJulianDay(q.value(0).toLongLong()), q.value(1).toString(),
+                           q.value(2).toString(), q.value(3).toInt()};
+        perBed[count.Bed] += count.Count;
+        aStats.Counts.push_back(std::move(count));
+    }
+    for (const auto &[bed, alarms] : perBed)
+        aStats.Beds.push_back(TBedResponse{bed, alarms, {}, {}});
+    std::stable_sort(aStats.Beds.begin(), aStats.Beds.end(),
+                     [](const TBedResponse &a, const TBedResponse &b) { return a.Alarms > b.Alarms; });
+
+    // Whole hours since the epoch, made local here: cheaper than a time-zone
+    // conversion per row (a zone offset by half an hour would shift them).
+    if (!Run(q, QStringLiteral("SELECT r.station_ms / 3600000, COUNT(*) FROM events r WHERE %1 GROUP BY 1").arg(where.Sql),
+             where.Values, aError))
+        return false;
+    while (q.next()) {
+        const int hour = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong() * 3600000).time().hour();
+        aStats.AlarmsByHour[std::size_t(std::clamp(hour, 0, 23))] += q.value(1).toInt();
+    }
+    return true;
+}
+
+bool TimeToInCharge(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats, QString &aError)
+{
+    const TWhere where = ReceivedWhere(aFilter);
+    QSqlQuery q(aDb);
+    if (!Run(q,
+             QStringLiteral("SELECT r.bed, MIN(c.station_ms) - r.station_ms FROM events r JOIN events c "
+                            "ON c.guid = r.guid AND c.kind = 'taken_in_charge' WHERE %1 AND r.guid <> '' "
+                            "GROUP BY r.id")
+                 .arg(where.Sql),
+             where.Values, aError))
+        return false;
+    std::vector<double> all;
+    std::map<QString, std::vector<double>> perBed;
+    while (q.next()) {
+        const double seconds = double(q.value(1).toLongLong()) / 1000.0;
+        all.push_back(seconds);
+        perBed[q.value(0).toString()].push_back(seconds);
+    }
+    aStats.MedianSecondsToInCharge = Percentile(all, 0.5);
+    aStats.P90SecondsToInCharge = Percentile(all, 0.9);
+    for (TBedResponse &bed : aStats.Beds) {
+        const auto &delays = perBed[bed.Bed];
+        bed.MedianSecondsToInCharge = Percentile(delays, 0.5);
+        bed.P90SecondsToInCharge = Percentile(delays, 0.9);
+    }
+    return true;
+}
+
+bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats,
+                        QString &aError)
+{
+    const qint64 from = FromMs(aFilter);
+    const qint64 to = std::min(ToMs(aFilter), QDateTime::currentMSecsSinceEpoch());
+    QSqlQuery q(aDb);
+    if (!Run(q,
+             QStringLiteral("SELECT detail, COUNT(*) FROM events WHERE kind = 'help_raised' "
+                            "AND station_ms BETWEEN ? AND ? AND (? = '' OR bed = ?) GROUP BY detail"),
+             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed}, aError))
+        return false;
+    while (q.next()) {
+        if (q.value(0).toString() == QLatin1String(JournalHelpKind::CodeBlue))
+            aStats.CodeBlueCalls += q.value(1).toInt();
+        else
+            aStats.HelpMeCalls += q.value(1).toInt();
+    }
+    if (!Run(q,
+             QStringLiteral("SELECT station_ms, kind FROM events WHERE kind IN ('connection_lost', "
+                            "'connection_restored', 'station_started', 'shutdown') AND station_ms BETWEEN ? AND ? "
+                            "ORDER BY station_ms, id"),
+             {from, to}, aError))
+        return false;
+    std::vector<TConnectionMark> marks;
+    while (q.next()) {
+        const QString kind = q.value(1).toString();
+        marks.push_back({q.value(0).toLongLong(), kind == QLatin1String("connection_lost") ? TConnectionMark::Lost
+                                                  : kind == QLatin1String("connection_restored")
+                                                      ? TConnectionMark::Restored
+                                                      : TConnectionMark::RunEdge});
+    }
+    aStats.MinutesWithoutConnection = double(DisconnectedMs(marks, from, to)) / 60000.0;
+    return true;
+}
+} // namespace
+
+TJournalStatistics QueryJournalStatistics(QSqlDatabase &aDb, const THistoryFilter &aFilter, QString &aError)
+{
+    TJournalStatistics stats;
+    if (CountAlarms(aDb, aFilter, stats, aError) && TimeToInCharge(aDb, aFilter, stats, aError))
+        CallsAndConnection(aDb, aFilter, stats, aError);
+    return stats;
+}
+
+bool WithJournalReader(const QString &aPath, const std::function<void(QSqlDatabase &)> &aWork, QString &aError)
+{
+    static QAtomicInteger<int> counter;
+    const QString name = QStringLiteral("halvora-journal-reader-%1").arg(counter.fetchAndAddRelaxed(1));
+    if (!QFileInfo(aPath).isFile()) {
+        aError = QStringLiteral("no journal at %1").arg(aPath);
+        return false;
+    }
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(aPath);
+        // Not read-only: a reader of a WAL file may need to make its shared-memory file.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        opened = db.open();
+        if (opened)
+            aWork(db);
+        else
+            aError = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}

@@ -1,0 +1,290 @@
+#include "journal/JournalWriter.h"
+
+#include "journal/JournalFiles.h"
+#include "journal/JournalRetention.h"
+#include "journal/JournalSchema.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVariant>
+
+#include <csignal>
+
+namespace {
+// SQLite's primary result codes that mean the file itself is bad.
+const QString kCorrupt = QStringLiteral("11");
+const QString kNotADatabase = QStringLiteral("26");
+
+constexpr std::size_t kMaxRowsPerTransaction = 5000;
+constexpr int kDayCheckMs = 60 * 60 * 1000;
+
+QString NextConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("halvora-journal-writer-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString ReasonOf(const QSqlError &aError)
+{
+    const QString text = aError.databaseText().isEmpty() ? aError.text() : aError.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+} // namespace
+
+TJournalWriter::TJournalWriter(TJournalOptions aOptions)
+    : FOptions(std::move(aOptions)), FConnection(NextConnectionName()), FFlushTimer(new QTimer(this)),
+      FDayTimer(new QTimer(this))
+{
+    FFlushTimer->setSingleShot(true);
+    connect(FFlushTimer, &QTimer::timeout, this, &TJournalWriter::Flush);
+    FDayTimer->setInterval(kDayCheckMs);
+    connect(FDayTimer, &QTimer::timeout, this, &TJournalWriter::Prune);
+}
+
+TJournalWriter::~TJournalWriter() { Close(); }
+
+void TJournalWriter::Start()
+{
+    // A file-size limit must make a write fail, not end the station.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (Open())
+        Prune();
+    else
+        ScheduleFlush(FOptions.RetryIntervalMs);
+    FDayTimer->start();
+}
+
+void TJournalWriter::Append(const TJournalEvent &aEvent)
+{
+    if (FPending.size() >= FOptions.MaxPending) {
+        FPending.pop_front();
+        ++FDropped;
+    }
+    FPending.push_back(aEvent);
+    if (!FFlushTimer->isActive())
+        ScheduleFlush(FOptions.FlushIntervalMs);
+}
+
+void TJournalWriter::AppendMissed(const std::vector<TJournalEvent> &aEvents)
+{
+    FMissed.insert(FMissed.end(), aEvents.begin(), aEvents.end());
+    if (FOpen)
+        Flush();
+}
+
+void TJournalWriter::Stop(QThread *aOwner)
+{
+    FDayTimer->stop();
+    FFlushTimer->stop();
+    if (!FPending.empty() && (FOpen || Open()))
+        Flush();
+    FFlushTimer->stop();
+    Close();
+    // Handed back so the owner can delete it once this thread has ended.
+    moveToThread(aOwner);
+}
+
+void TJournalWriter::ScheduleFlush(int aDelayMs) { FFlushTimer->start(aDelayMs); }
+
+bool TJournalWriter::Open()
+{
+    Close();
+    const QFileInfo file(FOptions.Path);
+    if (!QDir().mkpath(file.absolutePath())) {
+        SetFault(QStringLiteral("cannot create the folder %1").arg(file.absolutePath()));
+        return false;
+    }
+    FDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnection);
+    FDb.setDatabaseName(FOptions.Path);
+    FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!FDb.open()) {
+        SetFault(QStringLiteral("cannot open %1: %2").arg(FOptions.Path, ReasonOf(FDb.lastError())));
+        Close();
+        return false;
+    }
+    QSqlQuery q(FDb);
+    // WAL with NORMAL sync: a killed station loses nothing committed; only
+    // a power cut may lose the last batches.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return Unusable(q.lastError(), QStringLiteral("open"));
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+        return Unusable(q.lastError(), QStringLiteral("check"));
+    if (q.value(0).toString() != QLatin1String("ok"))
+        return MoveAside(q.value(0).toString()) && Open();
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    QString error;
+    switch (EnsureJournalSchema(FDb, error)) {
+    case TSchemaOutcome::Ready: break;
+    case TSchemaOutcome::NewerVersion: return MoveAside(error) && Open();
+    case TSchemaOutcome::Failed:
+        SetFault(QStringLiteral("cannot prepare %1: %2").arg(FOptions.Path, error));
+        Close();
+        return false;
+    }
+    QSqlError headError;
+    const auto head = ReadChainHead(FDb, headError);
+    if (!head)
+        return Unusable(headError, QStringLiteral("read"));
+    FHead = *head;
+    if (FPreviousRunEndMs < 0)
+        FPreviousRunEndMs = FHead.LastStationMs;
+    FOpen = true;
+    return true;
+}
+
+void TJournalWriter::Close()
+{
+    if (!FDb.isValid())
+        return;
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnection);
+    FOpen = false;
+}
+
+void TJournalWriter::Flush()
+{
+    if (!FOpen && !Open()) {
+        ScheduleFlush(FOptions.RetryIntervalMs);
+        return;
+    }
+    if (!FMissed.empty()) {
+        std::erase_if(FMissed, [this](const TJournalEvent &e) {
+            return e.StationTime.toMSecsSinceEpoch() <= FPreviousRunEndMs;
+        });
+        FPending.insert(FPending.begin(), FMissed.begin(), FMissed.end());
+        FMissed.clear();
+    }
+    if (FDropped > 0) {
+        TJournalEvent gap = JournalEvent(TJournalKind::JournalGap, QDateTime::currentDateTime());
+        gap.Detail = QStringLiteral("%1 events lost while the journal could not be written").arg(FDropped);
+        FPending.push_front(gap);
+        FDropped = 0;
+    }
+    while (!FPending.empty()) {
+        const std::size_t count = std::min(FPending.size(), kMaxRowsPerTransaction);
+        const std::vector<TJournalEvent> batch(FPending.begin(), FPending.begin() + qsizetype(count));
+        QSqlError error;
+        if (!AppendJournalRows(FDb, FHead, batch, error)) {
+            if (Damaged(error)) {
+                ScheduleFlush(MoveAside(ReasonOf(error)) && Open() ? 0 : FOptions.RetryIntervalMs);
+                return;
+            }
+            SetFault(QStringLiteral("cannot write %1: %2; %3 events waiting")
+                         .arg(FOptions.Path, ReasonOf(error))
+                         .arg(FPending.size()));
+            Close();
+            ScheduleFlush(FOptions.RetryIntervalMs);
+            return;
+        }
+        FPending.erase(FPending.begin(), FPending.begin() + qsizetype(count));
+    }
+    SetNotice(FDamageNotice);
+}
+
+void TJournalWriter::Prune()
+{
+    const auto firstDay = FirstJournalDayKept(QDate::currentDate(), FOptions.RetentionDays);
+    if (!firstDay || *firstDay == FLastPruneDay || !FOpen)
+        return;
+    QSqlError error;
+    if (PruneJournalBefore(FDb, *firstDay, error))
+        FLastPruneDay = *firstDay;
+    else
+        emit Fault(QStringLiteral("Alarm journal: cannot remove old days: %1").arg(ReasonOf(error)));
+}
+
+bool TJournalWriter::Unusable(const QSqlError &aError, const QString &aDoing)
+{
+    if (Damaged(aError))
+        return MoveAside(ReasonOf(aError)) && Open();
+    SetFault(QStringLiteral("cannot %1 %2: %3").arg(aDoing, FOptions.Path, ReasonOf(aError)));
+    Close();
+    return false;
+}
+
+bool TJournalWriter::Damaged(const QSqlError &aError) const
+{
+    return aError.nativeErrorCode() == kCorrupt || aError.nativeErrorCode() == kNotADatabase;
+}
+
+bool TJournalWriter::MoveAside(const QString &aReason)
+{
+    Close();
+    QString error;
+    const QString movedTo = MoveJournalAside(FOptions.Path, QDateTime::currentDateTime(), error);
+    if (movedTo.isEmpty()) {
+        SetFault(QStringLiteral("%1 is damaged (%2) and %3").arg(FOptions.Path, aReason, error));
+        return false;
+    }
+    FDamageNotice = QStringLiteral("Alarm journal was damaged (%1): kept as %2, a new journal started")
+                        .arg(aReason, QFileInfo(movedTo).fileName());
+    FPreviousRunEndMs = -1;
+    emit Fault(FDamageNotice);
+    SetNotice(FDamageNotice);
+    return true;
+}
+
+void TJournalWriter::SetFault(const QString &aNotice)
+{
+    const QString notice = QStringLiteral("Alarm journal not written: %1").arg(aNotice);
+    if (FNotice.section(QLatin1Char(':'), 0, 1) != notice.section(QLatin1Char(':'), 0, 1))
+        emit Fault(notice);
+    SetNotice(notice);
+}
+
+void TJournalWriter::SetNotice(const QString &aNotice)
+{
+    if (aNotice == FNotice)
+        return;
+    FNotice = aNotice;
+    emit NoticeChanged(FNotice);
+}
+
+TJournal::TJournal(TJournalOptions aOptions, QObject *aParent)
+    : QObject(aParent), FPath(aOptions.Path), FThread(new QThread),
+      FWriter(new TJournalWriter(std::move(aOptions)))
+{
+    FThread->setObjectName(QStringLiteral("journal"));
+    FWriter->moveToThread(FThread);
+    connect(FWriter, &TJournalWriter::NoticeChanged, this, [this](const QString &aNotice) {
+        FNotice = aNotice;
+        emit NoticeChanged(aNotice);
+    });
+    connect(FWriter, &TJournalWriter::Fault, this, &TJournal::Fault);
+    FThread->start();
+    QMetaObject::invokeMethod(FWriter, &TJournalWriter::Start, Qt::QueuedConnection);
+}
+
+TJournal::~TJournal()
+{
+    QThread *owner = thread();
+    // The thread ends itself after Stop: a quit from here could end its
+    // loop before the events still queued for it.
+    QMetaObject::invokeMethod(
+        FWriter,
+        [w = FWriter, owner] {
+            w->Stop(owner);
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (!FThread->wait(QDeadlineTimer(5000)))
+        return; // the disk holds the thread: leave it to the process's end rather than wait on
+    delete FWriter;
+    delete FThread;
+}
+
+void TJournal::Record(TJournalEvent aEvent)
+{
+    QMetaObject::invokeMethod(
+        FWriter, [w = FWriter, e = std::move(aEvent)] { w->Append(e); }, Qt::QueuedConnection);
+}
+
+void TJournal::RecordMissed(std::vector<TJournalEvent> aEvents)
+{
+    QMetaObject::invokeMethod(
+        FWriter, [w = FWriter, e = std::move(aEvents)] { w->AppendMissed(e); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The journal's own thread: it owns the SQLite connection, gathers the
+// events handed to it and writes them in one transaction at most every
+// FlushIntervalMs. A file that cannot be opened or written is retried; the
+// events wait in memory meanwhile (up to MaxPending, then the oldest go and a
+// gap row says how many). A damaged file is moved aside and a new one begun.
+
+#include "journal/JournalSink.h"
+#include "journal/JournalStore.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+struct TJournalOptions {
+    QString Path;
+    int RetentionDays = 400;
+    int FlushIntervalMs = 100;
+    int RetryIntervalMs = 5000;
+    std::size_t MaxPending = 200000;
+};
+
+class TJournalWriter final : public QObject {
+    Q_OBJECT
+public:
+    explicit TJournalWriter(TJournalOptions aOptions);
+    ~TJournalWriter() override;
+
+    // Run on the journal thread.
+    void Start();
+    void Append(const TJournalEvent &aEvent);
+    // Events of the run before this one that it could not write (a crash):
+    // only those later than the last row of that run are kept.
+    void AppendMissed(const std::vector<TJournalEvent> &aEvents);
+    void Stop(QThread *aOwner);
+
+signals:
+    // Empty when the journal works; otherwise what the station shows.
+    void NoticeChanged(const QString &aNotice);
+    // For the error log: each fault once, when it starts.
+    void Fault(const QString &aText);
+
+private:
+    bool Open();
+    void Close();
+    void Flush();
+    void Prune();
+    void ScheduleFlush(int aDelayMs);
+    bool Damaged(const QSqlError &aError) const;
+    bool Unusable(const QSqlError &aError, const QString &aDoing);
+    bool MoveAside(const QString &aReason);
+    void SetFault(const QString &aNotice);
+    void SetNotice(const QString &aNotice);
+
+    TJournalOptions FOptions;
+    QString FConnection;
+    QSqlDatabase FDb;
+    bool FOpen = false;
+    TChainHead FHead;
+    qint64 FPreviousRunEndMs = -1; // -1: not known yet
+    std::vector<TJournalEvent> FMissed;
+    std::deque<TJournalEvent> FPending;
+    qint64 FDropped = 0;
+    qint64 FLastPruneDay = 0;
+    QString FNotice;
+    QString FDamageNotice; // stays shown: a file was moved aside
+    QTimer *FFlushTimer = nullptr;
+    QTimer *FDayTimer = nullptr;
+};
+
+// The station's side: hands events to the journal thread and never waits.
+class TJournal final : public QObject, public IJournalSink {
+    Q_OBJECT
+public:
+    explicit TJournal(TJournalOptions aOptions, QObject *aParent = nullptr);
+    // Writes what is still waiting, waiting for the thread a bounded time.
+    ~TJournal() override;
+
+    void Record(TJournalEvent aEvent) override;
+    void RecordMissed(std::vector<TJournalEvent> aEvents);
+    QString Notice() const { return FNotice; }
+    QString Path() const { return FPath; }
+
+signals:
+    void NoticeChanged(const QString &aNotice);
+    void Fault(const QString &aText);
+
+private:
+    QString FPath;
+    QString FNotice;
+    // Plain pointers: a thread stuck on the disk at exit is left, not destroyed.
+    QThread *FThread = nullptr;
+    TJournalWriter *FWriter = nullptr;
+};

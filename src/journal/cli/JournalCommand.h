@@ -1,0 +1,29 @@
+#pragma once
+// The command line of halvora-journal, parsed into a value.
+
+#include "journal/JournalQueries.h"
+
+#include <QStringList>
+
+#include <variant>
+
+struct TJournalCommand {
+    enum Kind { Export, Stats, Verify } What = Verify;
+    QString Journal; // the database file
+    QString Out;     // export: the CSV file; empty: standard output
+    THistoryFilter Filter;
+};
+
+struct TJournalCommandError {
+    QString Text;
+};
+
+// aArguments without the program name. Dates are yyyy-MM-dd (a --to date
+// takes in that whole day) or yyyy-MM-ddTHH:mm[:ss], in the station's local time.
+std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QStringList &aArguments,
+                                                                        const QString &aDefaultJournal);
+
+QString JournalCommandUsage();
+
+// The statistics as the command prints them.
+QString StatisticsText(const TJournalStatistics &aStats);

@@ -1,0 +1,79 @@
+#include "journal/views/HistoryModel.h"
+
+#include "journal/JournalCsv.h"
+
+QColor SeverityColour(const QString &aSeverity)
+{
+    if (aSeverity == u"high" || aSeverity == u"no connection")
+        return QColor(0xd0, 0x20, 0x20);
+    if (aSeverity == u"medium")
+        return QColor(0xff, 0x8c, 0x00);
+    if (aSeverity == u"low")
+        return QColor(0xf0, 0xd0, 0x00);
+    if (aSeverity == u"technical")
+        return QColor(0x00, 0xc0, 0xd0);
+    return QColor(0x80, 0x80, 0x80);
+}
+
+QString DurationText(std::optional<qint64> aSeconds)
+{
+    if (!aSeconds)
+        return {};
+    if (*aSeconds < 60)
+        return QStringLiteral("%1 s").arg(*aSeconds);
+    return QStringLiteral("%1 min %2 s").arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void THistoryModel::SetRows(std::vector<TAlarmHistoryRow> aRows)
+{
+    beginResetModel();
+    FRows = std::move(aRows);
+    endResetModel();
+}
+
+int THistoryModel::rowCount(const QModelIndex &aParent) const
+{
+    return aParent.isValid() ? 0 : int(FRows.size());
+}
+
+int THistoryModel::columnCount(const QModelIndex &aParent) const
+{
+    return aParent.isValid() ? 0 : Columns;
+}
+
+QVariant THistoryModel::data(const QModelIndex &aIndex, int aRole) const
+{
+    if (!aIndex.isValid() || aIndex.row() >= int(FRows.size()))
+        return {};
+    const TAlarmHistoryRow &row = FRows[size_t(aIndex.row())];
+    if (aIndex.column() == Severity && aRole == Qt::BackgroundRole)
+        return SeverityColour(row.Severity);
+    if (aIndex.column() == Severity && aRole == Qt::ForegroundRole)
+        return QColor(row.Severity == u"low" ? Qt::black : Qt::white);
+    if (aRole == Qt::ToolTipRole && aIndex.column() == Description)
+        return row.Description;
+    if (aRole != Qt::DisplayRole)
+        return {};
+    switch (TColumn(aIndex.column())) {
+    case Time: return HistoryTimeText(row.Received);
+    case Bed: return row.Bed;
+    case Severity: return row.Severity;
+    case Description: return row.Description;
+    case Value: return QStringList{row.Parameter, row.Value}.join(u' ').trimmed();
+    case InChargeBy: return row.InChargeBy;
+    case TimeToInCharge: return DurationText(row.SecondsToInCharge());
+    case ClosedAt: return HistoryTimeText(row.ClosedAt);
+    case ClosedHow: return row.ClosedHow;
+    case Columns: break;
+    }
+    return {};
+}
+
+QVariant THistoryModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const
+{
+    if (aOrientation != Qt::Horizontal || aRole != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(aSection, aOrientation, aRole);
+    static const char *const kTitles[] = {"Time",        "Bed",       "Severity",  "Description", "Value",
+                                          "Taken in charge by", "Time to take in charge", "Closed at", "Closed how"};
+    return aSection >= 0 && aSection < Columns ? QString::fromLatin1(kTitles[aSection]) : QVariant();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The alarm history as a table model: one row per alarm, its severity column
+// in the severity's colour.
+
+#include "journal/JournalQueries.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+// The colour the ward uses for a severity word ("high", ...).
+QColor SeverityColour(const QString &aSeverity);
+
+class THistoryModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum TColumn { Time, Bed, Severity, Description, Value, InChargeBy, TimeToInCharge, ClosedAt, ClosedHow, Columns };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetRows(std::vector<TAlarmHistoryRow> aRows);
+    const std::vector<TAlarmHistoryRow> &Rows() const { return FRows; }
+
+    int rowCount(const QModelIndex &aParent = {}) const override;
+    int columnCount(const QModelIndex &aParent = {}) const override;
+    QVariant data(const QModelIndex &aIndex, int aRole) const override;
+    QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole) const override;
+
+private:
+    std::vector<TAlarmHistoryRow> FRows;
+};
+
+// "1 min 05 s", "42 s"; empty when never taken in charge.
+QString DurationText(std::optional<qint64> aSeconds);

@@ -1,0 +1,185 @@
+#include "journal/views/HistoryWindow.h"
+
+#include "journal/JournalCsv.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+// Runs aDone on aContext's thread with the future's result.
+template <typename T, typename F>
+void WhenReady(QObject *aContext, const QFuture<T> &aFuture, F aDone)
+{
+    auto *watcher = new QFutureWatcher<T>(aContext);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, aContext, [watcher, aDone] {
+        aDone(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(aFuture);
+}
+
+QString WriteFile(const QString &aPath, const QByteArray &aBytes)
+{
+    QFile file(aPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size() || !file.flush())
+        return file.errorString();
+    return {};
+}
+} // namespace
+
+THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWidget *aParent)
+    : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
+{
+    setObjectName(QStringLiteral("HistoryWindow"));
+    setWindowTitle(aBed.isEmpty() ? QStringLiteral("Alarm history") : QStringLiteral("Alarm history - ") + aBed);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1100, 640);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    FFrom = new QDateTimeEdit(QDateTime(now.date().addDays(-1), QTime(0, 0)), this);
+    FTo = new QDateTimeEdit(QDateTime(now.date(), QTime(23, 59, 59)), this);
+    for (QDateTimeEdit *edit : {FFrom, FTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    FBed = new QLineEdit(aBed, this);
+    FBed->setPlaceholderText(QStringLiteral("every bed"));
+    FSeverity = new QComboBox(this);
+    FSeverity->addItems({QStringLiteral("every severity"), QStringLiteral("high"), QStringLiteral("medium"),
+                         QStringLiteral("low"), QStringLiteral("technical"), QStringLiteral("no connection")});
+    FText = new QLineEdit(this);
+    FText->setPlaceholderText(QStringLiteral("text"));
+    auto *search = new QPushButton(QStringLiteral("Search"), this);
+    search->setObjectName(QStringLiteral("Search"));
+    auto *exportButton = new QPushButton(QStringLiteral("Export CSV..."), this);
+    exportButton->setObjectName(QStringLiteral("Export"));
+
+    auto *filters = new QHBoxLayout;
+    for (auto [label, widget] : std::initializer_list<std::pair<const char *, QWidget *>>{
+             {"From", FFrom}, {"To", FTo}, {"Bed", FBed}, {"Severity", FSeverity}, {"Text", FText}}) {
+        filters->addWidget(new QLabel(QString::fromLatin1(label), this));
+        filters->addWidget(widget);
+    }
+    filters->addWidget(search);
+    filters->addStretch(1);
+    filters->addWidget(exportButton);
+
+    FTable = new QTableView(this);
+    FTable->setModel(&FModel);
+    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTable->verticalHeader()->hide();
+    FTable->horizontalHeader()->setStretchLastSection(true);
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("HistoryStatus"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(FTable, 1);
+    layout->addWidget(FStatus);
+
+    connect(search, &QPushButton::clicked, this, &THistoryWindow::Search);
+    connect(FText, &QLineEdit::returnPressed, this, &THistoryWindow::Search);
+    connect(FBed, &QLineEdit::returnPressed, this, &THistoryWindow::Search);
+    connect(exportButton, &QPushButton::clicked, this, &THistoryWindow::Export);
+    connect(FTable, &QTableView::doubleClicked, this, [this](const QModelIndex &aIndex) { ShowTimeline(aIndex.row()); });
+    AskExportPath = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export alarm history"), QStringLiteral("alarms.csv"),
+                                            QStringLiteral("CSV (*.csv)"));
+    };
+    Search();
+}
+
+THistoryFilter THistoryWindow::Filter() const
+{
+    THistoryFilter filter;
+    filter.From = FFrom->dateTime();
+    filter.To = FTo->dateTime();
+    filter.Bed = FBed->text().trimmed();
+    filter.Severity = FSeverity->currentIndex() > 0 ? FSeverity->currentText() : QString();
+    filter.Text = FText->text().trimmed();
+    return filter;
+}
+
+void THistoryWindow::Search()
+{
+    const quint64 generation = ++FGeneration;
+    ++FPending;
+    FStatus->setText(QStringLiteral("Reading the journal..."));
+    WhenReady(this, FSource.History(Filter()), [this, generation](const TJournalAnswer<std::vector<TAlarmHistoryRow>> &aAnswer) {
+        --FPending;
+        if (generation != FGeneration)
+            return; // a newer search is on its way
+        FModel.SetRows(aAnswer.Value);
+        FTable->resizeColumnsToContents();
+        const bool cut = aAnswer.Value.size() >= size_t(THistoryFilter().Limit);
+        FStatus->setText(!aAnswer.Error.isEmpty() ? QStringLiteral("The journal cannot be read: ") + aAnswer.Error
+                         : cut ? QStringLiteral("The newest %1 alarms: narrow the dates or filters for older ones")
+                                     .arg(aAnswer.Value.size())
+                               : QStringLiteral("%1 alarms").arg(aAnswer.Value.size()));
+    });
+}
+
+void THistoryWindow::Export()
+{
+    const QString path = AskExportPath ? AskExportPath() : QString();
+    if (path.isEmpty())
+        return;
+    ++FPending;
+    WhenReady(this, QtConcurrent::run(WriteFile, path, HistoryCsv(FModel.Rows())), [this, path](const QString &aError) {
+        --FPending;
+        FStatus->setText(aError.isEmpty() ? QStringLiteral("%1 alarms exported to %2").arg(FModel.rowCount()).arg(path)
+                                          : QStringLiteral("Cannot write %1: %2").arg(path, aError));
+        emit Exported(path, aError);
+    });
+}
+
+void THistoryWindow::ShowTimeline(int aRow)
+{
+    if (aRow < 0 || aRow >= FModel.rowCount())
+        return;
+    const TAlarmHistoryRow alarm = FModel.Rows()[size_t(aRow)];
+    ++FPending;
+    WhenReady(this, FSource.Timeline(alarm.Guid), [this, alarm](const TJournalAnswer<std::vector<TJournalRow>> &aAnswer) {
+        --FPending;
+        delete FTimeline;
+        FTimeline = new QDialog(this);
+        FTimeline->setObjectName(QStringLiteral("AlarmTimeline"));
+        FTimeline->setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(alarm.Bed, alarm.Description, HistoryTimeText(alarm.Received)));
+        auto *table = new QTableWidget(int(aAnswer.Value.size()), 4, FTimeline);
+        table->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Event"), QStringLiteral("Who"),
+                                          QStringLiteral("Detail")});
+        table->verticalHeader()->hide();
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        for (int i = 0; i < int(aAnswer.Value.size()); ++i) {
+            const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
+            const QStringList cells{HistoryTimeText(e.StationTime) + QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
+                                    JournalKindName(e.Kind).replace(u'_', u' '), e.Actor,
+                                    QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : QStringLiteral("server time ") + e.ServerTime}
+                                        .join(QStringLiteral("  ")).trimmed()};
+            for (int c = 0; c < cells.size(); ++c)
+                table->setItem(i, c, new QTableWidgetItem(cells[c]));
+        }
+        table->resizeColumnsToContents();
+        table->horizontalHeader()->setStretchLastSection(true);
+        auto *layout = new QVBoxLayout(FTimeline);
+        layout->addWidget(table);
+        if (!aAnswer.Error.isEmpty())
+            layout->addWidget(new QLabel(QStringLiteral("The journal cannot be read: ") + aAnswer.Error, FTimeline));
+        FTimeline->resize(760, 360);
+        FTimeline->show();
+    });
+}

@@ -1,0 +1,247 @@
+#include "journal/views/StatisticsWindow.h"
+
+#include "journal/views/HistoryModel.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include <map>
+
+QStringList ChartSeverities()
+{
+    return {QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low"), QStringLiteral("technical"),
+            QStringLiteral("no connection")};
+}
+
+namespace {
+TSeverityBars Bars(const TJournalStatistics &aStats, const QStringList &aCategories,
+                   const std::function<QString(const TBedDayCount &)> &aCategoryOf)
+{
+    TSeverityBars bars;
+    bars.Categories = aCategories;
+    for (const QString &severity : ChartSeverities())
+        bars.BySeverity[severity].assign(size_t(aCategories.size()), 0);
+    for (const TBedDayCount &count : aStats.Counts) {
+        const qsizetype at = aCategories.indexOf(aCategoryOf(count));
+        auto found = bars.BySeverity.find(count.Severity);
+        if (at >= 0 && found != bars.BySeverity.end())
+            found->second[size_t(at)] += count.Count;
+    }
+    return bars;
+}
+
+// Bars over named categories, counted in whole numbers.
+void AddSeries(QChart &aChart, QAbstractBarSeries *aSeries, const QStringList &aCategories)
+{
+    aChart.addSeries(aSeries);
+    auto *x = new QBarCategoryAxis(&aChart);
+    x->append(aCategories);
+    aChart.addAxis(x, Qt::AlignBottom);
+    aSeries->attachAxis(x);
+    auto *y = new QValueAxis(&aChart);
+    y->setLabelFormat(QStringLiteral("%d"));
+    aChart.addAxis(y, Qt::AlignLeft);
+    aSeries->attachAxis(y);
+    y->applyNiceNumbers();
+}
+
+QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
+{
+    auto *chart = new QChart;
+    chart->setTitle(aTitle);
+    auto *series = new QStackedBarSeries(chart);
+    for (const QString &severity : ChartSeverities()) {
+        auto *set = new QBarSet(severity, series);
+        set->setColor(SeverityColour(severity));
+        for (int value : aBars.BySeverity.at(severity))
+            *set << value;
+        series->append(set);
+    }
+    AddSeries(*chart, series, aBars.Categories);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    return chart;
+}
+
+QChart *MakeHourChart(const TJournalStatistics &aStats)
+{
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("Alarms by hour of the day"));
+    auto *series = new QBarSeries(chart);
+    auto *set = new QBarSet(QStringLiteral("alarms"), series);
+    set->setColor(QColor(0x40, 0x70, 0xc0));
+    QStringList hours;
+    for (std::size_t hour = 0; hour < aStats.AlarmsByHour.size(); ++hour) {
+        *set << aStats.AlarmsByHour[hour];
+        hours << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+    }
+    series->append(set);
+    AddSeries(*chart, series, hours);
+    chart->legend()->hide();
+    return chart;
+}
+
+QString Seconds(const std::optional<double> &aSeconds)
+{
+    return aSeconds ? DurationText(qint64(*aSeconds + 0.5)) : QStringLiteral("-");
+}
+
+QChartView *ChartView(QWidget *aParent)
+{
+    auto *view = new QChartView(aParent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(420, 260);
+    return view;
+}
+} // namespace
+
+TSeverityBars BarsByDay(const TJournalStatistics &aStats)
+{
+    std::map<QDate, bool> days;
+    for (const TBedDayCount &count : aStats.Counts)
+        days[count.Day] = true;
+    QStringList categories;
+    for (const auto &entry : days)
+        categories << entry.first.toString(QStringLiteral("MM-dd"));
+    return Bars(aStats, categories, [](const TBedDayCount &c) { return c.Day.toString(QStringLiteral("MM-dd")); });
+}
+
+TSeverityBars BarsByBed(const TJournalStatistics &aStats, int aTop)
+{
+    QStringList beds;
+    for (const TBedResponse &bed : aStats.Beds)
+        if (beds.size() < aTop)
+            beds << bed.Bed;
+    return Bars(aStats, beds, [](const TBedDayCount &c) { return c.Bed; });
+}
+
+TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
+    : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
+{
+    setObjectName(QStringLiteral("StatisticsWindow"));
+    setWindowTitle(QStringLiteral("Alarm statistics"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1280, 800);
+
+    const QDate today = QDate::currentDate();
+    FFrom = new QDateEdit(today.addDays(-6), this);
+    FTo = new QDateEdit(today, this);
+    for (QDateEdit *edit : {FFrom, FTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    FBed = new QLineEdit(this);
+    FBed->setPlaceholderText(QStringLiteral("every bed"));
+    auto *refresh = new QPushButton(QStringLiteral("Show"), this);
+    refresh->setObjectName(QStringLiteral("Refresh"));
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(QStringLiteral("From"), this));
+    filters->addWidget(FFrom);
+    filters->addWidget(new QLabel(QStringLiteral("To"), this));
+    filters->addWidget(FTo);
+    filters->addWidget(new QLabel(QStringLiteral("Bed"), this));
+    filters->addWidget(FBed);
+    filters->addWidget(refresh);
+    filters->addStretch(1);
+
+    FSummary = new QLabel(this);
+    FSummary->setObjectName(QStringLiteral("StatisticsSummary"));
+    FSummary->setTextFormat(Qt::RichText);
+    FBeds = new QTableWidget(0, 4, this);
+    FBeds->setHorizontalHeaderLabels({QStringLiteral("Bed"), QStringLiteral("Alarms"),
+                                      QStringLiteral("Median to take in charge"), QStringLiteral("90th percentile")});
+    FBeds->verticalHeader()->hide();
+    FBeds->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FBeds->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FByDay = ChartView(this);
+    FByBed = ChartView(this);
+    FByHour = ChartView(this);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(FByDay, 0, 0);
+    grid->addWidget(FByBed, 0, 1);
+    grid->addWidget(FByHour, 1, 0);
+    auto *side = new QVBoxLayout;
+    side->addWidget(FSummary);
+    side->addWidget(FBeds, 1);
+    grid->addLayout(side, 1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addLayout(grid, 1);
+
+    connect(refresh, &QPushButton::clicked, this, &TStatisticsWindow::Refresh);
+    Refresh();
+}
+
+void TStatisticsWindow::Refresh()
+{
+    THistoryFilter filter;
+    filter.From = QDateTime(FFrom->date(), QTime(0, 0));
+    filter.To = QDateTime(FTo->date(), QTime(23, 59, 59, 999));
+    filter.Bed = FBed->text().trimmed();
+    const quint64 generation = ++FGeneration;
+    ++FPending;
+    FSummary->setText(QStringLiteral("Reading the journal..."));
+    auto *watcher = new QFutureWatcher<TJournalAnswer<TJournalStatistics>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        --FPending;
+        if (generation == FGeneration)
+            Show(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(FSource.Statistics(filter));
+}
+
+void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
+{
+    if (!aAnswer.Error.isEmpty()) {
+        FSummary->setText(QStringLiteral("The journal cannot be read: ") + aAnswer.Error.toHtmlEscaped());
+        return;
+    }
+    FShown = aAnswer.Value;
+    const TJournalStatistics &s = FShown;
+    int alarms = 0;
+    for (const TBedResponse &bed : s.Beds)
+        alarms += bed.Alarms;
+    FSummary->setText(
+        QStringLiteral("<table cellspacing=4>"
+                       "<tr><td>Alarms</td><td><b>%1</b></td></tr>"
+                       "<tr><td>Time to take in charge</td><td><b>%2</b> median, <b>%3</b> 90th percentile</td></tr>"
+                       "<tr><td>Help-Me calls</td><td><b>%4</b></td></tr>"
+                       "<tr><td>Code Blue calls</td><td><b>%5</b></td></tr>"
+                       "<tr><td>Minutes without connection</td><td><b>%6</b></td></tr></table>")
+            .arg(alarms)
+            .arg(Seconds(s.MedianSecondsToInCharge), Seconds(s.P90SecondsToInCharge))
+            .arg(s.HelpMeCalls)
+            .arg(s.CodeBlueCalls)
+            .arg(s.MinutesWithoutConnection, 0, 'f', 1));
+    FBeds->setRowCount(int(s.Beds.size()));
+    for (int i = 0; i < int(s.Beds.size()); ++i) {
+        const TBedResponse &bed = s.Beds[size_t(i)];
+        const QStringList cells{bed.Bed, QString::number(bed.Alarms), Seconds(bed.MedianSecondsToInCharge),
+                                Seconds(bed.P90SecondsToInCharge)};
+        for (int c = 0; c < cells.size(); ++c)
+            FBeds->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+    const auto replace = [](QChartView *aView, QChart *aChart) {
+        QChart *old = aView->chart();
+        aView->setChart(aChart);
+        delete old;
+    };
+    replace(FByDay, SeverityChart(QStringLiteral("Alarms by day and severity"), BarsByDay(s)));
+    replace(FByBed, SeverityChart(QStringLiteral("Beds with the most alarms"), BarsByBed(s, 10)));
+    replace(FByHour, MakeHourChart(s));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Reading a journal file back in tests, on a connection of the test's own.
+
+#include "journal/JournalStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <functional>
+#include <vector>
+
+// A connection to a journal file for the length of a scope.
+class TJournalFile {
+public:
+    explicit TJournalFile(const QString &aPath);
+    ~TJournalFile();
+    TJournalFile(const TJournalFile &) = delete;
+    TJournalFile &operator=(const TJournalFile &) = delete;
+
+    QSqlDatabase &Db() { return FDb; }
+    std::vector<TJournalRow> Rows();
+    // Runs one statement; fails the test when it fails.
+    void Exec(const QString &aSql);
+
+private:
+    QString FName;
+    QSqlDatabase FDb;
+};
+
+// Spins the event loop until aDone or the deadline.
+bool WaitUntil(const std::function<bool()> &aDone, int aTimeoutMs = 10000);
+
+// An event of aKind at aTime with every text field filled from aTag.
+TJournalEvent SampleEvent(TJournalKind aKind, const QDateTime &aTime, const QString &aTag);

@@ -1,0 +1,131 @@
+// halvora-journal: its arguments by table, and the program itself on a
+// journal written by the journal thread.
+
+#include "JournalTestKit.h"
+#include "journal/JournalCsv.h"
+#include "journal/JournalWriter.h"
+#include "journal/cli/JournalCommand.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JournalCommand, Arguments)
+{
+    struct Case {
+        QStringList args;
+        QString error; // empty: parses
+        std::function<void(const TJournalCommand &)> check;
+    };
+    const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
+    const Case cases[] = {
+        {{"verify"}, "", [](const auto &c) { EXPECT_EQ(c.What, TJournalCommand::Verify); EXPECT_EQ(c.Journal, "default.sqlite"); }},
+        {{"export", "--from", "2026-03-01", "--to", "2026-03-02", "--bed", "BED 7", "--out", "x.csv"}, "",
+         [&](const auto &c) {
+             EXPECT_EQ(c.What, TJournalCommand::Export);
+             EXPECT_EQ(c.Filter.From, midnight);
+             EXPECT_EQ(c.Filter.To, QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59, 999)));
+             EXPECT_EQ(c.Filter.Bed, "BED 7");
+             EXPECT_EQ(c.Out, "x.csv");
+         }},
+        {{"stats", "--from", "2026-03-01T22:30", "--journal", "/j.sqlite"}, "",
+         [&](const auto &c) {
+             EXPECT_EQ(c.Filter.From, midnight.addSecs(22 * 3600 + 1800));
+             EXPECT_EQ(c.Journal, "/j.sqlite");
+         }},
+        {{}, "no command given", {}},
+        {{"delete"}, "unknown command \"delete\"", {}},
+        {{"export", "--bed"}, "--bed needs a value", {}},
+        {{"export", "--from", "yesterday"}, "--from: \"yesterday\" is not a date", {}},
+        {{"export", "--from", "2026-03-02", "--to", "2026-03-01"}, "--from is after --to", {}},
+        {{"verify", "--out", "x.csv"}, "unknown option --out", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto parsed = ParseJournalCommand(c.args, "default.sqlite");
+        if (c.error.isEmpty()) {
+            ASSERT_TRUE(std::holds_alternative<TJournalCommand>(parsed)) << std::get<TJournalCommandError>(parsed).Text.toStdString();
+            c.check(std::get<TJournalCommand>(parsed));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<TJournalCommandError>(parsed));
+            EXPECT_EQ(std::get<TJournalCommandError>(parsed).Text, c.error);
+        }
+    }
+}
+
+struct TRun {
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+TRun RunJournalProgram(const QStringList &aArguments)
+{
+    QProcess process;
+    process.start(HALVORA_JOURNAL_BINARY, aArguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+class JournalProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TJournal journal(TJournalOptions{path});
+        const QDateTime t(QDate(2026, 3, 1), QTime(23, 0));
+        for (int i = 0; i < 3; ++i) {
+            TJournalEvent e = SampleEvent(TJournalKind::AlarmReceived, t.addSecs(i * 3600), QString::number(i));
+            e.Bed = i == 1 ? "Lit 7, Zoë" : "BED 9";
+            journal.Record(e);
+        }
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath("j.sqlite");
+};
+
+TEST_F(JournalProgramTest, ExportWritesTheHistoryOfTheChosenBedAsCsv)
+{
+    const TRun run = RunJournalProgram({"export", "--journal", path, "--bed", "Lit 7, Zoë", "--out", dir.filePath("o.csv")});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    QFile csv(dir.filePath("o.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    std::vector<TAlarmHistoryRow> expected;
+    QString error;
+    THistoryFilter bed;
+    bed.Bed = "Lit 7, Zoë";
+    WithJournalReader(path, [&](QSqlDatabase &db) { expected = QueryAlarmHistory(db, bed, error); }, error);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(csv.readAll(), HistoryCsv(expected));
+}
+
+TEST_F(JournalProgramTest, VerifySaysWhereTheChainBreaks)
+{
+    TRun run = RunJournalProgram({"verify", "--journal", path});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "ok: 3 rows, the chain is whole\n");
+    {
+        TJournalFile file(path);
+        file.Exec("DROP TRIGGER events_append_only");
+        file.Exec("UPDATE events SET value = '99' WHERE id = 2");
+    }
+    run = RunJournalProgram({"verify", "--journal", path});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Out.startsWith("broken: row 2 does not follow row 1")) << run.Out.toStdString();
+}
+
+TEST_F(JournalProgramTest, StatsAndAMissingJournal)
+{
+    TRun run = RunJournalProgram({"stats", "--journal", path});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("alarms: 3\n")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("  BED 9: 2 alarms")) << run.Out.toStdString();
+
+    run = RunJournalProgram({"verify", "--journal", dir.filePath("none.sqlite")});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.sqlite")));
+}
+
+} // namespace

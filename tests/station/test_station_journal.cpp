@@ -1,0 +1,235 @@
+// The alarm journal of a whole station on the real broker with the ward
+// simulator: what real traffic and a nurse's clicks leave in the journal
+// file, and a journal that cannot be used costing no alarm.
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+#include "station/StationProbes.h"
+
+#include "bedview/markup/THTMListBox.h"
+#include "bedview/tile/frmBed.h"
+#include "broker/BrokerAddress.h"
+#include "config/uConfiguration.h"
+#include "journal/JournalQueries.h"
+#include "journal/JournalStore.h"
+#include "journal/JournalWriter.h"
+#include "journal/views/HistoryWindow.h"
+#include "journal/views/StatisticsWindow.h"
+#include "station/views/HeaderIcons.h"
+#include "station/views/HelpMePopups.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace station_harness;
+using station_test::Scenario;
+using station_test::WaitFor;
+using station_probes::ClickRowButton;
+using station_probes::TileOf;
+
+namespace {
+
+TStationOptions Options()
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    options.Pin = QStringLiteral("7001");
+    options.RowButtons = true;
+    return options;
+}
+
+bool Registered(TMainForm &aForm)
+{
+    return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
+}
+
+int AlarmsOf(TMainForm &aForm, const QString &aBed)
+{
+    TBedFrame *tile = TileOf(aForm, aBed);
+    return tile ? tile->AlarmCount() : -1;
+}
+
+std::vector<TJournalRow> RowsOf(const QString &aPath)
+{
+    std::vector<TJournalRow> rows;
+    QString error;
+    WithJournalReader(
+        aPath,
+        [&](QSqlDatabase &aDb) {
+            QSqlQuery q(aDb);
+            q.exec(QStringLiteral("SELECT %1 FROM events ORDER BY id").arg(QLatin1String(kJournalRowColumns)));
+            while (q.next())
+                rows.push_back(ReadJournalRow(q));
+        },
+        error);
+    return rows;
+}
+
+// The first row of aKind (and of aBed when given); a row of kind "none" when there is none.
+TJournalEvent First(const std::vector<TJournalRow> &aRows, TJournalKind aKind, const QString &aBed = {})
+{
+    for (const TJournalRow &row : aRows)
+        if (row.Event.Kind == aKind && (aBed.isEmpty() || row.Event.Bed == aBed))
+            return row.Event;
+    TJournalEvent none;
+    none.Detail = QStringLiteral("none");
+    return none;
+}
+
+} // namespace
+
+TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
+{
+    const TStationFolder folder(Options());
+    const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=J1\n"
+                                           "7.3 alarm bed=BED02 kind=hr_high id=J2\n"
+                                           "9 close id=J2\n"
+                                           "10 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    {
+        TJournal journal(TJournalOptions{path});
+        RecordingPrompts prompts;
+        prompts.Password = QStringLiteral("403172");
+        TMainFormServices services;
+        services.Journal = &journal;
+        services.JournalPath = path;
+        TStation station(folder, prompts, std::move(services));
+        TMainForm &form = station.Form();
+        form.show();
+        ASSERT_TRUE(Registered(form));
+
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED01") == 1; }, 20000)) << sim.Log().toStdString();
+        ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
+        ASSERT_TRUE(WaitFor([&] { return TileOf(form, "BED01")->AlarmRecord(0)->TakeCharge(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 10000));
+        QTest::mouseClick(form.HelpPopups().HelpMePopups().front()->DismissButton(), Qt::LeftButton);
+        QTest::mouseClick(form.HeaderIcons().ImageSilenceOn, Qt::LeftButton);
+
+        sim.Signal(SIGUSR1);
+        ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+        sim.Signal(SIGUSR2);
+        ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000));
+        form.ClearAllAlarmsClick();
+        EXPECT_EQ(AlarmsOf(form, "BED01"), 0);
+
+        // The tile's menu opens the history of that bed alone, the station's the statistics.
+        WaitFor([] { return false; }, 400); // the journal's next batch
+        TileOf(form, "BED01")->puMenu()->findChild<QAction *>("mnuAlarmHistory")->trigger();
+        auto *history = form.findChild<THistoryWindow *>();
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->BedFilter()->text(), "BED01");
+        ASSERT_TRUE(WaitFor([&] { return !history->Busy(); }, 5000));
+        ASSERT_EQ(history->Model().rowCount(), 1) << history->Status()->text().toStdString();
+        EXPECT_TRUE(history->Model().Rows()[0].InChargeBy.startsWith("7001"));
+        EXPECT_EQ(history->Model().Rows()[0].ClosedHow, "clear all alarms");
+        form.Menu().findChild<QAction *>("AlarmStatistics")->trigger();
+        auto *statistics = form.findChild<TStatisticsWindow *>();
+        ASSERT_NE(statistics, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !statistics->Busy(); }, 5000));
+        EXPECT_EQ(statistics->Shown().HelpMeCalls, 1);
+        station.Destroy();
+    } // the journal writes what is left as it closes
+
+    const auto rows = RowsOf(path);
+    const TJournalEvent received = First(rows, TJournalKind::AlarmReceived, "BED01");
+    EXPECT_EQ(received.Severity, "high");
+    EXPECT_FALSE(received.Guid.isEmpty());
+    EXPECT_FALSE(received.Description.isEmpty());
+    EXPECT_FALSE(received.ServerTime.isEmpty());
+    struct Expected {
+        TJournalKind kind;
+        QString bed;
+        std::function<void(const TJournalEvent &)> check;
+    };
+    const Expected expected[] = {
+        {TJournalKind::Registered, {}, [](const auto &e) { EXPECT_EQ(e.Actor, "7001"); }},
+        {TJournalKind::AlarmPainted, "BED01", [&](const auto &e) { EXPECT_EQ(e.Guid, received.Guid); }},
+        {TJournalKind::SoundStarted, "BED01", [](const auto &e) { EXPECT_EQ(e.Detail, "alarm"); }},
+        {TJournalKind::TakenInCharge, "BED01",
+         [&](const auto &e) {
+             EXPECT_EQ(e.Guid, received.Guid);
+             EXPECT_TRUE(e.Actor.startsWith("7001")) << e.Actor.toStdString();
+         }},
+        {TJournalKind::AlarmClosed, "BED02", [](const auto &e) { EXPECT_EQ(e.Detail, "server"); }},
+        {TJournalKind::HelpRaised, "BED03", [](const auto &e) { EXPECT_EQ(e.Detail, "Help-Me"); }},
+        {TJournalKind::HelpShown, "BED03", [](const auto &e) { EXPECT_TRUE(e.Actor.contains("9002")); }},
+        {TJournalKind::HelpDismissed, "BED03", [](const auto &) {}},
+        {TJournalKind::Silence, {}, [](const auto &e) { EXPECT_EQ(e.Detail, "silenced"); }},
+        {TJournalKind::ConnectionLost, {}, [](const auto &) {}},
+        {TJournalKind::ConnectionRestored, {}, [](const auto &) {}},
+        {TJournalKind::AlarmClosed, "BED01", [](const auto &e) { EXPECT_EQ(e.Detail, "clear all alarms"); }},
+    };
+    for (const Expected &x : expected) {
+        SCOPED_TRACE(JournalKindName(x.kind).toStdString());
+        const TJournalEvent e = First(rows, x.kind, x.bed);
+        ASSERT_NE(e.Detail, "none");
+        EXPECT_TRUE(e.StationTime.isValid());
+        x.check(e);
+    }
+    QString error;
+    WithJournalReader(path, [&](QSqlDatabase &aDb) { EXPECT_FALSE(VerifyJournal(aDb).Break.has_value()); }, error);
+}
+
+TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> spoil; // the journal's path
+        const char *notice;
+    };
+    const Case cases[] = {
+        {"its folder cannot be made",
+         [](const QString &aPath) {
+             QFile blocker(QFileInfo(aPath).path());
+             blocker.open(QIODevice::WriteOnly);
+         },
+         "Alarm journal not written: cannot create the folder"},
+        {"a damaged file",
+         [](const QString &aPath) {
+             QDir().mkpath(QFileInfo(aPath).path());
+             QFile f(aPath);
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray(4096, '\x13'));
+         },
+         "Alarm journal was damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TStationFolder folder(Options());
+        const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=F1\n"));
+        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
+        ASSERT_TRUE(sim.WaitListening());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal/halvora-journal.sqlite");
+        c.spoil(path);
+        TJournal journal(TJournalOptions{path});
+        RecordingPrompts prompts;
+        TMainFormServices services;
+        services.Journal = &journal;
+        TStation station(folder, prompts, std::move(services));
+        ShowJournalNotices(journal, station.Form());
+        station.Form().show();
+        ASSERT_TRUE(Registered(station.Form()));
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED01") == 1; }, 20000));
+        EXPECT_TRUE(GetConfiguration().SoundON()) << "the alarm sounds";
+        ASSERT_TRUE(WaitFor([&] { return station.Form().statusBar()->isVisible(); }, 5000));
+        EXPECT_TRUE(station.Form().statusBar()->currentMessage().startsWith(c.notice))
+            << station.Form().statusBar()->currentMessage().toStdString();
+    }
+}
