@@ -5,7 +5,7 @@
 
 namespace l10n {
 
-const char8_t *const kEnglishStrings[kEnglishStringCount] = {
+const char8_t *const kEnglishStrings[kStringCount] = {
     /*   0 */ u8"English",
     /*   1 */ u8"Save",
     /*   2 */ u8"Exit",

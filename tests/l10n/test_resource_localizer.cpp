@@ -62,7 +62,7 @@ TEST(StringTable, MissingIdentifiersGiveEmptyText)
     const struct {
         int offset, position;
     } cases[] = {{kEnglish, 500}, {kEnglish, 65}, {kEnglish, 25}, {kEnglish, 222}, {kEnglish, -1},
-                 {2000, 1},       {9000, 0},      {0, 0},           {0, 999}};
+                 {2000, 65},      {8000, 1},      {0, 0},           {0, 999}};
     for (const auto &c : cases)
         EXPECT_TRUE(TDAResourceLocalizer::GetString(c.offset, c.position).isEmpty())
             << c.offset << "+" << c.position;
