@@ -227,6 +227,8 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 219 */ u8"Želite li zaista očistiti popis prikazanih kreveta?\\n\\nMorat ćete ponovno uvesti popis kreveta i postaviti raspored.\\n\\nNapomena: zamjenjuje se samo raspored, ne i glavne postavke.",
     /* 220 */ u8"Upozorenje: učitavanje postavki za %s. Potvrditi?",
     /* 221 */ u8"%s nije pronađen",
+    /* 222 */ u8"Jezik",
+    /* 223 */ u8"Jezik sustava",
 };
 
 } // namespace l10n

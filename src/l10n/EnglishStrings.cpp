@@ -228,6 +228,8 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 219 */ u8"Are you sure you want to clear the displayed beds list?\\n\\nYou will need to reimport the bed list and reconfigure the layout.\\n\\nNote: Only layout will be replaced, not the main configuration.",
     /* 220 */ u8"Warning: load the configuration for %s. Confirm?",
     /* 221 */ u8"%s not found",
+    /* 222 */ u8"Language",
+    /* 223 */ u8"System language",
 };
 
 } // namespace l10n

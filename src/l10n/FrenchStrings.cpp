@@ -227,6 +227,8 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 219 */ u8"Vider la liste des lits affichés ?\\n\\nIl faudra réimporter la liste des lits et reconfigurer la disposition.\\n\\nRemarque : seule la disposition est remplacée, pas la configuration principale.",
     /* 220 */ u8"Attention : chargement de la configuration de %s. Confirmer ?",
     /* 221 */ u8"%s introuvable",
+    /* 222 */ u8"Langue",
+    /* 223 */ u8"Langue du système",
 };
 
 } // namespace l10n

@@ -227,6 +227,8 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 219 */ u8"Liste der angezeigten Betten wirklich leeren?\\n\\nDie Bettenliste muss neu importiert und das Layout neu eingerichtet werden.\\n\\nHinweis: Nur das Layout wird ersetzt, nicht die Hauptkonfiguration.",
     /* 220 */ u8"Warnung: Konfiguration für %s wird geladen. Bestätigen?",
     /* 221 */ u8"%s nicht gefunden",
+    /* 222 */ u8"Sprache",
+    /* 223 */ u8"Systemsprache",
 };
 
 } // namespace l10n

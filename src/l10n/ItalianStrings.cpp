@@ -227,6 +227,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 219 */ u8"Vuoi davvero svuotare l'elenco dei letti mostrati?\\n\\nDovrai reimportare l'elenco letti e riconfigurare il layout.\\n\\nNota: sarà sostituito solo il layout, non la configurazione principale.",
     /* 220 */ u8"Attenzione: caricare la configurazione di %s. Confermi?",
     /* 221 */ u8"%s non trovato",
+    /* 222 */ u8"Lingua",
+    /* 223 */ u8"Lingua del sistema",
 };
 
 } // namespace l10n

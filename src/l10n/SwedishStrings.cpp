@@ -227,6 +227,8 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 219 */ u8"Vill du verkligen rensa listan över visade sängar?\\n\\nDu måste importera sänglistan igen och ställa in layouten på nytt.\\n\\nObs! Endast layouten ersätts, inte huvudinställningarna.",
     /* 220 */ u8"Varning: inställningarna för %s läses in. Bekräfta?",
     /* 221 */ u8"%s hittades inte",
+    /* 222 */ u8"Språk",
+    /* 223 */ u8"Systemets språk",
 };
 
 } // namespace l10n

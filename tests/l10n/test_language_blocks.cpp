@@ -41,7 +41,7 @@ bool AmpersandsPaired(const QString &aText)
 TEST(LanguageBlocks, EnglishIsByteForByteTheReleasedTable)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (std::size_t position = 0; position < l10n::kStringCount; ++position) {
+    for (std::size_t position = 0; position < l10n::kReleasedStringCount; ++position) {
         const char8_t *text = l10n::kEnglishStrings[position];
         hash.addData(QByteArray::number(qulonglong(position)) + ':');
         if (text)

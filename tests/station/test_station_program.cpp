@@ -506,6 +506,31 @@ TEST(StationProgram, ShutDownStopsAndCloseRestartsThroughTheSupervisor)
     EXPECT_TRUE(folder.FatalLog().contains("AV:")) << "a restart leaves its line in the fatal-error log";
 }
 
+// The language set in the configuration is the one the station speaks from
+// its start on.
+TEST(StationProgram, SpeaksTheConfiguredLanguage)
+{
+    const struct {
+        const char *setting;
+        const char *question;
+    } cases[] = {
+        {"de", "Halvora wirklich schließen?"},
+        {"日本語", "Halvoraを終了しますか?"},
+        {"English", "Do you really want to close Halvora?"},
+    };
+    for (const auto &c : cases) {
+        TStationOptions options = Options();
+        options.Language = QString::fromUtf8(c.setting);
+        const TStationFolder folder(options);
+        RecordingPrompts prompts;
+        prompts.Password = QStringLiteral("403172");
+        prompts.ConfirmAnswer = false;
+        TStation station(folder, prompts);
+        station.Form().ShutDown();
+        EXPECT_EQ(prompts.Questions, QStringList{QString::fromUtf8(c.question)}) << c.setting;
+    }
+}
+
 // Destroying the station while an alarm storm is being delivered: the monitor
 // and the listeners stop before the tiles go, so nothing reaches a freed tile.
 TEST(StationProgram, DestroyedInTheMiddleOfAnAlarmStorm)
