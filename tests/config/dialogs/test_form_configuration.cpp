@@ -5,6 +5,7 @@
 #include "config/dialogs/BedPanel.h"
 #include "platform/process/ProcessSystem.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
