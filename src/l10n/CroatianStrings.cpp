@@ -229,6 +229,10 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 221 */ u8"%s nije pronađen",
     /* 222 */ u8"Jezik",
     /* 223 */ u8"Jezik sustava",
+    /* 224 */ u8"Izbornik",
+    /* 225 */ u8"Obrisati sve alarme?",
+    /* 226 */ u8"Prethodna stranica",
+    /* 227 */ u8"Sljedeća stranica",
 };
 
 } // namespace l10n

@@ -230,6 +230,10 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 221 */ u8"%s not found",
     /* 222 */ u8"Language",
     /* 223 */ u8"System language",
+    /* 224 */ u8"Menu",
+    /* 225 */ u8"Clear all alarms?",
+    /* 226 */ u8"Previous page",
+    /* 227 */ u8"Next page",
 };
 
 } // namespace l10n

@@ -229,6 +229,10 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 221 */ u8"%s introuvable",
     /* 222 */ u8"Langue",
     /* 223 */ u8"Langue du système",
+    /* 224 */ u8"Menu",
+    /* 225 */ u8"Effacer toutes les alarmes ?",
+    /* 226 */ u8"Page précédente",
+    /* 227 */ u8"Page suivante",
 };
 
 } // namespace l10n

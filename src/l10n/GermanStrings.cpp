@@ -229,6 +229,10 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 221 */ u8"%s nicht gefunden",
     /* 222 */ u8"Sprache",
     /* 223 */ u8"Systemsprache",
+    /* 224 */ u8"Menü",
+    /* 225 */ u8"Alle Alarme löschen?",
+    /* 226 */ u8"Vorherige Seite",
+    /* 227 */ u8"Nächste Seite",
 };
 
 } // namespace l10n

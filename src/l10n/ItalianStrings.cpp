@@ -229,6 +229,10 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 221 */ u8"%s non trovato",
     /* 222 */ u8"Lingua",
     /* 223 */ u8"Lingua del sistema",
+    /* 224 */ u8"Menu",
+    /* 225 */ u8"Cancellare tutti gli allarmi?",
+    /* 226 */ u8"Pagina precedente",
+    /* 227 */ u8"Pagina successiva",
 };
 
 } // namespace l10n

@@ -60,6 +60,11 @@ void TDAResourceLocalizer::SetLanguageOffset(int aOffset)
     gLanguageOffset = aOffset;
 }
 
+QString TDAResourceLocalizer::Text(int Position)
+{
+    return GetString(LanguageOffset(), Position);
+}
+
 QString TDAResourceLocalizer::MessageText(const QString &aText)
 {
     QString text = aText;

@@ -229,6 +229,10 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 221 */ u8"%s hittades inte",
     /* 222 */ u8"Språk",
     /* 223 */ u8"Systemets språk",
+    /* 224 */ u8"Meny",
+    /* 225 */ u8"Rensa alla larm?",
+    /* 226 */ u8"Föregående sida",
+    /* 227 */ u8"Nästa sida",
 };
 
 } // namespace l10n

@@ -44,6 +44,9 @@ public:
     static int LanguageOffset();
     static void SetLanguageOffset(int aOffset);
 
+    // The text at a position in the language chosen at start.
+    static QString Text(int Position);
+
     // A text shown as a message: each backslash-n pair becomes a line break.
     static QString MessageText(const QString &aText);
 };

@@ -9,5 +9,5 @@ void SetStationLanguageOffset(int aOffset)
 
 QString StationText(int aPosition)
 {
-    return TDAResourceLocalizer::GetString(TDAResourceLocalizer::LanguageOffset(), aPosition);
+    return TDAResourceLocalizer::Text(aPosition);
 }

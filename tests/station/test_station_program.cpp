@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -513,10 +514,11 @@ TEST(StationProgram, SpeaksTheConfiguredLanguage)
     const struct {
         const char *setting;
         const char *question;
+        const char *menuEntry;
     } cases[] = {
-        {"de", "Halvora wirklich schließen?"},
-        {"日本語", "Halvoraを終了しますか?"},
-        {"English", "Do you really want to close Halvora?"},
+        {"de", "Halvora wirklich schließen?", "Alle Alarme löschen"},
+        {"日本語", "Halvoraを終了しますか?", "全アラームをクリア"},
+        {"English", "Do you really want to close Halvora?", "Clear all alarms"},
     };
     for (const auto &c : cases) {
         TStationOptions options = Options();
@@ -526,8 +528,11 @@ TEST(StationProgram, SpeaksTheConfiguredLanguage)
         prompts.Password = QStringLiteral("403172");
         prompts.ConfirmAnswer = false;
         TStation station(folder, prompts);
+        const QAction *clearAll = station.Form().findChild<QAction *>(QStringLiteral("ClearAllAlarms"));
+        ASSERT_NE(clearAll, nullptr);
+        EXPECT_EQ(clearAll->text().toStdString(), c.menuEntry) << c.setting;
         station.Form().ShutDown();
-        EXPECT_EQ(prompts.Questions, QStringList{QString::fromUtf8(c.question)}) << c.setting;
+        EXPECT_EQ(prompts.Questions.join(u'|').toStdString(), c.question) << c.setting;
     }
 }
 
