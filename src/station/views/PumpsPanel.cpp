@@ -72,7 +72,7 @@ void TPumpsPanel::ShowPumpList(const std::vector<TStompPump> &aPumps)
         plPumpPages->setText(TDAResourceLocalizer::Text(158));
         btnPreviusPage->setVisible(false);
         btnNextPage->setVisible(false);
-        HTMLabelDrugsInformation->setHTMLText(PumpListTitle(0));
+        HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(159), 0));
         ContentListBox->clear();
         FPumpPagesNumber = 0;
         FPumpActivePage = 1;
@@ -118,7 +118,7 @@ void TPumpsPanel::ShowPumpPage()
         TimerPumpFirstPage.start();
     FPumpMovingToPage = true;
     plPumpPages->setText(PumpPageIndicator(FPumpActivePage, FPumpPagesNumber));
-    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(int(FPumpStatusList.size())));
+    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(159), int(FPumpStatusList.size())));
     {
         THTMListBox::UpdateGuard guard(*ContentListBox);
         ContentListBox->clear();
