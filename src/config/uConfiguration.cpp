@@ -335,6 +335,7 @@ void TConfiguration::ReadStationKeys()
     fDebug = std::uint8_t(ReadInt(SETTING, QStringLiteral("DEBUG"), 0));
     fCVMobileActive = ReadFlag(SETTING, QStringLiteral("CVMOBILE_ACTIVE"), false);
     fFilterDepartment = ReadText(SETTING, QStringLiteral("FILTER_DEPARTMENT"), QString());
+    fLanguage = ReadText(SETTING, QStringLiteral("LANGUAGE"), QString());
     fRetrieveAlarmList = ReadFlag(SETTING, QStringLiteral("RETRIEVEALARMLIST"), false);
 
     const QSize resolution = Screen().Resolution();
@@ -502,6 +503,7 @@ void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
     WriteIntValue(SETTING, QStringLiteral("DEBUG"), fDebug);
     WriteIntValue(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), fExternalApplication);
     WriteValue(SETTING, QStringLiteral("FILTER_DEPARTMENT"), false, fFilterDepartment);
+    WriteValue(SETTING, QStringLiteral("LANGUAGE"), false, fLanguage);
     WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fShowBedStatus);
     WriteIntValue(LAYOUT, QStringLiteral("SHOW_PATIENT"), fShowPatient);
     WriteFlag(LAYOUT, QStringLiteral("SEE_ALL_BEDS"), fSeeAllBeds);

@@ -127,6 +127,7 @@ public:
     std::uint8_t fDebug = 0;
     bool fCVMobileActive = false;
     QString fFilterDepartment;
+    QString fLanguage; // block name or language code; empty: the desktop's
     bool fRetrieveAlarmList = false;
     QString fFormatLayoutAuto;
 

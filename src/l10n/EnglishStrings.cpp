@@ -5,7 +5,7 @@
 
 namespace l10n {
 
-const char8_t *const kEnglishStrings[kEnglishStringCount] = {
+const char8_t *const kEnglishStrings[kStringCount] = {
     /*   0 */ u8"English",
     /*   1 */ u8"Save",
     /*   2 */ u8"Exit",
@@ -228,6 +228,12 @@ const char8_t *const kEnglishStrings[kEnglishStringCount] = {
     /* 219 */ u8"Are you sure you want to clear the displayed beds list?\\n\\nYou will need to reimport the bed list and reconfigure the layout.\\n\\nNote: Only layout will be replaced, not the main configuration.",
     /* 220 */ u8"Warning: load the configuration for %s. Confirm?",
     /* 221 */ u8"%s not found",
+    /* 222 */ u8"Language",
+    /* 223 */ u8"System language",
+    /* 224 */ u8"Menu",
+    /* 225 */ u8"Clear all alarms?",
+    /* 226 */ u8"Previous page",
+    /* 227 */ u8"Next page",
 };
 
 } // namespace l10n

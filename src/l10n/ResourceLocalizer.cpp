@@ -1,8 +1,15 @@
 #include "l10n/fmResourceLocalizer.h"
 
+#include "l10n/LanguageChoice.h"
 #include "l10n/StringTable.h"
 
 #include <QLocale>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gLanguageOffset{TDAResourceLocalizer::kEnglishOffset};
+}
 
 QString TDAResourceLocalizer::GetString(int Offset, int Position)
 {
@@ -35,8 +42,27 @@ QString TDAResourceLocalizer::GetWindowsLanguage(int aLCType)
 
 int TDAResourceLocalizer::GetOffset(const QString &ACode)
 {
-    Q_UNUSED(ACode);
-    return kEnglishOffset;
+    return l10n::FindLanguageOffset(ACode).value_or(kEnglishOffset);
+}
+
+int TDAResourceLocalizer::ChooseOffset(const QString &aSetting)
+{
+    return l10n::ChooseLanguageOffset(aSetting, QLocale::system().uiLanguages());
+}
+
+int TDAResourceLocalizer::LanguageOffset()
+{
+    return gLanguageOffset;
+}
+
+void TDAResourceLocalizer::SetLanguageOffset(int aOffset)
+{
+    gLanguageOffset = aOffset;
+}
+
+QString TDAResourceLocalizer::Text(int Position)
+{
+    return GetString(LanguageOffset(), Position);
 }
 
 QString TDAResourceLocalizer::MessageText(const QString &aText)

@@ -2,28 +2,20 @@
 
 namespace l10n {
 
-namespace {
-
-// The station runs in English; the other blocks carry their language's own
-// name so that a language list can show them.
-const char8_t *const kLanguageNames[] = {
-    nullptr,     u8"English", u8"Italiano", u8"Svenska",
-    u8"Hrvatski", u8"Deutsch", u8"日本語",   u8"Français",
+const char8_t *const *const kLanguageBlocks[kLanguageCount] = {
+    kEnglishStrings, kItalianStrings,  kSwedishStrings, kCroatianStrings,
+    kGermanStrings,  kJapaneseStrings, kFrenchStrings,
 };
-
-} // namespace
 
 const char8_t *FindString(int aIdentifier)
 {
     if (aIdentifier < kBlockSize)
         return nullptr;
-    const int block = aIdentifier / kBlockSize;
+    const int block = aIdentifier / kBlockSize - 1;
     const int position = aIdentifier % kBlockSize;
-    if (block == 1)
-        return std::size_t(position) < kEnglishStringCount ? kEnglishStrings[position] : nullptr;
-    if (position == 0 && std::size_t(block) < std::size(kLanguageNames))
-        return kLanguageNames[block];
-    return nullptr;
+    if (block >= kLanguageCount || std::size_t(position) >= kStringCount)
+        return nullptr;
+    return kLanguageBlocks[block][position];
 }
 
 } // namespace l10n

@@ -8,12 +8,27 @@
 namespace l10n {
 
 inline constexpr int kBlockSize = 1000;
-inline constexpr std::size_t kEnglishStringCount = 222;
+// Positions of every language block; positions 25 and 65 are not used.
+// Positions from 222 on were added after the first release.
+inline constexpr std::size_t kReleasedStringCount = 222;
+inline constexpr std::size_t kStringCount = 228;
 // Longest text a lookup answers, as the resource buffer of 256 characters
 // holds it.
 inline constexpr qsizetype kMaxTextLength = 255;
 
-extern const char8_t *const kEnglishStrings[kEnglishStringCount];
+// One array per block, in block order; each has its own source file.
+extern const char8_t *const kEnglishStrings[kStringCount];
+extern const char8_t *const kItalianStrings[kStringCount];
+extern const char8_t *const kSwedishStrings[kStringCount];
+extern const char8_t *const kCroatianStrings[kStringCount];
+extern const char8_t *const kGermanStrings[kStringCount];
+extern const char8_t *const kJapaneseStrings[kStringCount];
+extern const char8_t *const kFrenchStrings[kStringCount];
+
+// The blocks by language number minus one: block i has offset
+// kBlockSize * (i + 1).
+inline constexpr int kLanguageCount = 7;
+extern const char8_t *const *const kLanguageBlocks[kLanguageCount];
 
 // The text of an identifier, or nullptr when the table has none.
 const char8_t *FindString(int aIdentifier);

@@ -31,9 +31,21 @@ public:
     // for a type not listed above.
     static QString GetWindowsLanguage(int aLCType);
 
-    // The language offset for a language code: the station runs in English
-    // whatever the system language is.
+    // The language offset for a block name, language code or locale name;
+    // English for a language the table has no block for.
     static int GetOffset(const QString &ACode);
+
+    // The offset the station runs in: the [SETTING] LANGUAGE value when set,
+    // else the desktop session's language (see l10n::ChooseLanguageOffset).
+    static int ChooseOffset(const QString &aSetting);
+
+    // The offset chosen at start, which every window reads its texts with;
+    // English until set.
+    static int LanguageOffset();
+    static void SetLanguageOffset(int aOffset);
+
+    // The text at a position in the language chosen at start.
+    static QString Text(int Position);
 
     // A text shown as a message: each backslash-n pair becomes a line break.
     static QString MessageText(const QString &aText);

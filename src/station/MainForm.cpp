@@ -92,6 +92,8 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
 
     TConfiguration &conf = Conf();
+    // Chosen before any window is built, so that every text is in it.
+    SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
@@ -213,8 +215,6 @@ void TMainForm::SetObservers()
 void TMainForm::CheckStartConditions()
 {
     TConfiguration &conf = Conf();
-    SetStationLanguageOffset(TDAResourceLocalizer::GetOffset(
-        TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SABBREVLANGNAME)));
     const QString supervisor = conf.SupervisorProgram();
     if (!QFileInfo::exists(supervisor)) {
         FServices.Prompts->ShowMessage(StationText(221).replace(QStringLiteral("%s"), supervisor));

@@ -499,7 +499,7 @@ void TMainForm::ClearAllAlarmsClick()
     TConfiguration &conf = Conf();
     if ((!conf.fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"))) && !RequestPassword())
         return;
-    if (!FServices.Prompts->Confirm(QStringLiteral("Clear all alarms?")))
+    if (!FServices.Prompts->Confirm(StationText(225)))
         return;
     // Every bed, also those hidden behind one bed in detail.
     for (int slot = 0; slot < FGrid->TotalBeds(); ++slot)

@@ -2,16 +2,12 @@
 
 #include "l10n/fmResourceLocalizer.h"
 
-namespace {
-int gOffset = TDAResourceLocalizer::kEnglishOffset;
-}
-
 void SetStationLanguageOffset(int aOffset)
 {
-    gOffset = aOffset;
+    TDAResourceLocalizer::SetLanguageOffset(aOffset);
 }
 
 QString StationText(int aPosition)
 {
-    return TDAResourceLocalizer::GetString(gOffset, aPosition);
+    return TDAResourceLocalizer::Text(aPosition);
 }

@@ -1,3 +1,4 @@
+#include "l10n/LanguageChoice.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "l10n/StringTable.h"
 
@@ -44,7 +45,7 @@ TEST(StringTable, TextsAtTheirPositions)
 TEST(StringTable, EveryUsedPositionHasAShortText)
 {
     int used = 0;
-    for (int position = 0; position < int(l10n::kEnglishStringCount); ++position) {
+    for (int position = 0; position < int(l10n::kStringCount); ++position) {
         const QString t = text(position);
         if (position == 25 || position == 65) {
             EXPECT_TRUE(t.isEmpty()) << position;
@@ -54,15 +55,15 @@ TEST(StringTable, EveryUsedPositionHasAShortText)
         EXPECT_LE(t.size(), l10n::kMaxTextLength) << position;
         ++used;
     }
-    EXPECT_EQ(used, 220);
+    EXPECT_EQ(used, int(l10n::kStringCount) - 2);
 }
 
 TEST(StringTable, MissingIdentifiersGiveEmptyText)
 {
     const struct {
         int offset, position;
-    } cases[] = {{kEnglish, 500}, {kEnglish, 65}, {kEnglish, 25}, {kEnglish, 222}, {kEnglish, -1},
-                 {2000, 1},       {9000, 0},      {0, 0},           {0, 999}};
+    } cases[] = {{kEnglish, 500}, {kEnglish, 65}, {kEnglish, 25}, {kEnglish, int(l10n::kStringCount)}, {kEnglish, -1},
+                 {2000, 65},      {8000, 1},      {0, 0},           {0, 999}};
     for (const auto &c : cases)
         EXPECT_TRUE(TDAResourceLocalizer::GetString(c.offset, c.position).isEmpty())
             << c.offset << "+" << c.position;
@@ -84,13 +85,47 @@ TEST(StringTable, LineBreakMarkersBecomeLinesInMessages)
               "The configuration changes will be saved and %s will be restarted.\nSave the changes?");
 }
 
-TEST(ResourceLocalizer, StationRunsInEnglishWhateverTheSystemLanguage)
+TEST(ResourceLocalizer, OffsetOfALanguageByNameCodeOrLocale)
 {
-    for (const char *code : {"ITA", "DEU", "JPN", "ENG", ""}) {
-        const int offset = TDAResourceLocalizer::GetOffset(QString::fromLatin1(code));
-        EXPECT_EQ(offset, kEnglish) << code;
-        EXPECT_EQ(TDAResourceLocalizer::GetString(offset, 1), "Save") << code;
-    }
+    const struct {
+        const char *language;
+        int offset;
+    } cases[] = {
+        // block names as the table spells them, in any case
+        {"English", 1000}, {"Italiano", 2000}, {"svenska", 3000}, {"HRVATSKI", 4000},
+        {"Deutsch", 5000}, {"日本語", 6000}, {"FRANÇAIS", 7000},
+        // two- and three-letter codes, the abbreviated names of the system
+        {"it", 2000}, {"sv", 3000}, {"hr", 4000}, {"de", 5000}, {"ja", 6000}, {"fr", 7000}, {"en", 1000},
+        {"ITA", 2000}, {"DEU", 5000}, {"ger", 5000}, {"JPN", 6000}, {"fre", 7000}, {"SWE", 3000},
+        // locale names of a desktop session
+        {"de_AT.UTF-8", 5000}, {"ja-JP", 6000}, {"fr_CA@euro", 7000}, {" it ", 2000},
+        // languages without a block, and names that are none
+        {"es", 1000}, {"es_ES.UTF-8", 1000}, {"C", 1000}, {"POSIX", 1000}, {"", 1000},
+        {"Deutschland", 1000}, {"d", 1000}, {"_de", 1000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TDAResourceLocalizer::GetOffset(QString::fromUtf8(c.language)), c.offset) << c.language;
+}
+
+TEST(ResourceLocalizer, SettingWinsOverTheDesktopLanguage)
+{
+    const struct {
+        const char *setting;
+        QStringList desktop;
+        int offset;
+    } cases[] = {
+        {"", {"de-DE", "en-US"}, 5000},
+        {"", {"es-ES", "fr-FR"}, 7000}, // the first desktop language the table has
+        {"", {"es-ES"}, 1000},
+        {"", {}, 1000},
+        {"  ", {"it-IT"}, 2000},
+        {"ja", {"de-DE"}, 6000},
+        {"Svenska", {}, 3000},
+        {"es", {"de-DE"}, 1000}, // a set language without a block is English, not the desktop's
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(l10n::ChooseLanguageOffset(QString::fromUtf8(c.setting), c.desktop), c.offset)
+            << c.setting << " / " << c.desktop.join(',').toStdString();
 }
 
 TEST(ResourceLocalizer, AbbreviatedLanguageNameHasThreeCapitals)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -536,6 +537,35 @@ TEST(StationProgram, EndingOnPurposeNeverRestarts)
         form.close(); // what the application's quit does to its windows
         WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, 1000);
         EXPECT_EQ(folder.SupervisorArguments(), "") << "neither restarted nor stopped through the supervisor";
+    }
+}
+
+// The language set in the configuration is the one the station speaks from
+// its start on.
+TEST(StationProgram, SpeaksTheConfiguredLanguage)
+{
+    const struct {
+        const char *setting;
+        const char *question;
+        const char *menuEntry;
+    } cases[] = {
+        {"de", "Halvora wirklich schließen?", "Alle Alarme löschen"},
+        {"日本語", "Halvoraを終了しますか?", "全アラームをクリア"},
+        {"English", "Do you really want to close Halvora?", "Clear all alarms"},
+    };
+    for (const auto &c : cases) {
+        TStationOptions options = Options();
+        options.Language = QString::fromUtf8(c.setting);
+        const TStationFolder folder(options);
+        RecordingPrompts prompts;
+        prompts.Password = QStringLiteral("403172");
+        prompts.ConfirmAnswer = false;
+        TStation station(folder, prompts);
+        const QAction *clearAll = station.Form().findChild<QAction *>(QStringLiteral("ClearAllAlarms"));
+        ASSERT_NE(clearAll, nullptr);
+        EXPECT_EQ(clearAll->text().toStdString(), c.menuEntry) << c.setting;
+        station.Form().ShutDown();
+        EXPECT_EQ(prompts.Questions.join(u'|').toStdString(), c.question) << c.setting;
     }
 }
 

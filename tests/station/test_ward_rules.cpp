@@ -271,7 +271,7 @@ TEST(PumpList, Paging)
         const TPumpPageButtons busy = PumpPageButtons(c.page, pages, true);
         EXPECT_FALSE(busy.Previous || busy.Next) << c.name;
     }
-    EXPECT_TRUE(PumpListTitle(0).contains("Nearly Empty Pumps (0)"));
+    EXPECT_TRUE(PumpListTitle("Nearly Empty Pumps", 0).contains(">Nearly Empty Pumps (0)<"));
     EXPECT_EQ(PumpTimerMs(0, 30), 30000);
     EXPECT_EQ(PumpTimerMs(10, 30), 10000);
     EXPECT_EQ(PumpTimerMs(0, 0), 1000) << "never a timer without pause";

@@ -53,7 +53,7 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
     QFile ini(Path() + QStringLiteral("halvora.ini"));
     ini.open(QIODevice::WriteOnly);
     QTextStream out(&ini);
-    out << "[SETTING]\nDEBUG=" << aOptions.Debug << "\n";
+    out << "[SETTING]\nDEBUG=" << aOptions.Debug << "\nLANGUAGE=" << aOptions.Language << "\n";
     // The shipped passwords (encrypted), as a new station has them.
     QFile defaults(QStringLiteral(HALVORA_BIN_DIR "/def/halvora.ini"));
     defaults.open(QIODevice::ReadOnly);

@@ -40,6 +40,9 @@ struct TStationOptions {
     int Beds = 4;
     bool SoundActive = true;
     int Debug = 0;
+    // [SETTING] LANGUAGE; English so that the texts tests expect do not
+    // follow the language of the machine running them.
+    QString Language = QStringLiteral("English");
     // The shipped take-charge and help buttons on each alarm row.
     bool RowButtons = false;
     // Topics by configuration key; empty: topics of this folder's own. Two

@@ -10,7 +10,7 @@
 QString PromptText(int position)
 {
     return TDAResourceLocalizer::MessageText(
-        TDAResourceLocalizer::GetString(TDAResourceLocalizer::kEnglishOffset, position));
+        TDAResourceLocalizer::GetString(TDAResourceLocalizer::LanguageOffset(), position));
 }
 
 TPromptBase::TPromptBase(const char *name, QWidget *input, QWidget *parent)

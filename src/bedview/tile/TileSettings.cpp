@@ -7,9 +7,7 @@ namespace {
 
 QString Text(int aPosition)
 {
-    const int offset = TDAResourceLocalizer::GetOffset(
-        TDAResourceLocalizer::GetWindowsLanguage(TDAResourceLocalizer::LOCALE_SISO639LANGNAME));
-    return TDAResourceLocalizer::GetString(offset, aPosition);
+    return TDAResourceLocalizer::GetString(TDAResourceLocalizer::LanguageOffset(), aPosition);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ QWidget *Owner(QWidget *parent)
 QString Text(int position)
 {
     return TDAResourceLocalizer::MessageText(
-        TDAResourceLocalizer::GetString(TDAResourceLocalizer::kEnglishOffset, position));
+        TDAResourceLocalizer::GetString(TDAResourceLocalizer::LanguageOffset(), position));
 }
 
 QString LabelText(int position)

@@ -1,6 +1,8 @@
 #include "config/dialogs/DialogValues.h"
 
 #include "config/uConfiguration.h"
+#include "l10n/StringTable.h"
+#include "l10n/fmResourceLocalizer.h"
 
 TDialogValues ValuesFromConfiguration(const TConfiguration &c)
 {
@@ -32,6 +34,7 @@ TDialogValues ValuesFromConfiguration(const TConfiguration &c)
     v.columnForBed = QString::number(c.fColumnForBed);
     v.showScrollBox = c.fShowScroolBox;
     v.seeAllBeds = c.fSeeAllBeds;
+    v.language = LanguageChoice(c.fLanguage);
     return v;
 }
 
@@ -91,4 +94,19 @@ void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
     c.fColumnForBed = NumberOr(v.columnForBed, 2);
     c.fAutoBedList = true;
     c.fExternalApplication = std::uint8_t(v.externalApplication < 0 ? 0 : v.externalApplication);
+    c.fLanguage = LanguageSetting(v.language);
+}
+
+int LanguageChoice(const QString &setting)
+{
+    if (setting.trimmed().isEmpty())
+        return 0;
+    return TDAResourceLocalizer::GetOffset(setting) / l10n::kBlockSize;
+}
+
+QString LanguageSetting(int choice)
+{
+    if (choice <= 0)
+        return {};
+    return TDAResourceLocalizer::GetString(choice * l10n::kBlockSize, 0);
 }

@@ -35,6 +35,7 @@ struct TDialogValues
     QString columnForBed;
     bool showScrollBox = false;
     bool seeAllBeds = false;
+    int language = 0; // see LanguageChoice
 };
 
 // The elements as the configuration fills them when the dialog opens.
@@ -49,6 +50,12 @@ int NumberOr(const QString &text, int fallback);
 
 // The layout name of a choice entry: its text up to the first "-".
 QString LayoutName(const QString &entry);
+
+// The language list offers the desktop's language first, then the blocks in
+// table order: choice 0 is an empty setting, choice n the block of offset
+// 1000 x n. A setting the table has no block for is English.
+int LanguageChoice(const QString &setting);
+QString LanguageSetting(int choice);
 
 // Copies the values into the configuration with the save defaults; the grid
 // bounds of the station are fixed at 12 rows and 8 columns.

@@ -151,6 +151,7 @@ void TFormConfiguration::FillElements(const TDialogValues &v)
     edPsw->setText(v.psw);
     edPswNurse->setText(v.pswNurse);
     edDebug->setValue(NumberOr(v.debug, 0));
+    cbLanguage->setCurrentIndex(v.language);
     chkBorderIcons->setChecked(v.borderIcons);
     edMonitor->setValue(NumberOr(v.monitor, 1));
     chkShowMultipleMonitor->setChecked(v.showMultipleMonitor);
@@ -182,6 +183,7 @@ TDialogValues TFormConfiguration::CollectValues() const
     v.psw = edPsw->text();
     v.pswNurse = edPswNurse->text();
     v.debug = edDebug->text();
+    v.language = cbLanguage->currentIndex();
     v.borderIcons = chkBorderIcons->isChecked();
     v.monitor = edMonitor->text();
     v.showMultipleMonitor = chkShowMultipleMonitor->isChecked();

@@ -58,6 +58,7 @@ public:
     QLineEdit *edIpAddress, *edPin, *edWard, *edPsw, *edPswNurse, *edSoundPeriodOff;
     QPushButton *btnClearWard;
     QComboBox *cbExternalApplication, *cbPrivacy, *cbVolume, *cbLayout;
+    QComboBox *cbLanguage;
     QSpinBox *edDebug, *edMonitor, *edMaxAlarms, *edTimerSoundOff;
     QCheckBox *chkBorderIcons, *chkShowMultipleMonitor, *chkShowBedStatus, *chkSoundActive, *chkRemoveMute;
     QLabel *lblSoundNotice, *lblLayoutName;

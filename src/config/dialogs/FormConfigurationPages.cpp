@@ -7,6 +7,7 @@
 #include "config/dialogs/IniReplace.h"
 #include "config/dialogs/FormConfigurationParts.h"
 #include "config/uConfiguration.h"
+#include "l10n/StringTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,8 @@ QWidget *TFormConfiguration::BuildMainPage()
     row(generalForm, 51, edPsw);
     row(generalForm, 53, edPswNurse);
     row(generalForm, 52, edDebug, 181);
+    cbLanguage = Named(new QComboBox(page), "cbLanguage");
+    row(generalForm, 222, cbLanguage);
     generalForm->addRow(chkBorderIcons);
     fCaptioned.emplace_back(54, chkBorderIcons);
 
@@ -284,6 +287,13 @@ void TFormConfiguration::SetTranslations()
     fill(cbExternalApplication, {178, 179});
     fill(cbPrivacy, {63, 64, 67});
     fill(cbVolume, {74, 75, 76});
+    const int language = cbLanguage->currentIndex();
+    cbLanguage->clear();
+    cbLanguage->addItem(Text(223));
+    // Each language by its own name, whatever language the dialog is in.
+    for (int block = 1; block <= l10n::kLanguageCount; ++block)
+        cbLanguage->addItem(TDAResourceLocalizer::GetString(block * l10n::kBlockSize, 0));
+    cbLanguage->setCurrentIndex(language);
 }
 
 void TFormConfiguration::SetPagesVisible(bool visible)

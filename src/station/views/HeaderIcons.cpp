@@ -1,5 +1,7 @@
 #include "station/views/HeaderIcons.h"
 
+#include "l10n/fmResourceLocalizer.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
@@ -38,15 +40,15 @@ void Tint(QToolButton &aButton, const QColor &aColour)
 THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aSoundActive)
 {
     THeaderIcons icons;
-    icons.imgDownDetail = Icon(aHeader, QStringLiteral("imgDownDetail"), {}, QStringLiteral("Menu"));
+    icons.imgDownDetail = Icon(aHeader, QStringLiteral("imgDownDetail"), {}, TDAResourceLocalizer::Text(224));
     icons.imgDownDetail->setText(QStringLiteral("\u2630"));
     QFont big = icons.imgDownDetail->font();
     big.setPixelSize(26);
     icons.imgDownDetail->setFont(big);
     icons.imgBedDetail = Icon(aHeader, QStringLiteral("imgBedDetail"), QStringLiteral("DETAIL.svg"),
-                              QStringLiteral("Bed List"));
+                              TDAResourceLocalizer::Text(14));
     icons.imgRefresh = Icon(aHeader, QStringLiteral("imgRefresh"), QStringLiteral("REFRESH.svg"),
-                            QStringLiteral("Refresh"));
+                            TDAResourceLocalizer::Text(11));
     aLayout.insertWidget(0, icons.imgDownDetail);
     aLayout.insertSpacing(1, 11);
     aLayout.insertWidget(2, icons.imgBedDetail);
@@ -54,18 +56,18 @@ THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aS
     aLayout.insertWidget(4, icons.imgRefresh);
 
     icons.ImagePumpsList = Icon(aHeader, QStringLiteral("ImagePumpsList"), QStringLiteral("PUMP_START.svg"),
-                                QStringLiteral("Refresh"));
+                                TDAResourceLocalizer::Text(11));
     icons.ImageSilenceOff = Icon(aHeader, QStringLiteral("ImageSilenceOff"), QStringLiteral("ALARM_OFF.svg"),
-                                 QStringLiteral("Alarms are silenced."));
+                                 TDAResourceLocalizer::Text(17));
     Tint(*icons.ImageSilenceOff, Qt::white);
     icons.ImageSilenceOn = Icon(aHeader, QStringLiteral("ImageSilenceOn"), QStringLiteral("ALARM_HIGH_ON.svg"),
-                                QStringLiteral("Alarms are audible."));
+                                TDAResourceLocalizer::Text(18));
     icons.ImageSoundOff = Icon(aHeader, QStringLiteral("ImageSoundOff"), QStringLiteral("ALARM_TIC_OFF.svg"),
-                               QStringLiteral("Sound is disabled."));
+                               TDAResourceLocalizer::Text(16));
     icons.ImageSoundOn = Icon(aHeader, QStringLiteral("ImageSoundOn"), QStringLiteral("ALARM_TIC.svg"),
-                              QStringLiteral("Sound is enabled."));
+                              TDAResourceLocalizer::Text(15));
     icons.ImageWeb = Icon(aHeader, QStringLiteral("ImageWeb"), QStringLiteral("GATEWAY_OK.svg"),
-                          QStringLiteral("Web Interface is Active"));
+                          TDAResourceLocalizer::Text(19));
     for (QToolButton *right : {icons.ImagePumpsList, icons.ImageSilenceOff, icons.ImageSilenceOn, icons.ImageSoundOff,
                                icons.ImageSoundOn, icons.ImageWeb})
         aLayout.addWidget(right);
@@ -87,17 +89,17 @@ QMenu *BuildStationMenu(QWidget &aParent, bool aSeveralMonitors, const TStationM
             QObject::connect(action, &QAction::triggered, menu, [aCommand] { aCommand(); });
         return action;
     };
-    add(QStringLiteral("Configuration1"), QStringLiteral("Configuration"), aCommands.Configuration);
+    add(QStringLiteral("Configuration1"), TDAResourceLocalizer::Text(21), aCommands.Configuration);
     menu->addSeparator();
-    add(QStringLiteral("Match"), QStringLiteral("Matching Device"), {})->setVisible(false);
-    QAction *multi = add(QStringLiteral("MultipleMonitor"), QStringLiteral("Multiple Monitor"), aCommands.MultipleMonitor);
+    add(QStringLiteral("Match"), TDAResourceLocalizer::Text(22), {})->setVisible(false);
+    QAction *multi = add(QStringLiteral("MultipleMonitor"), TDAResourceLocalizer::Text(23), aCommands.MultipleMonitor);
     multi->setVisible(aSeveralMonitors);
     menu->addSeparator()->setVisible(aSeveralMonitors);
-    add(QStringLiteral("ClearAllAlarms"), QStringLiteral("Clear all alarms"), aCommands.ClearAllAlarms);
+    add(QStringLiteral("ClearAllAlarms"), TDAResourceLocalizer::Text(24), aCommands.ClearAllAlarms);
     menu->addSeparator();
-    add(QStringLiteral("Aboutit1"), QStringLiteral("About"), aCommands.About);
+    add(QStringLiteral("Aboutit1"), TDAResourceLocalizer::Text(29), aCommands.About);
     menu->addSeparator();
-    add(QStringLiteral("ShutDown1"), QStringLiteral("ShutDown"), aCommands.ShutDown);
+    add(QStringLiteral("ShutDown1"), TDAResourceLocalizer::Text(30), aCommands.ShutDown);
     return menu;
 }
 

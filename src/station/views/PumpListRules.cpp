@@ -77,11 +77,10 @@ QString PumpPageIndicator(int aPage, int aPages)
     return QString::number(aPage) + QStringLiteral(" / ") + QString::number(aPages);
 }
 
-QString PumpListTitle(int aShown)
+QString PumpListTitle(const QString &aTitle, int aShown)
 {
-    return QStringLiteral("<BODY bgcolor=\"clBlack\"><P align=\"center\"><FONT color=\"clwhite\" size=\"14\"><B>"
-                          "Nearly Empty Pumps (")
-           + QString::number(aShown) + QStringLiteral(")</B></FONT></P></BODY>");
+    return QStringLiteral("<BODY bgcolor=\"clBlack\"><P align=\"center\"><FONT color=\"clwhite\" size=\"14\"><B>")
+           + aTitle + QStringLiteral(" (") + QString::number(aShown) + QStringLiteral(")</B></FONT></P></BODY>");
 }
 
 int PumpTimerMs(int aServerSeconds, int aConfiguredSeconds)

@@ -38,7 +38,8 @@ struct TPumpPageButtons {
 TPumpPageButtons PumpPageButtons(int aPage, int aPages, bool aUpdating);
 
 QString PumpPageIndicator(int aPage, int aPages);
-QString PumpListTitle(int aShown);
+// aTitle is the table's "Nearly Empty Pumps" in the station's language.
+QString PumpListTitle(const QString &aTitle, int aShown);
 
 // A timer period from the server's seconds; 0 or less (an empty field) means
 // the configured seconds, and never less than one second.

@@ -3,6 +3,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/WidgetColors.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "station/views/PumpListRules.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,10 @@ TPumpsPanel::TPumpsPanel(QWidget *aParent) : QWidget(aParent)
     plPumpPages->setStyleSheet(QStringLiteral("color: white;"));
     btnPreviusPage = new QToolButton(this);
     btnPreviusPage->setArrowType(Qt::LeftArrow);
-    btnPreviusPage->setToolTip(QStringLiteral("Previous page"));
+    btnPreviusPage->setToolTip(TDAResourceLocalizer::Text(226));
     btnNextPage = new QToolButton(this);
     btnNextPage->setArrowType(Qt::RightArrow);
-    btnNextPage->setToolTip(QStringLiteral("Next page"));
+    btnNextPage->setToolTip(TDAResourceLocalizer::Text(227));
     btnPreviusPage->setVisible(false);
     btnNextPage->setVisible(false);
     ContentListBox = new THTMListBox(this);
@@ -68,10 +69,10 @@ void TPumpsPanel::ShowPumpList(const std::vector<TStompPump> &aPumps)
         return;
     FPumpStatusList.clear();
     if (aPumps.empty()) {
-        plPumpPages->setText(QStringLiteral("NO PUMPS"));
+        plPumpPages->setText(TDAResourceLocalizer::Text(158));
         btnPreviusPage->setVisible(false);
         btnNextPage->setVisible(false);
-        HTMLabelDrugsInformation->setHTMLText(PumpListTitle(0));
+        HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(159), 0));
         ContentListBox->clear();
         FPumpPagesNumber = 0;
         FPumpActivePage = 1;
@@ -117,7 +118,7 @@ void TPumpsPanel::ShowPumpPage()
         TimerPumpFirstPage.start();
     FPumpMovingToPage = true;
     plPumpPages->setText(PumpPageIndicator(FPumpActivePage, FPumpPagesNumber));
-    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(int(FPumpStatusList.size())));
+    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(159), int(FPumpStatusList.size())));
     {
         THTMListBox::UpdateGuard guard(*ContentListBox);
         ContentListBox->clear();

@@ -5,6 +5,7 @@
 #include "config/dialogs/BedPanel.h"
 #include "platform/process/ProcessSystem.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -167,6 +168,27 @@ TEST_F(FormConfigurationTest, SavingOrClosingNeverLosesTheWardUnasked)
     EXPECT_FALSE(dialog->fSaveRequest);
     EXPECT_EQ(ReadText(iniFile), before);
     EXPECT_EQ(ui->terminations, 0);
+}
+
+TEST_F(FormConfigurationTest, TheLanguageListNamesEachLanguageInItsOwnWordsAndIsSaved)
+{
+    WriteIni(QByteArray(StationIni).replace("[SETTING]\n", "[SETTING]\nLANGUAGE=ja\n") + "[1,1]\nBED=A\n");
+    conf = Make();
+    OpenOn(*conf, false);
+    QStringList offered;
+    for (int i = 0; i < dialog->cbLanguage->count(); ++i)
+        offered << dialog->cbLanguage->itemText(i);
+    EXPECT_EQ(offered, QStringList({"System language", "English", "Italiano", "Svenska", "Hrvatski", "Deutsch",
+                                    "日本語", "Français"}));
+    EXPECT_EQ(dialog->cbLanguage->currentText(), "日本語") << "a code shows as its language";
+
+    for (const auto &[choice, saved] : {std::pair{5, "Deutsch"}, std::pair{0, ""}}) {
+        dialog->cbLanguage->setCurrentIndex(choice);
+        QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+        EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "LANGUAGE", "?"), saved);
+        OpenOn(*conf, false);
+        EXPECT_EQ(dialog->cbLanguage->currentIndex(), choice);
+    }
 }
 
 TEST_F(FormConfigurationTest, TheAdvancedPageReplacesTheFileOnlyWithUsableTextAndThenShowsIt)
