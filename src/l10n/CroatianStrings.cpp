@@ -233,6 +233,17 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 225 */ u8"Obrisati sve alarme?",
     /* 226 */ u8"Prethodna stranica",
     /* 227 */ u8"Sljedeća stranica",
+    /* 228 */ u8"Pomoć zatražio: ",
+    /* 229 */ u8"Primljeno u: ",
+    /* 230 */ u8"Nije poslano, ponovno potvrdite: ",
+    /* 231 */ u8"Zahtjev za pomoć preuzeo: ",
+    /* 232 */ u8"Krevet: ",
+    /* 233 */ u8"U: ",
+    /* 234 */ u8"Odbaci",
+    /* 235 */ u8"Pozvati plavi kod za %s?",
+    /* 236 */ u8"Nema uređaja za ",
+    /* 237 */ u8"Nije poslano: ",
+    /* 238 */ u8"Tehničke informacije",
 };
 
 } // namespace l10n

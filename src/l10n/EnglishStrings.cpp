@@ -234,6 +234,17 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 225 */ u8"Clear all alarms?",
     /* 226 */ u8"Previous page",
     /* 227 */ u8"Next page",
+    /* 228 */ u8"Help me requested from: ",
+    /* 229 */ u8"Riceved at: ",
+    /* 230 */ u8"Not sent, confirm again: ",
+    /* 231 */ u8"Help request taken in charge by: ",
+    /* 232 */ u8"BedName: ",
+    /* 233 */ u8"At: ",
+    /* 234 */ u8"Dismiss",
+    /* 235 */ u8"Call a Code Blue for %s?",
+    /* 236 */ u8"No device for ",
+    /* 237 */ u8"Not sent: ",
+    /* 238 */ u8"Technical Information",
 };
 
 } // namespace l10n

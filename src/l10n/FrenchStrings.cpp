@@ -233,6 +233,17 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 225 */ u8"Effacer toutes les alarmes ?",
     /* 226 */ u8"Page précédente",
     /* 227 */ u8"Page suivante",
+    /* 228 */ u8"Aide demandée par : ",
+    /* 229 */ u8"Reçue à : ",
+    /* 230 */ u8"Non envoyé, confirmez à nouveau : ",
+    /* 231 */ u8"Demande d'aide prise en charge par : ",
+    /* 232 */ u8"Lit : ",
+    /* 233 */ u8"À : ",
+    /* 234 */ u8"Ignorer",
+    /* 235 */ u8"Déclencher un Code Bleu pour %s ?",
+    /* 236 */ u8"Aucun appareil pour ",
+    /* 237 */ u8"Non envoyé : ",
+    /* 238 */ u8"Informations techniques",
 };
 
 } // namespace l10n

@@ -233,6 +233,17 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 225 */ u8"Alle Alarme löschen?",
     /* 226 */ u8"Vorherige Seite",
     /* 227 */ u8"Nächste Seite",
+    /* 228 */ u8"Hilfe angefordert von: ",
+    /* 229 */ u8"Empfangen um: ",
+    /* 230 */ u8"Nicht gesendet, erneut bestätigen: ",
+    /* 231 */ u8"Hilferuf übernommen von: ",
+    /* 232 */ u8"Bett: ",
+    /* 233 */ u8"Um: ",
+    /* 234 */ u8"Verwerfen",
+    /* 235 */ u8"Code Blue für %s auslösen?",
+    /* 236 */ u8"Kein Gerät für ",
+    /* 237 */ u8"Nicht gesendet: ",
+    /* 238 */ u8"Technische Informationen",
 };
 
 } // namespace l10n

@@ -233,6 +233,17 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 225 */ u8"Cancellare tutti gli allarmi?",
     /* 226 */ u8"Pagina precedente",
     /* 227 */ u8"Pagina successiva",
+    /* 228 */ u8"Richiesta di aiuto da: ",
+    /* 229 */ u8"Ricevuta alle: ",
+    /* 230 */ u8"Non inviato, confermare di nuovo: ",
+    /* 231 */ u8"Richiesta di aiuto presa in carico da: ",
+    /* 232 */ u8"Letto: ",
+    /* 233 */ u8"Alle: ",
+    /* 234 */ u8"Ignora",
+    /* 235 */ u8"Chiamare un Codice Blu per %s?",
+    /* 236 */ u8"Nessun dispositivo per ",
+    /* 237 */ u8"Non inviato: ",
+    /* 238 */ u8"Informazioni tecniche",
 };
 
 } // namespace l10n

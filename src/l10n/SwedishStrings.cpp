@@ -233,6 +233,17 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 225 */ u8"Rensa alla larm?",
     /* 226 */ u8"Föregående sida",
     /* 227 */ u8"Nästa sida",
+    /* 228 */ u8"Hjälp begärd av: ",
+    /* 229 */ u8"Mottagen: ",
+    /* 230 */ u8"Ej skickad, bekräfta igen: ",
+    /* 231 */ u8"Hjälpbegäran övertagen av: ",
+    /* 232 */ u8"Säng: ",
+    /* 233 */ u8"Kl.: ",
+    /* 234 */ u8"Avvisa",
+    /* 235 */ u8"Utlösa hjärtstoppslarm för %s?",
+    /* 236 */ u8"Ingen enhet för ",
+    /* 237 */ u8"Ej skickad: ",
+    /* 238 */ u8"Teknisk information",
 };
 
 } // namespace l10n

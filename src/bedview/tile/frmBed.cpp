@@ -9,6 +9,7 @@
 #include "bedview/tile/AlarmTextView.h"
 #include "bedview/tile/TileRowSync.h"
 #include "config/uConfiguration.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
 #include "protocol/uMessaging.h"
 #include "protocol/uRequestPoster.h"
@@ -253,7 +254,7 @@ void TBedFrame::Clearalarms1Click()
 // A code blue cannot be taken back: one stray click must not call the team.
 void TBedFrame::mnuCodeBlueClick()
 {
-    if (!AskYesNo(QStringLiteral("Call a Code Blue for %1?").arg(BedName())))
+    if (!AskYesNo(TDAResourceLocalizer::Text(235).replace(QStringLiteral("%s"), BedName())))
         return;
     Apply(FState.CodeBlue());
 }

@@ -10,6 +10,7 @@
 #include "bedview/parameters/frmShowParameters.h"
 #include "bedview/tile/CameraView.h"
 #include "bedview/tile/TileRender.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
 #include "protocol/uRequestPoster.h"
 #include "protocol/uStompHeadersFactory.h"
@@ -413,7 +414,7 @@ void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)
             b->setEnabled(true);
         if (!aError.isEmpty()) {
             self->DebugLog(QStringLiteral("Patient Information error ") + aError);
-            self->ShowEditorError(QStringLiteral("Not sent: ") + aError);
+            self->ShowEditorError(TDAResourceLocalizer::Text(237) + aError);
             return;
         }
         self->FPnAdt->hide();
@@ -478,7 +479,7 @@ void TBedFrame::ShowNoDevice()
     FPRealTime->hide();
     FDevicesListBox->hide();
     FHTMLDevices->setHTMLText(QString(FServices.Settings.DeviceHeaderHtml).replace(
-        QStringLiteral("%TITLE%"), MarkupEscape(QStringLiteral("No device for ") + BedName())));
+        QStringLiteral("%TITLE%"), MarkupEscape(TDAResourceLocalizer::Text(236) + BedName())));
 }
 
 QString TBedFrame::SelectedDeviceId() const

@@ -1,5 +1,7 @@
 #include "station/views/AboutWindow.h"
 
+#include "l10n/fmResourceLocalizer.h"
+
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -31,7 +33,7 @@ TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QSt
         picture->setPixmap(QPixmap::fromImage(image.scaled(919, 722, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(50);
-    FTechnical = new QPushButton(QStringLiteral("Technical Information"), bottom);
+    FTechnical = new QPushButton(TDAResourceLocalizer::Text(238), bottom);
     FTechnical->setFixedSize(130, 40);
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->addStretch(1);
@@ -51,7 +53,7 @@ QDialog *TAboutWindow::MakeTechnicalWindow(const QString &aLine, QWidget *aParen
 {
     auto *window = new QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle(QStringLiteral("Technical Information"));
+    window->setWindowTitle(TDAResourceLocalizer::Text(238));
     window->setFixedSize(400, 100);
     auto *line = new QLabel(aLine, window);
     line->setObjectName(QStringLiteral("TechnicalLine"));

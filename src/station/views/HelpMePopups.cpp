@@ -1,6 +1,7 @@
 #include "station/views/HelpMePopups.h"
 
 #include "bedview/markup/WidgetColors.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "station/views/GridLayoutRules.h"
 
 #include <QCloseEvent>
@@ -123,13 +124,13 @@ TPopupHelpMeForm::TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConf
     lblAlarmType = AddLine(58, 29, true);
     lblAlarmType->setText(kind);
     lblFrom = AddLine(103, 22, false);
-    lblFrom->setText(QStringLiteral("Help me requested from: ") + FCall.UserHelpMe);
+    lblFrom->setText(TDAResourceLocalizer::Text(228) + FCall.UserHelpMe);
     lblTime = AddLine(140, 22, false);
-    lblTime->setText(QStringLiteral("Riceved at: ") + FCall.TimeHelpMe);
+    lblTime->setText(TDAResourceLocalizer::Text(229) + FCall.TimeHelpMe);
     lblError = AddLine(166, 14, true);
     lblError->setStyleSheet(QStringLiteral("color: #FF4040"));
-    btnConferma = AddButton(QStringLiteral("Confirm"), 50);
-    btnAnnulla = AddButton(QStringLiteral("Dismiss"), 300);
+    btnConferma = AddButton(TDAResourceLocalizer::Text(27), 50);
+    btnAnnulla = AddButton(TDAResourceLocalizer::Text(234), 300);
     connect(btnConferma, &QPushButton::clicked, this, [this] { btnConfermaClick(); });
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { btnAnnullaClick(); });
     LayOut();
@@ -168,7 +169,7 @@ void TPopupHelpMeForm::btnConfermaClick()
             self->close();
             return;
         }
-        self->lblError->setText(QStringLiteral("Not sent, confirm again: ") + aError);
+        self->lblError->setText(TDAResourceLocalizer::Text(230) + aError);
         self->LayOut();
         self->btnConferma->setEnabled(true);
     });
@@ -187,11 +188,11 @@ TPopupHelpMeInChargeForm::TPopupHelpMeInChargeForm(bool aBlueCode, const QString
 {
     lblTitle->setText(KindText(aBlueCode));
     lblTakenBy = AddLine(58, 20, false);
-    lblTakenBy->setText(QStringLiteral("Help request taken in charge by: ") + aUserInfo);
+    lblTakenBy->setText(TDAResourceLocalizer::Text(231) + aUserInfo);
     lblBed = AddLine(100, 20, false);
-    lblBed->setText(QStringLiteral("BedName: ") + aBedId);
+    lblBed->setText(TDAResourceLocalizer::Text(232) + aBedId);
     lblTime = AddLine(140, 20, false);
-    lblTime->setText(QStringLiteral("At: ") + aDateTime);
+    lblTime->setText(TDAResourceLocalizer::Text(233) + aDateTime);
     btnChiudi = AddButton(QStringLiteral("OK"), 175);
     connect(btnChiudi, &QPushButton::clicked, this, [this] { close(); });
     LayOut();
