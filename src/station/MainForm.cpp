@@ -92,6 +92,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
 
     TConfiguration &conf = Conf();
+    conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) { NoteSoundFailed(aFile, aInstead); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
@@ -404,6 +405,16 @@ void TMainForm::Note(TJournalKind aKind, const QString &aDetail, const QString &
     FServices.Journal->Record(std::move(e));
 }
 
+void TMainForm::NoteSoundFailed(const QString &aFile, const QString &aInstead)
+{
+    if (!FServices.Journal)
+        return;
+    TJournalEvent e = JournalEvent(TJournalKind::SoundFailed);
+    e.Value = aFile;
+    e.Detail = aInstead.isEmpty() ? QStringLiteral("nothing sounded") : QStringLiteral("played ") + aInstead;
+    FServices.Journal->Record(std::move(e));
+}
+
 void TMainForm::ShowJournalNotice(const QString &aNotice)
 {
     // The status line exists only once the journal had something to say.
@@ -461,6 +472,7 @@ TMainForm::~TMainForm()
         FConnectionThread->StopMonitoring();
     FConnectionThread.reset();
     TerminateListeners();
+    Conf().OnSoundFailed({});
     FWorker->Stop();
     for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
                           &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})

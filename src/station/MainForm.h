@@ -230,6 +230,7 @@ private:
     void CloseSplash();
     TFormStatus &StatusWindow();
     void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
+    void NoteSoundFailed(const QString &aFile, const QString &aInstead);
     TConfiguration &Conf() const;
 
     TMainFormServices FServices;
