@@ -20,6 +20,7 @@
 #include "protocol/uProtocolConfiguration.h"
 #include "protocol/uStompSender.h"
 #include "station/BedFrameTile.h"
+#include "station/FatalErrorPath.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
@@ -428,6 +429,19 @@ void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm)
 {
     aForm.ShowJournalNotice(aJournal.Notice());
     QObject::connect(&aJournal, &TJournal::NoticeChanged, &aForm, &TMainForm::ShowJournalNotice);
+}
+
+void JournalUnexpectedErrors(IJournalSink *aJournal)
+{
+    if (!aJournal) {
+        TFatalErrorPath::UnexpectedErrorNoted() = nullptr;
+        return;
+    }
+    TFatalErrorPath::UnexpectedErrorNoted() = [aJournal](const QString &aMessage) {
+        TJournalEvent e = JournalEvent(TJournalKind::Restart);
+        e.Detail = QStringLiteral("unexpected error: ") + aMessage;
+        aJournal->Record(std::move(e));
+    };
 }
 
 void TMainForm::ShutDown()

@@ -14,12 +14,15 @@
 #include "journal/JournalWriter.h"
 #include "journal/views/HistoryWindow.h"
 #include "journal/views/StatisticsWindow.h"
+#include "station/FatalErrorPath.h"
+#include "station/StatusWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,4 +260,28 @@ TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
         EXPECT_TRUE(station.Form().statusBar()->currentMessage().startsWith(c.notice))
             << station.Form().statusBar()->currentMessage().toStdString();
     }
+}
+
+// The station still runs through the countdown after an unexpected error, so
+// the restart it ends in is written at once, a row of its own.
+TEST(StationJournal, AnUnexpectedErrorsRestartHasItsOwnRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    TFatalErrorPath::Prepare({QStringLiteral("skorvex"), {QStringLiteral("restart")}}, dir.filePath("log") + u'/');
+    std::vector<TSupervisorCall> started;
+    const auto realStart = TFatalErrorPath::StartSupervisor();
+    TFatalErrorPath::StartSupervisor() = [&](const TSupervisorCall &aCall) { started.push_back(aCall); };
+    {
+        TJournal journal(TJournalOptions{path});
+        JournalUnexpectedErrors(&journal);
+        TFatalErrorPath::CVException(QStringLiteral("Access violation at address 0040A1B2"));
+        JournalUnexpectedErrors(nullptr);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *status = qobject_cast<TFormStatus *>(window))
+                status->close(); // before its countdown restarts anything
+    }
+    TFatalErrorPath::StartSupervisor() = realStart;
+    const TJournalEvent restart = First(RowsOf(path), TJournalKind::Restart);
+    EXPECT_EQ(restart.Detail, "unexpected error: Access violation at address 0040A1B2");
 }
