@@ -100,7 +100,7 @@ bool AppendJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
     }
     TChainHead head = aHead;
     QSqlQuery q(aDb);
-    QSqlQuery summary(aDb);
+    TJournalSummaryWriter summary(aDb);
     q.prepare(QStringLiteral("INSERT INTO events(id, station_ms, day, kind, server_time, bed, device, parameter, "
                              "value, severity, description, guid, destination, actor, detail, hash) "
                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -116,8 +116,8 @@ bool AppendJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
             q.bindValue(i, values[i]);
         if (!q.exec())
             return Fail(aDb, q.lastError(), aError);
-        if (!AddToJournalSummary(summary, row.Id, event, values[2].toLongLong()))
-            return Fail(aDb, summary.lastError(), aError);
+        if (!summary.Add(row.Id, event, values[2].toLongLong()))
+            return Fail(aDb, summary.LastError(), aError);
         head = TChainHead{row.Id, row.Hash, event.StationTime.toMSecsSinceEpoch()};
     }
     QSqlQuery meta(aDb);

@@ -33,30 +33,40 @@ QStringList JournalSummarySchema()
     };
 }
 
-bool AddToJournalSummary(QSqlQuery &aQuery, qint64 aRowId, const TJournalEvent &aEvent, qint64 aDay)
+TJournalSummaryWriter::TJournalSummaryWriter(QSqlDatabase &aDb) : FAlarm(aDb), FAnswer(aDb)
 {
-    if (aEvent.Kind == TJournalKind::AlarmReceived) {
-        aQuery.prepare(QStringLiteral("INSERT INTO alarm_hours VALUES(?, ?, ?, ?, 1) ON CONFLICT(hour, day, bed, severity)"
-                                      " DO UPDATE SET alarms = alarms + 1"));
-        aQuery.addBindValue(aEvent.StationTime.toMSecsSinceEpoch() / kJournalHourMs);
-        aQuery.addBindValue(aDay);
-        aQuery.addBindValue(Text(aEvent.Bed));
-        aQuery.addBindValue(Text(aEvent.Severity));
-        return aQuery.exec();
-    }
-    if (aEvent.Kind != TJournalKind::TakenInCharge || aEvent.Guid.isEmpty())
+    FPrepared =
+        FAlarm.prepare(QStringLiteral("INSERT INTO alarm_hours VALUES(?, ?, ?, ?, 1)"
+                                      " ON CONFLICT(hour, day, bed, severity) DO UPDATE SET alarms = alarms + 1"))
+        // Only the alarm's first taking in charge counts, as in the rebuild.
+        && FAnswer.prepare(
+            QStringLiteral("INSERT INTO answer_hours SELECT r.station_ms / %1, r.day, r.bed, r.severity,"
+                           " (? - r.station_ms + 500) / 1000, 1 FROM events r"
+                           " WHERE r.guid = ? AND r.kind = 'alarm_received' AND NOT EXISTS (SELECT 1"
+                           " FROM events c WHERE c.guid = r.guid AND c.kind = 'taken_in_charge' AND c.id < ?)"
+                           " ON CONFLICT(hour, day, bed, severity, seconds) DO UPDATE SET answers = answers + 1")
+                .arg(kJournalHourMs));
+    if (!FPrepared)
+        FError = FAlarm.lastError().isValid() ? FAlarm.lastError() : FAnswer.lastError();
+}
+
+bool TJournalSummaryWriter::Add(qint64 aRowId, const TJournalEvent &aEvent, qint64 aDay)
+{
+    const bool alarm = aEvent.Kind == TJournalKind::AlarmReceived;
+    if (!alarm && (aEvent.Kind != TJournalKind::TakenInCharge || aEvent.Guid.isEmpty()))
         return true;
-    // Only the alarm's first taking in charge counts, as in the rebuild.
-    aQuery.prepare(QStringLiteral("INSERT INTO answer_hours SELECT r.station_ms / %1, r.day, r.bed, r.severity,"
-                                  " (? - r.station_ms + 500) / 1000, 1 FROM events r"
-                                  " WHERE r.guid = ? AND r.kind = 'alarm_received' AND NOT EXISTS (SELECT 1"
-                                  " FROM events c WHERE c.guid = r.guid AND c.kind = 'taken_in_charge' AND c.id < ?)"
-                                  " ON CONFLICT(hour, day, bed, severity, seconds) DO UPDATE SET answers = answers + 1")
-                       .arg(kJournalHourMs));
-    aQuery.addBindValue(aEvent.StationTime.toMSecsSinceEpoch());
-    aQuery.addBindValue(aEvent.Guid);
-    aQuery.addBindValue(aRowId);
-    return aQuery.exec();
+    if (!FPrepared)
+        return false;
+    QSqlQuery &q = alarm ? FAlarm : FAnswer;
+    const QVariantList values = alarm ? QVariantList{aEvent.StationTime.toMSecsSinceEpoch() / kJournalHourMs, aDay,
+                                                     Text(aEvent.Bed), Text(aEvent.Severity)}
+                                      : QVariantList{aEvent.StationTime.toMSecsSinceEpoch(), aEvent.Guid, aRowId};
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (q.exec())
+        return true;
+    FError = q.lastError();
+    return false;
 }
 
 bool PruneJournalSummary(QSqlQuery &aQuery, qint64 aFirstDayKept)

@@ -7,6 +7,7 @@
 #include "journal/JournalEvent.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -20,8 +21,21 @@ QStringList JournalSummarySchema();
 // and the scans of part hours share it so both count alike.
 QString SecondsToInChargeSql();
 
-// Adds the row just inserted (aRowId) to the summaries; false on a driver error (in aQuery).
-bool AddToJournalSummary(QSqlQuery &aQuery, qint64 aRowId, const TJournalEvent &aEvent, qint64 aDay);
+// Adds rows to the summaries as they are inserted, its statements prepared
+// once per transaction.
+class TJournalSummaryWriter {
+public:
+    explicit TJournalSummaryWriter(QSqlDatabase &aDb);
+    // The row just inserted as aRowId; false on a driver error (LastError).
+    bool Add(qint64 aRowId, const TJournalEvent &aEvent, qint64 aDay);
+    QSqlError LastError() const { return FError; }
+
+private:
+    QSqlQuery FAlarm;
+    QSqlQuery FAnswer;
+    bool FPrepared = false;
+    QSqlError FError;
+};
 
 // Drops the summaries of days before aFirstDayKept, as the rows were pruned.
 bool PruneJournalSummary(QSqlQuery &aQuery, qint64 aFirstDayKept);
