@@ -38,10 +38,11 @@ TJournalSummaryWriter::TJournalSummaryWriter(QSqlDatabase &aDb) : FAlarm(aDb), F
     FPrepared =
         FAlarm.prepare(QStringLiteral("INSERT INTO alarm_hours VALUES(?, ?, ?, ?, 1)"
                                       " ON CONFLICT(hour, day, bed, severity) DO UPDATE SET alarms = alarms + 1"))
-        // Only the alarm's first taking in charge counts, as in the rebuild.
+        // Only the alarm's first taking in charge counts, as in the rebuild. The
+        // alarm by its GUID: the planner would rather scan every received row.
         && FAnswer.prepare(
             QStringLiteral("INSERT INTO answer_hours SELECT r.station_ms / %1, r.day, r.bed, r.severity,"
-                           " (? - r.station_ms + 500) / 1000, 1 FROM events r"
+                           " (? - r.station_ms + 500) / 1000, 1 FROM events r INDEXED BY events_guid"
                            " WHERE r.guid = ? AND r.kind = 'alarm_received' AND NOT EXISTS (SELECT 1"
                            " FROM events c WHERE c.guid = r.guid AND c.kind = 'taken_in_charge' AND c.id < ?)"
                            " ON CONFLICT(hour, day, bed, severity, seconds) DO UPDATE SET answers = answers + 1")
