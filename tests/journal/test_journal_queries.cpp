@@ -288,20 +288,8 @@ protected:
         everyRow.Text = QStringLiteral("bed");
         const TJournalStatistics got = Statistics(aFilter);
         const TJournalStatistics rows = Statistics(everyRow);
-        ASSERT_EQ(got.Counts.size(), rows.Counts.size());
-        for (std::size_t i = 0; i < got.Counts.size(); ++i) {
-            EXPECT_EQ(got.Counts[i].Day, rows.Counts[i].Day);
-            EXPECT_EQ(got.Counts[i].Bed, rows.Counts[i].Bed);
-            EXPECT_EQ(got.Counts[i].Severity, rows.Counts[i].Severity);
-            EXPECT_EQ(got.Counts[i].Count, rows.Counts[i].Count);
-        }
-        ASSERT_EQ(got.Beds.size(), rows.Beds.size());
-        for (std::size_t i = 0; i < got.Beds.size(); ++i) {
-            EXPECT_EQ(got.Beds[i].Bed, rows.Beds[i].Bed);
-            EXPECT_EQ(got.Beds[i].Alarms, rows.Beds[i].Alarms);
-            EXPECT_EQ(got.Beds[i].MedianSecondsToInCharge, rows.Beds[i].MedianSecondsToInCharge);
-            EXPECT_EQ(got.Beds[i].P90SecondsToInCharge, rows.Beds[i].P90SecondsToInCharge);
-        }
+        EXPECT_TRUE(got.Counts == rows.Counts);
+        EXPECT_TRUE(got.Beds == rows.Beds);
         EXPECT_EQ(got.AlarmsByHour, rows.AlarmsByHour);
         EXPECT_EQ(got.MedianSecondsToInCharge, rows.MedianSecondsToInCharge);
         EXPECT_EQ(got.P90SecondsToInCharge, rows.P90SecondsToInCharge);
