@@ -148,7 +148,8 @@ bool AddTally(QSqlDatabase &aDb, const QString &aCountSql, const QString &aAnswe
     if (!Run(q, aAnswerSql, aValues, aError))
         return false;
     while (q.next())
-        aTally.SecondsByBed[q.value(0).toString()][q.value(1).toLongLong()] += q.value(2).toLongLong();
+        if (!q.value(1).isNull()) // never taken in charge
+            aTally.SecondsByBed[q.value(0).toString()][q.value(1).toLongLong()] += q.value(2).toLongLong();
     return true;
 }
 
@@ -162,8 +163,9 @@ bool TallyRows(QSqlDatabase &aDb, const THistoryFilter &aFilter, qint64 aFromMs,
                                    "WHERE %2 GROUP BY 1, 2, 3, 4")
                         .arg(kJournalHourMs)
                         .arg(where.Sql),
-                    QStringLiteral("SELECT bed, seconds, COUNT(*) FROM (SELECT r.bed, %1 AS seconds FROM events r "
-                                   "WHERE %2 AND r.guid <> '') WHERE seconds IS NOT NULL GROUP BY 1, 2")
+                    // Grouped directly: filtering the seconds in an outer query would
+                    // work the subquery out again for each use.
+                    QStringLiteral("SELECT r.bed, %1, COUNT(*) FROM events r WHERE %2 AND r.guid <> '' GROUP BY 1, 2")
                         .arg(SecondsToInChargeSql(), where.Sql),
                     where.Values, aTally, aError);
 }

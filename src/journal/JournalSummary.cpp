@@ -24,10 +24,9 @@ QStringList JournalSummarySchema()
         QStringLiteral("INSERT INTO alarm_hours SELECT station_ms / %1, day, bed, severity, COUNT(*) FROM events"
                        " WHERE kind = 'alarm_received' GROUP BY 1, 2, 3, 4")
             .arg(kJournalHourMs),
-        QStringLiteral("INSERT INTO answer_hours SELECT hour, day, bed, severity, seconds, COUNT(*) FROM ("
-                       " SELECT r.station_ms / %1 AS hour, r.day, r.bed, r.severity, %2 AS seconds"
-                       " FROM events r WHERE r.kind = 'alarm_received' AND r.guid <> '') WHERE seconds IS NOT NULL"
-                       " GROUP BY 1, 2, 3, 4, 5")
+        QStringLiteral("INSERT INTO answer_hours SELECT r.station_ms / %1, r.day, r.bed, r.severity, %2, COUNT(*)"
+                       " FROM events r WHERE r.kind = 'alarm_received' AND r.guid <> '' AND EXISTS (SELECT 1"
+                       " FROM events x WHERE x.guid = r.guid AND x.kind = 'taken_in_charge') GROUP BY 1, 2, 3, 4, 5")
             .arg(kJournalHourMs)
             .arg(SecondsToInChargeSql()),
     };
