@@ -5,7 +5,8 @@
 //   journal_storm_share_added  main-thread CPU share of handing 5000 events/s to the
 //                            journal, minus the same loop without it
 //   db_mb_per_100k_alarms    file size for 100 000 alarm lives (5 rows each)
-//   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline
+//   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline, and
+//                            stats_query_from_rows_ms the statistics without the summaries
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
@@ -217,6 +218,11 @@ int main(int argc, char **argv)
         bed.Bed = QStringLiteral("BED07");
         std::printf("history_one_bed_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, bed, error); }));
         std::printf("stats_query_ms: %.1f\n", Milliseconds([&] { QueryJournalStatistics(aDb, lastDay, error); }));
+        // Baseline: the same statistics from the rows alone (a text every row matches skips the summaries).
+        THistoryFilter lastDayRows = lastDay;
+        lastDayRows.Text = QStringLiteral("bed");
+        std::printf("stats_query_from_rows_ms: %.1f\n",
+                    Milliseconds([&] { QueryJournalStatistics(aDb, lastDayRows, error); }));
     }, error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));

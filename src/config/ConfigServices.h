@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Facts about the screens of this computer.
@@ -37,6 +38,8 @@ public:
     virtual bool PlayLooping(const QString &fileName) = 0;
     virtual void Stop() = 0;
     virtual bool IsPlaying() const = 0;
+    // Told the file that was accepted but then failed to play.
+    virtual void OnPlaybackFailed(std::function<void(const QString &fileName)> /*aFailed*/) {}
 };
 
 // Starts a program as a separate process that outlives the station; the

@@ -29,10 +29,14 @@ bool TQtSoundPlayer::PlayLooping(const QString &fileName)
     if (!LooksLikeWav(fileName))
         return false;
     fEffect = std::make_unique<QSoundEffect>();
-    QObject::connect(fEffect.get(), &QSoundEffect::statusChanged, fEffect.get(), [effect = fEffect.get(), fileName] {
-        if (effect->status() == QSoundEffect::Error)
-            ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played").arg(fileName));
-    });
+    QObject::connect(fEffect.get(), &QSoundEffect::statusChanged, fEffect.get(),
+                     [this, effect = fEffect.get(), fileName] {
+                         if (effect->status() != QSoundEffect::Error)
+                             return;
+                         ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played").arg(fileName));
+                         if (fFailed)
+                             fFailed(fileName);
+                     });
     fEffect->setSource(QUrl::fromLocalFile(fileName));
     fEffect->setLoopCount(QSoundEffect::Infinite);
     fEffect->play();
@@ -44,6 +48,11 @@ void TQtSoundPlayer::Stop()
     if (fEffect)
         fEffect->stop();
     fEffect.reset();
+}
+
+void TQtSoundPlayer::OnPlaybackFailed(std::function<void(const QString &)> aFailed)
+{
+    fFailed = std::move(aFailed);
 }
 
 bool TQtSoundPlayer::IsPlaying() const

@@ -2,6 +2,7 @@
 // Looping WAV playback on the default output device through Qt Multimedia.
 #include "config/ConfigServices.h"
 
+#include <functional>
 #include <memory>
 
 class QSoundEffect;
@@ -15,7 +16,9 @@ public:
     bool PlayLooping(const QString &fileName) override;
     void Stop() override;
     bool IsPlaying() const override;
+    void OnPlaybackFailed(std::function<void(const QString &fileName)> aFailed) override;
 
 private:
+    std::function<void(const QString &)> fFailed;
     std::unique_ptr<QSoundEffect> fEffect;
 };

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The events that sound, each with a built-in tone of its own for when its
@@ -65,6 +66,9 @@ public:
     // starts unless a sound plays that it does not outrank (SoundOutranks).
     void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent);
     void StopSound();
+    // Told each sound that could not play: the file, and what sounded instead
+    // (empty when nothing did). Called on the main thread.
+    void OnSoundFailed(std::function<void(const QString &aFile, const QString &aInstead)> aFailed);
     void UnmuteEndpoint();
     void SetEndpointVolume(int aLevel);
     void RestartHalvora(const QString &aMessage, bool aClose);
@@ -259,6 +263,7 @@ private:
     bool fLastCryptFailed = false;
     bool fSoundON = false;
     TSoundEvent fPlayingEvent = TSoundEvent::Alarm; // the last one started
+    std::function<void(const QString &, const QString &)> fSoundFailed;
     bool FSoundSetting = true;
     bool fUnreadableReported = false;
 };

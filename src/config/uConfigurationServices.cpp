@@ -58,10 +58,27 @@ void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent
     // An alarm must never fall silent without a trace: say why, and sound
     // the built-in tone of the same event (also the tone of an unset key).
     const QString builtIn = BuiltInSoundFor(aEvent);
-    if (!ASoundFileName.isEmpty())
+    const bool builtInPlays = fEnv.player->PlayLooping(builtIn);
+    if (!ASoundFileName.isEmpty()) {
         ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
-    if (!fEnv.player->PlayLooping(builtIn))
-        ConfigLogError(QStringLiteral("Built-in sound \"%1\" cannot be played").arg(builtIn));
+        if (fSoundFailed)
+            fSoundFailed(ASoundFileName, builtInPlays ? builtIn : QString());
+    }
+    if (builtInPlays)
+        return;
+    ConfigLogError(QStringLiteral("Built-in sound \"%1\" cannot be played").arg(builtIn));
+    if (fSoundFailed)
+        fSoundFailed(builtIn, QString());
+}
+
+void TConfiguration::OnSoundFailed(std::function<void(const QString &, const QString &)> aFailed)
+{
+    fSoundFailed = std::move(aFailed);
+    // A file the player took may still fail once it is decoded.
+    fEnv.player->OnPlaybackFailed([this](const QString &aFile) {
+        if (fSoundFailed)
+            fSoundFailed(aFile, QString());
+    });
 }
 
 // Stops whatever plays, also after SOUND_ACTIVE was switched off meanwhile;

@@ -2,6 +2,7 @@
 
 #include "journal/JournalStatsRules.h"
 #include "journal/JournalStore.h"
+#include "journal/JournalSummary.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <map>
+#include <tuple>
 
 namespace {
 constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
@@ -24,10 +26,9 @@ struct TWhere {
     QVariantList Values;
 };
 
-TWhere ReceivedWhere(const THistoryFilter &aFilter)
+TWhere ReceivedWhere(const THistoryFilter &aFilter, qint64 aFromMs, qint64 aToMs)
 {
-    TWhere where{QStringLiteral("r.kind = 'alarm_received' AND r.station_ms BETWEEN ? AND ?"),
-                 {FromMs(aFilter), ToMs(aFilter)}};
+    TWhere where{QStringLiteral("r.kind = 'alarm_received' AND r.station_ms BETWEEN ? AND ?"), {aFromMs, aToMs}};
     if (!aFilter.Bed.isEmpty()) {
         where.Sql += QStringLiteral(" AND r.bed = ?");
         where.Values << aFilter.Bed;
@@ -78,7 +79,7 @@ std::optional<qint64> TAlarmHistoryRow::SecondsToInCharge() const
 
 std::vector<TAlarmHistoryRow> QueryAlarmHistory(QSqlDatabase &aDb, const THistoryFilter &aFilter, QString &aError)
 {
-    const TWhere where = ReceivedWhere(aFilter);
+    const TWhere where = ReceivedWhere(aFilter, FromMs(aFilter), ToMs(aFilter));
     const QString sql =
         QStringLiteral("SELECT r.guid, r.station_ms, r.server_time, r.bed, r.device, r.parameter, r.value, "
                        "r.severity, r.description, r.destination, %1, %2, %3, %4, %5 FROM events r WHERE %6 "
@@ -125,66 +126,112 @@ std::vector<TJournalRow> QueryAlarmTimeline(QSqlDatabase &aDb, const QString &aG
 }
 
 namespace {
-bool CountAlarms(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats, QString &aError)
-{
-    const TWhere where = ReceivedWhere(aFilter);
-    QSqlQuery q(aDb);
-    if (!Run(q,
-             QStringLiteral("SELECT r.day, r.bed, r.severity, COUNT(*) FROM events r WHERE %1 "
-                            "GROUP BY r.day, r.bed, r.severity")
-                 .arg(where.Sql),
-             where.Values, aError))
-        return false;
-    std::map<QString, int> perBed;
-    while (q.next()) {
-        TBedDayCount count{QDate::fromJulianDay(q.value(0).toLongLong()), q.value(1).toString(),
-                           q.value(2).toString(), q.value(3).toInt()};
-        perBed[count.Bed] += count.Count;
-        aStats.Counts.push_back(std::move(count));
-    }
-    for (const auto &[bed, alarms] : perBed)
-        aStats.Beds.push_back(TBedResponse{bed, alarms, {}, {}});
-    std::stable_sort(aStats.Beds.begin(), aStats.Beds.end(),
-                     [](const TBedResponse &a, const TBedResponse &b) { return a.Alarms > b.Alarms; });
+// Alarms and answers gathered from the summaries and from the rows of part
+// hours; the statistics are made from it at the end.
+struct TAlarmTally {
+    std::map<std::tuple<qint64, QString, QString>, int> ByDayBedSeverity;
+    std::map<qint64, int> ByHour; // whole hours since the epoch
+    std::map<QString, std::map<qint64, qint64>> SecondsByBed;
+};
 
-    // Whole hours since the epoch, made local here: cheaper than a time-zone
-    // conversion per row (a zone offset by half an hour would shift them).
-    if (!Run(q, QStringLiteral("SELECT r.station_ms / 3600000, COUNT(*) FROM events r WHERE %1 GROUP BY 1").arg(where.Sql),
-             where.Values, aError))
+bool AddTally(QSqlDatabase &aDb, const QString &aCountSql, const QString &aAnswerSql, const QVariantList &aValues,
+              TAlarmTally &aTally, QString &aError)
+{
+    QSqlQuery q(aDb);
+    if (!Run(q, aCountSql, aValues, aError))
         return false;
     while (q.next()) {
-        const int hour = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong() * 3600000).time().hour();
-        aStats.AlarmsByHour[std::size_t(std::clamp(hour, 0, 23))] += q.value(1).toInt();
+        const int count = q.value(4).toInt();
+        aTally.ByDayBedSeverity[{q.value(0).toLongLong(), q.value(2).toString(), q.value(3).toString()}] += count;
+        aTally.ByHour[q.value(1).toLongLong()] += count;
     }
+    if (!Run(q, aAnswerSql, aValues, aError))
+        return false;
+    while (q.next())
+        if (!q.value(1).isNull()) // never taken in charge
+            aTally.SecondsByBed[q.value(0).toString()][q.value(1).toLongLong()] += q.value(2).toLongLong();
     return true;
 }
 
-bool TimeToInCharge(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats, QString &aError)
+// The received rows between aFromMs and aToMs, read one by one.
+bool TallyRows(QSqlDatabase &aDb, const THistoryFilter &aFilter, qint64 aFromMs, qint64 aToMs, TAlarmTally &aTally,
+               QString &aError)
 {
-    const TWhere where = ReceivedWhere(aFilter);
-    QSqlQuery q(aDb);
-    if (!Run(q,
-             QStringLiteral("SELECT r.bed, MIN(c.station_ms) - r.station_ms FROM events r JOIN events c "
-                            "ON c.guid = r.guid AND c.kind = 'taken_in_charge' WHERE %1 AND r.guid <> '' "
-                            "GROUP BY r.id")
-                 .arg(where.Sql),
-             where.Values, aError))
-        return false;
-    std::vector<double> all;
-    std::map<QString, std::vector<double>> perBed;
-    while (q.next()) {
-        const double seconds = double(q.value(1).toLongLong()) / 1000.0;
-        all.push_back(seconds);
-        perBed[q.value(0).toString()].push_back(seconds);
+    const TWhere where = ReceivedWhere(aFilter, aFromMs, aToMs);
+    return AddTally(aDb,
+                    QStringLiteral("SELECT r.day, r.station_ms / %1, r.bed, r.severity, COUNT(*) FROM events r "
+                                   "WHERE %2 GROUP BY 1, 2, 3, 4")
+                        .arg(kJournalHourMs)
+                        .arg(where.Sql),
+                    // Grouped directly: filtering the seconds in an outer query would
+                    // work the subquery out again for each use.
+                    QStringLiteral("SELECT r.bed, %1, COUNT(*) FROM events r WHERE %2 AND r.guid <> '' GROUP BY 1, 2")
+                        .arg(SecondsToInChargeSql(), where.Sql),
+                    where.Values, aTally, aError);
+}
+
+// The whole hours aFirstHour <= hour < aEndHour from the summaries.
+bool TallySummary(QSqlDatabase &aDb, const THistoryFilter &aFilter, qint64 aFirstHour, qint64 aEndHour,
+                  TAlarmTally &aTally, QString &aError)
+{
+    QString where = QStringLiteral("hour >= ? AND hour < ?");
+    QVariantList values{aFirstHour, aEndHour};
+    if (!aFilter.Bed.isEmpty())
+        where += QStringLiteral(" AND bed = ?"), values << aFilter.Bed;
+    if (!aFilter.Severity.isEmpty())
+        where += QStringLiteral(" AND severity = ?"), values << aFilter.Severity;
+    return AddTally(aDb, QStringLiteral("SELECT day, hour, bed, severity, alarms FROM alarm_hours WHERE %1").arg(where),
+                    QStringLiteral("SELECT bed, seconds, SUM(answers) FROM answer_hours WHERE %1 GROUP BY 1, 2")
+                        .arg(where),
+                    values, aTally, aError);
+}
+
+// Whole hours from the summaries, the part hours at either end from the rows;
+// a text filter needs every row's texts.
+bool TallyAlarms(QSqlDatabase &aDb, const THistoryFilter &aFilter, TAlarmTally &aTally, QString &aError)
+{
+    const qint64 from = FromMs(aFilter);
+    const qint64 to = ToMs(aFilter);
+    const qint64 firstHour = (from + kJournalHourMs - 1) / kJournalHourMs;
+    const qint64 endHour = to == kNoLimit ? kNoLimit / kJournalHourMs : (to + 1) / kJournalHourMs;
+    if (!aFilter.Text.isEmpty() || firstHour >= endHour)
+        return TallyRows(aDb, aFilter, from, to, aTally, aError);
+    const qint64 wholeFrom = firstHour * kJournalHourMs;
+    const qint64 wholeTo = endHour * kJournalHourMs;
+    return (from >= wholeFrom || TallyRows(aDb, aFilter, from, wholeFrom - 1, aTally, aError))
+           && (to == kNoLimit || to < wholeTo || TallyRows(aDb, aFilter, wholeTo, to, aTally, aError))
+           && TallySummary(aDb, aFilter, firstHour, endHour, aTally, aError);
+}
+
+void FillStatistics(const TAlarmTally &aTally, TJournalStatistics &aStats)
+{
+    std::map<QString, int> perBed;
+    for (const auto &[key, count] : aTally.ByDayBedSeverity) {
+        const auto &[day, bed, severity] = key;
+        aStats.Counts.push_back(TBedDayCount{QDate::fromJulianDay(day), bed, severity, count});
+        perBed[bed] += count;
     }
-    aStats.MedianSecondsToInCharge = Percentile(all, 0.5);
-    aStats.P90SecondsToInCharge = Percentile(all, 0.9);
-    for (TBedResponse &bed : aStats.Beds) {
-        const auto &delays = perBed[bed.Bed];
-        bed.MedianSecondsToInCharge = Percentile(delays, 0.5);
-        bed.P90SecondsToInCharge = Percentile(delays, 0.9);
+    // Whole hours since the epoch, made local here: cheaper than a time-zone
+    // conversion per row (a zone offset by half an hour would shift them).
+    for (const auto &[hour, count] : aTally.ByHour) {
+        const int local = QDateTime::fromMSecsSinceEpoch(hour * kJournalHourMs).time().hour();
+        aStats.AlarmsByHour[std::size_t(std::clamp(local, 0, 23))] += count;
     }
-    return true;
+    std::map<qint64, qint64> all;
+    for (const auto &[bed, seconds] : aTally.SecondsByBed)
+        for (const auto &[value, count] : seconds)
+            all[value] += count;
+    aStats.MedianSecondsToInCharge = PercentileOfCounts(all, 0.5);
+    aStats.P90SecondsToInCharge = PercentileOfCounts(all, 0.9);
+    for (const auto &[bed, alarms] : perBed) {
+        const auto seconds = aTally.SecondsByBed.find(bed);
+        const std::map<qint64, qint64> none;
+        const auto &delays = seconds == aTally.SecondsByBed.end() ? none : seconds->second;
+        aStats.Beds.push_back(
+            TBedResponse{bed, alarms, PercentileOfCounts(delays, 0.5), PercentileOfCounts(delays, 0.9)});
+    }
+    std::stable_sort(aStats.Beds.begin(), aStats.Beds.end(),
+                     [](const TBedResponse &a, const TBedResponse &b) { return a.Alarms > b.Alarms; });
 }
 
 bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats,
@@ -226,8 +273,11 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
 TJournalStatistics QueryJournalStatistics(QSqlDatabase &aDb, const THistoryFilter &aFilter, QString &aError)
 {
     TJournalStatistics stats;
-    if (CountAlarms(aDb, aFilter, stats, aError) && TimeToInCharge(aDb, aFilter, stats, aError))
-        CallsAndConnection(aDb, aFilter, stats, aError);
+    TAlarmTally tally;
+    if (!TallyAlarms(aDb, aFilter, tally, aError))
+        return stats;
+    FillStatistics(tally, stats);
+    CallsAndConnection(aDb, aFilter, stats, aError);
     return stats;
 }
 

@@ -54,6 +54,8 @@ struct TBedDayCount {
     QString Bed;
     QString Severity;
     int Count = 0;
+
+    bool operator==(const TBedDayCount &) const = default;
 };
 
 struct TBedResponse {
@@ -61,6 +63,8 @@ struct TBedResponse {
     int Alarms = 0;
     std::optional<double> MedianSecondsToInCharge;
     std::optional<double> P90SecondsToInCharge;
+
+    bool operator==(const TBedResponse &) const = default;
 };
 
 struct TJournalStatistics {

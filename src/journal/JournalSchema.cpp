@@ -1,5 +1,7 @@
 #include "journal/JournalSchema.h"
 
+#include "journal/JournalSummary.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -55,14 +57,20 @@ TSchemaOutcome EnsureJournalSchema(QSqlDatabase &aDb, QString &aError)
     }
     if (version == kJournalSchemaVersion)
         return TSchemaOutcome::Ready;
-    // Migrations from older versions join here as the schema grows.
+    // Each version's statements bring the one before it up; version 2 adds
+    // the statistics' summaries, filled from the rows already there.
+    QStringList statements;
+    if (version < 1)
+        for (const char *statement : kVersion1)
+            statements << QString::fromLatin1(statement);
+    statements << JournalSummarySchema();
     QSqlQuery q(aDb);
     if (!aDb.transaction()) {
         aError = aDb.lastError().text();
         return TSchemaOutcome::Failed;
     }
-    for (const char *statement : kVersion1) {
-        if (!q.exec(QString::fromLatin1(statement))) {
+    for (const QString &statement : statements) {
+        if (!q.exec(statement)) {
             aError = q.lastError().text();
             aDb.rollback();
             return TSchemaOutcome::Failed;

@@ -6,7 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-inline constexpr int kJournalSchemaVersion = 1;
+inline constexpr int kJournalSchemaVersion = 2;
 
 enum class TSchemaOutcome { Ready, NewerVersion, Failed };
 

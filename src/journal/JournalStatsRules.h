@@ -3,12 +3,16 @@
 
 #include <QtGlobal>
 
+#include <map>
 #include <optional>
 #include <vector>
 
 // The p-th percentile (0..1) by linear interpolation between the sorted
 // values; nothing for no values.
 std::optional<double> Percentile(std::vector<double> aValues, double aP);
+
+// The same over values given as value -> how many times it occurs.
+std::optional<double> PercentileOfCounts(const std::map<qint64, qint64> &aCounts, double aP);
 
 struct TConnectionMark {
     qint64 Ms = 0;

@@ -1,5 +1,7 @@
 #include "journal/JournalStore.h"
 
+#include "journal/JournalSummary.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -98,6 +100,7 @@ bool AppendJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
     }
     TChainHead head = aHead;
     QSqlQuery q(aDb);
+    TJournalSummaryWriter summary(aDb);
     q.prepare(QStringLiteral("INSERT INTO events(id, station_ms, day, kind, server_time, bed, device, parameter, "
                              "value, severity, description, guid, destination, actor, detail, hash) "
                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -113,6 +116,8 @@ bool AppendJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
             q.bindValue(i, values[i]);
         if (!q.exec())
             return Fail(aDb, q.lastError(), aError);
+        if (!summary.Add(row.Id, event, values[2].toLongLong()))
+            return Fail(aDb, summary.LastError(), aError);
         head = TChainHead{row.Id, row.Hash, event.StationTime.toMSecsSinceEpoch()};
     }
     QSqlQuery meta(aDb);
@@ -158,6 +163,10 @@ std::optional<qint64> PruneJournalBefore(QSqlDatabase &aDb, qint64 aFirstDayKept
         return std::nullopt;
     }
     const qint64 removed = q.numRowsAffected();
+    if (!PruneJournalSummary(q, aFirstDayKept)) {
+        Fail(aDb, q.lastError(), aError);
+        return std::nullopt;
+    }
     QSqlQuery meta(aDb);
     if (!WriteMeta(meta, kAnchorKey, anchor) || !WriteMeta(meta, kAnchorIdKey, anchorId) || !aDb.commit()) {
         Fail(aDb, meta.lastError().isValid() ? meta.lastError() : aDb.lastError(), aError);

@@ -244,6 +244,8 @@ public:
     const QString &HelpMeTime() const { return FHelpMeTime; }
     const QDateTime &TimeAlarmReceived() const { return FTimeAlarmReceived; }
     const QString &ImageAlarm() const { return FImageAlarm; }
+    // The destination the notification came on, for the alarm journal.
+    const QString &Destination() const { return FDestination; }
 
     void SetBedNumber(const QString &aValue) { FBedNumber = aValue; }
     void SetTimeStart(const QString &aValue) { FTimeStart = aValue; }
@@ -266,6 +268,7 @@ public:
     void SetHelpMeTime(const QString &aValue) { FHelpMeTime = aValue; }
     void SetTimeAlarmReceived(const QDateTime &aValue) { FTimeAlarmReceived = aValue; }
     void SetImageAlarm(const QString &aValue) { FImageAlarm = aValue; }
+    void SetDestination(const QString &aValue) { FDestination = aValue; }
 
 private:
     QString FBedNumber;
@@ -289,6 +292,7 @@ private:
     QString FHelpMeTime;
     QDateTime FTimeAlarmReceived;
     QString FImageAlarm;
+    QString FDestination;
 };
 
 // A status change of an existing alarm; the new status is in Status().

@@ -252,6 +252,8 @@ void TFatalErrorPath::WriteFatalLine(const QString &aMessage)
 void TFatalErrorPath::CVException(const QString &aMessage)
 {
     WriteFatalLine(aMessage);
+    if (UnexpectedErrorNoted())
+        UnexpectedErrorNoted()(aMessage);
     // A new window for every error, each with its own countdown.
     auto *status = new TFormStatus;
     status->setAttribute(Qt::WA_DeleteOnClose);
@@ -283,6 +285,12 @@ void TFatalErrorPath::InstallSignalHandlers()
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
         ::sigaction(signal, &action, nullptr);
+}
+
+std::function<void(const QString &)> &TFatalErrorPath::UnexpectedErrorNoted()
+{
+    static std::function<void(const QString &)> noted;
+    return noted;
 }
 
 std::function<void(const TSupervisorCall &)> &TFatalErrorPath::StartSupervisor()

@@ -45,4 +45,8 @@ public:
 
     // Starts the supervisor (tests replace it).
     static std::function<void(const TSupervisorCall &)> &StartSupervisor();
+
+    // Told each unexpected error as its countdown to the restart begins
+    // (the station's journal); empty by default.
+    static std::function<void(const QString &aMessage)> &UnexpectedErrorNoted();
 };

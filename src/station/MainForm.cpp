@@ -20,6 +20,7 @@
 #include "protocol/uProtocolConfiguration.h"
 #include "protocol/uStompSender.h"
 #include "station/BedFrameTile.h"
+#include "station/FatalErrorPath.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
@@ -94,6 +95,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     TConfiguration &conf = Conf();
     // Chosen before any window is built, so that every text is in it.
     SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
+    conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) { NoteSoundFailed(aFile, aInstead); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
@@ -404,6 +406,16 @@ void TMainForm::Note(TJournalKind aKind, const QString &aDetail, const QString &
     FServices.Journal->Record(std::move(e));
 }
 
+void TMainForm::NoteSoundFailed(const QString &aFile, const QString &aInstead)
+{
+    if (!FServices.Journal)
+        return;
+    TJournalEvent e = JournalEvent(TJournalKind::SoundFailed);
+    e.Value = aFile;
+    e.Detail = aInstead.isEmpty() ? QStringLiteral("nothing sounded") : QStringLiteral("played ") + aInstead;
+    FServices.Journal->Record(std::move(e));
+}
+
 void TMainForm::ShowJournalNotice(const QString &aNotice)
 {
     // The status line exists only once the journal had something to say.
@@ -417,6 +429,19 @@ void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm)
 {
     aForm.ShowJournalNotice(aJournal.Notice());
     QObject::connect(&aJournal, &TJournal::NoticeChanged, &aForm, &TMainForm::ShowJournalNotice);
+}
+
+void JournalUnexpectedErrors(IJournalSink *aJournal)
+{
+    if (!aJournal) {
+        TFatalErrorPath::UnexpectedErrorNoted() = nullptr;
+        return;
+    }
+    TFatalErrorPath::UnexpectedErrorNoted() = [aJournal](const QString &aMessage) {
+        TJournalEvent e = JournalEvent(TJournalKind::Restart);
+        e.Detail = QStringLiteral("unexpected error: ") + aMessage;
+        aJournal->Record(std::move(e));
+    };
 }
 
 void TMainForm::ShutDown()
@@ -461,6 +486,7 @@ TMainForm::~TMainForm()
         FConnectionThread->StopMonitoring();
     FConnectionThread.reset();
     TerminateListeners();
+    Conf().OnSoundFailed({});
     FWorker->Stop();
     for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
                           &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})

@@ -230,6 +230,7 @@ private:
     void CloseSplash();
     TFormStatus &StatusWindow();
     void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
+    void NoteSoundFailed(const QString &aFile, const QString &aInstead);
     TConfiguration &Conf() const;
 
     TMainFormServices FServices;
@@ -287,3 +288,7 @@ private:
 
 // The journal's notice on the window now and whenever it changes.
 void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm);
+// From now on each unexpected error, whose countdown ends in a restart, is a
+// Restart row of its own in aJournal (nullptr: no longer). The station still
+// runs then, so the row is written as any other.
+void JournalUnexpectedErrors(IJournalSink *aJournal);

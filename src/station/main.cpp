@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.fJournalDays});
     QObject::connect(&journal, &TJournal::Fault, [](const QString &aText) { LogError(aText); });
     journal.RecordMissed(CrashRestartsInFolder(conf.LogFolder()));
+    JournalUnexpectedErrors(&journal);
     TJournalEvent started = JournalEvent(TJournalKind::StationStarted);
     started.Detail = main_form::FileVersion();
     journal.Record(started);
@@ -51,5 +52,6 @@ int main(int argc, char *argv[])
             form.ShowOnConfiguredMonitor();
         result = app.exec();
     }
+    JournalUnexpectedErrors(nullptr);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "JournalTestKit.h"
 #include "journal/JournalCsv.h"
+#include "journal/JournalSchema.h"
 #include "journal/JournalStatsRules.h"
 #include "journal/JournalWriter.h"
 
@@ -29,12 +30,18 @@ TEST(JournalStatsRules, Percentiles)
         {{5, 1}, 0.0, 1},
     };
     for (const Case &c : cases) {
-        const auto got = Percentile(c.values, c.p);
-        ASSERT_EQ(got.has_value(), c.expected.has_value());
-        if (got) {
-            EXPECT_NEAR(*got, *c.expected, 1e-9) << c.p;
+        std::map<qint64, qint64> counts; // the same values as value -> how often
+        for (double value : c.values)
+            ++counts[qint64(value)];
+        for (const auto &got : {Percentile(c.values, c.p), PercentileOfCounts(counts, c.p)}) {
+            ASSERT_EQ(got.has_value(), c.expected.has_value());
+            if (got) {
+                EXPECT_NEAR(*got, *c.expected, 1e-9) << c.p;
+            }
         }
     }
+    EXPECT_EQ(PercentileOfCounts({{4, 3}, {10, 1}}, 0.5), 4.0);
+    EXPECT_NEAR(*PercentileOfCounts({{4, 3}, {10, 1}}, 0.9), 8.2, 1e-9);
 }
 
 TEST(JournalStatsRules, TimeWithoutConnection)
@@ -229,6 +236,113 @@ TEST_F(JournalQueriesTest, StatisticsCountByBedDayAndSeverity)
     EXPECT_EQ(stats.HelpMeCalls, 1);
     EXPECT_EQ(stats.CodeBlueCalls, 1);
     EXPECT_DOUBLE_EQ(stats.MinutesWithoutConnection, 10.0);
+}
+
+// The statistics read whole hours from the writer's summaries and the rest
+// from the rows; the rows alone (a text filter that every row matches) must
+// give the same figures for any range, also after the summaries are rebuilt.
+class JournalSummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TJournalFile file(path);
+        QString error;
+        ASSERT_EQ(EnsureJournalSchema(file.Db(), error), TSchemaOutcome::Ready) << error.toStdString();
+        std::vector<TJournalEvent> events;
+        const char *const severities[] = {"high", "medium", "low"};
+        for (int i = 0; i < 60; ++i) { // one alarm every 7 minutes from 22:17, most answered
+            const QDateTime at = start.addSecs(i * 7 * 60);
+            TJournalEvent received = JournalEvent(TJournalKind::AlarmReceived, at);
+            received.Guid = QStringLiteral("s%1").arg(i), received.Bed = QStringLiteral("BED %1").arg(i % 3);
+            received.Severity = severities[i % 3];
+            events.push_back(received);
+            if (i % 4 == 3)
+                continue;
+            TJournalEvent taken = JournalEvent(TJournalKind::TakenInCharge, at.addMSecs(1000 * (i % 11) + 400));
+            taken.Guid = received.Guid;
+            events.push_back(taken);
+            if (i % 5 == 0) { // a later taking in charge does not count again
+                taken.StationTime = at.addSecs(600);
+                events.push_back(taken);
+            }
+        }
+        TChainHead head{0, JournalChainOrigin(), 0};
+        QSqlError sqlError;
+        ASSERT_TRUE(AppendJournalRows(file.Db(), head, events, sqlError)) << sqlError.text().toStdString();
+    }
+
+    TJournalStatistics Statistics(const THistoryFilter &aFilter)
+    {
+        TJournalStatistics stats;
+        QString error;
+        EXPECT_TRUE(WithJournalReader(path, [&](QSqlDatabase &db) { stats = QueryJournalStatistics(db, aFilter, error); },
+                                      error));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return stats;
+    }
+
+    void ExpectSameAsRows(const THistoryFilter &aFilter, const char *aWhat)
+    {
+        SCOPED_TRACE(aWhat);
+        THistoryFilter everyRow = aFilter;
+        everyRow.Text = QStringLiteral("bed");
+        const TJournalStatistics got = Statistics(aFilter);
+        const TJournalStatistics rows = Statistics(everyRow);
+        EXPECT_TRUE(got.Counts == rows.Counts);
+        EXPECT_TRUE(got.Beds == rows.Beds);
+        EXPECT_EQ(got.AlarmsByHour, rows.AlarmsByHour);
+        EXPECT_EQ(got.MedianSecondsToInCharge, rows.MedianSecondsToInCharge);
+        EXPECT_EQ(got.P90SecondsToInCharge, rows.P90SecondsToInCharge);
+    }
+
+    void ExpectAllRangesAsRows()
+    {
+        struct Case {
+            const char *what;
+            std::function<void(THistoryFilter &)> set;
+        };
+        const Case cases[] = {
+            {"everything", [](auto &) {}},
+            {"from within an hour", [&](auto &f) { f.From = start.addSecs(95 * 60); }},
+            {"to within an hour", [&](auto &f) { f.To = start.addSecs(200 * 60); }},
+            {"both within hours", [&](auto &f) { f.From = start.addSecs(30 * 60), f.To = start.addSecs(250 * 60); }},
+            {"within one hour", [&](auto &f) { f.From = start.addSecs(50 * 60), f.To = start.addSecs(80 * 60); }},
+            {"a bed and a severity", [&](auto &f) { f.Bed = "BED 1", f.Severity = "medium", f.From = start.addSecs(60); }},
+        };
+        for (const Case &c : cases) {
+            THistoryFilter filter;
+            c.set(filter);
+            ExpectSameAsRows(filter, c.what);
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("summary.sqlite");
+    const QDateTime start{QDate(2026, 3, 1), QTime(22, 17, 0)};
+};
+
+TEST_F(JournalSummaryTest, WholeHoursFromTheSummariesCountAsTheRows)
+{
+    ExpectAllRangesAsRows();
+    const TJournalStatistics all = Statistics({});
+    EXPECT_EQ(all.Beds.size(), 3u);
+    EXPECT_EQ(all.Beds[0].Alarms, 20);
+    ASSERT_TRUE(all.MedianSecondsToInCharge.has_value());
+    EXPECT_EQ(*all.MedianSecondsToInCharge, 5.0); // 0.4 s ... 10.4 s, the first taking in charge, whole seconds
+}
+
+TEST_F(JournalSummaryTest, AFileWithoutSummariesGetsThemRebuilt)
+{
+    {
+        TJournalFile file(path);
+        file.Exec("DROP TABLE alarm_hours");
+        file.Exec("DROP TABLE answer_hours");
+        file.Exec("PRAGMA user_version = 1");
+        QString error;
+        ASSERT_EQ(EnsureJournalSchema(file.Db(), error), TSchemaOutcome::Ready) << error.toStdString();
+    }
+    ExpectAllRangesAsRows();
+    EXPECT_EQ(Statistics({}).Beds[0].Alarms, 20);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedBarSeries>
 #include <QTableView>
 #include <QTableWidget>
@@ -117,6 +118,10 @@ TEST_F(JournalViewsTest, StatisticsShowCountsDelaysAndChartsBySeverity)
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->barSets().size(), ChartSeverities().size());
     EXPECT_EQ(series->barSets()[0]->color(), SeverityColour("high"));
+    QSet<QRgb> colours;
+    for (QBarSet *set : series->barSets())
+        colours.insert(set->color().rgb());
+    EXPECT_EQ(colours.size(), series->barSets().size()) << "every severity a colour of its own";
 }
 
 } // namespace

@@ -14,12 +14,15 @@
 #include "journal/JournalWriter.h"
 #include "journal/views/HistoryWindow.h"
 #include "journal/views/StatisticsWindow.h"
+#include "station/FatalErrorPath.h"
+#include "station/StatusWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +92,22 @@ TJournalEvent First(const std::vector<TJournalRow> &aRows, TJournalKind aKind, c
     return none;
 }
 
+// Points the station's alarm sound at a file that is no sound at all.
+void BreakAlarmSound(const TStationFolder &aFolder, const QString &aBrokenFile)
+{
+    QFile broken(aBrokenFile);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a sound");
+    broken.close();
+    QFile ini(aFolder.Path() + QStringLiteral("halvora.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    text.replace("[LAYOUT_1]\n", "[LAYOUT_1]\nSOUND_ALARM=" + aBrokenFile.toUtf8() + '\n');
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+}
+
 } // namespace
 
 TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
@@ -102,6 +121,8 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     QTemporaryDir dir;
     const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    const QString brokenSound = dir.filePath("broken.wav");
+    BreakAlarmSound(folder, brokenSound);
     {
         TJournal journal(TJournalOptions{path});
         RecordingPrompts prompts;
@@ -152,6 +173,8 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
     EXPECT_FALSE(received.Guid.isEmpty());
     EXPECT_FALSE(received.Description.isEmpty());
     EXPECT_FALSE(received.ServerTime.isEmpty());
+    EXPECT_EQ(received.Destination, folder.Destinations().at("ALARM_QUEUE"));
+    EXPECT_FALSE(received.Device.isEmpty()) << "the bed's device from the bed list";
     struct Expected {
         TJournalKind kind;
         QString bed;
@@ -161,6 +184,11 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         {TJournalKind::Registered, {}, [](const auto &e) { EXPECT_EQ(e.Actor, "7001"); }},
         {TJournalKind::AlarmPainted, "BED01", [&](const auto &e) { EXPECT_EQ(e.Guid, received.Guid); }},
         {TJournalKind::SoundStarted, "BED01", [](const auto &e) { EXPECT_EQ(e.Detail, "alarm"); }},
+        {TJournalKind::SoundFailed, {},
+         [&](const auto &e) {
+             EXPECT_EQ(e.Value, brokenSound);
+             EXPECT_TRUE(e.Detail.startsWith("played ")) << e.Detail.toStdString();
+         }},
         {TJournalKind::TakenInCharge, "BED01",
          [&](const auto &e) {
              EXPECT_EQ(e.Guid, received.Guid);
@@ -232,4 +260,28 @@ TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
         EXPECT_TRUE(station.Form().statusBar()->currentMessage().startsWith(c.notice))
             << station.Form().statusBar()->currentMessage().toStdString();
     }
+}
+
+// The station still runs through the countdown after an unexpected error, so
+// the restart it ends in is written at once, a row of its own.
+TEST(StationJournal, AnUnexpectedErrorsRestartHasItsOwnRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    TFatalErrorPath::Prepare({QStringLiteral("skorvex"), {QStringLiteral("restart")}}, dir.filePath("log") + u'/');
+    std::vector<TSupervisorCall> started;
+    const auto realStart = TFatalErrorPath::StartSupervisor();
+    TFatalErrorPath::StartSupervisor() = [&](const TSupervisorCall &aCall) { started.push_back(aCall); };
+    {
+        TJournal journal(TJournalOptions{path});
+        JournalUnexpectedErrors(&journal);
+        TFatalErrorPath::CVException(QStringLiteral("Access violation at address 0040A1B2"));
+        JournalUnexpectedErrors(nullptr);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *status = qobject_cast<TFormStatus *>(window))
+                status->close(); // before its countdown restarts anything
+    }
+    TFatalErrorPath::StartSupervisor() = realStart;
+    const TJournalEvent restart = First(RowsOf(path), TJournalKind::Restart);
+    EXPECT_EQ(restart.Detail, "unexpected error: Access violation at address 0040A1B2");
 }

@@ -16,11 +16,13 @@ TJournalEvent RowEvent(TJournalKind aKind, const TAlarmRecord &aRow, const QDate
     return e;
 }
 
-TJournalEvent Received(const TAlarmRecord &aRow, const QDateTime &aNow, bool aRepeat)
+// The frame names no device: the one the bed list attaches to the bed stands for it.
+TJournalEvent Received(const TAlarmRecord &aRow, const QString &aBedDevice, const QDateTime &aNow, bool aRepeat)
 {
     if (IsCall(aRow)) {
         TJournalEvent e = RowEvent(TJournalKind::HelpRaised, aRow, aNow);
         e.Description = aRow.Description();
+        e.Destination = aRow.Destination();
         e.Actor = aRow.Description().section(u' ', 2);
         e.Detail = QLatin1String(aRow.ImageAlarm() == u"HELP" ? JournalHelpKind::HelpMe : JournalHelpKind::CodeBlue);
         return e;
@@ -31,6 +33,8 @@ TJournalEvent Received(const TAlarmRecord &aRow, const QDateTime &aNow, bool aRe
     e.Value = aRow.ParameterValue();
     e.Severity = JournalSeverityName(aRow.Severity());
     e.Description = aRow.Description();
+    e.Destination = aRow.Destination();
+    e.Device = aBedDevice;
     if (aRepeat)
         e.Detail = QStringLiteral("repeat");
     return e;
@@ -71,11 +75,11 @@ std::vector<TJournalEvent> TileRowEvents(const TTileRowMarks &aBefore, const TBe
         const TAlarmRecord &row = aAfter.Row(i);
         const auto was = before(row.AlarmId());
         if (was == aBefore.end()) {
-            events.push_back(Received(row, aNow, false));
+            events.push_back(Received(row, aAfter.DeviceID(), aNow, false));
             continue;
         }
         if (was->Received != row.TimeAlarmReceived() && !IsCall(row))
-            events.push_back(Received(row, aNow, true));
+            events.push_back(Received(row, aAfter.DeviceID(), aNow, true));
         if (row.TakeCharge() && !was->TakenInCharge) {
             TJournalEvent e = RowEvent(TJournalKind::TakenInCharge, row, aNow);
             e.Actor = QStringList{row.TakeInChargePin(), row.TakeInChargeUser()}.join(u' ').trimmed();

@@ -27,6 +27,11 @@ QStringList ChartSeverities()
             QStringLiteral("no connection")};
 }
 
+QColor SeverityChartColour(const QString &aSeverity)
+{
+    return aSeverity == u"no connection" ? QColor(0x70, 0x40, 0xa0) : SeverityColour(aSeverity);
+}
+
 namespace {
 TSeverityBars Bars(const TJournalStatistics &aStats, const QStringList &aCategories,
                    const std::function<QString(const TBedDayCount &)> &aCategoryOf)
@@ -66,7 +71,7 @@ QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
     auto *series = new QStackedBarSeries(chart);
     for (const QString &severity : ChartSeverities()) {
         auto *set = new QBarSet(severity, series);
-        set->setColor(SeverityColour(severity));
+        set->setColor(SeverityChartColour(severity));
         for (int value : aBars.BySeverity.at(severity))
             *set << value;
         series->append(set);

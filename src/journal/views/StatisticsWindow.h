@@ -6,6 +6,7 @@
 
 #include "journal/JournalSource.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QChartView;
@@ -16,6 +17,9 @@ class QTableWidget;
 
 // The severities in the order the charts stack them.
 QStringList ChartSeverities();
+// A bar's colour: the tiles' severity colours, except that "no connection",
+// red on a tile like "high", gets its own so the two stay apart in a stack.
+QColor SeverityChartColour(const QString &aSeverity);
 
 // Alarm counts by category (a day or a bed) and severity, in category order.
 struct TSeverityBars {

@@ -118,15 +118,17 @@ QString CutAtBlank(QStringView aText)
 
 } // namespace
 
-void ParseAlarm(const TParserContext &aContext, QStringView aRest, const QString &aAlert)
+void ParseAlarm(const TParserContext &aContext, QStringView aRest, const QString &aAlert, const QString &aDestination)
 {
     aContext.Debug(QStringLiteral("ParseAlarm:"), aRest);
     TFieldReader reader(aRest);
     auto record = ReadNotification(aContext, reader, aAlert, false, QDateTime::currentDateTime());
+    record->SetDestination(aDestination);
     aContext.Bus.SendMessage(TBedUpdateMessage(std::move(record)));
 }
 
-void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const IStompFrame &aFrame)
+void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const IStompFrame &aFrame,
+                    const QString &aDestination)
 {
     aContext.Debug(QStringLiteral("ParseListAlarm:"), aRest);
     TFieldReader reader(aRest);
@@ -141,6 +143,7 @@ void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const ISt
         TFieldReader itemReader(item.Value);
         const QString description = TrimControl(itemReader.Next(Bar));
         auto record = ReadNotification(aContext, itemReader, description, true, received);
+        record->SetDestination(aDestination);
         aContext.Bus.SendMessage(TBedUpdateMessage(std::move(record)));
     }
 }

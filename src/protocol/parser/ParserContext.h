@@ -24,14 +24,15 @@ struct TParserContext {
 };
 
 // Alarm destination, by type.
-void ParseAlarm(const TParserContext &aContext, QStringView aRest, const QString &aAlert);
+void ParseAlarm(const TParserContext &aContext, QStringView aRest, const QString &aAlert, const QString &aDestination);
 void ParseHelpMeInCharge(const TParserContext &aContext, QStringView aRest, bool aCodeBlue);
 void ParseTakeInCharge(const TParserContext &aContext, QStringView aRest);
 void ParseHelpMe(const TParserContext &aContext, QStringView aRest, bool aCodeBlue);
 void ParseStatusAlarm(const TParserContext &aContext, QStringView aRest, const QString &aAlert);
 void ParsePagerList(const TParserContext &aContext, const IStompFrame &aFrame);
 void ParseStationCommand(const TParserContext &aContext, QStringView aRest, const QString &aPin);
-void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const IStompFrame &aFrame);
+void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const IStompFrame &aFrame,
+                    const QString &aDestination);
 
 // List destinations.
 void ParseBedList(const TParserContext &aContext, const IStompFrame &aFrame);

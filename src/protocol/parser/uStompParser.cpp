@@ -103,7 +103,7 @@ void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue)
     if (aQueue == settings.AlarmQueue()) {
         switch (type) {
         case 0:
-            ParseAlarm(context, rest, HeaderOf(aFrame, QStringLiteral("alert")));
+            ParseAlarm(context, rest, HeaderOf(aFrame, QStringLiteral("alert")), aQueue);
             break;
         case 1:
             if (rest.contains(u"code_blue"))
@@ -140,7 +140,7 @@ void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue)
     if (aQueue == settings.DeviceDetailQueue())
         ParseDeviceRealTime(context, rest);
     if (aQueue == settings.AlarmListQueue() + pin) {
-        ParseListAlarm(context, rest, aFrame);
+        ParseListAlarm(context, rest, aFrame, aQueue);
         FTargets.Log.Debug(QStringLiteral("AlarmList: ") + RemoveLF(frameText));
     }
     if (aQueue == settings.PumpsListQueue() + pin) {

@@ -66,10 +66,14 @@ TEST(TileJournal, EachRuleIsToldAsTheEventsItCaused)
 TEST(TileJournal, AReceivedAlarmCarriesItsFields)
 {
     TBedTileState state(Settings(), QStringLiteral("B1"));
+    auto bed = std::make_unique<TStompBedList>(QStringLiteral("7"), QStringLiteral("B1"));
+    bed->SetDeviceID(QStringLiteral("MON-0007"));
+    state.OnStompBedList(std::move(bed));
     const TTileRowMarks before = TileRowMarks(state);
     auto alarm = Alarm("A1", asMedium);
     alarm->SetParameterName("SpO2");
     alarm->SetParameterValue("84");
+    alarm->SetDestination("/topic/ward3.alarm");
     state.OnStompNotificationAlarmMessage(std::move(alarm), Noon());
     const auto events = TileRowEvents(before, state, TTileChangeCause::Server, Noon().addMSecs(5));
     ASSERT_EQ(events.size(), 1u);
@@ -81,6 +85,8 @@ TEST(TileJournal, AReceivedAlarmCarriesItsFields)
     EXPECT_EQ(e.Description, "ASYSTOLE");
     EXPECT_EQ(e.Parameter, "SpO2");
     EXPECT_EQ(e.Value, "84");
+    EXPECT_EQ(e.Destination, "/topic/ward3.alarm");
+    EXPECT_EQ(e.Device, "MON-0007") << "the bed's device from the bed list";
 }
 
 } // namespace
