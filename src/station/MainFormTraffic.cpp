@@ -38,7 +38,7 @@ void TMainForm::StartListener(const QString &aDestination)
 {
     TConfiguration &conf = Conf();
     TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
-                               aDestination, MaxFrameBytes(conf)};
+                               aDestination, MaxFrameBytes(conf), FBrokers};
     TListenerEvents events{
         [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
         [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
@@ -64,6 +64,7 @@ void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFra
 
 void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
 {
+    NoteListenerBroker(aDestination, aReport, aText);
     switch (aReport) {
     case TListenerReport::Subscribed:
         Conf().LogSw(Source(), QStringLiteral("Subscribed ") + aDestination);
@@ -77,7 +78,7 @@ void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aR
         break;
     case TListenerReport::Resubscribed:
         ++FResubscriptions;
-        Conf().LogSw(Source(), QStringLiteral("Resubscribed ") + aDestination);
+        Conf().LogSw(Source(), QStringLiteral("Resubscribed ") + aDestination + QStringLiteral(" on ") + aText);
         break;
     case TListenerReport::FrameDiscarded:
         LogError(QStringLiteral("Malformed frame discarded on ") + aDestination + QStringLiteral(": ") + aText);

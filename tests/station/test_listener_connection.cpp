@@ -55,7 +55,7 @@ struct Recorder {
 
 TListenerEndpoint Endpoint(int aPort, const QString &aDestination)
 {
-    return {halvora::test::brokerHost(), aPort, QStringLiteral("guest"), QStringLiteral("guest"), aDestination};
+    return {halvora::test::brokerHost(), aPort, QStringLiteral("guest"), QStringLiteral("guest"), aDestination, kStompDefaultMaxFrameBytes, nullptr};
 }
 
 // Sends aBody to aDestination until the recorder has it (a subscription made
