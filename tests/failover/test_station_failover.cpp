@@ -38,7 +38,9 @@ bool Broker(const QString &aVerb, int aPort, const QStringList &aSettings = {})
 }
 
 // Two brokers of the test's own, B joined to A: HALVORA_FAILOVER_PORT and the
-// port after it (default: the test broker's port + 2000).
+// port after it (default: the test broker's port + 2000 + aOffset, so that
+// tests run side by side each have their own pair).
+template <int aOffset>
 class BrokerPair : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,7 +57,7 @@ protected:
 
     const int A = qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT") > 0
                       ? qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT")
-                      : halvora::test::brokerPort() + 2000;
+                      : halvora::test::brokerPort() + 2000 + aOffset;
     const int B = A + 1;
 };
 
@@ -83,13 +85,18 @@ void AskForTheAlarmList(TConfiguration &aConfiguration)
     aConfiguration.fRetrieveAlarmList = true;
 }
 
+using MovingPair = BrokerPair<0>;
+using ReturningPair = BrokerPair<2>;
+
 } // namespace
 
 // The ward's server stays on B throughout; the station prefers A. Alarms keep
 // coming every 150 ms while A dies under the station, one of them taken in
-// charge elsewhere just after the kill: after the move every alarm is on its
+// charge elsewhere just after the kill (they start once the alarm list the
+// station asks for at start has been answered, so only the resync can bring
+// back what the gap lost): after the move every alarm is on its
 // tile once and the taken one shows taken. B dying too shows the loss.
-TEST_F(BrokerPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
+TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 {
     TStationOptions options;
     options.Host = Address(A) + u',' + Address(B);
@@ -102,11 +109,11 @@ TEST_F(BrokerPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
     for (int i = 0; i < 24; ++i) {
         ids << QStringLiteral("FO%1").arg(i);
         steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
-                     .arg(3.0 + 0.15 * i, 0, 'f', 2)
+                     .arg(9.0 + 0.15 * i, 0, 'f', 2)
                      .arg(1 + i % 4)
                      .arg(ids.last(), kPin);
     }
-    steps += QStringLiteral("4.4 incharge id=FO3\n");
+    steps += QStringLiteral("10.4 incharge id=FO3\n");
     const Scenario scenario(steps);
     TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
                      + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
@@ -147,7 +154,7 @@ TEST_F(BrokerPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 
 // After a move the station goes back to the preferred broker once it is up
 // again, the interval has passed and nothing is going on; not before.
-TEST_F(BrokerPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval)
+TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval)
 {
     TStationOptions options;
     options.Host = Address(A) + u',' + Address(B);
@@ -188,7 +195,7 @@ TEST(StationBrokerList, ADeadOrUnknownFirstAddressStartsOnTheNextOne)
 {
     const int live = halvora::test::brokerPort();
     TStationOptions options;
-    options.Host = QStringLiteral(" no-such-broker.invalid , 127.0.0.1:%1,,127.0.0.1:%2").arg(live + 2500).arg(live);
+    options.Host = QStringLiteral(" no-such-broker.invalid , 127.0.0.1:%1,,127.0.0.1:%2").arg(live + 2900).arg(live);
     options.BrokerPort = live;
     options.Pin = kPin;
     TStationFolder folder(options);
