@@ -153,7 +153,9 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 }
 
 // After a move the station goes back to the preferred broker once it is up
-// again, the interval has passed and nothing is going on; not before.
+// again, the interval has passed and nothing is going on; not before. The
+// ward's server takes the same list and moves to B with the station: its
+// keep-alive goes on reaching the station throughout.
 TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval)
 {
     TStationOptions options;
@@ -161,7 +163,9 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
     options.BrokerPort = A;
     options.Pin = kPin;
     TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"}, B);
+    TWardsim sim(folder.WardsimDestinations()
+                     + QStringList{"--quiet", "--keepalive-ms", "1000", "--host", options.Host},
+                 A);
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
     TMainFormServices services;
@@ -175,6 +179,7 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
     ASSERT_TRUE(Kill(A));
     ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(B); }, 10000));
     sinceMove.start();
+    EXPECT_TRUE(WaitFor([&] { return sim.Log().contains("listening again on"); }, 10000)) << sim.Log().toStdString();
     ASSERT_TRUE(RestartA());
     // A is back, but the interval has not passed: the station stays on B.
     while (sinceMove.elapsed() < 15'000) {
@@ -186,7 +191,7 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
     EXPECT_TRUE(form.BrokerHint().isEmpty());
     // The listeners follow and resubscribe there; the keep-alive from the server on B still arrives.
     QTest::qWait(3000);
-    EXPECT_FALSE(form.ConnectionLost());
+    EXPECT_FALSE(form.ConnectionLost()) << sim.Log().toStdString();
 }
 
 // A list whose first broker is a name that does not resolve and whose second
