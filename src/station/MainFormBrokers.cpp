@@ -16,6 +16,10 @@
 
 using namespace main_form;
 
+namespace {
+constexpr int kResyncRepeatMs = 3000;
+}
+
 // Hands the choice's moves, made on any thread, to the main window while it
 // lives; cleared under the lock when it goes.
 struct TMainForm::TBrokerMoves {
@@ -150,6 +154,12 @@ void TMainForm::Resync()
     ++FResyncs;
     RetrieveBedList(false);
     RequestAlarmList();
+    // The server may be moving between brokers too and miss the first
+    // question; a repeated list changes nothing on the tiles.
+    QTimer::singleShot(kResyncRepeatMs, this, [this] {
+        if (FRegistered && !FWrongVersion)
+            RequestAlarmList();
+    });
     RequestPagerList();
     if (Conf().fShowPumpsList)
         TimerPumpsListTimer();
