@@ -51,12 +51,6 @@ namespace {
 
 constexpr int kBeds = 101;
 
-void Print(const char *aName, double aValue)
-{
-    std::printf("%s: %.2f\n", aName, aValue);
-    std::fflush(stdout);
-}
-
 void Fail(const char *aWhat)
 {
     std::fprintf(stderr, "bench_e2e: %s\n", aWhat);

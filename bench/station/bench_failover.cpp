@@ -21,7 +21,6 @@
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <cmath>
@@ -32,12 +31,6 @@ using namespace station_harness;
 using station_test::WaitFor;
 
 namespace {
-
-void Print(const char *aName, double aValue)
-{
-    std::printf("%s: %.2f\n", aName, aValue);
-    std::fflush(stdout);
-}
 
 struct TArgs {
     int Kills = 20;
@@ -60,21 +53,9 @@ TArgs ReadArgs(const QStringList &aArgs)
     return args;
 }
 
-// scripts/broker run without blocking the event loop, so that the stall
-// sampler measures the station and not the bench.
 bool Broker(const QString &aVerb, int aPort, const QStringList &aSettings = {})
 {
-    QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(aPort));
-    for (const QString &setting : aSettings)
-        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-    script.setProcessEnvironment(env);
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.setStandardOutputFile(QProcess::nullDevice());
-    script.start(QStringLiteral(HALVORA_BROKER_SCRIPT), {aVerb});
-    WaitFor([&] { return script.state() == QProcess::NotRunning; }, 120000);
-    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    return station_test::RunBrokerScript(aVerb, aPort, aSettings);
 }
 
 struct TPair {

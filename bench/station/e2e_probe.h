@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -23,6 +24,13 @@
 
 #include <signal.h>
 #include <unistd.h>
+
+// One figure as a "name: value" line.
+inline void Print(const char *aName, double aValue)
+{
+    std::printf("%s: %.2f\n", aName, aValue);
+    std::fflush(stdout);
+}
 
 // Monotonic nanoseconds, comparable across the bench's threads.
 inline qint64 NowNs()

@@ -9,7 +9,6 @@
 #include "station/StationTile.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,19 +21,10 @@ namespace {
 
 const QString kPin = QStringLiteral("7001");
 
-// scripts/broker with the given variables set; the brokers are the script's
-// to start and stop, each by the pid it keeps.
+// The brokers are scripts/broker's to start and stop, each by the pid it keeps.
 bool Broker(const QString &aVerb, int aPort, const QStringList &aSettings = {})
 {
-    QProcess script;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(aPort));
-    for (const QString &setting : aSettings)
-        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
-    script.setProcessEnvironment(env);
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.start(QStringLiteral(HALVORA_BROKER_SCRIPT), {aVerb});
-    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    return station_test::RunBrokerScript(aVerb, aPort, aSettings);
 }
 
 // Two brokers of the test's own, B joined to A: HALVORA_FAILOVER_PORT and the
