@@ -30,7 +30,7 @@ string(TIMESTAMP _date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${_generated}/changelog
   "halvora (${PROJECT_VERSION}) stable; urgency=medium\n\n"
   "  * Release ${PROJECT_VERSION} of the ward nurse station.\n\n"
-  " -- Halvora developers <halvora@localhost>  ${_date}\n")
+  " -- Halvora developers <packaging@halvora.example>  ${_date}\n")
 foreach(_pair "${_generated}/changelog|changelog" "${PROJECT_SOURCE_DIR}/README.md|README")
   string(REPLACE "|" ";" _pair "${_pair}")
   list(GET _pair 0 _in)
@@ -46,14 +46,14 @@ install(FILES ${_packaging}/copyright ${PROJECT_SOURCE_DIR}/resources/pictures/L
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME halvora)
 set(CPACK_PACKAGE_VENDOR "Halvora developers")
-set(CPACK_PACKAGE_CONTACT "Halvora developers <halvora@localhost>")
+set(CPACK_PACKAGE_CONTACT "Halvora developers <packaging@halvora.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvora.invalid/")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvora.example/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ward nurse station for medical-device alarms")
 set(CPACK_PACKAGE_DESCRIPTION
   "Halvora shows a hospital ward at the nursing desk: the beds, their\n"
