@@ -81,6 +81,8 @@ ContextPtr makeContext(const TlsSettings &settings)
     if (!context)
         failSetup(LastOpenSslError());
     SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    // One receive per record instead of header and body apart.
+    SSL_CTX_set_read_ahead(context.get(), 1);
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     SSL_CTX_set_default_passwd_cb(context.get(), refusePassphrase);
     loadTrust(context.get(), settings);
@@ -120,13 +122,11 @@ int pollMs(int fd, short events, int timeoutMs)
     }
 }
 
-// False when the deadline passed first.
+// False when the deadline passed first; a passed deadline still looks once.
 bool waitUntil(int fd, short events, Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0)
-        return false;
-    return pollMs(fd, events, static_cast<int>(std::min<long long>(left, INT_MAX))) > 0;
+    return pollMs(fd, events, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX))) > 0;
 }
 
 short eventsWanted(int sslError)
@@ -237,8 +237,15 @@ ReadStatus TlsSocket::ReadSome(char *dest, std::size_t capacity, std::chrono::mi
                                std::size_t &bytesRead)
 {
     const auto deadline = Clock::now() + timeout;
+    // With nothing decrypted or buffered, wait before asking OpenSSL: it
+    // would only find the socket empty.
+    int error = readableNow() ? SSL_ERROR_NONE : SSL_ERROR_WANT_READ;
+    // A broker that batches small writes holds its answer until what it sent
+    // before (TLS 1.3 session tickets after the handshake) is acknowledged.
+    fTcp->AcknowledgeNow();
     for (;;) {
-        int error = SSL_ERROR_NONE;
+        if (error != SSL_ERROR_NONE && !waitUntil(fTcp->NativeHandle(), eventsWanted(error), deadline))
+            return ReadStatus::Timeout;
         {
             std::lock_guard lock(fSslMutex);
             if (fTcp->NativeHandle() < 0)
@@ -262,9 +269,13 @@ ReadStatus TlsSocket::ReadSome(char *dest, std::size_t capacity, std::chrono::mi
             if (eventsWanted(error) == 0)
                 Fail(rc, systemError);
         }
-        if (!waitUntil(fTcp->NativeHandle(), eventsWanted(error), deadline))
-            return ReadStatus::Timeout;
     }
+}
+
+bool TlsSocket::readableNow() const
+{
+    std::lock_guard lock(fSslMutex);
+    return fTcp->NativeHandle() < 0 || SSL_has_pending(fSsl.get()) == 1;
 }
 
 void TlsSocket::AcknowledgeNow() noexcept { fTcp->AcknowledgeNow(); }

@@ -40,6 +40,9 @@ private:
     };
     TlsSocket(std::unique_ptr<TcpSocket> tcp, std::unique_ptr<SSL, SslFree> ssl, std::string broker,
               bool hasClientCertificate);
+    // True when OpenSSL holds bytes the socket no longer shows, or when
+    // closed (the read then says so).
+    bool readableNow() const;
     // Throws for a failed SSL call; the caller holds fSslMutex.
     [[noreturn]] void Fail(int result, int systemError);
 
