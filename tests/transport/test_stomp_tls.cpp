@@ -3,6 +3,7 @@
 // is refused, each with its own message naming the broker.
 
 #include "FakePeer.h"
+#include "StompErrorText.h"
 #include "broker/BrokerAddress.h"
 #include "broker/BrokerTls.h"
 #include "transport/StompClient.h"
@@ -19,6 +20,7 @@ using namespace Qt::StringLiterals;
 using halvora::net::TlsSettings;
 using halvora::test::FakeConnection;
 using halvora::test::FakePeer;
+using halvora::test::errorOf;
 using halvora::test::stationTls;
 using halvora::test::tlsFile;
 
@@ -29,16 +31,6 @@ const QString kPasscode = u"tls-passcode-9f3a"_s;
 StompClientPtr open(int port, const TlsSettings &tls, const QString &host = halvora::test::brokerHost())
 {
     return StompUtils::NewStomp(host, port, {}, u"guest"_s, kPasscode, STOMP_Version_1_0, tls);
-}
-
-QString refusal(const std::function<void()> &connect)
-{
-    try {
-        connect();
-    } catch (const EStomp &e) {
-        return e.Message();
-    }
-    return u"(connected)"_s;
 }
 
 // A TLS server on a loopback port presenting the given certificate, for
@@ -144,14 +136,14 @@ TEST_F(StompTls, UntrustedConnectionsAreRefusedWithTheirCause)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString message = refusal([&] { open(c.port, c.tls); });
+        const QString message = errorOf([&] { open(c.port, c.tls); });
         EXPECT_TRUE(message.contains(c.expected)) << message.toStdString();
         EXPECT_TRUE(message.contains(u"127.0.0.1:%1"_s.arg(c.port))) << message.toStdString();
     }
     // Without host checking the name is not compared; the chain still is.
     TlsPeer anyName("station");
-    EXPECT_EQ(refusal([&] { open(anyName.port(), with([](TlsSettings &t) { t.VerifyHost = false; })); }),
-              u"(connected)"_s);
+    EXPECT_EQ(errorOf([&] { open(anyName.port(), with([](TlsSettings &t) { t.VerifyHost = false; })); }),
+              u"<no error>"_s);
 }
 
 TEST_F(StompTls, KeyFileReadableByOthersIsRefusedBeforeConnecting)
@@ -162,7 +154,7 @@ TEST_F(StompTls, KeyFileReadableByOthersIsRefusedBeforeConnecting)
     QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     TlsSettings tls = stationTls();
     tls.KeyFile = QFile::encodeName(key).toStdString();
-    EXPECT_TRUE(refusal([&] { open(tlsPort, tls); }).contains(u"is readable by other users and is refused"_s));
+    EXPECT_TRUE(errorOf([&] { open(tlsPort, tls); }).contains(u"is readable by other users and is refused"_s));
     QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(open(tlsPort, tls)->Connected());
 }
@@ -176,7 +168,7 @@ TEST_F(StompTls, NothingIsSentInClearToAPlainPort)
             c.send(std::string("ERROR\nmessage:not a TLS port\n\n") + '\0');
         });
         TlsSettings tls = stationTls();
-        const QString message = refusal([&] { open(peer.port(), tls); });
+        const QString message = errorOf([&] { open(peer.port(), tls); });
         EXPECT_TRUE(message.contains(u"does not answer in TLS"_s)) << message.toStdString();
     }
     ASSERT_GE(received.size(), 5u);

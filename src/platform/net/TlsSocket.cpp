@@ -196,40 +196,44 @@ void TlsSocket::Close()
     fTcp->Close();
 }
 
-void TlsSocket::Fail(int result, int systemError)
+void TlsSocket::Fail(const Call &call)
 {
     fPeerClosed = true;
-    if (SSL_get_error(fSsl.get(), result) == SSL_ERROR_SYSCALL) {
+    if (call.error == SSL_ERROR_SYSCALL) {
         ERR_clear_error();
-        throw ENetError(systemError != 0 ? std::strerror(systemError) : "Connection reset by peer");
+        throw ENetError(call.systemError != 0 ? std::strerror(call.systemError) : "Connection reset by peer");
     }
-    throw ETlsError(DescribeTlsFailure(fSsl.get(), result, fBroker, fHasClientCertificate));
+    std::lock_guard lock(fSslMutex);
+    throw ETlsError(DescribeTlsFailure(fSsl.get(), call.result, fBroker, fHasClientCertificate));
+}
+
+TlsSocket::Call TlsSocket::Locked(const std::function<int(SSL *)> &operation)
+{
+    std::lock_guard lock(fSslMutex);
+    if (fTcp->NativeHandle() < 0)
+        throw ENetError("Not connected");
+    ERR_clear_error();
+    errno = 0;
+    Call call;
+    call.result = operation(fSsl.get());
+    call.systemError = errno;
+    call.error = call.result > 0 ? SSL_ERROR_NONE : SSL_get_error(fSsl.get(), call.result);
+    return call;
 }
 
 void TlsSocket::WriteAll(const char *data, std::size_t size)
 {
     while (size > 0) {
-        int error = SSL_ERROR_NONE;
-        {
-            std::lock_guard lock(fSslMutex);
-            const int fd = fTcp->NativeHandle();
-            if (fd < 0)
-                throw ENetError("Not connected");
-            ERR_clear_error();
-            errno = 0;
-            const int rc = SSL_write(fSsl.get(), data, clampSize(size));
-            const int systemError = errno;
-            if (rc > 0) {
-                data += rc;
-                size -= static_cast<std::size_t>(rc);
-                continue;
-            }
-            error = SSL_get_error(fSsl.get(), rc);
-            if (eventsWanted(error) == 0)
-                Fail(rc, systemError);
+        const Call call = Locked([&](SSL *ssl) { return SSL_write(ssl, data, clampSize(size)); });
+        if (call.result > 0) {
+            data += call.result;
+            size -= static_cast<std::size_t>(call.result);
+            continue;
         }
+        if (eventsWanted(call.error) == 0)
+            Fail(call);
         // A blocking write waits as long as the peer does not read; so does this.
-        pollMs(fTcp->NativeHandle(), eventsWanted(error), error == SSL_ERROR_WANT_READ ? 50 : -1);
+        pollMs(fTcp->NativeHandle(), eventsWanted(call.error), call.error == SSL_ERROR_WANT_READ ? 50 : -1);
     }
 }
 
@@ -246,29 +250,23 @@ ReadStatus TlsSocket::ReadSome(char *dest, std::size_t capacity, std::chrono::mi
     for (;;) {
         if (error != SSL_ERROR_NONE && !waitUntil(fTcp->NativeHandle(), eventsWanted(error), deadline))
             return ReadStatus::Timeout;
-        {
-            std::lock_guard lock(fSslMutex);
-            if (fTcp->NativeHandle() < 0)
-                throw ENetError("Not connected");
-            ERR_clear_error();
-            errno = 0;
-            const int rc = SSL_read(fSsl.get(), dest, clampSize(capacity));
-            const int systemError = errno;
-            if (rc > 0) {
-                bytesRead = static_cast<std::size_t>(rc);
-                return ReadStatus::Data;
-            }
-            error = SSL_get_error(fSsl.get(), rc);
-            const bool eof = error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && systemError == 0)
-                             || ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
-            if (eof) {
-                ERR_clear_error();
-                fPeerClosed = true;
-                return ReadStatus::Closed;
-            }
-            if (eventsWanted(error) == 0)
-                Fail(rc, systemError);
+        const Call call = Locked([&](SSL *ssl) { return SSL_read(ssl, dest, clampSize(capacity)); });
+        if (call.result > 0) {
+            bytesRead = static_cast<std::size_t>(call.result);
+            return ReadStatus::Data;
         }
+        // The error queue is this thread's own: no lock needed to look at it.
+        const bool eof = call.error == SSL_ERROR_ZERO_RETURN
+                         || (call.error == SSL_ERROR_SYSCALL && call.systemError == 0)
+                         || ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+        if (eof) {
+            ERR_clear_error();
+            fPeerClosed = true;
+            return ReadStatus::Closed;
+        }
+        if (eventsWanted(call.error) == 0)
+            Fail(call);
+        error = call.error;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <openssl/types.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -43,8 +44,15 @@ private:
     // True when OpenSSL holds bytes the socket no longer shows, or when
     // closed (the read then says so).
     bool readableNow() const;
-    // Throws for a failed SSL call; the caller holds fSslMutex.
-    [[noreturn]] void Fail(int result, int systemError);
+    struct Call {
+        int result = 0;
+        int error = 0;       // SSL_get_error's answer
+        int systemError = 0; // errno right after the call
+    };
+    // Runs one OpenSSL call on the open connection under fSslMutex.
+    Call Locked(const std::function<int(SSL *)> &operation);
+    // Throws for a failed call: the system's error, or the TLS cause.
+    [[noreturn]] void Fail(const Call &call);
 
     std::unique_ptr<TcpSocket> fTcp;
     std::unique_ptr<SSL, SslFree> fSsl;
