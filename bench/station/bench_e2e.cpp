@@ -606,6 +606,7 @@ bool StartBroker(int aPort)
     QProcess script;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(aPort));
+    environment.remove(QStringLiteral("HALVORA_BROKER_TLS_PORT")); // held by the test broker
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.setStandardOutputFile(QProcess::nullDevice());

@@ -22,7 +22,7 @@ struct TStompSenderSettings {
     QString Login;
     QString Passcode;
     qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
-    halvora::net::TlsSettings Tls;
+    halvora::net::TlsSettings Tls{};
     // The configuration's trace (source name, text); may be empty.
     std::function<void(const QString &aSuffix, const QString &aMsg)> Trace;
 };
