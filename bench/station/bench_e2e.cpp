@@ -24,9 +24,9 @@
 #include "station/BedFrameTile.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationTls.h"
 #include "bedview/markup/THTMListBox.h"
 #include "broker/BrokerAddress.h"
-#include "broker/BrokerTls.h"
 #include "wardsim/WardMessages.h"
 #include "wardsim/WardScenario.h"
 
@@ -309,23 +309,12 @@ TStationOptions Options(int aPort)
     return options;
 }
 
-QString TlsFile(const char *aName) { return halvora::test::brokerTlsDir() + u'/' + QString::fromLatin1(aName); }
-
 // A station on the broker's TLS connector with the test certificates.
 TStationOptions TlsOptions()
 {
     TStationOptions options = Options(halvora::test::brokerTlsPort());
-    options.StompLines = {QStringLiteral("SSL=1"), QStringLiteral("SSL_CA_FILE=") + TlsFile("ca.pem"),
-                          QStringLiteral("SSL_CERT_FILE=") + TlsFile("station.pem"),
-                          QStringLiteral("SSL_KEY_FILE=") + TlsFile("station.key")};
+    options.StompLines = TlsStompLines();
     return options;
-}
-
-QStringList WardsimTls()
-{
-    return {QStringLiteral("--ssl"), QStringLiteral("--ssl-ca-file"), TlsFile("ca.pem"),
-            QStringLiteral("--ssl-cert-file"), TlsFile("station.pem"), QStringLiteral("--ssl-key-file"),
-            TlsFile("station.key")};
 }
 
 // A registered station of 101 beds on the real broker, its tiles watched.
@@ -337,7 +326,7 @@ public:
     {
         FSim = std::make_unique<TWardsim>(FFolder.WardsimDestinations()
                                               + QStringList{"--beds", QString::number(kBeds), "--quiet"}
-                                              + (aTls ? WardsimTls() : QStringList{}),
+                                              + (aTls ? WardsimTlsArguments() : QStringList{}),
                                           aTls ? halvora::test::brokerTlsPort() : aPort);
         if (!FSim->WaitListening())
             return;

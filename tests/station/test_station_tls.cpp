@@ -6,7 +6,7 @@
 #include "station/StationTestSupport.h"
 
 #include "broker/BrokerAddress.h"
-#include "broker/BrokerTls.h"
+#include "station/StationTls.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +18,14 @@ using station_test::WaitFor;
 
 namespace {
 
-QString TlsFile(const char *aName)
-{
-    return halvora::test::brokerTlsDir() + u'/' + QString::fromLatin1(aName);
-}
-
 TStationOptions OnTlsConnector(const QString &aPin, const char *aCaFile)
 {
     TStationOptions options;
     options.Host = halvora::test::brokerHost();
     options.BrokerPort = halvora::test::brokerTlsPort();
     options.Pin = aPin;
-    options.StompLines = {QStringLiteral("SSL=1"), QStringLiteral("SSL_CA_FILE=") + TlsFile(aCaFile),
-                          QStringLiteral("SSL_CERT_FILE=") + TlsFile("station.pem"),
-                          QStringLiteral("SSL_KEY_FILE=") + TlsFile("station.key")};
+    options.StompLines = TlsStompLines(aCaFile);
     return options;
-}
-
-QStringList WardsimTls()
-{
-    return {QStringLiteral("--ssl"),           QStringLiteral("--ssl-ca-file"),  TlsFile("ca.pem"),
-            QStringLiteral("--ssl-cert-file"), TlsFile("station.pem"),           QStringLiteral("--ssl-key-file"),
-            TlsFile("station.key")};
 }
 
 // Everything this test process wrote to its error log so far.
@@ -70,7 +56,7 @@ TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
     const TStationFolder folder(OnTlsConnector(QStringLiteral("5601"), "ca.pem"));
     const Scenario scenario(QStringLiteral("1 alarm bed=BED02 kind=hr_high id=TLS1 pins=5601\n"));
     TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{QStringLiteral("--scenario-after-stations"), QStringLiteral("1")} + WardsimTls(),
+                     + QStringList{QStringLiteral("--scenario-after-stations"), QStringLiteral("1")} + WardsimTlsArguments(),
                  halvora::test::brokerTlsPort());
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
@@ -91,7 +77,7 @@ TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
 
 TEST_F(StationTls, UntrustedBrokerShowsTheLossAndLogsWhy)
 {
-    TWardsim sim(QStringList{QStringLiteral("--quiet")} + WardsimTls(), halvora::test::brokerTlsPort());
+    TWardsim sim(QStringList{QStringLiteral("--quiet")} + WardsimTlsArguments(), halvora::test::brokerTlsPort());
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     const TStationFolder folder(OnTlsConnector(QStringLiteral("5602"), "other-ca.pem"));
     RecordingPrompts prompts;
