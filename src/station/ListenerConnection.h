@@ -20,6 +20,7 @@ struct TListenerEndpoint {
     QString Passcode;
     QString Destination;
     qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
+    halvora::net::TlsSettings Tls{};
 };
 
 // What a listener tells the main thread besides frames.

@@ -16,6 +16,7 @@ bool PrivateBroker::Run(const QString &aVerb)
     QProcess script;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(FPort));
+    env.remove(QStringLiteral("HALVORA_BROKER_TLS_PORT")); // held by the test broker
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.start(QStringLiteral(HALVORA_BROKER_SCRIPT), {aVerb});

@@ -13,7 +13,7 @@ WardBroker::~WardBroker() { close(); }
 StompClientPtr WardBroker::connectSession() const
 {
     return StompUtils::NewStomp(settings_.host, settings_.port, {}, settings_.login, settings_.passcode,
-                                STOMP_Version_1_0);
+                                STOMP_Version_1_0, settings_.tls);
 }
 
 void WardBroker::subscribeConfirmed(IStompClient &session) const
