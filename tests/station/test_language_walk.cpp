@@ -16,12 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -286,7 +285,6 @@ private:
 void WalkModal(TWalk &aWalk, const QString &aWhere, const std::function<void()> &aOpen)
 {
     bool walked = false;
-    std::cerr << "walk " << aWhere.toStdString() << std::endl;
     QTimer poll;
     poll.setInterval(20);
     QPointer<QWidget> first;
@@ -295,7 +293,6 @@ void WalkModal(TWalk &aWalk, const QString &aWhere, const std::function<void()> 
         if (!modal || modal == first)
             return;
         // A question the window asks on closing is walked and declined too.
-        std::cerr << "modal " << modal->metaObject()->className() << " " << modal->windowTitle().toStdString() << std::endl;
         aWalk.Pages(modal, walked ? aWhere + QStringLiteral(" question") : aWhere);
         if (!walked)
             first = modal;
@@ -326,6 +323,26 @@ void PrintTo(const TLanguage &aLanguage, std::ostream *aOut)
     *aOut << aLanguage.Setting;
 }
 
+// The shipped tile templates and row look, as a new station shows them (the
+// help caption and the patient line are in them).
+void UseShippedLook(const QString &aIni)
+{
+    QFile shipped(QStringLiteral(HALVORA_BIN_DIR "/def/halvora.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    static const QRegularExpression look(QStringLiteral("^(BED_HEIGHT|BED_TEXT|BED_TEXT_ALARM|BED_TEXT_ALARM_IMAGE|"
+                                                        "ALARM_TEXT|BEDLIST_TEXT|DEVICE_ALARM_HEIGHT)="));
+    QString lines;
+    for (const QString &line : QString::fromUtf8(shipped.readAll()).split(u'\n'))
+        if (look.match(line).hasMatch())
+            lines += line.trimmed() + u'\n';
+    QFile ini(aIni);
+    ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
+    QString text = QString::fromUtf8(ini.readAll());
+    text.replace(QStringLiteral("[LAYOUT_1]\n"), QStringLiteral("[LAYOUT_1]\n") + lines);
+    ini.resize(0);
+    ini.write(text.toUtf8());
+}
+
 std::string LanguageName(const testing::TestParamInfo<TLanguage> &aInfo)
 {
     static const char *const kNames[] = {"English", "Italiano", "Svenska", "Hrvatski", "Deutsch", "Japanese", "Francais"};
@@ -353,6 +370,7 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     options.RowButtons = true;
     options.Language = QString::fromLatin1(language.Setting);
     const TStationFolder folder(options);
+    UseShippedLook(folder.Path() + QStringLiteral("halvora.ini"));
     const station_test::Scenario steps{QString::fromLatin1(kWard)};
     TWardsim sim(folder.WardsimDestinations() + steps.Arguments()
                  + QStringList{"--pumps-below-minutes", "30", "--keepalive-ms", "1000"});
