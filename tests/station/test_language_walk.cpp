@@ -11,6 +11,9 @@
 #include "broker/BrokerAddress.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
+#include "station/StatusWindow.h"
+#include "station/WrongVersionForm.h"
+#include "station/views/AboutWindow.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
 
@@ -351,11 +354,11 @@ std::string LanguageName(const testing::TestParamInfo<TLanguage> &aInfo)
 
 class LanguageWalk : public testing::TestWithParam<TLanguage> {};
 
-const char *const kWard = "2 alarm bed=BED01 kind=spo2_low id=LW1\n"
-                          "2 alarm bed=BED01 kind=occlusion id=LW2\n"
-                          "2 alarm bed=BED02 kind=comm_lost id=LW3 description=\"Communication lost - Monitor\"\n"
-                          "3 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"
-                          "3 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n";
+const char *const kWard = "1 alarm bed=BED01 kind=spo2_low id=LW1\n"
+                          "1 alarm bed=BED01 kind=occlusion id=LW2\n"
+                          "1 alarm bed=BED02 kind=comm_lost id=LW3 description=\"Communication lost - Monitor\"\n"
+                          "1 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"
+                          "1 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n";
 
 } // namespace
 
@@ -411,6 +414,22 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.MultipleMonitorClick(); });
     WalkModal(walk, QStringLiteral("server address prompt"), [] { TfrmRequestServerIpAddress::Ask(nullptr); });
     WalkModal(walk, QStringLiteral("department prompt"), [] { TfrmRequestDepartment::Ask(QStringLiteral("ICU,CARDIO"), nullptr); });
+
+    {
+        TWrongVersionForm wrong(QStringLiteral("9.9.9"), QStringLiteral("2.4.1"));
+        wrong.show();
+        walk.Window(&wrong, QStringLiteral("wrong version"));
+        TFormStatus countdown;
+        countdown.DoRestart = true;
+        countdown.OnRestart = [] {};
+        countdown.MakeSplash(true);
+        walk.Window(&countdown, QStringLiteral("restart countdown"));
+        countdown.OnStopRestart = [] {};
+        countdown.btnStop->click();
+        std::unique_ptr<QDialog> technical(TAboutWindow::MakeTechnicalWindow(QStringLiteral("halvora 2.4.1.0"), &form));
+        technical->show();
+        walk.Window(technical.get(), QStringLiteral("technical information"));
+    }
 
     for (QWidget *journalWindow : {form.OpenHistory(), form.OpenHistory(QStringLiteral("BED01")), form.OpenStatistics()}) {
         ASSERT_TRUE(journalWindow);
