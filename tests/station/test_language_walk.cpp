@@ -9,6 +9,9 @@
 #include "bedview/prompts/fmRequestDepartment.h"
 #include "bedview/prompts/fmRequestServerIpAddress.h"
 #include "broker/BrokerAddress.h"
+#include "config/dialogs/DialogSupport.h"
+#include "config/dialogs/FormConfiguration.h"
+#include "config/uConfiguration.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "station/StatusWindow.h"
@@ -410,6 +413,13 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     form.imgBedDetailClick();
 
     WalkModal(walk, QStringLiteral("configuration"), [&] { form.Configuration1Click(); });
+    // The pages only a system administrator opens.
+    struct : IBedListSource {
+        void RequestBedList() override {}
+        std::optional<QStringList> BedList() const override { return QStringList{QStringLiteral("bed=BED01")}; }
+    } beds;
+    WalkModal(walk, QStringLiteral("configuration (system administrator)"),
+              [&] { TFormConfiguration::Execute(GetConfiguration(), beds, true, &form); });
     WalkModal(walk, QStringLiteral("about"), [&] { form.Aboutit1Click(); });
     WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.MultipleMonitorClick(); });
     WalkModal(walk, QStringLiteral("server address prompt"), [] { TfrmRequestServerIpAddress::Ask(nullptr); });
