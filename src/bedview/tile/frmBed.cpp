@@ -117,7 +117,7 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
     SetColors(*FAlarmsListBox->viewport(), QPalette::Base, Qt::black, QPalette::Text, Qt::white);
     FAlarmsListBox->setItemHeight(FServices.Settings.ItemAlarmHeight);
     FAlarmsListBox->setMoveGuard(kClickMoveGuardMs);
-    FAlarmsListBox->setRefusedClickText(QStringLiteral("The alarms moved: nothing was done. Look again and click again."));
+    FAlarmsListBox->setRefusedClickText(TDAResourceLocalizer::Text(253));
     connect(FAlarmsListBox, &THTMListBox::anchorClicked, this, [this](int aRow, const QString &aAnchor) {
         if (aAnchor == kWholeTextAnchor)
             ShowAlarmText(aRow);
