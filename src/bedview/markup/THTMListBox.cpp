@@ -21,6 +21,9 @@ THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  // Every pixel is painted (rows as opaque images, the rest filled): nothing
+  // behind the viewport is painted again for a change in it.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   // The station's lists are black with white text.
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::black);
@@ -91,6 +94,8 @@ void THTMListBox::setItemText(int row, const QString& html) {
     std::swap(changed.imageBase, changed.previous.imageBase);
     std::swap(changed.imageText, changed.previous.imageText);
     if (changed.text.text() != html) {
+      // Start from the text just shown: a change of background alone keeps its words and layout.
+      if (changed.text.text().isEmpty()) changed.text = changed.previous.text;
       changed.text.setText(html, font());
       changed.image = QImage();
     }

@@ -147,7 +147,8 @@ void TBedFrame::Run(const std::function<TTileActions()> &aRule, TTileChangeCause
     } catch (const std::exception &e) {
         LogError(objectName() + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()));
     }
-    FJournal.RowsChanged(before, FState, aCause, FServices.Clock());
+    if (FJournal.Active())
+        FJournal.RowsChanged(before, FState, aCause, FServices.Clock());
     ScheduleView();
     Apply(actions);
 }
@@ -172,7 +173,7 @@ void TBedFrame::FlushView()
     const bool headerChanged = RenderBedHeader();
     const bool rowsChanged = RerenderAlarmRows();
     FAlarmsListBox->setItemIndex(-1);
-    if (rowsChanged)
+    if (rowsChanged && FJournal.Active())
         FJournal.Painted(FState, FServices.Clock());
     // Only a change on screen opens the rate window: an update that shows
     // nothing new (a repeated pager list) must not hold back the next alarm.
