@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -64,7 +65,7 @@ int THTMListBox::insertRow(int row, const QString& html, std::unique_ptr<ItemObj
   entry.id = fNextRowId++;
   fRows.insert(fRows.begin() + row, std::move(entry));
   if (fItemIndex >= row) ++fItemIndex;
-  contentChanged();
+  rowsMoved();
   return row;
 }
 
@@ -110,14 +111,14 @@ void THTMListBox::removeItem(int row) {
     fItemIndex = -1;
   else if (fItemIndex > row)
     --fItemIndex;
-  contentChanged();
+  rowsMoved();
 }
 
 void THTMListBox::clear() {
   fRows.clear();
   fItemIndex = -1;
   verticalScrollBar()->setValue(0);  // a refill starts at the top
-  contentChanged();
+  rowsMoved();
 }
 
 int THTMListBox::indexOf(std::uint64_t id) const {
@@ -178,31 +179,58 @@ void THTMListBox::dropImages() {
   for (Row& row : fRows) row.dropImages();
 }
 
-// Rows came, went or moved: the whole viewport is repainted (from the rows'
-// images, which stay valid).
+// Every row may look different (font, pictures, heights, order): the whole
+// viewport is repainted.
 void THTMListBox::contentChanged() {
   fGeometryDirty = true;
   fMoved = true;
   if (fUpdateDepth == 0) showChanges();
 }
 
-// A row's text changed: only that row is repainted, unless its height
-// changed and moved the rows below.
+// Rows came or went: what moved is repainted (from the rows' images, which
+// stay valid).
+void THTMListBox::rowsMoved() {
+  fGeometryDirty = true;
+  if (fUpdateDepth == 0) showChanges();
+}
+
+// A row's text changed: only that row is repainted, and the rows below when
+// its height changed and moved them.
 void THTMListBox::rowChanged(std::uint64_t id) {
   fGeometryDirty = true;
   fChangedRows.push_back(id);
   if (fUpdateDepth == 0) showChanges();
 }
 
+std::vector<THTMListBox::SeenRow> THTMListBox::places() const {
+  ensureGeometry();
+  std::vector<SeenRow> out(fRows.size());
+  for (std::size_t i = 0; i < fRows.size(); ++i) out[i] = {fRows[i].id, fTops[i], fTops[i + 1]};
+  return out;
+}
+
+// The damage is what changed place since last shown: from the first row
+// that moved, came or went down to the bottom, and each changed row.
 void THTMListBox::showChanges() {
-  const std::vector<int> before = fTops;
   updateScrollBar();
-  if (fMoved || before != fTops) {
+  std::vector<SeenRow> now = places();
+  const int offset = scrollOffset();
+  if (fMoved || offset != fShownOffset) {
     viewport()->update();
   } else {
+    const auto [firstNew, firstOld] = std::mismatch(now.begin(), now.end(), fShownPlaces.begin(), fShownPlaces.end());
+    int movedTop = std::numeric_limits<int>::max();
+    if (firstNew != now.end()) movedTop = firstNew->top;
+    if (firstOld != fShownPlaces.end()) movedTop = std::min(movedTop, firstOld->top);
+    const int rowsBottom = std::max(now.empty() ? 0 : now.back().bottom,
+                                    fShownPlaces.empty() ? 0 : fShownPlaces.back().bottom);
+    if (movedTop < rowsBottom)
+      viewport()->update(QRect(0, movedTop - offset, viewport()->width(), rowsBottom - movedTop));
     for (std::uint64_t id : fChangedRows)
       if (const int row = indexOf(id); row >= 0) viewport()->update(itemRect(row));
   }
+  fShownPlaces = std::move(now);
+  fShownOffset = offset;
   fMoved = false;
   fChangedRows.clear();
 }
