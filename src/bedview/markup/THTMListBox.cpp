@@ -98,7 +98,7 @@ void THTMListBox::setItemText(int row, const QString& html) {
       // Start from the text just shown: a change of background alone keeps its words and layout.
       if (changed.text.text().isEmpty()) changed.text = changed.previous.text;
       changed.text.setText(html, font());
-      changed.image = QImage();
+      recycle(changed.image);
     }
     rowChanged(changed.id);
   }
@@ -106,6 +106,8 @@ void THTMListBox::setItemText(int row, const QString& html) {
 
 void THTMListBox::removeItem(int row) {
   if (!validRow(row)) return;
+  recycle(fRows[std::size_t(row)].image);
+  recycle(fRows[std::size_t(row)].previous.image);
   fRows.erase(fRows.begin() + row);
   if (fItemIndex == row)
     fItemIndex = -1;
@@ -326,7 +328,10 @@ void THTMListBox::paintEvent(QPaintEvent* event) {
   }
   if (fMoveGuardMs > 0) recordSeen(std::move(seen));
   for (std::size_t i = 0; i < fRows.size(); ++i)
-    if (i < firstShown || i >= endShown) fRows[i].dropImages();
+    if (i < firstShown || i >= endShown) {
+      recycle(fRows[i].image);
+      recycle(fRows[i].previous.image);
+    }
 }
 
 const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const {
@@ -335,7 +340,7 @@ const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& ba
       row.imageText == text && row.image.devicePixelRatio() == ratio)
     return row.image;
   // Opaque, at the screen's resolution: drawn as the viewport would draw it.
-  row.image = QImage(size * ratio, QImage::Format_RGB32);
+  row.image = spareImage(size * ratio);
   row.image.setDevicePixelRatio(ratio);
   row.image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
   row.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
@@ -346,6 +351,36 @@ const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& ba
   row.text.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), 0, fPictures, text);
   ++fRowsRendered;
   return row.image;
+}
+
+namespace {
+
+// Images of rows that left a view or changed, kept for the next rows of
+// their size (rows are mostly one height): a new row then needs no fresh
+// memory, which the system hands out zeroed page by page. Shared by the
+// lists (all on the main thread) and bounded: at most a few rows' pixels.
+constexpr std::size_t kSpareImages = 8;
+std::vector<QImage>& SpareImages() {
+  static std::vector<QImage> spares;
+  return spares;
+}
+
+}  // namespace
+
+void THTMListBox::recycle(QImage& image) {
+  std::vector<QImage>& spares = SpareImages();
+  if (!image.isNull() && image.isDetached() && spares.size() < kSpareImages) spares.push_back(std::move(image));
+  image = QImage();
+}
+
+QImage THTMListBox::spareImage(QSize pixels) {
+  std::vector<QImage>& spares = SpareImages();
+  const auto spare =
+      std::find_if(spares.begin(), spares.end(), [pixels](const QImage& image) { return image.size() == pixels; });
+  if (spare == spares.end()) return QImage(pixels, QImage::Format_RGB32);
+  QImage image = std::move(*spare);
+  spares.erase(spare);
+  return image;
 }
 
 void THTMListBox::setMoveGuard(int milliseconds) {

@@ -215,6 +215,8 @@ class THTMListBox : public QAbstractScrollArea {
   void showChanges();
   void dropImages();
   const QImage& rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const;
+  static void recycle(QImage& image);  // leaves `image` null
+  static QImage spareImage(QSize pixels);
   void ensureGeometry() const;
   int rowHeight(const Row& row) const;
   int contentWidth() const;

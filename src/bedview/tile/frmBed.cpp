@@ -188,11 +188,11 @@ void TBedFrame::Apply(const TTileActions &aActions)
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
             FServices.Sound.PlaySound(action.Sound, action.SoundEvent);
-            FJournal.Sound(action, FServices.Clock());
+            JournalSound(action);
             break;
         case TTileAction::TKind::StopSound:
             FServices.Sound.StopSound();
-            FJournal.Sound(action, FServices.Clock());
+            JournalSound(action);
             stopped = true;
             break;
         case TTileAction::TKind::Request:
@@ -210,6 +210,14 @@ void TBedFrame::Apply(const TTileActions &aActions)
     }
     if (stopped && OnSoundStopped)
         OnSoundStopped();
+}
+
+// The clock is read only for a journal: reading local time costs a look at
+// the time zone each time.
+void TBedFrame::JournalSound(const TTileAction &aAction)
+{
+    if (FJournal.Active())
+        FJournal.Sound(aAction, FServices.Clock());
 }
 
 void TBedFrame::OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord)
