@@ -4,14 +4,13 @@
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
-#include "bedview/markup/MarkupText.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/frmBed.h"
+#include "markup/FreshListDrawing.h"
 #include "protocol/uMessaging.h"
 
 #include <QApplication>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -296,19 +295,6 @@ struct TilePaints : QObject {
     QRegion Painted;
 };
 
-// The rows as drawn afresh from their texts, without any kept image.
-QImage FreshRows(const THTMListBox &aList, QImage::Format aFormat)
-{
-    QImage image(aList.viewport()->size() * aList.devicePixelRatio(), aFormat);
-    image.setDevicePixelRatio(aList.devicePixelRatio());
-    image.fill(aList.palette().color(QPalette::Base));
-    QPainter painter(&image);
-    for (int i = 0; i < aList.count(); ++i)
-        MarkupText(aList.itemText(i), aList.font())
-            .paint(painter, QRectF(aList.itemRect(i)), 0, aList.PictureContainer(), aList.palette().color(QPalette::Text));
-    return image;
-}
-
 // What the window shows: its backing store, painted piece by piece.
 QImage Shown(QWidget &aTile)
 {
@@ -409,7 +395,7 @@ TEST_F(TileFrame, ARowChangePaintsOnlyWhatChangedAndLooksLikeAWholeRepaint)
         const QImage shown = Shown(*frame);
         EXPECT_TRUE(shown == frame->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "pixel for pixel";
         const QImage rows = list.viewport()->grab().toImage();
-        EXPECT_TRUE(rows == FreshRows(list, rows.format())) << "pixel for pixel";
+        EXPECT_TRUE(rows == markup_samples::FreshListDrawing(list, rows.format())) << "pixel for pixel";
     }
 }
 
