@@ -2,20 +2,25 @@
 // measured in the same run, and the main thread's share of an alarm storm.
 // Prints "name: value" lines:
 //   markup_row_us            parse + layout + paint of one alarm row
-//   alarm_to_paint_us        one new alarm on a tile holding 10 rows: rules,
-//                            row fills, layout and a paint of the whole tile
+//   alarm_to_paint_us        one new alarm on a shown tile holding 10 rows:
+//                            rules, row fills, layout and Qt's paint of what
+//                            changed, as on screen
 //   alarm_vs_row_ratio       the two above divided
-//   long_text_alarm_us       the same with a 100 kB description and parameter
+//   whole_tile_render_us     a paint of the whole tile (QWidget::render), the
+//                            baseline of what a change would cost without damage
+//   long_text_alarm_us       the same as alarm_to_paint_us with a 100 kB description and parameter
 //                            from the server: what a row shows of it is bounded
 //   long_text_vs_alarm_ratio the one above over alarm_to_paint_us
 //   storm_main_thread_share  1000 alarms a second over 101 shown tiles for one
 //                            second, Qt painting as in the station: the main
 //                            thread's busy share of that second (target <= 0.25)
 // Times are the main thread's own CPU time, so that other processes on a
-// shared machine do not count as the station's work.
+// shared machine do not count as the station's work. An argument "alarm" or
+// "storm" runs that part alone (for a profiler).
 #include "TileSampleSettings.h"
 
 #include "bedview/markup/MarkupPainter.h"
+#include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileRender.h"
 #include "bedview/tile/frmBed.h"
@@ -121,26 +126,40 @@ int main(int argc, char **argv)
         paintMarkup(painter, doc, layout, QRectF(0, 0, kWidth, 60), pictures, Qt::white);
     });
 
-    // One alarm on a full tile.
-    TBedFrame tile(nullptr, QStringLiteral("B1"), 1, common, services(0));
-    tile.resize(kWidth, 400);
-    QImage tileCanvas(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    const QString phase = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
     int sequence = 0;
-    for (; sequence < kRowsPerTile; ++sequence)
-        tile.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("B1"), sequence));
-    const double alarmToPaint = MicrosecondsPer(7, 100, [&] {
-        tile.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("B1"), sequence++));
-        tile.render(&tileCanvas);
-    });
-    // The record shares the text (as the parser's would): only the tile's work counts.
-    const QString longText = QStringLiteral("Occlusion upstream ").repeated(100'000 / 19 + 1).left(100'000);
-    const double longTextAlarm = MicrosecondsPer(7, 20, [&] {
-        auto alarm = Alarm(QStringLiteral("B1"), sequence++);
-        alarm->SetDescription(longText);
-        alarm->SetParameterValue(longText);
-        tile.OnStompNotificationAlarmMessage(std::move(alarm));
-        tile.render(&tileCanvas);
-    });
+
+    // One alarm on a full, shown tile; Qt paints what the change damaged
+    // into the window's backing store, as in the station.
+    double alarmToPaint = 0, wholeTile = 0, longTextAlarm = 0;
+    if (phase.isEmpty() || phase == u"alarm") {
+        TBedFrame tile(nullptr, QStringLiteral("B1"), 1, common, services(0));
+        tile.resize(kWidth, 400);
+        for (; sequence < kRowsPerTile; ++sequence)
+            tile.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("B1"), sequence));
+        tile.show();
+        QCoreApplication::processEvents();
+        const auto paintChanges = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); };
+        alarmToPaint = MicrosecondsPer(7, 100, [&] {
+            tile.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("B1"), sequence++));
+            paintChanges();
+        });
+        QImage tileCanvas(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        wholeTile = MicrosecondsPer(7, 100, [&] { tile.render(&tileCanvas); });
+        // The record shares the text (as the parser's would): only the tile's work counts.
+        const QString longText = QStringLiteral("Occlusion upstream ").repeated(100'000 / 19 + 1).left(100'000);
+        longTextAlarm = MicrosecondsPer(7, 20, [&] {
+            auto alarm = Alarm(QStringLiteral("B1"), sequence++);
+            alarm->SetDescription(longText);
+            alarm->SetParameterValue(longText);
+            tile.OnStompNotificationAlarmMessage(std::move(alarm));
+            paintChanges();
+        });
+    }
+    if (phase == u"alarm") {
+        std::printf("markup_row_us: %.1f\nalarm_to_paint_us: %.1f\n", markupRow, alarmToPaint);
+        return 0;
+    }
 
     // The storm, in real time: a ward window of shown tiles, a timer that
     // delivers each 16 ms its share of 1000 alarms a second, and Qt painting
@@ -185,11 +204,14 @@ int main(int argc, char **argv)
         shares.push_back((ThreadSeconds() - cpu) / (double(wall.nsecsElapsed()) / 1e9));
     }
 
+    if (phase.isEmpty()) {
     std::printf("markup_row_us: %.1f\n", markupRow);
     std::printf("alarm_to_paint_us: %.1f\n", alarmToPaint);
     std::printf("alarm_vs_row_ratio: %.1f\n", alarmToPaint / markupRow);
+    std::printf("whole_tile_render_us: %.1f\n", wholeTile);
     std::printf("long_text_alarm_us: %.1f\n", longTextAlarm);
     std::printf("long_text_vs_alarm_ratio: %.1f\n", longTextAlarm / alarmToPaint);
+    }
     std::printf("storm_main_thread_share: %.3f\n", Median(shares));
     return 0;
 }

@@ -2,6 +2,8 @@
 // to a baseline taken in the same run. Prints "name: value" lines:
 // - alarm latency: a bare STOMP publisher to the end of the paint of the tile
 //   that shows the row, next to a bare subscriber on the same destination;
+//   with the broker's TLS connector (HALVORA_BROKER_TLS_PORT) the same again
+//   with station and simulator over TLS (phase latency-tls, "tls_" figures);
 // - an alarm storm of the ward simulator: alarms lost on the way to the
 //   tiles, event-loop stall, main-thread share and memory;
 // - broker restarts (killed by pid) under a running station: loss shown,
@@ -10,7 +12,7 @@
 // - a nurse's take-in-charge right after an alarm storm: click to server,
 //   next to the same click on the idle station.
 //
-// bench_e2e [--quick] [--phases latency,storm,restarts,soak,click] [--latency-alarms N]
+// bench_e2e [--quick] [--phases latency,latency-tls,storm,restarts,soak,click] [--latency-alarms N]
 //           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
 //           [--click-storm-alarms N]
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
@@ -22,6 +24,7 @@
 #include "station/BedFrameTile.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationTls.h"
 #include "bedview/markup/THTMListBox.h"
 #include "broker/BrokerAddress.h"
 #include "wardsim/WardMessages.h"
@@ -57,7 +60,8 @@ void Fail(const char *aWhat)
 }
 
 struct TArgs {
-    std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("storm"), QStringLiteral("restarts"),
+    std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("latency-tls"), QStringLiteral("storm"),
+                             QStringLiteral("restarts"),
                              QStringLiteral("soak"), QStringLiteral("click")};
     int LatencyAlarms = 1000;
     int LatencyPerSecond = 20;
@@ -249,13 +253,25 @@ TStationOptions Options(int aPort)
     return options;
 }
 
+// A station on the broker's TLS connector with the test certificates.
+TStationOptions TlsOptions()
+{
+    TStationOptions options = Options(halvora::test::brokerTlsPort());
+    options.StompLines = TlsStompLines();
+    return options;
+}
+
 // A registered station of 101 beds on the real broker, its tiles watched.
 class TWatchedStation {
 public:
-    TWatchedStation(int aPort, TProbeTile::THanded aHanded) : FFolder(Options(aPort)), FHanded(std::move(aHanded))
+    // aTls: station and simulator on the TLS connector instead of aPort.
+    TWatchedStation(int aPort, TProbeTile::THanded aHanded, bool aTls = false)
+        : FFolder(aTls ? TlsOptions() : Options(aPort)), FHanded(std::move(aHanded))
     {
-        FSim = std::make_unique<TWardsim>(
-            FFolder.WardsimDestinations() + QStringList{"--beds", QString::number(kBeds), "--quiet"}, aPort);
+        FSim = std::make_unique<TWardsim>(FFolder.WardsimDestinations()
+                                              + QStringList{"--beds", QString::number(kBeds), "--quiet"}
+                                              + (aTls ? WardsimTlsArguments() : QStringList{}),
+                                          aTls ? halvora::test::brokerTlsPort() : aPort);
         if (!FSim->WaitListening())
             return;
         TMainFormServices services;
@@ -371,8 +387,12 @@ private:
 
 QString ProbeText(quint64 aSequence) { return QStringLiteral("Probe Q%1Q").arg(aSequence); }
 
-void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
+// The publisher and the bare subscriber stay on plain aPort; with aTls only
+// the station's sessions cross the TLS connector. Answers the added p50 (ms).
+double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort, bool aTls = false)
 {
+    const std::string prefix = aTls ? "tls_" : "";
+    const auto print = [&prefix](const char *aName, double aValue) { Print((prefix + aName).c_str(), aValue); };
     const quint64 count = quint64(aArgs.LatencyAlarms);
     std::vector<std::vector<quint64>> pending(kBeds);
     std::vector<qint64> painted(count + 1, 0);
@@ -386,9 +406,11 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
             pending[size_t(aTile)].push_back(aSequence);
             ++handed;
         }
-    });
-    if (!station.Ready())
-        return Fail("latency: the station did not register");
+    }, aTls);
+    if (!station.Ready()) {
+        Fail("latency: the station did not register");
+        return -1;
+    }
 
     // A row counts as shown when the paint of its tile's list, holding the
     // row's text, has returned.
@@ -414,8 +436,10 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
                                if (aSequence >= 1 && aSequence <= count)
                                    bare[aSequence] = aNs;
                            });
-    if (!listener.Ok())
-        return Fail("latency: the bare subscriber did not subscribe");
+    if (!listener.Ok()) {
+        Fail("latency: the bare subscriber did not subscribe");
+        return -1;
+    }
     {
         TAlarmPublisher publisher(
             aPort, station.AlarmTopic(), station.BedHints(), aArgs.LatencyPerSecond, count,
@@ -441,18 +465,19 @@ void AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort)
     }
     const double p50 = Percentile(station_ms, 0.5);
     const double bareP50 = Percentile(bare_ms, 0.5);
-    Print("alarm_latency_alarms", double(count));
-    Print("alarm_latency_painted", double(station_ms.size()));
-    Print("alarm_latency_handed", double(handed));
-    Print("alarm_latency_p50_ms", p50);
-    Print("alarm_latency_p99_ms", Percentile(station_ms, 0.99));
-    Print("alarm_latency_max_ms", Percentile(station_ms, 1.0));
-    Print("alarm_latency_over_100ms", slow);
-    Print("alarm_to_tile_p50_ms", Percentile(handed_ms, 0.5));
-    Print("bare_latency_p50_ms", bareP50);
-    Print("bare_latency_p99_ms", Percentile(bare_ms, 0.99));
-    Print("alarm_added_latency_p50_ms", p50 - bareP50);
-    Print("alarm_latency_ratio", bareP50 > 0 ? p50 / bareP50 : -1);
+    print("alarm_latency_alarms", double(count));
+    print("alarm_latency_painted", double(station_ms.size()));
+    print("alarm_latency_handed", double(handed));
+    print("alarm_latency_p50_ms", p50);
+    print("alarm_latency_p99_ms", Percentile(station_ms, 0.99));
+    print("alarm_latency_max_ms", Percentile(station_ms, 1.0));
+    print("alarm_latency_over_100ms", slow);
+    print("alarm_to_tile_p50_ms", Percentile(handed_ms, 0.5));
+    print("bare_latency_p50_ms", bareP50);
+    print("bare_latency_p99_ms", Percentile(bare_ms, 0.99));
+    print("alarm_added_latency_p50_ms", p50 - bareP50);
+    print("alarm_latency_ratio", bareP50 > 0 ? p50 / bareP50 : -1);
+    return p50 - bareP50;
 }
 
 // --- 2. storm -----------------------------------------------------------------------
@@ -520,6 +545,7 @@ bool StartBroker(int aPort)
     QProcess script;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(aPort));
+    environment.remove(QStringLiteral("HALVORA_BROKER_TLS_PORT")); // held by the test broker
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.setStandardOutputFile(QProcess::nullDevice());
@@ -805,8 +831,14 @@ int main(int argc, char **argv)
                                 ? qEnvironmentVariableIntValue("HALVORA_BENCH_PRIVATE_PORT")
                                 : port + 2000;
     Print("rss_before_station_mb", RssMb());
+    double plainAdded = -1;
     if (args.Phases.count(QStringLiteral("latency")))
-        AlarmLatency(app, args, port);
+        plainAdded = AlarmLatency(app, args, port);
+    if (args.Phases.count(QStringLiteral("latency-tls")) && halvora::test::brokerTlsPort() > 0) {
+        const double tlsAdded = AlarmLatency(app, args, port, true);
+        if (plainAdded >= 0 && tlsAdded >= 0)
+            Print("tls_extra_latency_p50_ms", tlsAdded - plainAdded);
+    }
     if (args.Phases.count(QStringLiteral("storm")))
         Storm(args, port);
     if (args.Phases.count(QStringLiteral("restarts")))

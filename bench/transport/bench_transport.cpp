@@ -1,8 +1,11 @@
 // Transport figures as "name: value" lines: frame text throughput next to a
-// memchr scan of the same bytes, and broker latency and receive throughput
-// of a TStompClient subscriber next to a raw-socket subscriber, all measured
-// in the same run.
+// memchr scan of the same bytes, broker latency and receive throughput of a
+// TStompClient subscriber next to a raw-socket subscriber, and latency and
+// connection time over the broker's TLS connector next to plain STOMP, all
+// measured in the same run.
 #include "broker/BrokerAddress.h"
+#include "broker/BrokerTls.h"
+#include "platform/net/TlsSocket.h"
 #include "raw_subscriber.h"
 #include "transport/StompClient.h"
 #include "transport/StompFrameReader.h"
@@ -219,6 +222,70 @@ void brokerFigures()
     print("throughput_ratio", sRate / rRate);
 }
 
+// Plain and TLS sessions alternate message by message, as above.
+void tlsLatencyFigures()
+{
+    const QString host = brokerHost();
+    const auto openOn = [&](int port, const halvora::net::TlsSettings &tls) {
+        return StompUtils::NewStomp(host, port, {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0, tls);
+    };
+    const halvora::net::TlsSettings plain;
+    const halvora::net::TlsSettings tls = halvora::test::stationTls();
+    const int tlsPort = halvora::test::brokerTlsPort();
+    StompClientPtr plainPublisher = openOn(brokerPort(), plain), tlsPublisher = openOn(tlsPort, tls);
+    StompClientPtr plainSubscriber = openOn(brokerPort(), plain), tlsSubscriber = openOn(tlsPort, tls);
+    const QString plainDest = uniqueName("topic"), tlsDest = uniqueName("topic");
+    subscribeConfirmed(*plainSubscriber, plainDest);
+    subscribeConfirmed(*tlsSubscriber, tlsDest);
+    const QString body = bedListFrame()->Body().left(300);
+    std::vector<double> plainUs, tlsUs;
+    for (int i = 0; i < 200 + 2000; ++i) {
+        const double p = latencyOnce(*plainPublisher, plainDest, body, [&] { return plainSubscriber->Receive(2000) != nullptr; });
+        const double t = latencyOnce(*tlsPublisher, tlsDest, body, [&] { return tlsSubscriber->Receive(2000) != nullptr; });
+        if (i >= 200) {
+            plainUs.push_back(p);
+            tlsUs.push_back(t);
+        }
+    }
+    print("latency_plain_median_us", percentile(plainUs, 0.5));
+    print("latency_tls_median_us", percentile(tlsUs, 0.5));
+    print("tls_latency_ratio", percentile(tlsUs, 0.5) / percentile(plainUs, 0.5));
+    print("tls_latency_p99_ratio", percentile(tlsUs, 0.99) / percentile(plainUs, 0.99));
+}
+
+// Connection set-up: the TCP connection and TLS handshake alone, and a whole
+// STOMP session (CONNECT answered) plain and over TLS.
+void tlsConnectFigures()
+{
+    const std::string host = brokerHost().toStdString();
+    const halvora::net::TlsSettings tls = halvora::test::stationTls();
+    const auto port = static_cast<std::uint16_t>(halvora::test::brokerTlsPort());
+    const auto msSince = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> handshake, plainSession, tlsSession;
+    for (int i = 0; i < 5 + 50; ++i) {
+        auto start = Clock::now();
+        halvora::net::TlsSocket::Connect(host, port, std::chrono::milliseconds(5000), tls);
+        const double h = msSince(start);
+        start = Clock::now();
+        StompUtils::NewStomp(brokerHost(), brokerPort(), {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0)->Disconnect();
+        const double p = msSince(start);
+        start = Clock::now();
+        StompUtils::NewStomp(brokerHost(), port, {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0, tls)->Disconnect();
+        const double t = msSince(start);
+        if (i >= 5) {
+            handshake.push_back(h);
+            plainSession.push_back(p);
+            tlsSession.push_back(t);
+        }
+    }
+    print("tls_handshake_median_ms", percentile(handshake, 0.5));
+    print("tls_handshake_p99_ms", percentile(handshake, 0.99));
+    print("session_connect_plain_median_ms", percentile(plainSession, 0.5));
+    print("session_connect_tls_median_ms", percentile(tlsSession, 0.5));
+}
+
 } // namespace
 
 int main()
@@ -227,6 +294,12 @@ int main()
     frameFigures("bedlist2k", bedListFrame());
     try {
         brokerFigures();
+        if (halvora::test::brokerTlsPort() > 0) {
+            tlsLatencyFigures();
+            tlsConnectFigures();
+        } else {
+            std::printf("tls_skipped: HALVORA_BROKER_TLS_PORT is not set\n");
+        }
     } catch (const std::exception &e) {
         std::printf("broker_error: %s\n", e.what());
         return 1;

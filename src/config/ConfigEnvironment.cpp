@@ -63,6 +63,14 @@ TConfigurationEnvironment TConfigurationEnvironment::FromApplication()
     TConfigurationEnvironment env;
     env.executableFile = QCoreApplication::applicationFilePath();
     env.arguments = QCoreApplication::arguments().mid(1);
+    const QString dataFolder = qEnvironmentVariable("HALVORA_DATA_DIR");
+    if (!dataFolder.isEmpty()) {
+        // A folder that cannot be used still names the settings, so the
+        // error the station shows says where it looked.
+        env.settingsFolder = dataFolder;
+        if (QDir().mkpath(dataFolder))
+            QDir::setCurrent(dataFolder);
+    }
     env.currentFolder = QDir::currentPath();
     env.screen = std::make_unique<TQtScreenFacts>();
     env.player = std::make_unique<TQtSoundPlayer>();

@@ -56,6 +56,7 @@ struct TConfigurationEnvironment
     QString executableFile;  // full path of the running program
     QStringList arguments;   // command-line arguments after the program name
     QString currentFolder;   // base of the relative "log" and "ini" folders
+    QString settingsFolder;  // halvora.ini, halvora.key and ini/; empty: the program's folder
     std::unique_ptr<IScreenFacts> screen;
     std::unique_ptr<IConfigurationUi> ui;
     std::unique_ptr<ISoundPlayer> player;
@@ -65,5 +66,8 @@ struct TConfigurationEnvironment
     // The running application's facts with Qt's screens, Qt Multimedia,
     // the default audio device and detached process start. `ui` stays empty
     // and falls back to logging and quitting unless the station sets it.
+    // HALVORA_DATA_DIR, when set, names the settings folder of an installed
+    // station whose program folder is read-only; the station then starts
+    // from it, so its logs and journal are kept there too.
     static TConfigurationEnvironment FromApplication();
 };

@@ -69,7 +69,8 @@ private:
 TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std::move(environment))
 {
     fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
-    fSecrets = TConfigSecrets::Load(fDirExe + QLatin1String(TConfigSecrets::KeyFileName));
+    fDirSettings = fEnv.settingsFolder.isEmpty() ? fDirExe : WithSeparator(QDir(fEnv.settingsFolder).absolutePath());
+    fSecrets = TConfigSecrets::Load(fDirSettings + QLatin1String(TConfigSecrets::KeyFileName));
     for (const QString &problem : fSecrets.problems)
         ConfigLogError(problem);
 
@@ -80,7 +81,7 @@ TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std
 
     QDir(fEnv.currentFolder).mkpath(QStringLiteral("log"));
     ResolveFolders();
-    fIniFileName = fDirExe + QLatin1String(IniName);
+    fIniFileName = fDirSettings + QLatin1String(IniName);
     for (const QString &leftover : TIniFile::RemoveSaveLeftovers(fIniFileName))
         ConfigLogError(leftover + QStringLiteral(" left by an interrupted save was removed"));
     InstallDefaults();
@@ -121,7 +122,7 @@ void TConfiguration::ResolveFolders()
         fDirProgram = WithSeparator(dataFolder);
     } else {
         fIni = WithSeparator(QStringLiteral("ini"));
-        fDirProgram = fDirExe + fIni;
+        fDirProgram = fDirSettings + fIni;
         // The folder that is used, also when started from another folder.
         QDir().mkpath(fDirProgram);
     }

@@ -98,6 +98,7 @@ public:
     QString fDirProgram;
     QString fDirDemoProgram;
     QString fDirExe;
+    QString fDirSettings; // halvora.ini, halvora.key and ini/: the program's folder unless told otherwise
     QString fMonitorProgram;
     QString fLayoutProgram;
     QStringList fBedsPosition; // sorted "row,column=bed"

@@ -76,7 +76,7 @@ StompFramePtr AwaitAnswer(IStompClient &aSession, int aTimeout)
 StompClientPtr OpenSession(const TStompSenderSettings &aSettings, const QString &aHost)
 {
     StompClientPtr session = StompUtils::NewStomp(aHost, aSettings.Port, QString(), aSettings.Login,
-                                                  aSettings.Passcode, STOMP_Version_1_0);
+                                                  aSettings.Passcode, STOMP_Version_1_0, aSettings.Tls);
     session->SetMaxFrameBytes(aSettings.MaxFrameBytes);
     session->SetOnDiscardedFrame([](const TDiscardedFrame &aFrame) {
         LogError(QStringLiteral("Frame discarded on a request session: ") + aFrame.Reason + QStringLiteral(": ")

@@ -5,6 +5,7 @@
 // one SEND frame and waits for the first frame on the reply destination. It
 // never raises: a failure comes back as its error text.
 
+#include "platform/net/TlsSettings.h"
 #include "transport/StompFrameLimits.h"
 #include "transport/StompTypes.h"
 
@@ -21,6 +22,7 @@ struct TStompSenderSettings {
     QString Login;
     QString Passcode;
     qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
+    halvora::net::TlsSettings Tls{};
     // The configuration's trace (source name, text); may be empty.
     std::function<void(const QString &aSuffix, const QString &aMsg)> Trace;
 };

@@ -225,7 +225,7 @@ TListenerSessionFactory TListenerConnection::DefaultFactory()
 {
     return [](const TListenerEndpoint &aEndpoint) {
         StompClientPtr client = StompUtils::NewStomp(aEndpoint.Host, aEndpoint.Port, QString(), aEndpoint.Login,
-                                                     aEndpoint.Passcode, STOMP_Version_1_0);
+                                                     aEndpoint.Passcode, STOMP_Version_1_0, aEndpoint.Tls);
         client->Subscribe(aEndpoint.Destination, amAuto);
         return client;
     };

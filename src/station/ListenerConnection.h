@@ -26,6 +26,7 @@ struct TListenerEndpoint {
     // failure moves it on, and a session on another broker than the current
     // one is dropped and opened again there.
     std::shared_ptr<TBrokerChoice> Brokers;
+    halvora::net::TlsSettings Tls{};
 };
 
 // What a listener tells the main thread besides frames.

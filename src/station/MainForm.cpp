@@ -128,6 +128,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     TStompSenderSettings sender = SenderSettingsFromConfiguration();
     sender.Port = BrokerPort(conf);
     sender.MaxFrameBytes = MaxFrameBytes(conf);
+    sender.Tls = BrokerTls(conf);
     // The worker thread must not reach the configuration, which is released
     // at destruction while a request may still be on the network.
     sender.Trace = nullptr;

@@ -296,6 +296,7 @@ private:
     bool FShuttingDown = false;
     bool FShown = false;
     int FResubscriptions = 0;
+    QString FLastConnectError; // the last cause logged of a failed listener connection
     bool FListenersRunning = false;
     int FListenersSettling = 0; // registration listeners not yet subscribed or failed once
     TWardGrid *FGrid = nullptr;

@@ -3,6 +3,7 @@
 // quiet moment, and the resync once the listeners are together again.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
+#include "station/StationTexts.h"
 
 #include "config/uConfiguration.h"
 #include "logging/uLogger.h"
@@ -90,7 +91,7 @@ QString TMainForm::BrokerHint() const
 {
     if (!FBrokers || FBrokers->OnPreferred())
         return {};
-    return QStringLiteral("Broker in use: ") + BrokerInUse();
+    return StationText(306) + BrokerInUse();
 }
 
 // No popup or dialog open and no request on its way: a move now interrupts

@@ -4,6 +4,7 @@
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
 #include "protocol/uStompSender.h"
+#include "transport/TlsSetting.h"
 #include "station/StationRules.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,16 @@ inline qint64 MaxFrameBytes(TConfiguration &aConfiguration)
 {
     return MaxFrameBytesSetting(
         aConfiguration.ReadValue(QStringLiteral("STOMP"), QStringLiteral("MAX_FRAME_BYTES"), false, QString()));
+}
+
+// TLS to the broker from [STOMP], as TlsSetting reads it.
+inline halvora::net::TlsSettings BrokerTls(TConfiguration &aConfiguration)
+{
+    const auto value = [&aConfiguration](const char *aKey) {
+        return aConfiguration.ReadValue(QStringLiteral("STOMP"), QString::fromLatin1(aKey), false, QString());
+    };
+    return TlsSetting(value("SSL"), value("SSL_CA_FILE"), value("SSL_CERT_FILE"), value("SSL_KEY_FILE"),
+                      value("SSL_VERIFY_HOST"));
 }
 
 inline QString FileVersion()

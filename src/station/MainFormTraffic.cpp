@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QSysInfo>
 
+#include <utility>
+
 using namespace main_form;
 
 void TMainForm::StartListeners()
@@ -38,7 +40,7 @@ void TMainForm::StartListener(const QString &aDestination)
 {
     TConfiguration &conf = Conf();
     TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
-                               aDestination, MaxFrameBytes(conf), FBrokers};
+                               aDestination, MaxFrameBytes(conf), FBrokers, BrokerTls(conf)};
     TListenerEvents events{
         [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
         [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
@@ -67,6 +69,7 @@ void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aR
     NoteListenerBroker(aDestination, aReport, aText);
     switch (aReport) {
     case TListenerReport::Subscribed:
+        FLastConnectError.clear();
         Conf().LogSw(Source(), QStringLiteral("Subscribed ") + aDestination);
         break;
     case TListenerReport::ReceiveFailed:
@@ -75,8 +78,12 @@ void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aR
     case TListenerReport::ResubscribeFailed:
         Conf().LogSw(Source(),
                      QStringLiteral("OnExceptionListen Subscribe ") + aText + QStringLiteral(" - ") + aDestination);
+        // Every listener retries on its own; the cause is logged once until it changes.
+        if (aText != std::exchange(FLastConnectError, aText))
+            LogError(QStringLiteral("Cannot connect to the broker: ") + aText);
         break;
     case TListenerReport::Resubscribed:
+        FLastConnectError.clear();
         ++FResubscriptions;
         Conf().LogSw(Source(), QStringLiteral("Resubscribed ") + aDestination + QStringLiteral(" on ") + aText);
         break;

@@ -269,7 +269,7 @@ void TMainForm::WireTile(QWidget *aTile)
     // One alarm ending stops the station's one sound: the others ask again.
     frame->OnSoundStopped = [this] { RequestSoundOnAllTiles(); };
     if (!FServices.JournalPath.isEmpty()) {
-        QAction *history = frame->puMenu()->addAction(QStringLiteral("Alarm history"));
+        QAction *history = frame->puMenu()->addAction(StationText(249));
         history->setObjectName(QStringLiteral("mnuAlarmHistory"));
         connect(history, &QAction::triggered, this, [this, frame] { OpenHistory(frame->Hint()); });
     }
@@ -287,8 +287,8 @@ void TMainForm::AddJournalMenuItems()
         connect(action, &QAction::triggered, this, std::move(aOpen));
         puMenu->insertAction(about, action);
     };
-    add(QStringLiteral("AlarmHistory"), QStringLiteral("Alarm history"), [this] { OpenHistory(); });
-    add(QStringLiteral("AlarmStatistics"), QStringLiteral("Alarm statistics"), [this] { OpenStatistics(); });
+    add(QStringLiteral("AlarmHistory"), StationText(249), [this] { OpenHistory(); });
+    add(QStringLiteral("AlarmStatistics"), StationText(250), [this] { OpenStatistics(); });
     puMenu->insertSeparator(about);
 }
 
@@ -624,7 +624,7 @@ void TMainForm::Aboutit1Click()
     const TVersionInformation info = TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath());
     const QString name = info.InternalName.isEmpty() ? QCoreApplication::applicationName() : info.InternalName;
     TAboutWindow::Show(Conf().fDirProgram + QStringLiteral("label/label_corvane.jpg"),
-                       name + QStringLiteral(" - Version ") + info.FileVersion
+                       name + StationText(298) + info.FileVersion
                            + (BrokerHint().isEmpty() ? QString() : QStringLiteral(" - ") + BrokerHint()),
                        this);
 }

@@ -61,6 +61,10 @@ void TSkorvexWork::Timer0Timer()
         RunServiceBatch();
         return;
     }
+    if (!fServiceUnit.isEmpty() && Mode() == TSkorvexMode::ProcessName) {
+        AskServiceManager();
+        return;
+    }
     fTimer2.setInterval(fIntervals.timer2Ms);
     fTimer1.start();
 }
@@ -115,6 +119,22 @@ void TSkorvexWork::StartAgain()
         // Nobody waits for the restart; leave a trace for whoever looks.
         std::fprintf(stderr, "skorvex: cannot start %s: %s\n", qPrintable(fRestartCommandLine), qPrintable(error));
         Finish(1);
+        return;
+    }
+    Finish(0);
+}
+
+// Ending the unit's main process here would look like a crash to the service
+// manager, which would then start a second station beside ours.
+void TSkorvexWork::AskServiceManager()
+{
+    const QString verb = fArguments.isRestart ? QStringLiteral("restart") : QStringLiteral("stop");
+    emit ProgressChanged(timeStamp() + QStringLiteral(" systemctl ") + verb + u' ' + fServiceUnit);
+    QString error;
+    const QStringList command{QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("--no-block"),
+                              verb, fServiceUnit};
+    if (!fProcesses.StartDetached(command, &error)) {
+        Fail(QStringLiteral("cannot start systemctl: ") + error);
         return;
     }
     Finish(0);

@@ -41,6 +41,11 @@ public:
     // holds (blanks, quotes).
     static QStringList RestartArgumentVector(const TSkorvexArguments &arguments);
 
+    // The program runs as this systemd user unit: its restart or stop is
+    // asked of the service manager, which alone restarts it, and nothing is
+    // ended here. Empty: skorvex ends and restarts the program itself.
+    void HandOverTo(const QString &serviceUnit) { fServiceUnit = serviceUnit; }
+
     // The user closed the error shown after ErrorRaised: end now.
     void ErrorAcknowledged();
 
@@ -60,6 +65,7 @@ private:
     void Timer1Timer();
     void Timer2Timer();
     void RunServiceBatch();
+    void AskServiceManager();
     void StartAgain();
     void Fail(const QString &message);
     void Finish(int exitCode);
@@ -71,6 +77,7 @@ private:
     TSkorvexArguments fArguments;
     TSkorvexSettings fSettings;
     QString fRestartCommandLine;
+    QString fServiceUnit;
     QTimer fTimer0;
     QTimer fTimer1;
     QTimer fTimer2;

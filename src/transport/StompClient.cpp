@@ -5,7 +5,6 @@
 
 using halvora::net::ENetError;
 using halvora::net::ReadStatus;
-using halvora::net::TcpSocket;
 
 namespace {
 
@@ -140,8 +139,8 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
     try {
         if (Port <= 0 || Port > 65535)
             throw EStomp(QStringLiteral("Invalid port %1").arg(Port));
-        FTCP = TcpSocket::Connect(Host.toStdString(), static_cast<std::uint16_t>(Port),
-                                  std::chrono::milliseconds(FConnectTimeout));
+        FTCP = halvora::net::ConnectStream(Host.toStdString(), static_cast<std::uint16_t>(Port),
+                                           std::chrono::milliseconds(FConnectTimeout), FTls);
         FClientAcceptProtocolVersion = AcceptVersion;
 
         StompFramePtr frame = NewCommand(QStringLiteral("CONNECT"));
@@ -157,8 +156,18 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
         WriteFrame(frame);
 
         StompFramePtr answer;
-        for (int attempt = 0; attempt < ConnectAttempts && !answer; ++attempt)
-            Receive(answer, FTimeout);
+        try {
+            for (int attempt = 0; attempt < ConnectAttempts && !answer; ++attempt)
+                Receive(answer, FTimeout);
+        } catch (const EStomp &) {
+            // A TLS port drops a clear-text CONNECT without a word.
+            if (!FTls.Enabled && !Connected())
+                throw EStomp(QStringLiteral("Broker %1:%2 closed the connection before answering CONNECT; "
+                                            "if it expects TLS, set [STOMP] SSL=1")
+                                 .arg(Host)
+                                 .arg(Port));
+            throw;
+        }
         if (!answer)
             throw EStomp(QStringLiteral("No answer to CONNECT from %1:%2").arg(Host).arg(Port));
         if (answer->Command() == QLatin1String("CONNECTED")) {
@@ -329,7 +338,15 @@ StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString
                                     const QString &UserName, const QString &Password,
                                     TStompAcceptProtocol AcceptVersion)
 {
+    return NewStomp(Host, Port, ClientID, UserName, Password, AcceptVersion, halvora::net::TlsSettings{});
+}
+
+StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID,
+                                    const QString &UserName, const QString &Password,
+                                    TStompAcceptProtocol AcceptVersion, const halvora::net::TlsSettings &Tls)
+{
     auto client = std::make_shared<TStompClient>();
+    client->SetTls(Tls);
     client->SetUserName(UserName);
     client->SetPassword(Password);
     client->Connect(Host, Port, ClientID, AcceptVersion);

@@ -3,6 +3,7 @@
 // that polls a subscribed session and hands what it reads to the thread
 // that created the listener (the user-interface thread).
 
+#include "platform/net/TlsSettings.h"
 #include "transport/StompFrameLimits.h"
 #include "transport/StompTypes.h"
 
@@ -11,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-namespace halvora::net {
-class TcpSocket;
-}
 class TStompFrameReader;
 
 using TSenderFrameEvent = std::function<void(const StompFramePtr &AFrame)>;
@@ -106,6 +104,9 @@ public:
     void SetReceiptTimeout(int Value) { FReceiptTimeout = Value; }
     int ConnectTimeout() const { return FConnectTimeout; }
     void SetConnectTimeout(int Value) { FConnectTimeout = Value; }
+    // Used by the next Connect; off by default.
+    void SetTls(halvora::net::TlsSettings Value) { FTls = std::move(Value); }
+    const halvora::net::TlsSettings &Tls() const { return FTls; }
     bool InTransaction() const { return FInTransaction; }
     const QStringList &Transactions() const { return FTransactions; }
     TStompAcceptProtocol ClientAcceptProtocolVersion() const { return FClientAcceptProtocolVersion; }
@@ -118,7 +119,8 @@ private:
     [[noreturn]] void FailReceive(const QString &Message);
     StompFramePtr TakeReady();
 
-    std::unique_ptr<halvora::net::TcpSocket> FTCP;
+    std::unique_ptr<halvora::net::IStreamSocket> FTCP;
+    halvora::net::TlsSettings FTls;
     std::unique_ptr<TStompFrameReader> FReader;
     QString FUserName;
     QString FPassword;

@@ -108,6 +108,9 @@ private:
 };
 
 class IStompClient;
+namespace halvora::net {
+struct TlsSettings;
+}
 using StompClientPtr = std::shared_ptr<IStompClient>;
 
 struct StompUtils {
@@ -127,4 +130,8 @@ struct StompUtils {
     static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
                                    const QString &UserName, const QString &Password,
                                    TStompAcceptProtocol AcceptVersion);
+    // As above, secured as Tls says.
+    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
+                                   const QString &UserName, const QString &Password,
+                                   TStompAcceptProtocol AcceptVersion, const halvora::net::TlsSettings &Tls);
 };

@@ -49,6 +49,29 @@ TEST_F(ConfigurationTest, FreshInstallFromTheShippedDefaultIni)
     EXPECT_EQ(ui->terminations, 0);
 }
 
+// An installed station: the program's folder holds only what the package
+// ships; settings, key and ini/ are in the settings folder.
+TEST_F(ConfigurationTest, SettingsFolderHoldsTheSettingsAndTheProgramFolderTheShippedFiles)
+{
+    WriteText(exeDir + "def/halvora.ini", "[CORVANE]\nIP=10.0.0.1\n");
+    const QString settings = tmp.path() + "/settings/";
+    const QByteArray key = "0123456789abcdef0123456789ABCDEF";
+    WriteText(settings + "halvora.key", "[SECRETS]\nCIPHER_KEY=" + key + "\nDEFAULT_PASSWORD=778899\n");
+    QFile::setPermissions(settings + "halvora.key", QFile::ReadOwner | QFile::WriteOwner);
+    TConfigurationEnvironment env = Environment();
+    env.settingsFolder = settings;
+    auto conf = std::make_unique<TConfiguration>(std::move(env));
+
+    EXPECT_TRUE(conf->DefaultsInstalled);
+    EXPECT_EQ(conf->fIpAddress, "10.0.0.1");
+    EXPECT_FALSE(QFileInfo::exists(iniFile));
+    EXPECT_EQ(conf->fDirProgram, settings + "ini" + Sep());
+    EXPECT_EQ(conf->Secrets().cipherKey, key);
+    EXPECT_EQ(conf->fPsw, "778899");
+    EXPECT_EQ(conf->SupervisorProgram(), exeDir + "skorvex");
+    EXPECT_EQ(ui->messages, QStringList());
+}
+
 TEST_F(ConfigurationTest, FreshInstallFromTheDefaultImage)
 {
     const QString plain = "[SETTING]\nPSW=secret1\nPSWNURSE=nurse2\n[CORVANE]\nIP=10.0.0.1\n";

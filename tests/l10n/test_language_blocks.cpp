@@ -22,7 +22,7 @@ QString Text(int aBlock, std::size_t aPosition)
 
 QStringList Placeholders(const QString &aText)
 {
-    static const QRegularExpression slot(QStringLiteral("%[sd]"));
+    static const QRegularExpression slot(QStringLiteral("%[sd1-9]"));
     QStringList found;
     for (auto it = slot.globalMatch(aText); it.hasNext();)
         found << it.next().captured();

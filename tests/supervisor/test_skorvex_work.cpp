@@ -131,6 +131,62 @@ TEST(SkorvexWork, WaitsWhileTheOldProcessSurvivesThenRestarts)
         << progress.back().toStdString();
 }
 
+namespace {
+
+// The real process table; starts are only noted, ends are counted.
+class TRecordingProcesses final : public IProcessSystem {
+public:
+    std::vector<TProcess> Processes() const override { return fReal.Processes(); }
+    bool End(quint32) override
+    {
+        ++fEnds;
+        return true;
+    }
+    bool StartDetached(const QStringList &arguments, QString *) override
+    {
+        fStarts.push_back(arguments);
+        return true;
+    }
+    int fEnds = 0;
+    std::vector<QStringList> fStarts;
+
+private:
+    TSystemProcesses fReal;
+};
+
+} // namespace
+
+// Under its systemd user unit the station's restart and stop go to the
+// service manager; ending the main process here would make it start a
+// second station.
+TEST(SkorvexWork, UnderAServiceUnitAsksTheServiceManagerAndEndsNothing)
+{
+    TDummyProgram dummy;
+    dummy.Start();
+    const struct {
+        QStringList arguments;
+        QString verb;
+    } cases[] = {
+        {{dummy.Name(), QStringLiteral("restart"), QStringLiteral("DIR=") + dummy.Folder()}, QStringLiteral("restart")},
+        {{dummy.Name(), QStringLiteral("DIR=") + dummy.Folder()}, QStringLiteral("stop")},
+    };
+    for (const auto &c : cases) {
+        TSkorvexFolder folder;
+        TRecordingProcesses system;
+        TSkorvexWork work(system, {}, folder.Own(), ShortIntervals());
+        work.HandOverTo(QStringLiteral("halvora.service"));
+
+        EXPECT_EQ(RunToEnd(work, c.arguments), 0);
+
+        EXPECT_EQ(system.fEnds, 0);
+        ASSERT_EQ(system.fStarts.size(), 1u);
+        EXPECT_EQ(system.fStarts.front(), (QStringList{QStringLiteral("systemctl"), QStringLiteral("--user"),
+                                                       QStringLiteral("--no-block"), c.verb,
+                                                       QStringLiteral("halvora.service")}));
+    }
+    EXPECT_EQ(dummy.RunningPids().size(), 1u);
+}
+
 TEST(SkorvexWork, HideIsPassedToTheRestartedProgram)
 {
     TDummyProgram dummy;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace halvora::test {
 
@@ -59,6 +60,21 @@ bool FakeConnection::waitClosed(int timeoutMs)
         char chunk[4096];
         if (::recv(fFd, chunk, sizeof chunk, 0) <= 0)
             return true;
+    }
+}
+
+std::string FakeConnection::readRaw(int quietMs)
+{
+    std::string bytes = std::exchange(fBuffer, {});
+    char chunk[4096];
+    for (;;) {
+        pollfd p{fFd, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0)
+            return bytes;
+        const ssize_t n = ::recv(fFd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return bytes;
+        bytes.append(chunk, static_cast<size_t>(n));
     }
 }
 

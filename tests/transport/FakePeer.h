@@ -19,6 +19,9 @@ public:
     void close();
     // Blocks until the client has closed its side (or timeoutMs passed).
     bool waitClosed(int timeoutMs = 5000);
+    // Every byte the client sends until it closes or is quiet for quietMs.
+    std::string readRaw(int quietMs);
+    int fd() const { return fFd; }
 
 private:
     int fFd;

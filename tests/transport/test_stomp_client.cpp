@@ -1,6 +1,7 @@
 // The client session: exact frames, framing of what arrives, errors, and a
 // round trip through the real broker.
 #include "FakePeer.h"
+#include "StompErrorText.h"
 #include "broker/BrokerAddress.h"
 #include "transport/StompClient.h"
 
@@ -21,6 +22,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using halvora::test::FakeConnection;
 using halvora::test::FakePeer;
+using halvora::test::errorOf;
 
 const std::string N(1, '\0');
 
@@ -31,16 +33,6 @@ std::shared_ptr<TStompClient> connectTo(int port, TStompAcceptProtocol version =
     client->SetUserName(u"guest"_s).SetPassword(u"vbrok"_s);
     client->Connect(u"127.0.0.1"_s, port, clientId, version);
     return client;
-}
-
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EStomp &e) {
-        return e.Message();
-    }
-    return u"<no error>"_s;
 }
 
 // A loopback port nothing listens on.

@@ -64,6 +64,8 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
     out << "[CORVANE]\nIP=" << aOptions.Host << "\nDEPARTMENT=" << aOptions.Department << "\nPIN=" << aOptions.Pin
         << "\n";
     out << "[STOMP]\nPORT=" << aOptions.BrokerPort << "\nLOGIN=guest\n";
+    for (const QString &line : aOptions.StompLines)
+        out << line << '\n';
     for (const auto &[key, topic] : FDestinations)
         out << key << '=' << topic << '\n';
     out << "[LAYOUT_1]\nSOUND_ACTIVE=" << (aOptions.SoundActive ? 1 : 0)

@@ -48,6 +48,8 @@ struct TStationOptions {
     // Topics by configuration key; empty: topics of this folder's own. Two
     // folders with the same topics are two stations of one ward.
     std::map<QString, QString> Destinations;
+    // More [STOMP] lines ("KEY=value"), e.g. the TLS settings.
+    QStringList StompLines;
 };
 
 // The data folder: halvora.ini (unique destinations per folder, so stations

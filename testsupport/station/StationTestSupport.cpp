@@ -16,6 +16,7 @@ bool RunBrokerScript(const QString &aVerb, int aPort, const QStringList &aSettin
     QProcess script;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HALVORA_BROKER_PORT"), QString::number(aPort));
+    env.remove(QStringLiteral("HALVORA_BROKER_TLS_PORT")); // held by the test broker
     for (const QString &setting : aSettings)
         env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     script.setProcessEnvironment(env);

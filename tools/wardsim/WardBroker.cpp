@@ -30,7 +30,7 @@ StompClientPtr WardBroker::connectSession()
     const TBrokerChoice::TPick pick = brokers_->Current();
     try {
         return StompUtils::NewStomp(pick.Address.Host, pick.Address.Port, {}, settings_.login, settings_.passcode,
-                                    STOMP_Version_1_0);
+                                    STOMP_Version_1_0, settings_.tls);
     } catch (const EStomp &) {
         brokers_->Failed(pick.Index);
         throw;

@@ -21,6 +21,7 @@ public:
         int port = 61613;                            // of the brokers named without one
         QString login = QStringLiteral("guest");
         QString passcode = QStringLiteral("guest");
+        halvora::net::TlsSettings tls;
     };
     using RequestHandler = std::function<void(const QList<QPair<QString, QString>> &, const QString &)>;
     using Log = std::function<void(const QString &)>;

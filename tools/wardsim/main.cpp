@@ -3,6 +3,7 @@
 #include "WardBroker.h"
 #include "failover/BrokerList.h"
 #include "WardRunner.h"
+#include "transport/TlsSetting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -65,6 +66,15 @@ int main(int argc, char *argv[])
         {QStringLiteral("port"), QStringLiteral("Broker STOMP port."), QStringLiteral("port"), QStringLiteral("61613")},
         {QStringLiteral("login"), QStringLiteral("Broker login (passcode from WARDSIM_PASSCODE, default guest)."),
          QStringLiteral("name"), QStringLiteral("guest")},
+        {QStringLiteral("ssl"), QStringLiteral("Connect to the broker with TLS (port: its stomp+ssl connector).")},
+        {QStringLiteral("ssl-ca-file"), QStringLiteral("With --ssl: trust only this CA (PEM), not the system's."),
+         QStringLiteral("file")},
+        {QStringLiteral("ssl-cert-file"), QStringLiteral("With --ssl: own certificate (PEM) for brokers that ask."),
+         QStringLiteral("file")},
+        {QStringLiteral("ssl-key-file"), QStringLiteral("With --ssl: its key (PEM, owner-readable only)."),
+         QStringLiteral("file")},
+        {QStringLiteral("ssl-verify-host"), QStringLiteral("With --ssl: 0 accepts a certificate for another name."),
+         QStringLiteral("0|1"), QStringLiteral("1")},
         {QStringLiteral("destination"),
          QStringLiteral("Topic name by the station's key, e.g. ALARM_QUEUE=/topic/alarm (repeatable; keys "
                         "INSTALLATION_QUEUE, ECHO_QUEUE, ALARM_QUEUE, BED_QUEUE, DEVICE_QUEUE, DEVICEDETAIL_QUEUE, "
@@ -110,6 +120,9 @@ int main(int argc, char *argv[])
             throw Fail{QStringLiteral("--host: '%1' is no broker address").arg(rejected)};
         broker.login = p.value(QStringLiteral("login"));
         broker.passcode = qEnvironmentVariable("WARDSIM_PASSCODE", QStringLiteral("guest"));
+        broker.tls = TlsSetting(p.isSet(QStringLiteral("ssl")) ? QStringLiteral("1") : QString(),
+                                p.value(QStringLiteral("ssl-ca-file")), p.value(QStringLiteral("ssl-cert-file")),
+                                p.value(QStringLiteral("ssl-key-file")), p.value(QStringLiteral("ssl-verify-host")));
         for (const QString &kv : p.values(QStringLiteral("destination"))) {
             const qsizetype eq = kv.indexOf(QLatin1Char('='));
             if (eq <= 0 || !WardMessages::setDestination(server.destinations, kv.left(eq), kv.mid(eq + 1)))

@@ -387,3 +387,28 @@ class Parser {
 int markupPixelSize(qreal points) { return int(std::lround(points * 96.0 / 72.0)); }
 
 MarkupDocument parseMarkup(QStringView text, const QFont& baseFont) { return Parser(text, baseFont).run(); }
+
+namespace {
+
+// End of the BODY tag a text opens with; -1 when it opens with none.
+qsizetype leadingBodyEnd(QStringView text) {
+  constexpr QStringView kBody = u"<body";
+  if (!text.startsWith(kBody, Qt::CaseInsensitive) || text.size() <= kBody.size()) return -1;
+  const QChar next = text[kBody.size()];
+  if (!next.isSpace() && next != u'>' && next != u'/') return -1;
+  return tagEnd(text, 0);
+}
+
+}  // namespace
+
+// Striped rows swap only their background when one comes in above: the
+// rest is compared instead of parsed and measured again.
+std::optional<std::optional<QColor>> bodyOnlyChange(QStringView before, QStringView after, const QFont& baseFont) {
+  const qsizetype endBefore = leadingBodyEnd(before);
+  const qsizetype endAfter = leadingBodyEnd(after);
+  if (endBefore < 0 || endAfter < 0) return std::nullopt;
+  const QStringView rest = after.mid(endAfter + 1);
+  // A later BODY would give the background instead.
+  if (rest != before.mid(endBefore + 1) || rest.contains(u"<body", Qt::CaseInsensitive)) return std::nullopt;
+  return parseMarkup(after.left(endAfter + 1), baseFont).background;
+}

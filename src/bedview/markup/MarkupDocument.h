@@ -61,5 +61,10 @@ struct MarkupDocument {
 // that a row measures the same on screen and in an offscreen image.
 MarkupDocument parseMarkup(QStringView text, const QFont& baseFont);
 
+// When `after` differs from `before` only in the BODY tag both open with,
+// their words, styles and layout are the same: the background `after` gives
+// (none when its colour is not one). Otherwise nothing: parse `after` whole.
+std::optional<std::optional<QColor>> bodyOnlyChange(QStringView before, QStringView after, const QFont& baseFont);
+
 // Pixel size of a font size given in points, at the station's 96 dpi.
 int markupPixelSize(qreal points);

@@ -1,8 +1,11 @@
 #include "bedview/markup/MarkupFill.h"
 
 QString FillTemplate(QStringView aTemplate, std::initializer_list<MarkupFillValue> aValues) {
+  // Room for every value once: a long description must not grow the text piece by piece.
+  qsizetype room = aTemplate.size();
+  for (const MarkupFillValue& v : aValues) room += v.value.size();
   QString out;
-  out.reserve(aTemplate.size() + 64);
+  out.reserve(room);
   qsizetype done = 0;
   for (qsizetype at = aTemplate.indexOf(u'%'); at >= 0; at = aTemplate.indexOf(u'%', at)) {
     const QStringView rest = aTemplate.mid(at);

@@ -3,11 +3,19 @@
 #include "bedview/markup/MarkupPainter.h"
 
 void MarkupText::setText(const QString& text, const QFont& font) {
+  if (font == fFont && !fText.isEmpty()) {
+    if (const auto background = bodyOnlyChange(fText, text, font)) {
+      fText = text;
+      fDoc.background = *background;
+      return;
+    }
+  }
   fText = text;
   setFont(font);
 }
 
 void MarkupText::setFont(const QFont& font) {
+  fFont = font;
   fDoc = parseMarkup(fText, font);
   fLayout.reset();
 }

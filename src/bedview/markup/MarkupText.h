@@ -14,7 +14,8 @@ class QPainter;
 class TPictureContainer;
 
 // One markup text as the widgets keep it: parsed when set, laid out again
-// only when the width (or the picture set) changes.
+// only when the width (or the picture set) changes. A new text that changes
+// only the opening BODY tag keeps the parse and the layout.
 class MarkupText {
  public:
   MarkupText() = default;
@@ -39,6 +40,7 @@ class MarkupText {
 
  private:
   QString fText;
+  QFont fFont;
   MarkupDocument fDoc;
   mutable std::optional<MarkupLayout> fLayout;
   mutable qreal fLayoutWidth = -1;

@@ -15,17 +15,21 @@ THTMLabel::THTMLabel(QWidget* parent) : QWidget(parent) {
   colours.setColor(QPalette::Window, Qt::black);
   colours.setColor(QPalette::WindowText, Qt::white);
   setPalette(colours);
+  // The image covers the label: nothing behind it is painted for it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void THTMLabel::setHTMLText(const QString& text) {
   if (text == fText.text()) return;
   fText.setText(text, font());
+  dropImage();
   updateGeometry();
   update();
 }
 
 void THTMLabel::setPictureContainer(const TPictureContainer* pictures) {
   fPictures = pictures;
+  dropImage();
   updateGeometry();
   update();
 }
@@ -55,10 +59,32 @@ QString THTMLabel::anchorAt(QPoint point) const {
   return fText.anchorAt(QPointF(point), width(), 0, fPictures);
 }
 
+void THTMLabel::dropImage() { fImage = QImage(); }
+
+const QImage& THTMLabel::image() {
+  const QColor base = palette().color(QPalette::Window);
+  const QColor text = palette().color(QPalette::WindowText);
+  const qreal ratio = devicePixelRatioF();
+  if (!fImage.isNull() && fImage.deviceIndependentSize().toSize() == size() && fImage.devicePixelRatio() == ratio &&
+      fImageBase == base && fImageText == text)
+    return fImage;
+  // Opaque, at the screen's resolution: drawn as the label would draw itself.
+  fImage = QImage(size() * ratio, QImage::Format_RGB32);
+  fImage.setDevicePixelRatio(ratio);
+  fImage.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+  fImage.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+  fImage.fill(base);
+  fImageBase = base;
+  fImageText = text;
+  QPainter painter(&fImage);
+  fText.paint(painter, QRectF(rect()), 0, fPictures, text);
+  ++fRendered;
+  return fImage;
+}
+
 void THTMLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
-  fText.paint(painter, QRectF(rect()), 0, fPictures, palette().color(QPalette::WindowText));
+  painter.drawImage(QPoint(0, 0), image());
 }
 
 void THTMLabel::mousePressEvent(QMouseEvent* event) {
@@ -85,6 +111,7 @@ void THTMLabel::mouseMoveEvent(QMouseEvent* event) {
 void THTMLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     fText.setFont(font());
+    dropImage();
     updateGeometry();
     update();
   }

@@ -2,8 +2,12 @@
 
 #include "bedview/markup/MarkupText.h"
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 class TPictureContainer;
 
@@ -12,7 +16,8 @@ class TPictureContainer;
 // plain text property that other code may read (the bed header keeps its
 // state summary there); it appears as a tooltip only when ShowHint is set.
 // Black background and white text are the defaults (the palette's Window and
-// WindowText).
+// WindowText). The label is drawn from an image of it, made again only when
+// its text, size, colours, font or pictures change.
 class THTMLabel : public QWidget {
   Q_OBJECT
 
@@ -38,6 +43,9 @@ class THTMLabel : public QWidget {
   // The anchor under a point of the label; empty when there is none.
   QString anchorAt(QPoint point) const;
 
+  // Times the label was drawn into its image: what changes cost it.
+  std::uint64_t timesRendered() const { return fRendered; }
+
  signals:
   void anchorClicked(const QString& anchor);
   void clicked();
@@ -51,10 +59,15 @@ class THTMLabel : public QWidget {
 
  private:
   void applyHint();
+  void dropImage();
+  const QImage& image();
 
   MarkupText fText;
   const TPictureContainer* fPictures = nullptr;
   QString fHint;
   bool fShowHint = false;
   QString fPressedAnchor;
+  QImage fImage;  // null when out of date
+  QColor fImageBase, fImageText;
+  std::uint64_t fRendered = 0;
 };

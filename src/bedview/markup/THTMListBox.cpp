@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -21,6 +22,9 @@ THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
+  // Every pixel is painted (rows as opaque images, the rest filled): nothing
+  // behind the viewport is painted again for a change in it.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   // The station's lists are black with white text.
   QPalette colours = palette();
   colours.setColor(QPalette::Base, Qt::black);
@@ -61,7 +65,7 @@ int THTMListBox::insertRow(int row, const QString& html, std::unique_ptr<ItemObj
   entry.id = fNextRowId++;
   fRows.insert(fRows.begin() + row, std::move(entry));
   if (fItemIndex >= row) ++fItemIndex;
-  contentChanged();
+  rowsMoved();
   return row;
 }
 
@@ -91,8 +95,10 @@ void THTMListBox::setItemText(int row, const QString& html) {
     std::swap(changed.imageBase, changed.previous.imageBase);
     std::swap(changed.imageText, changed.previous.imageText);
     if (changed.text.text() != html) {
+      // Start from the text just shown: a change of background alone keeps its words and layout.
+      if (changed.text.text().isEmpty()) changed.text = changed.previous.text;
       changed.text.setText(html, font());
-      changed.image = QImage();
+      recycle(changed.image);
     }
     rowChanged(changed.id);
   }
@@ -100,19 +106,21 @@ void THTMListBox::setItemText(int row, const QString& html) {
 
 void THTMListBox::removeItem(int row) {
   if (!validRow(row)) return;
+  recycle(fRows[std::size_t(row)].image);
+  recycle(fRows[std::size_t(row)].previous.image);
   fRows.erase(fRows.begin() + row);
   if (fItemIndex == row)
     fItemIndex = -1;
   else if (fItemIndex > row)
     --fItemIndex;
-  contentChanged();
+  rowsMoved();
 }
 
 void THTMListBox::clear() {
   fRows.clear();
   fItemIndex = -1;
   verticalScrollBar()->setValue(0);  // a refill starts at the top
-  contentChanged();
+  rowsMoved();
 }
 
 int THTMListBox::indexOf(std::uint64_t id) const {
@@ -173,31 +181,58 @@ void THTMListBox::dropImages() {
   for (Row& row : fRows) row.dropImages();
 }
 
-// Rows came, went or moved: the whole viewport is repainted (from the rows'
-// images, which stay valid).
+// Every row may look different (font, pictures, heights, order): the whole
+// viewport is repainted.
 void THTMListBox::contentChanged() {
   fGeometryDirty = true;
   fMoved = true;
   if (fUpdateDepth == 0) showChanges();
 }
 
-// A row's text changed: only that row is repainted, unless its height
-// changed and moved the rows below.
+// Rows came or went: what moved is repainted (from the rows' images, which
+// stay valid).
+void THTMListBox::rowsMoved() {
+  fGeometryDirty = true;
+  if (fUpdateDepth == 0) showChanges();
+}
+
+// A row's text changed: only that row is repainted, and the rows below when
+// its height changed and moved them.
 void THTMListBox::rowChanged(std::uint64_t id) {
   fGeometryDirty = true;
   fChangedRows.push_back(id);
   if (fUpdateDepth == 0) showChanges();
 }
 
+std::vector<THTMListBox::SeenRow> THTMListBox::places() const {
+  ensureGeometry();
+  std::vector<SeenRow> out(fRows.size());
+  for (std::size_t i = 0; i < fRows.size(); ++i) out[i] = {fRows[i].id, fTops[i], fTops[i + 1]};
+  return out;
+}
+
+// The damage is what changed place since last shown: from the first row
+// that moved, came or went down to the bottom, and each changed row.
 void THTMListBox::showChanges() {
-  const std::vector<int> before = fTops;
   updateScrollBar();
-  if (fMoved || before != fTops) {
+  std::vector<SeenRow> now = places();
+  const int offset = scrollOffset();
+  if (fMoved || offset != fShownOffset) {
     viewport()->update();
   } else {
+    const auto [firstNew, firstOld] = std::mismatch(now.begin(), now.end(), fShownPlaces.begin(), fShownPlaces.end());
+    int movedTop = std::numeric_limits<int>::max();
+    if (firstNew != now.end()) movedTop = firstNew->top;
+    if (firstOld != fShownPlaces.end()) movedTop = std::min(movedTop, firstOld->top);
+    const int rowsBottom = std::max(now.empty() ? 0 : now.back().bottom,
+                                    fShownPlaces.empty() ? 0 : fShownPlaces.back().bottom);
+    if (movedTop < rowsBottom)
+      viewport()->update(QRect(0, movedTop - offset, viewport()->width(), rowsBottom - movedTop));
     for (std::uint64_t id : fChangedRows)
       if (const int row = indexOf(id); row >= 0) viewport()->update(itemRect(row));
   }
+  fShownPlaces = std::move(now);
+  fShownOffset = offset;
   fMoved = false;
   fChangedRows.clear();
 }
@@ -293,7 +328,10 @@ void THTMListBox::paintEvent(QPaintEvent* event) {
   }
   if (fMoveGuardMs > 0) recordSeen(std::move(seen));
   for (std::size_t i = 0; i < fRows.size(); ++i)
-    if (i < firstShown || i >= endShown) fRows[i].dropImages();
+    if (i < firstShown || i >= endShown) {
+      recycle(fRows[i].image);
+      recycle(fRows[i].previous.image);
+    }
 }
 
 const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const {
@@ -302,7 +340,7 @@ const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& ba
       row.imageText == text && row.image.devicePixelRatio() == ratio)
     return row.image;
   // Opaque, at the screen's resolution: drawn as the viewport would draw it.
-  row.image = QImage(size * ratio, QImage::Format_RGB32);
+  row.image = spareImage(size * ratio);
   row.image.setDevicePixelRatio(ratio);
   row.image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
   row.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
@@ -313,6 +351,36 @@ const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& ba
   row.text.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), 0, fPictures, text);
   ++fRowsRendered;
   return row.image;
+}
+
+namespace {
+
+// Images of rows that left a view or changed, kept for the next rows of
+// their size (rows are mostly one height): a new row then needs no fresh
+// memory, which the system hands out zeroed page by page. Shared by the
+// lists (all on the main thread) and bounded: at most a few rows' pixels.
+constexpr std::size_t kSpareImages = 8;
+std::vector<QImage>& SpareImages() {
+  static std::vector<QImage> spares;
+  return spares;
+}
+
+}  // namespace
+
+void THTMListBox::recycle(QImage& image) {
+  std::vector<QImage>& spares = SpareImages();
+  if (!image.isNull() && image.isDetached() && spares.size() < kSpareImages) spares.push_back(std::move(image));
+  image = QImage();
+}
+
+QImage THTMListBox::spareImage(QSize pixels) {
+  std::vector<QImage>& spares = SpareImages();
+  const auto spare =
+      std::find_if(spares.begin(), spares.end(), [pixels](const QImage& image) { return image.size() == pixels; });
+  if (spare == spares.end()) return QImage(pixels, QImage::Format_RGB32);
+  QImage image = std::move(*spare);
+  spares.erase(spare);
+  return image;
 }
 
 void THTMListBox::setMoveGuard(int milliseconds) {

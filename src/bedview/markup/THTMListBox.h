@@ -209,10 +209,14 @@ class THTMListBox : public QAbstractScrollArea {
   int sortedPosition(const QString& html) const;
   bool validRow(int row) const { return row >= 0 && row < count(); }
   void contentChanged();
+  void rowsMoved();
   void rowChanged(std::uint64_t id);
+  std::vector<SeenRow> places() const;  // each row's place, in content coordinates
   void showChanges();
   void dropImages();
   const QImage& rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const;
+  static void recycle(QImage& image);  // leaves `image` null
+  static QImage spareImage(QSize pixels);
   void ensureGeometry() const;
   int rowHeight(const Row& row) const;
   int contentWidth() const;
@@ -229,7 +233,9 @@ class THTMListBox : public QAbstractScrollArea {
   int fUpdateDepth = 0;
   std::uint64_t fNextRowId = 1;
   Press fPress;
-  bool fMoved = false;                       // rows moved since last shown
+  bool fMoved = false;                       // every row to be repainted
+  std::vector<SeenRow> fShownPlaces;         // the rows' places when last shown
+  int fShownOffset = 0;
   std::vector<std::uint64_t> fChangedRows;   // rows whose text changed since
   mutable std::uint64_t fRowsRendered = 0;
   int fMoveGuardMs = 0;

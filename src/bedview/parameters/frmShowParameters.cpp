@@ -2,6 +2,7 @@
 
 #include "bedview/markup/WidgetColors.h"
 #include "bedview/tile/TileDetail.h"
+#include "l10n/fmResourceLocalizer.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -23,7 +24,7 @@ TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
     FTree = new QTreeWidget(this);
     FTree->setObjectName(QStringLiteral("tvParameters"));
     FTree->setColumnCount(3);
-    FTree->setHeaderLabels({QStringLiteral("Parameters"), QStringLiteral("Value"), QStringLiteral("Unit of Measure")});
+    FTree->setHeaderLabels({TDAResourceLocalizer::Text(125), TDAResourceLocalizer::Text(126), TDAResourceLocalizer::Text(127)});
     FTree->setColumnWidth(0, 300);
     FTree->setColumnWidth(1, 200);
     FTree->setColumnWidth(2, 150);

@@ -1,5 +1,6 @@
 #include "bedview/tile/AlarmTextView.h"
 
+#include "l10n/fmResourceLocalizer.h"
 #include "protocol/uStompReceivedMessages.h"
 
 namespace {
@@ -63,7 +64,7 @@ TAlarmTextView::TAlarmTextView(QWidget *aParent) : QPlainTextEdit(aParent)
 
 void TAlarmTextView::ShowAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm)
 {
-    setWindowTitle(QStringLiteral("Alarm text - ") + aBedName);
+    setWindowTitle(TDAResourceLocalizer::Text(251) + aBedName);
     setPlainText(BreakLongLines(AlarmWholeText(aAlarm), kLineLength));
     show();
     raise();

@@ -1,6 +1,7 @@
 #include "bedview/tile/CameraView.h"
 
 #include "bedview/tile/TileDetail.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ TCameraView::TCameraView(QWidget *aParent) : QWidget(aParent)
     FAddressLabel->setStyleSheet(QStringLiteral("color: white;"));
     FAddressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FAddressLabel->setWordWrap(true);
-    FOpenButton = new QPushButton(QStringLiteral("Open camera"), this);
+    FOpenButton = new QPushButton(TDAResourceLocalizer::Text(252), this);
     FOpenButton->setObjectName(QStringLiteral("CameraOpen"));
     FOpenButton->setEnabled(false);
     connect(FOpenButton, &QPushButton::clicked, this, [this] {

@@ -5,12 +5,17 @@
 #include "bedview/markup/MarkupFill.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/model/uClasses.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "protocol/uStompReceivedMessages.h"
 
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
-const QString kWholeTextLink = QStringLiteral(" <A href=\"%1\"><U>more</U></A>").arg(kWholeTextAnchor);
+// Built per use: the language is chosen after static initialisation.
+QString WholeTextLink()
+{
+    return QStringLiteral(" <A href=\"%1\"><U>%2</U></A>").arg(kWholeTextAnchor, MarkupEscape(TDAResourceLocalizer::Text(299)));
+}
 
 // "name value", of which only the first aLimit + 1 characters are sure:
 // enough to show it or to know it is longer, without copying megabytes.
@@ -22,7 +27,9 @@ QString JoinedParameter(const QString &aName, const QString &aValue, qsizetype a
 // The call as a nurse names it; the picture name stays in the hint.
 QString HelpCaption(const QString &aHelpText)
 {
-    return aHelpText == u"BLUE_CODE" ? QStringLiteral("CODE BLUE") : aHelpText;
+    if (aHelpText == u"BLUE_CODE")
+        return TDAResourceLocalizer::Text(241);
+    return aHelpText == u"HELP" ? TDAResourceLocalizer::Text(240) : aHelpText;
 }
 
 } // namespace
@@ -43,7 +50,7 @@ QString PatientText(const THeaderPatient &aPatient)
     if (!aPatient.FirstName.isEmpty())
         text += kBlank + aPatient.FirstName;
     if (!aPatient.PatientID.isEmpty())
-        text += QStringLiteral(" PID: ") + aPatient.PatientID;
+        text += TDAResourceLocalizer::Text(239) + aPatient.PatientID;
     return text;
 }
 
@@ -292,9 +299,9 @@ TShownAlarmTexts ShownAlarmTexts(const TAlarmTexts &aTexts)
     TShownAlarmTexts shown{ShownValue(aTexts.Description, kMaxDescriptionChars),
                            ShownValue(parameter, kMaxValueChars)};
     if (aTexts.Description.size() > kMaxDescriptionChars)
-        shown.Description += kWholeTextLink;
+        shown.Description += WholeTextLink();
     else if (parameter.size() > kMaxValueChars)
-        shown.Parameter += kWholeTextLink;
+        shown.Parameter += WholeTextLink();
     return shown;
 }
 

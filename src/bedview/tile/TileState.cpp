@@ -1,6 +1,7 @@
 #include "bedview/tile/TileState.h"
 
 #include "identity/uUtils.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "protocol/uStompHeadersFactory.h"
 
 #include <algorithm>
@@ -246,7 +247,7 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
     if (FindAlarm(aRecord->AlarmId()) < 0) {
         auto call = std::make_unique<TAlarmRecord>(aRecord->AlarmGUID(), aRecord->RequestByPager(), FBedName,
                                                    QString(), aRecord->AlarmId());
-        call->SetDescription((aBlueCode ? QStringLiteral("CodeBlue from ") : QStringLiteral("HelpMe from "))
+        call->SetDescription(TDAResourceLocalizer::Text(aBlueCode ? 245 : 244)
                              + requesterPin);
         call->SetSeverity(asHigh);
         call->SetImageAlarm(aBlueCode ? QStringLiteral("BLUE_CODE") : QStringLiteral("HELP"));
@@ -257,7 +258,7 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
     }
 
     SetHeader({asHigh, {}, HeaderTime(aNow),
-               (aBlueCode ? QStringLiteral("Code Blue - ") : QStringLiteral("Help Me - ")) + aRecord->UserHelpMe(),
+               TDAResourceLocalizer::Text(aBlueCode ? 243 : 242) + aRecord->UserHelpMe(),
                aBlueCode ? hkCodeBlue : hkHelpMe},
               actions);
     if (requesterPin != FSettings.PIN())

@@ -117,7 +117,7 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
     SetColors(*FAlarmsListBox->viewport(), QPalette::Base, Qt::black, QPalette::Text, Qt::white);
     FAlarmsListBox->setItemHeight(FServices.Settings.ItemAlarmHeight);
     FAlarmsListBox->setMoveGuard(kClickMoveGuardMs);
-    FAlarmsListBox->setRefusedClickText(QStringLiteral("The alarms moved: nothing was done. Look again and click again."));
+    FAlarmsListBox->setRefusedClickText(TDAResourceLocalizer::Text(253));
     connect(FAlarmsListBox, &THTMListBox::anchorClicked, this, [this](int aRow, const QString &aAnchor) {
         if (aAnchor == kWholeTextAnchor)
             ShowAlarmText(aRow);
@@ -147,7 +147,8 @@ void TBedFrame::Run(const std::function<TTileActions()> &aRule, TTileChangeCause
     } catch (const std::exception &e) {
         LogError(objectName() + QStringLiteral(" ") + QString::fromLocal8Bit(e.what()));
     }
-    FJournal.RowsChanged(before, FState, aCause, FServices.Clock());
+    if (FJournal.Active())
+        FJournal.RowsChanged(before, FState, aCause, FServices.Clock());
     ScheduleView();
     Apply(actions);
 }
@@ -172,7 +173,7 @@ void TBedFrame::FlushView()
     const bool headerChanged = RenderBedHeader();
     const bool rowsChanged = RerenderAlarmRows();
     FAlarmsListBox->setItemIndex(-1);
-    if (rowsChanged)
+    if (rowsChanged && FJournal.Active())
         FJournal.Painted(FState, FServices.Clock());
     // Only a change on screen opens the rate window: an update that shows
     // nothing new (a repeated pager list) must not hold back the next alarm.
@@ -187,11 +188,11 @@ void TBedFrame::Apply(const TTileActions &aActions)
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
             FServices.Sound.PlaySound(action.Sound, action.SoundEvent);
-            FJournal.Sound(action, FServices.Clock());
+            JournalSound(action);
             break;
         case TTileAction::TKind::StopSound:
             FServices.Sound.StopSound();
-            FJournal.Sound(action, FServices.Clock());
+            JournalSound(action);
             stopped = true;
             break;
         case TTileAction::TKind::Request:
@@ -209,6 +210,14 @@ void TBedFrame::Apply(const TTileActions &aActions)
     }
     if (stopped && OnSoundStopped)
         OnSoundStopped();
+}
+
+// The clock is read only for a journal: reading local time costs a look at
+// the time zone each time.
+void TBedFrame::JournalSound(const TTileAction &aAction)
+{
+    if (FJournal.Active())
+        FJournal.Sound(aAction, FServices.Clock());
 }
 
 void TBedFrame::OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord)

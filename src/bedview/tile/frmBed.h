@@ -188,6 +188,7 @@ private:
     void Run(const std::function<TTileActions()> &aRule, TTileChangeCause aCause = TTileChangeCause::Server);
     bool AskYesNo(const QString &aQuestion);
     void Apply(const TTileActions &aActions);
+    void JournalSound(const TTileAction &aAction);
     void ScheduleView();
     // Both answer whether anything shown changed.
     bool RenderBedHeader();

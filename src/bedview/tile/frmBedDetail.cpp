@@ -129,7 +129,7 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     FImgRefresh = HeaderLabel(panelParameters, "imgRefresh", aPictures);
     FImgRefresh->setFixedWidth(kRefreshWidth);
     FImgRefresh->setHTMLText(QStringLiteral("<IMG src=\"REFRESH\" width=\"32\" height=\"32\">"));
-    FImgRefresh->setToolTip(QStringLiteral("Refresh"));
+    FImgRefresh->setToolTip(TDAResourceLocalizer::Text(11));
     connect(FImgRefresh, &THTMLabel::clicked, this, [this] { RequestDeviceDetail(); });
     FHTMLParameters = HeaderLabel(panelParameters, "HTMLParameters", aPictures);
     parametersHeader->addWidget(FImgRefresh);
@@ -316,7 +316,7 @@ void TBedFrame::OpenExternalApplication()
         const QString failure = FServices.Settings.Caption(141).isEmpty()
                                     ? QStringLiteral("Cannot open External Application")
                                     : FServices.Settings.Caption(141);
-        const QString reason = url.isValid() ? url.toString() : QStringLiteral("invalid address ")
+        const QString reason = url.isValid() ? url.toString() : TDAResourceLocalizer::Text(254)
                                                                      + FServices.Settings.ExternalApplicationUrl;
         LogError(failure + QStringLiteral(" ") + reason);
         QMessageBox::warning(this, QString(), failure + QStringLiteral(" ") + reason);

@@ -1,7 +1,8 @@
 #pragma once
-// Notices of the configuration dialog that the string table has no text
-// for yet, and the filling of the table's "%s" placeholders.
+// Notices of the configuration dialog, and the filling of the table's "%s"
+// placeholders.
 #include "config/dialogs/BedGrid.h"
+#include "l10n/fmResourceLocalizer.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,25 +28,22 @@ inline QString Section(int column, int row)
 
 inline QString RepeatedOnOpen(const TRepeatedBed &r)
 {
-    return QStringLiteral("Bed %1 is configured in %2 and again in %3; it is shown in %2 only.")
-        .arg(r.bed, Section(r.firstColumn, r.firstRow), Section(r.column, r.row));
+    return TDAResourceLocalizer::Text(255).arg(r.bed, Section(r.firstColumn, r.firstRow), Section(r.column, r.row));
 }
 
 inline QString BedsLeftOut(int count)
 {
-    return QStringLiteral("The grid is full: %1 bed(s) of the list were left out. Choose more columns to place them.")
-        .arg(count);
+    return TDAResourceLocalizer::Text(256).arg(count);
 }
 
 inline QString EmptyGridQuestion()
 {
-    return QStringLiteral("No bed is placed in the grid: saving removes every bed from the ward display.\n"
-                          "Save an empty bed grid?");
+    return TDAResourceLocalizer::MessageText(TDAResourceLocalizer::Text(257));
 }
 
 inline QString PositionsNotWritten(const QString &fileName)
 {
-    return QStringLiteral("Unable to write to %1").arg(fileName);
+    return TDAResourceLocalizer::Text(258).arg(fileName);
 }
 
 } // namespace dialog_texts

@@ -4,6 +4,7 @@
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
 #include "config/dialogs/IniReplace.h"
+#include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
 #include "config/uConfiguration.h"
 #include "failover/BrokerList.h"
@@ -107,6 +108,7 @@ void TFormConfiguration::FormShow()
 void TFormConfiguration::LoadElements()
 {
     fColumnSetting = fConf.fColumnForBed;
+    boxTls->Load(fConf);
     LoadBeds();
     cbLayout->clear();
     cbLayout->addItems(fConf.fFormatLayoutTitle.split(QLatin1Char(';')));
@@ -234,6 +236,7 @@ void TFormConfiguration::btnSaveClick()
     fSaved = true;
     fSaveRequest = true;
     CopyIntoConfiguration(values, fConf);
+    boxTls->Save(fConf);
     try {
         fConf.SaveToFile();
     } catch (const EIniWrite &error) {

@@ -25,6 +25,7 @@ class QTabWidget;
 class QVBoxLayout;
 class TBedGridView;
 class TBedPanel;
+class TTlsSettingsBox;
 class TConfiguration;
 
 class TFormConfiguration : public QDialog, public ITranslatableView
@@ -68,6 +69,7 @@ public:
     QPushButton *btnTags;
     QPlainTextEdit *memoTags, *memoIni;
     QPushButton *btnReadConfiguration, *btnSaveConfiguration, *btnReadLayoutDefault, *btnSaveLayoutDefault;
+    TTlsSettingsBox *boxTls;
     QPushButton *btnSave, *btnExit;
 
 public slots:

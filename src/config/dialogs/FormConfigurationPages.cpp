@@ -5,6 +5,7 @@
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
 #include "config/dialogs/IniReplace.h"
+#include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
 #include "config/uConfiguration.h"
 #include "l10n/StringTable.h"
@@ -250,8 +251,12 @@ QWidget *TFormConfiguration::BuildAdvancedPage()
         buttons->addWidget(button);
     }
     buttons->addStretch();
+    boxTls = new TTlsSettingsBox(page);
+    auto *left = new QVBoxLayout;
+    left->addWidget(memoIni, 1);
+    left->addWidget(boxTls);
     auto *layout = new QHBoxLayout(page);
-    layout->addWidget(memoIni, 1);
+    layout->addLayout(left, 1);
     layout->addLayout(buttons);
     connect(btnReadConfiguration, &QPushButton::clicked, this, &TFormConfiguration::btnReadConfigurationClick);
     connect(btnSaveConfiguration, &QPushButton::clicked, this, &TFormConfiguration::btnSaveConfigurationClick);

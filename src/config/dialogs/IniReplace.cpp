@@ -1,6 +1,7 @@
 #include "config/dialogs/IniReplace.h"
 
 #include "config/IniFile.h"
+#include "l10n/fmResourceLocalizer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,14 +41,13 @@ std::optional<QString> RawIniProblem(const QString &text)
     for (auto it = sectionLine.globalMatch(text); it.hasNext();)
         present << it.next().captured(1).trimmed().toUpper();
     if (present.isEmpty())
-        return QStringLiteral("The text holds no [section] line; the configuration was not saved.");
+        return TDAResourceLocalizer::Text(259);
     QStringList missing;
     for (const QString &required : RequiredSections())
         if (!present.contains(required))
             missing << QLatin1Char('[') + required + QLatin1Char(']');
     if (!missing.isEmpty())
-        return QStringLiteral("The text lacks %1, which the station needs to start; the configuration was not saved.")
-            .arg(missing.join(QStringLiteral(", ")));
+        return TDAResourceLocalizer::Text(260).arg(missing.join(QStringLiteral(", ")));
     return std::nullopt;
 }
 

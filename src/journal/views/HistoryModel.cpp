@@ -1,6 +1,25 @@
 #include "journal/views/HistoryModel.h"
 
 #include "journal/JournalCsv.h"
+#include "l10n/fmResourceLocalizer.h"
+
+const std::vector<std::pair<int, QString>> &JournalSeverityTexts()
+{
+    static const std::vector<std::pair<int, QString>> kSeverities{{264, QStringLiteral("high")},
+                                                                  {265, QStringLiteral("medium")},
+                                                                  {266, QStringLiteral("low")},
+                                                                  {267, QStringLiteral("technical")},
+                                                                  {268, QStringLiteral("no connection")}};
+    return kSeverities;
+}
+
+QString SeverityText(const QString &aSeverity)
+{
+    for (const auto &[position, severity] : JournalSeverityTexts())
+        if (severity == aSeverity)
+            return TDAResourceLocalizer::Text(position);
+    return aSeverity;
+}
 
 QColor SeverityColour(const QString &aSeverity)
 {
@@ -57,7 +76,7 @@ QVariant THistoryModel::data(const QModelIndex &aIndex, int aRole) const
     switch (TColumn(aIndex.column())) {
     case Time: return HistoryTimeText(row.Received);
     case Bed: return row.Bed;
-    case Severity: return row.Severity;
+    case Severity: return SeverityText(row.Severity);
     case Description: return row.Description;
     case Value: return QStringList{row.Parameter, row.Value}.join(u' ').trimmed();
     case InChargeBy: return row.InChargeBy;
@@ -73,7 +92,6 @@ QVariant THistoryModel::headerData(int aSection, Qt::Orientation aOrientation, i
 {
     if (aOrientation != Qt::Horizontal || aRole != Qt::DisplayRole)
         return QAbstractTableModel::headerData(aSection, aOrientation, aRole);
-    static const char *const kTitles[] = {"Time",        "Bed",       "Severity",  "Description", "Value",
-                                          "Taken in charge by", "Time to take in charge", "Closed at", "Closed how"};
-    return aSection >= 0 && aSection < Columns ? QString::fromLatin1(kTitles[aSection]) : QVariant();
+    static constexpr int kTitles[] = {276, 37, 281, 282, 126, 283, 284, 285, 286};
+    return aSection >= 0 && aSection < Columns ? TDAResourceLocalizer::Text(kTitles[aSection]) : QVariant();
 }

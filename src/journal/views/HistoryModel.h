@@ -7,6 +7,16 @@
 #include <QAbstractTableModel>
 #include <QColor>
 
+#include <utility>
+#include <vector>
+
+// The journal's severity words in the order the views list them, each with
+// the string table position of its shown text.
+const std::vector<std::pair<int, QString>> &JournalSeverityTexts();
+
+// A severity word in the station's language; an unknown word as it is.
+QString SeverityText(const QString &aSeverity);
+
 // The colour the ward uses for a severity word ("high", ...).
 QColor SeverityColour(const QString &aSeverity);
 

@@ -1,6 +1,7 @@
 #include "journal/views/HistoryWindow.h"
 
 #include "journal/JournalCsv.h"
+#include "l10n/fmResourceLocalizer.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -44,7 +45,7 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("HistoryWindow"));
-    setWindowTitle(aBed.isEmpty() ? QStringLiteral("Alarm history") : QStringLiteral("Alarm history - ") + aBed);
+    setWindowTitle(aBed.isEmpty() ? TDAResourceLocalizer::Text(249) : TDAResourceLocalizer::Text(261) + aBed);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1100, 640);
 
@@ -56,21 +57,23 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     FBed = new QLineEdit(aBed, this);
-    FBed->setPlaceholderText(QStringLiteral("every bed"));
+    FBed->setPlaceholderText(TDAResourceLocalizer::Text(262));
     FSeverity = new QComboBox(this);
-    FSeverity->addItems({QStringLiteral("every severity"), QStringLiteral("high"), QStringLiteral("medium"),
-                         QStringLiteral("low"), QStringLiteral("technical"), QStringLiteral("no connection")});
+    // Shown in the station's language; the journal's own name is the item's data.
+    FSeverity->addItem(TDAResourceLocalizer::Text(263));
+    for (const auto &[position, severity] : JournalSeverityTexts())
+        FSeverity->addItem(TDAResourceLocalizer::Text(position), severity);
     FText = new QLineEdit(this);
-    FText->setPlaceholderText(QStringLiteral("text"));
-    auto *search = new QPushButton(QStringLiteral("Search"), this);
+    FText->setPlaceholderText(TDAResourceLocalizer::Text(269));
+    auto *search = new QPushButton(TDAResourceLocalizer::Text(8), this);
     search->setObjectName(QStringLiteral("Search"));
-    auto *exportButton = new QPushButton(QStringLiteral("Export CSV..."), this);
+    auto *exportButton = new QPushButton(TDAResourceLocalizer::Text(270), this);
     exportButton->setObjectName(QStringLiteral("Export"));
 
     auto *filters = new QHBoxLayout;
-    for (auto [label, widget] : std::initializer_list<std::pair<const char *, QWidget *>>{
-             {"From", FFrom}, {"To", FTo}, {"Bed", FBed}, {"Severity", FSeverity}, {"Text", FText}}) {
-        filters->addWidget(new QLabel(QString::fromLatin1(label), this));
+    for (auto [label, widget] : std::initializer_list<std::pair<int, QWidget *>>{
+             {290, FFrom}, {291, FTo}, {37, FBed}, {281, FSeverity}, {297, FText}}) {
+        filters->addWidget(new QLabel(TDAResourceLocalizer::Text(label), this));
         filters->addWidget(widget);
     }
     filters->addWidget(search);
@@ -97,7 +100,7 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     connect(exportButton, &QPushButton::clicked, this, &THistoryWindow::Export);
     connect(FTable, &QTableView::doubleClicked, this, [this](const QModelIndex &aIndex) { ShowTimeline(aIndex.row()); });
     AskExportPath = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export alarm history"), QStringLiteral("alarms.csv"),
+        return QFileDialog::getSaveFileName(this, TDAResourceLocalizer::Text(271), QStringLiteral("alarms.csv"),
                                             QStringLiteral("CSV (*.csv)"));
     };
     Search();
@@ -109,7 +112,7 @@ THistoryFilter THistoryWindow::Filter() const
     filter.From = FFrom->dateTime();
     filter.To = FTo->dateTime();
     filter.Bed = FBed->text().trimmed();
-    filter.Severity = FSeverity->currentIndex() > 0 ? FSeverity->currentText() : QString();
+    filter.Severity = FSeverity->currentData().toString();
     filter.Text = FText->text().trimmed();
     return filter;
 }
@@ -118,7 +121,7 @@ void THistoryWindow::Search()
 {
     const quint64 generation = ++FGeneration;
     ++FPending;
-    FStatus->setText(QStringLiteral("Reading the journal..."));
+    FStatus->setText(TDAResourceLocalizer::Text(272));
     WhenReady(this, FSource.History(Filter()), [this, generation](const TJournalAnswer<std::vector<TAlarmHistoryRow>> &aAnswer) {
         --FPending;
         if (generation != FGeneration)
@@ -126,10 +129,10 @@ void THistoryWindow::Search()
         FModel.SetRows(aAnswer.Value);
         FTable->resizeColumnsToContents();
         const bool cut = aAnswer.Value.size() >= size_t(THistoryFilter().Limit);
-        FStatus->setText(!aAnswer.Error.isEmpty() ? QStringLiteral("The journal cannot be read: ") + aAnswer.Error
-                         : cut ? QStringLiteral("The newest %1 alarms: narrow the dates or filters for older ones")
+        FStatus->setText(!aAnswer.Error.isEmpty() ? TDAResourceLocalizer::Text(273) + aAnswer.Error
+                         : cut ? TDAResourceLocalizer::Text(274)
                                      .arg(aAnswer.Value.size())
-                               : QStringLiteral("%1 alarms").arg(aAnswer.Value.size()));
+                               : TDAResourceLocalizer::Text(300).arg(aAnswer.Value.size()));
     });
 }
 
@@ -141,8 +144,8 @@ void THistoryWindow::Export()
     ++FPending;
     WhenReady(this, QtConcurrent::run(WriteFile, path, HistoryCsv(FModel.Rows())), [this, path](const QString &aError) {
         --FPending;
-        FStatus->setText(aError.isEmpty() ? QStringLiteral("%1 alarms exported to %2").arg(FModel.rowCount()).arg(path)
-                                          : QStringLiteral("Cannot write %1: %2").arg(path, aError));
+        FStatus->setText(aError.isEmpty() ? TDAResourceLocalizer::Text(301).arg(FModel.rowCount()).arg(path)
+                                          : TDAResourceLocalizer::Text(275).arg(path, aError));
         emit Exported(path, aError);
     });
 }
@@ -160,15 +163,14 @@ void THistoryWindow::ShowTimeline(int aRow)
         FTimeline->setObjectName(QStringLiteral("AlarmTimeline"));
         FTimeline->setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(alarm.Bed, alarm.Description, HistoryTimeText(alarm.Received)));
         auto *table = new QTableWidget(int(aAnswer.Value.size()), 4, FTimeline);
-        table->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Event"), QStringLiteral("Who"),
-                                          QStringLiteral("Detail")});
+        table->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(276), TDAResourceLocalizer::Text(277), TDAResourceLocalizer::Text(278), TDAResourceLocalizer::Text(279)});
         table->verticalHeader()->hide();
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         for (int i = 0; i < int(aAnswer.Value.size()); ++i) {
             const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
             const QStringList cells{HistoryTimeText(e.StationTime) + QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
                                     JournalKindName(e.Kind).replace(u'_', u' '), e.Actor,
-                                    QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : QStringLiteral("server time ") + e.ServerTime}
+                                    QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : TDAResourceLocalizer::Text(280) + e.ServerTime}
                                         .join(QStringLiteral("  ")).trimmed()};
             for (int c = 0; c < cells.size(); ++c)
                 table->setItem(i, c, new QTableWidgetItem(cells[c]));
@@ -178,7 +180,7 @@ void THistoryWindow::ShowTimeline(int aRow)
         auto *layout = new QVBoxLayout(FTimeline);
         layout->addWidget(table);
         if (!aAnswer.Error.isEmpty())
-            layout->addWidget(new QLabel(QStringLiteral("The journal cannot be read: ") + aAnswer.Error, FTimeline));
+            layout->addWidget(new QLabel(TDAResourceLocalizer::Text(273) + aAnswer.Error, FTimeline));
         FTimeline->resize(760, 360);
         FTimeline->show();
     });

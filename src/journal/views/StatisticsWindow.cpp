@@ -1,6 +1,7 @@
 #include "journal/views/StatisticsWindow.h"
 
 #include "journal/views/HistoryModel.h"
+#include "l10n/fmResourceLocalizer.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -23,8 +24,10 @@
 
 QStringList ChartSeverities()
 {
-    return {QStringLiteral("high"), QStringLiteral("medium"), QStringLiteral("low"), QStringLiteral("technical"),
-            QStringLiteral("no connection")};
+    QStringList severities;
+    for (const auto &entry : JournalSeverityTexts())
+        severities << entry.second;
+    return severities;
 }
 
 QColor SeverityChartColour(const QString &aSeverity)
@@ -70,7 +73,7 @@ QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
     chart->setTitle(aTitle);
     auto *series = new QStackedBarSeries(chart);
     for (const QString &severity : ChartSeverities()) {
-        auto *set = new QBarSet(severity, series);
+        auto *set = new QBarSet(SeverityText(severity), series);
         set->setColor(SeverityChartColour(severity));
         for (int value : aBars.BySeverity.at(severity))
             *set << value;
@@ -84,9 +87,9 @@ QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
 QChart *MakeHourChart(const TJournalStatistics &aStats)
 {
     auto *chart = new QChart;
-    chart->setTitle(QStringLiteral("Alarms by hour of the day"));
+    chart->setTitle(TDAResourceLocalizer::Text(287));
     auto *series = new QBarSeries(chart);
-    auto *set = new QBarSet(QStringLiteral("alarms"), series);
+    auto *set = new QBarSet(TDAResourceLocalizer::Text(288), series);
     set->setColor(QColor(0x40, 0x70, 0xc0));
     QStringList hours;
     for (std::size_t hour = 0; hour < aStats.AlarmsByHour.size(); ++hour) {
@@ -97,6 +100,11 @@ QChart *MakeHourChart(const TJournalStatistics &aStats)
     AddSeries(*chart, series, hours);
     chart->legend()->hide();
     return chart;
+}
+
+QString SummaryCaption(int aPosition)
+{
+    return TDAResourceLocalizer::Text(aPosition).toHtmlEscaped();
 }
 
 QString Seconds(const std::optional<double> &aSeconds)
@@ -137,7 +145,7 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
-    setWindowTitle(QStringLiteral("Alarm statistics"));
+    setWindowTitle(TDAResourceLocalizer::Text(250));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1280, 800);
 
@@ -149,15 +157,15 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     FBed = new QLineEdit(this);
-    FBed->setPlaceholderText(QStringLiteral("every bed"));
-    auto *refresh = new QPushButton(QStringLiteral("Show"), this);
+    FBed->setPlaceholderText(TDAResourceLocalizer::Text(262));
+    auto *refresh = new QPushButton(TDAResourceLocalizer::Text(289), this);
     refresh->setObjectName(QStringLiteral("Refresh"));
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("From"), this));
+    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(290), this));
     filters->addWidget(FFrom);
-    filters->addWidget(new QLabel(QStringLiteral("To"), this));
+    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(291), this));
     filters->addWidget(FTo);
-    filters->addWidget(new QLabel(QStringLiteral("Bed"), this));
+    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(37), this));
     filters->addWidget(FBed);
     filters->addWidget(refresh);
     filters->addStretch(1);
@@ -166,8 +174,7 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     FSummary->setObjectName(QStringLiteral("StatisticsSummary"));
     FSummary->setTextFormat(Qt::RichText);
     FBeds = new QTableWidget(0, 4, this);
-    FBeds->setHorizontalHeaderLabels({QStringLiteral("Bed"), QStringLiteral("Alarms"),
-                                      QStringLiteral("Median to take in charge"), QStringLiteral("90th percentile")});
+    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(37), TDAResourceLocalizer::Text(292), TDAResourceLocalizer::Text(293), TDAResourceLocalizer::Text(294)});
     FBeds->verticalHeader()->hide();
     FBeds->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FBeds->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -199,7 +206,7 @@ void TStatisticsWindow::Refresh()
     filter.Bed = FBed->text().trimmed();
     const quint64 generation = ++FGeneration;
     ++FPending;
-    FSummary->setText(QStringLiteral("Reading the journal..."));
+    FSummary->setText(TDAResourceLocalizer::Text(272));
     auto *watcher = new QFutureWatcher<TJournalAnswer<TJournalStatistics>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         --FPending;
@@ -213,7 +220,7 @@ void TStatisticsWindow::Refresh()
 void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
 {
     if (!aAnswer.Error.isEmpty()) {
-        FSummary->setText(QStringLiteral("The journal cannot be read: ") + aAnswer.Error.toHtmlEscaped());
+        FSummary->setText(TDAResourceLocalizer::Text(273).toHtmlEscaped() + aAnswer.Error.toHtmlEscaped());
         return;
     }
     FShown = aAnswer.Value;
@@ -223,16 +230,18 @@ void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
         alarms += bed.Alarms;
     FSummary->setText(
         QStringLiteral("<table cellspacing=4>"
-                       "<tr><td>Alarms</td><td><b>%1</b></td></tr>"
-                       "<tr><td>Time to take in charge</td><td><b>%2</b> median, <b>%3</b> 90th percentile</td></tr>"
-                       "<tr><td>Help-Me calls</td><td><b>%4</b></td></tr>"
-                       "<tr><td>Code Blue calls</td><td><b>%5</b></td></tr>"
-                       "<tr><td>Minutes without connection</td><td><b>%6</b></td></tr></table>")
+                       "<tr><td>%7</td><td><b>%1</b></td></tr>"
+                       "<tr><td>%8</td><td><b>%2</b> %9, <b>%3</b> %10</td></tr>"
+                       "<tr><td>%11</td><td><b>%4</b></td></tr>"
+                       "<tr><td>%12</td><td><b>%5</b></td></tr>"
+                       "<tr><td>%13</td><td><b>%6</b></td></tr></table>")
             .arg(alarms)
             .arg(Seconds(s.MedianSecondsToInCharge), Seconds(s.P90SecondsToInCharge))
             .arg(s.HelpMeCalls)
             .arg(s.CodeBlueCalls)
-            .arg(s.MinutesWithoutConnection, 0, 'f', 1));
+            .arg(s.MinutesWithoutConnection, 0, 'f', 1)
+            .arg(SummaryCaption(292), SummaryCaption(284), SummaryCaption(302), SummaryCaption(294),
+                 SummaryCaption(303), SummaryCaption(304), SummaryCaption(305)));
     FBeds->setRowCount(int(s.Beds.size()));
     for (int i = 0; i < int(s.Beds.size()); ++i) {
         const TBedResponse &bed = s.Beds[size_t(i)];

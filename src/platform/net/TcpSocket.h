@@ -3,60 +3,52 @@
 // STOMP session needs: connect with a time-out, write a whole buffer, read
 // what is available with an idle time-out, and notice a peer that closed.
 
+#include "platform/net/StreamSocket.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace halvora::net {
 
-// Every failure of the socket layer. The text carries the operating
-// system's wording; a connect time-out always contains "Connection timed out".
-class ENetError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-enum class ReadStatus {
-    Data,    // at least one byte was read
-    Timeout, // nothing arrived within the time-out
-    Closed,  // the peer closed the connection gracefully
-};
-
-class TcpSocket {
+class TcpSocket final : public IStreamSocket {
 public:
     // Resolves host (name or dotted address), connects within connectTimeout.
     // Throws ENetError on refusal, unreachable host or time-out.
     static std::unique_ptr<TcpSocket> Connect(const std::string &host, std::uint16_t port,
                                               std::chrono::milliseconds connectTimeout);
-    ~TcpSocket();
+    ~TcpSocket() override;
     TcpSocket(const TcpSocket &) = delete;
     TcpSocket &operator=(const TcpSocket &) = delete;
 
     // Writes every byte or throws ENetError.
-    void WriteAll(const char *data, std::size_t size);
+    void WriteAll(const char *data, std::size_t size) override;
 
     // Waits up to timeout for data, then reads what is available (at most
     // capacity bytes) into dest. bytesRead is set only for Data.
     ReadStatus ReadSome(char *dest, std::size_t capacity, std::chrono::milliseconds timeout,
-                        std::size_t &bytesRead);
+                        std::size_t &bytesRead) override;
 
     // Acknowledges what has been read at once instead of after the system's
     // delayed-acknowledgement interval (Linux: about 40 ms). A peer using
     // Nagle's algorithm holds its next small write until then, so call this
     // after reading a frame the peer follows with another. Best effort: a
     // no-op where the system has no such option or the socket is closed.
-    void AcknowledgeNow() noexcept;
+    void AcknowledgeNow() noexcept override;
 
     // False once the peer has closed or the connection failed. Never blocks
     // and never consumes data.
-    bool IsConnected() const;
+    bool IsConnected() const override;
 
     // Closes the socket; later calls fail with ENetError.
-    void Close();
+    void Close() override;
+
+    // The descriptor, for a layer that runs its own protocol over it (TLS);
+    // -1 once closed. The socket stays its owner.
+    int NativeHandle() const { return static_cast<int>(fHandle); }
 
 private:
     using Handle = std::intptr_t; // int on POSIX, SOCKET on Winsock

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QString aTechnicalLine, QWidget *aParent)
     : QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint),
@@ -34,7 +36,8 @@ TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QSt
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(50);
     FTechnical = new QPushButton(TDAResourceLocalizer::Text(238), bottom);
-    FTechnical->setFixedSize(130, 40);
+    // 130 wide as before, wider where the language needs it.
+    FTechnical->setFixedSize(std::max(130, FTechnical->sizeHint().width()), 40);
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->addStretch(1);
     bottomLayout->addWidget(FTechnical);

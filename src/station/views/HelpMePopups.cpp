@@ -30,7 +30,7 @@ QFont Tahoma(int aPixelSize, bool aBold)
 
 QString KindText(bool aBlueCode)
 {
-    return aBlueCode ? QStringLiteral("BLUE CODE") : QStringLiteral("HELP ME");
+    return TDAResourceLocalizer::Text(aBlueCode ? 247 : 246);
 }
 
 template <class T>
@@ -193,7 +193,7 @@ TPopupHelpMeInChargeForm::TPopupHelpMeInChargeForm(bool aBlueCode, const QString
     lblBed->setText(TDAResourceLocalizer::Text(232) + aBedId);
     lblTime = AddLine(140, 20, false);
     lblTime->setText(TDAResourceLocalizer::Text(233) + aDateTime);
-    btnChiudi = AddButton(QStringLiteral("OK"), 175);
+    btnChiudi = AddButton(TDAResourceLocalizer::Text(4), 175);
     connect(btnChiudi, &QPushButton::clicked, this, [this] { close(); });
     LayOut();
 }

@@ -46,6 +46,16 @@ QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QStr
                                     {u"%TIMEREMAING%", MarkupEscape(aTimeLeft)}});
 }
 
+QString LocalizedPumpTemplate(const QString &aTemplate, const QString &aLine)
+{
+    static const QString kShippedLine = QStringLiteral("Pump: %PUMPNUMBER% Empty: %TIMEREMAING% (min)");
+    QString line = aLine;
+    for (const QString &slot : {QStringLiteral("%PUMPNUMBER%"), QStringLiteral("%TIMEREMAING%")})
+        if (const auto at = line.indexOf(QStringLiteral("%s")); at >= 0)
+            line.replace(at, 2, slot);
+    return QString(aTemplate).replace(kShippedLine, MarkupEscape(line));
+}
+
 int PumpPageCount(int aCount, int aPerPage)
 {
     if (aCount <= 0)

@@ -18,6 +18,11 @@ TPumpColor PumpPriorityColor(const QString &aTime, const QString &aBedName, cons
 QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QString &aBedName,
                      const QString &aDrugName, const QString &aPumpNumber, const QString &aTimeLeft);
 
+// The shipped template's English pump line (which every halvora.ini made
+// since carries) in the language of aLine, "Pump: %s Empty: %s (min)" in
+// that language; a template written by hand is left as it is.
+QString LocalizedPumpTemplate(const QString &aTemplate, const QString &aLine);
+
 // Pages for aCount shown pumps; a page size of 0 or less puts them all on
 // one page.
 int PumpPageCount(int aCount, int aPerPage);

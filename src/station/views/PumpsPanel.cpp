@@ -79,6 +79,7 @@ void TPumpsPanel::ShowPumpList(const std::vector<TStompPump> &aPumps)
         return;
     }
     FPumpListUpdating = true;
+    const QString tile = LocalizedPumpTemplate(FSettings.TileTemplate, TDAResourceLocalizer::Text(248));
     for (const TStompPump &pump : aPumps) {
         const TPumpColor color = PumpPriorityColor(pump.Time(), pump.Bed_Name(), pump.Drug_Name());
         if (!color.Error.isEmpty()) {
@@ -87,7 +88,7 @@ void TPumpsPanel::ShowPumpList(const std::vector<TStompPump> &aPumps)
             continue;
         }
         if (color.Shown)
-            FPumpStatusList << PumpTileHtml(FSettings.TileTemplate, color.Color, pump.Bed_Name(), pump.Drug_Name(),
+            FPumpStatusList << PumpTileHtml(tile, color.Color, pump.Bed_Name(), pump.Drug_Name(),
                                             pump.Pump_Number(), pump.TimeWithoutHours());
         if (LogDebug)
             LogDebug(QStringLiteral("Pump %1 %2 %3 %4")

@@ -52,6 +52,38 @@ TEST(MarkupLayout, TagsAndAttributesInAnyLetterCase) {
   EXPECT_TRUE(doc.styles[std::size_t(textFragment(layout, "line")->style)].font.underline());
 }
 
+// A text that changes only in the BODY it opens with keeps its parse: the
+// background must then be what parsing it whole gives, and any other change
+// must be parsed whole.
+TEST(MarkupLayout, AChangeOfTheOpeningBodyAloneKeepsTheParse) {
+  const char* const row = "<BODY bgcolor=\"#151515\"><B>HR</B> 120";
+  const struct {
+    const char* before;
+    const char* after;
+    bool kept;
+  } cases[] = {
+      {row, "<BODY bgcolor=\"#252525\"><B>HR</B> 120", true},
+      {row, "<body BGCOLOR='clRed'><B>HR</B> 120", true},
+      {row, "<BODY bgcolor=\"not a colour\"><B>HR</B> 120", true},
+      {row, "<BODY><B>HR</B> 120", true},
+      {row, "<BODY bgcolor=\"#252525\"><B>HR</B> 121", false},
+      {row, "<BODYX bgcolor=\"#252525\"><B>HR</B> 120", false},
+      {row, "<FONT color=\"#252525\"><B>HR</B> 120", false},
+      // A later BODY gives the background.
+      {"<BODY bgcolor=\"#151515\">HR<BODY bgcolor=\"clRed\">", "<BODY bgcolor=\"#252525\">HR<BODY bgcolor=\"clRed\">",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    const QString after = QString::fromUtf8(c.after);
+    const auto kept = bodyOnlyChange(QString::fromUtf8(c.before), after, testFont());
+    EXPECT_EQ(kept.has_value(), c.kept);
+    if (kept) {
+      EXPECT_EQ(*kept, parseMarkup(after, testFont()).background);
+    }
+  }
+}
+
 TEST(MarkupLayout, ToleratesWhatRealTemplatesHold) {
   const std::pair<const char*, const char*> cases[] = {
       {"<BLINK>a</BLINK><SHAD>b", "ab"},                   // unknown tags

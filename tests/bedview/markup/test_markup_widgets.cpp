@@ -6,6 +6,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "markup/FreshListDrawing.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -111,17 +112,6 @@ TEST(MarkupCommonData, DevicePrintableFillsTheTemplateOnly) {
   const QString now = common.DevicePrintable("%TIME%", "", "", "", 100, false);
   EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d$").match(now).hasMatch()) << now.toStdString();
   EXPECT_EQ(common.DevicePrintable("%devicename%", "x", "", "t", 100, false), "%devicename%");
-}
-
-// The viewport as drawing every row afresh would show it.
-QImage freshDrawing(const THTMListBox& list, QImage::Format format) {
-  QImage image(list.viewport()->size(), format);
-  image.fill(list.palette().color(QPalette::Base));
-  QPainter painter(&image);
-  for (int i = 0; i < list.count(); ++i)
-    MarkupText(list.itemText(i), list.font())
-        .paint(painter, QRectF(list.itemRect(i)), 0, list.PictureContainer(), list.palette().color(QPalette::Text));
-  return image;
 }
 
 struct PaintRegions : QObject {
@@ -401,10 +391,10 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
     std::function<void()> before;  // not counted
     std::function<void()> change;
     int redrawn;     // rows drawn into their images again
-    bool wholeView;  // else only row 1 is painted
+    bool wholeView;  // else only row 1, or the rows from the top for a new one
   };
   const Case cases[] = {
-      {"a new row at the top", [] {}, [&] { list.insertItem(0, row("N")); }, 1, true},
+      {"a new row at the top", [] {}, [&] { list.insertItem(0, row("N")); }, 1, false},
       {"a row taken in charge", [] {}, [&] { list.setItemText(1, row("B", "ALARM_TIC")); }, 1, false},
       {"a row closed", [] {}, [&] { list.setItemText(1, row("B", "ALARM_OFF")); }, 1, false},
       {"a striped row back to its colour before", [&] { list.setItemText(1, row("B", "EMPTY", "#252525")); },
@@ -426,9 +416,11 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
     c.change();
     QTest::qWait(20);
     EXPECT_EQ(list.rowsRendered() - drawn, std::uint64_t(c.redrawn));
-    EXPECT_EQ(paints.painted, QRegion(c.wholeView ? list.viewport()->rect() : list.itemRect(1)));
+    const QRect rows = list.itemRect(0).united(list.itemRect(list.count() - 1));
+    const QRect expected = c.wholeView ? list.viewport()->rect() : list.count() == 4 ? rows : list.itemRect(1);
+    EXPECT_EQ(paints.painted, QRegion(expected));
     const QImage shown = list.viewport()->grab().toImage();
-    EXPECT_TRUE(shown == freshDrawing(list, shown.format())) << "pixel for pixel";
+    EXPECT_TRUE(shown == markup_samples::FreshListDrawing(list, shown.format())) << "pixel for pixel";
   }
 }
 

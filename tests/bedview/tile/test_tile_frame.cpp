@@ -6,13 +6,18 @@
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/frmBed.h"
+#include "markup/FreshListDrawing.h"
 #include "protocol/uMessaging.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSet>
 #include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -269,10 +274,39 @@ TEST_F(TileFrame, LongServerTextsKeepTheRowsAndTheirButtonsInSight)
     }
 }
 
+// Where each widget of a tile was painted, in the tile's coordinates.
+struct TilePaints : QObject {
+    explicit TilePaints(QWidget &aTile) : Tile(aTile)
+    {
+        for (QWidget *w : aTile.findChildren<QWidget *>())
+            w->installEventFilter(this);
+        aTile.installEventFilter(this);
+    }
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override
+    {
+        if (aEvent->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(aWatched);
+            const QPoint at = widget == &Tile ? QPoint() : widget->mapTo(&Tile, QPoint());
+            Painted += static_cast<QPaintEvent *>(aEvent)->region().translated(at);
+        }
+        return false;
+    }
+    QWidget &Tile;
+    QRegion Painted;
+};
+
+// What the window shows: its backing store, painted piece by piece.
+QImage Shown(QWidget &aTile)
+{
+    return aTile.screen()->grabWindow(aTile.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // A change on a tile full of striped rows draws only the row it changed
 // (and, for a new alarm, the row below it in its other stripe the first
 // time it has one); the others, moved or not, are drawn from what they were.
-TEST_F(TileFrame, AnAlarmOnAFullTileDrawsOnlyItsOwnRow)
+// Only the part of the tile that changed is painted, the header only when
+// what it shows changed, and the window shows what a whole repaint shows.
+TEST_F(TileFrame, ARowChangePaintsOnlyWhatChangedAndLooksLikeAWholeRepaint)
 {
     auto frame = Make(QStringLiteral("B1"));
     frame->resize(600, 800);
@@ -285,23 +319,83 @@ TEST_F(TileFrame, AnAlarmOnAFullTileDrawsOnlyItsOwnRow)
     }
     THTMListBox &list = *frame->AlarmsListBox();
     ASSERT_FALSE(Settings().AlarmRowBgColorAlt.isEmpty()) << "striped rows";
+    const auto rowOf = [&](const QString &aId) {
+        for (int i = 0; i < frame->AlarmCount(); ++i)
+            if (frame->AlarmRecord(i)->AlarmGUID() == QStringLiteral("G-") + aId)
+                return i;
+        return -1;
+    };
+    const auto inTile = [&](QRect aViewportRect) { return aViewportRect.translated(list.viewport()->mapTo(frame.get(), QPoint())); };
+    const QRect wholeList = inTile(list.viewport()->rect());
+    const auto shownRows = [&] {
+        std::uint64_t shown = 0;
+        for (int i = 0; i < list.count(); ++i)
+            shown += list.itemRect(i).intersects(list.viewport()->rect()) ? 1 : 0;
+        return shown;
+    };
+    // A changed row, and the rows below it (down to where the rows ended
+    // before or end now) when its height changed and moved them.
+    std::map<QString, int> heightsBefore;
+    int rowsBottomBefore = 0;
+    const auto rowsBottom = [&] { return list.itemRect(list.count() - 1).bottom(); };
+    const auto rowAndBelow = [&](const QRect &aRow, bool aMoved) {
+        if (!aMoved)
+            return QRegion(inTile(aRow));
+        return QRegion(inTile(QRect(aRow.topLeft(), QPoint(aRow.right(), std::max(rowsBottomBefore, rowsBottom())))));
+    };
+    const auto changedRow = [&](const QString &aId) {
+        const QRect row = list.itemRect(rowOf(aId));
+        return rowAndBelow(row, row.height() != heightsBefore[aId]);
+    };
+    QFont larger = frame->font();
+    larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() + 2 : 16);
     const struct {
         const char *name;
         std::function<void()> change;
-        std::uint64_t drawn;
+        std::function<std::uint64_t()> drawn;  // rows drawn into their images again
+        std::function<QRegion()> painted;      // in the list
     } cases[] = {
         {"a new alarm at the top, the oldest leaving",
-         [&] { frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("N"))); }, 2},
-        {"a row taken in charge", [&] { frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A5"))); }, 1},
-        {"a row closed", [&] { frame->OnStompStatusAlarm(Status(QStringLiteral("A6"), asAlarmOff)); }, 1},
+         [&] { frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("N"))); }, [] { return 2; },
+         [&] { return rowAndBelow(list.itemRect(0), true); }},
+        {"a row taken in charge", [&] { frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A5"))); },
+         [] { return 1; }, [&] { return changedRow(QStringLiteral("A5")); }},
+        {"a row closed", [&] { frame->OnStompStatusAlarm(Status(QStringLiteral("A6"), asAlarmOff)); },
+         [] { return 1; }, [&] { return changedRow(QStringLiteral("A6")); }},
+        {"a narrower tile", [&] { frame->resize(560, 800); }, shownRows, [&] { return QRegion(wholeList); }},
+        {"a larger font", [&] { frame->setFont(larger); }, shownRows, [&] { return QRegion(wholeList); }},
     };
+    const auto headerLabels = [&] { return frame->BedPanel()->findChildren<THTMLabel *>(); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTest::qWait(20);
         const std::uint64_t drawn = list.rowsRendered();
+        std::vector<QString> headerBefore;
+        for (THTMLabel *label : headerLabels())
+            headerBefore.push_back(label->HTMLText() + label->palette().color(QPalette::Window).name());
+        const QSize sizeBefore = frame->size();
+        const QFont fontBefore = frame->font();
+        TilePaints paints(*frame);
+        for (const QString &id : {QStringLiteral("A5"), QStringLiteral("A6")})
+            heightsBefore[id] = list.itemRect(rowOf(id)).height();
+        rowsBottomBefore = rowsBottom();
         c.change();
         QTest::qWait(20);
-        EXPECT_EQ(list.rowsRendered() - drawn, c.drawn);
+        EXPECT_EQ(list.rowsRendered() - drawn, c.drawn());
+        // The header is painted only where a label shows something else.
+        QRegion header;
+        const auto labels = headerLabels();
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            if (labels[i]->HTMLText() + labels[i]->palette().color(QPalette::Window).name() != headerBefore[size_t(i)])
+                header += QRect(labels[i]->mapTo(frame.get(), QPoint()), labels[i]->size());
+        if (frame->size() == sizeBefore && frame->font() == fontBefore)
+            EXPECT_EQ(paints.Painted, c.painted() + header);
+        else
+            EXPECT_TRUE(paints.Painted.contains(wholeList)) << "every row looks different";
+        const QImage shown = Shown(*frame);
+        EXPECT_TRUE(shown == frame->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "pixel for pixel";
+        const QImage rows = list.viewport()->grab().toImage();
+        EXPECT_TRUE(rows == markup_samples::FreshListDrawing(list, rows.format())) << "pixel for pixel";
     }
 }
 

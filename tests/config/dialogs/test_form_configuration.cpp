@@ -3,8 +3,10 @@
 #include "DialogTestKit.h"
 
 #include "config/dialogs/BedPanel.h"
+#include "config/dialogs/TlsSettingsBox.h"
 #include "platform/process/ProcessSystem.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -232,6 +234,30 @@ TEST_F(FormConfigurationTest, TheAdvancedPageReplacesTheFileOnlyWithUsableTextAn
     EXPECT_EQ(dialog->edIpAddress->text(), "10.0.0.9");
     EXPECT_EQ(conf->fIpAddress, "10.0.0.9");
     EXPECT_EQ(Cell(0, 0), "A");
+}
+
+TEST_F(FormConfigurationTest, TheAdvancedPageShowsAndSavesTheTlsSettings)
+{
+    WriteIni(QByteArray(StationIni).replace("[STOMP]\n", "[STOMP]\nSSL=1\nSSL_CA_FILE=/etc/ward/ca.pem\nSSL_VERIFY_HOST=0\n")
+             + "[1,1]\nBED=A\n");
+    conf = Make();
+    OpenOn(*conf, false);
+    TTlsSettingsBox &tls = *dialog->boxTls;
+    EXPECT_EQ(tls.parentWidget(), dialog->tabAdvanced);
+    EXPECT_TRUE(tls.chkSsl->isChecked());
+    EXPECT_EQ(tls.edSslCaFile->text(), "/etc/ward/ca.pem");
+    EXPECT_FALSE(tls.chkSslVerifyHost->isChecked());
+
+    tls.edSslCertFile->setText(" /etc/ward/station.pem ");
+    tls.edSslKeyFile->setText("/etc/ward/station.key");
+    tls.chkSslVerifyHost->setChecked(true);
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    TIniFile saved(iniFile);
+    for (const auto &[key, value] : {std::pair{"SSL", "1"}, std::pair{"SSL_CA_FILE", "/etc/ward/ca.pem"},
+                                     std::pair{"SSL_CERT_FILE", "/etc/ward/station.pem"},
+                                     std::pair{"SSL_KEY_FILE", "/etc/ward/station.key"},
+                                     std::pair{"SSL_VERIFY_HOST", "1"}})
+        EXPECT_EQ(saved.ReadString("STOMP", key, "?"), value) << key;
 }
 
 TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvancedPages)

@@ -1,0 +1,93 @@
+// The whole station and the ward simulator speaking TLS through the real
+// broker's stomp+ssl connector: registration (requests and replies) and alarms
+// flow; a broker the station cannot trust leaves it showing the lost
+// connection, with the cause and the broker in the error log.
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+
+#include "broker/BrokerAddress.h"
+#include "station/StationTls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace station_harness;
+using station_test::Scenario;
+using station_test::WaitFor;
+
+namespace {
+
+TStationOptions OnTlsConnector(const QString &aPin, const char *aCaFile)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerTlsPort();
+    options.Pin = aPin;
+    options.StompLines = TlsStompLines(aCaFile);
+    return options;
+}
+
+// Everything this test process wrote to its error log so far.
+QString ErrorLog()
+{
+    QString text;
+    const QDir logs(QStringLiteral("log"));
+    for (const QString &name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+class StationTls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(halvora::test::brokerTlsPort(), 0) << "HALVORA_BROKER_TLS_PORT is not set";
+    }
+};
+
+} // namespace
+
+TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
+{
+    const TStationFolder folder(OnTlsConnector(QStringLiteral("5601"), "ca.pem"));
+    const Scenario scenario(QStringLiteral("1 alarm bed=BED02 kind=hr_high id=TLS1 pins=5601\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
+                     + QStringList{QStringLiteral("--scenario-after-stations"), QStringLiteral("1")} + WardsimTlsArguments(),
+                 halvora::test::brokerTlsPort());
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
+    const auto alarms = [&] {
+        for (IStationTile *tile : form.Tiles())
+            if (tile->Hint() == QStringLiteral("BED02"))
+                return tile->AlarmCount();
+        return 0;
+    };
+    EXPECT_TRUE(WaitFor([&] { return alarms() == 1; }, 20000)) << sim.Log().toStdString();
+    EXPECT_FALSE(form.ConnectionLost());
+}
+
+TEST_F(StationTls, UntrustedBrokerShowsTheLossAndLogsWhy)
+{
+    TWardsim sim(QStringList{QStringLiteral("--quiet")} + WardsimTlsArguments(), halvora::test::brokerTlsPort());
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    const TStationFolder folder(OnTlsConnector(QStringLiteral("5602"), "other-ca.pem"));
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    EXPECT_FALSE(form.Registered()) << "never a session it cannot trust";
+    const QString expected = QStringLiteral("the certificate of broker %1:%2 is not trusted")
+                                 .arg(halvora::test::brokerHost())
+                                 .arg(halvora::test::brokerTlsPort());
+    EXPECT_TRUE(WaitFor([&] { return ErrorLog().contains(expected); }, 5000)) << ErrorLog().toStdString();
+}
