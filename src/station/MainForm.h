@@ -192,6 +192,7 @@ public:
     QTimer TimerPumpsList;
     QTimer TimerRetryRegistration;
     QTimer TimerBrokerReturn;
+    QTimer TimerAlarmListUnanswered;
 
 protected:
     void showEvent(QShowEvent *aEvent) override;
@@ -228,6 +229,8 @@ private:
     void TimerBrokerReturnTimer();
     void NoteListenerBroker(const QString &aDestination, TListenerReport aReport, const QString &aText);
     void Resync();
+    void AskAlarmListUntilAnswered();
+    void AlarmListAnswered();
     void ListenersReady();
     void StartConnectionMonitor();
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame);
@@ -268,6 +271,7 @@ private:
     QHash<QString, QString> FListenerBrokers; // destination -> its session's broker, "" while it has none
     bool FResyncWanted = false;
     int FResyncs = 0;
+    int FAlarmListAsksLeft = 0; // the resync's alarm list, asked again while unanswered
     // A session can look open while nothing reaches it: while the loss shows,
     // every listener opens a fresh one now and then.
     TRepeatingAction FListenerRefresh{FServices.ListenerRefreshMs, [this] { ReconnectListeners(); }};

@@ -12,14 +12,24 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QRandomGenerator>
 
 #include <mutex>
 
 using namespace main_form;
 
 namespace {
-constexpr int kResyncRepeatMs = 3000;
+// The server may be moving between brokers too and miss the resync's question
+// for the alarm list: it is asked again, a jittered 2 to 4 s apart (a ward's
+// stations do not ask in step), until an answer arrives or the tries run out.
+// A list answered twice changes nothing on the tiles.
+constexpr int kAlarmListAsks = 5;
+
+int AlarmListAskAgainMs()
+{
+    return 2000 + QRandomGenerator::global()->bounded(2000);
 }
+} // namespace
 
 // Hands the choice's moves, made on any thread, to the main window while it
 // lives; cleared under the lock when it goes.
@@ -53,6 +63,8 @@ void TMainForm::StartBrokerChoice()
     FReturnPolicy = TReturnPolicy(FServices.BrokerReturnMs);
     TimerBrokerReturn.setInterval(std::max(100, int(std::min<qint64>(FServices.BrokerReturnMs / 10, 30000))));
     connect(&TimerBrokerReturn, &QTimer::timeout, this, &TMainForm::TimerBrokerReturnTimer);
+    TimerAlarmListUnanswered.setSingleShot(true);
+    connect(&TimerAlarmListUnanswered, &QTimer::timeout, this, &TMainForm::AskAlarmListUntilAnswered);
     if (FBrokers->Count() > 1)
         TimerBrokerReturn.start();
 }
@@ -60,6 +72,7 @@ void TMainForm::StartBrokerChoice()
 void TMainForm::StopBrokerChoice()
 {
     TimerBrokerReturn.stop();
+    TimerAlarmListUnanswered.stop();
     if (!FBrokerMoves)
         return;
     std::lock_guard lock(FBrokerMoves->Mutex);
@@ -154,14 +167,24 @@ void TMainForm::Resync()
     Conf().LogSw(Source(), QStringLiteral("Resync on ") + BrokerInUse());
     ++FResyncs;
     RetrieveBedList(false);
-    RequestAlarmList();
-    // The server may be moving between brokers too and miss the first
-    // question; a repeated list changes nothing on the tiles.
-    QTimer::singleShot(kResyncRepeatMs, this, [this] {
-        if (FRegistered && !FWrongVersion)
-            RequestAlarmList();
-    });
+    FAlarmListAsksLeft = Conf().fRetrieveAlarmList ? kAlarmListAsks : 0;
+    AskAlarmListUntilAnswered();
     RequestPagerList();
     if (Conf().fShowPumpsList)
         TimerPumpsListTimer();
+}
+
+void TMainForm::AskAlarmListUntilAnswered()
+{
+    if (FAlarmListAsksLeft <= 0 || !FRegistered || FWrongVersion)
+        return;
+    --FAlarmListAsksLeft;
+    RequestAlarmList();
+    TimerAlarmListUnanswered.start(AlarmListAskAgainMs());
+}
+
+void TMainForm::AlarmListAnswered()
+{
+    FAlarmListAsksLeft = 0;
+    TimerAlarmListUnanswered.stop();
 }

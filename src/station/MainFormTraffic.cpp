@@ -61,6 +61,8 @@ void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFra
 {
     if (FWrongVersion || !aFrame || !aFrame->Headers() || aFrame->Headers()->Count() == 0)
         return;
+    if (aDestination == Conf().fAlarmListQueue + Conf().fPIN)
+        AlarmListAnswered();
     FParser->ParseMessageWithEvent(aFrame, aDestination);
 }
 

@@ -6,10 +6,13 @@
 #include "station/StationTestSupport.h"
 
 #include "config/uConfiguration.h"
+#include "protocol/uStompSender.h"
 #include "station/StationTile.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -84,8 +87,10 @@ using ReturningPair = BrokerPair<2>;
 // coming every 150 ms while A dies under the station, one of them taken in
 // charge elsewhere just after the kill (they start once the alarm list the
 // station asks for at start has been answered, so only the resync can bring
-// back what the gap lost): after the move every alarm is on its
-// tile once and the taken one shows taken. B dying too shows the loss.
+// back what the gap lost). The server misses the resync's first two questions
+// for the alarm list, as one that is moving too would: after the move every
+// alarm is on its tile once and the taken one shows taken. B dying too shows
+// the loss.
 TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 {
     TStationOptions options;
@@ -112,6 +117,23 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
     RecordingPrompts prompts;
     TMainFormServices services;
     services.BrokerReturnMs = 3'600'000; // no way back during this test
+    auto unheard = std::make_shared<std::atomic<int>>(0);
+    services.Send = [this, unheard](const TOutgoingRequest &aRequest, QString &aError) -> StompFramePtr {
+        if (aRequest.Headers && aRequest.Headers->Value("al") == u"3" && unheard->fetch_sub(1) > 0)
+            return nullptr;
+        TStompSenderSettings settings;
+        settings.Login = settings.Passcode = QStringLiteral("guest");
+        StompFramePtr reply;
+        for (const int port : {A, B}) {
+            settings.Port = port;
+            aError.clear();
+            reply = TStompSender::SendMessage(settings, QStringLiteral("127.0.0.1"), aRequest.Topic, aRequest.ReplyTopic,
+                                              aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+            if (aError.isEmpty())
+                break;
+        }
+        return reply;
+    };
     TStation station(folder, prompts, services, AskForTheAlarmList);
     TMainForm &form = station.Form();
     form.show();
@@ -122,6 +144,7 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
     // The first alarm went from the server on B to the station on A.
     ASSERT_TRUE(WaitFor([&] { return Shown(form).Rows.contains(QStringLiteral("FO0")); }, 20000)) << sim.Log().toStdString();
     const int resyncs = form.Resyncs();
+    *unheard = 2;
     ASSERT_TRUE(Kill(A));
     ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(B) && form.Resyncs() > resyncs; }, 10000));
     EXPECT_TRUE(form.BrokerHint().contains(Address(B))) << form.BrokerHint().toStdString();
