@@ -54,12 +54,6 @@ namespace {
 
 constexpr int kBeds = 101;
 
-void Print(const char *aName, double aValue)
-{
-    std::printf("%s: %.2f\n", aName, aValue);
-    std::fflush(stdout);
-}
-
 void Fail(const char *aWhat)
 {
     std::fprintf(stderr, "bench_e2e: %s\n", aWhat);
@@ -113,62 +107,12 @@ TArgs ParseArgs(const QStringList &aArguments)
     return args;
 }
 
-double Percentile(std::vector<double> aSamples, double aFraction)
-{
-    if (aSamples.empty())
-        return -1;
-    std::sort(aSamples.begin(), aSamples.end());
-    return aSamples[size_t(double(aSamples.size() - 1) * aFraction)];
-}
-
 double ThreadCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
-
-// Lateness of a 10 ms timer while the event loop runs, in 0.1 ms steps up to
-// one second and beyond; fixed memory, so a soak does not grow by it.
-class TStallSampler {
-public:
-    TStallSampler() : FBuckets(10001, 0)
-    {
-        FTick.setTimerType(Qt::PreciseTimer);
-        FTick.setInterval(10);
-        QObject::connect(&FTick, &QTimer::timeout, [this] {
-            const qint64 now = NowNs();
-            const double lateMs = std::max(0.0, double(now - FLast) / 1e6 - 10.0);
-            FLast = now;
-            ++FBuckets[std::min<size_t>(FBuckets.size() - 1, size_t(lateMs * 10))];
-            FMaxMs = std::max(FMaxMs, lateMs);
-            ++FCount;
-        });
-    }
-    void Start()
-    {
-        FLast = NowNs();
-        FTick.start();
-    }
-    void Stop() { FTick.stop(); }
-    double MaxMs() const { return FMaxMs; }
-    double P99Ms() const
-    {
-        const quint64 rank = FCount - FCount / 100;
-        quint64 seen = 0;
-        for (size_t i = 0; i < FBuckets.size(); ++i)
-            if ((seen += FBuckets[i]) >= rank)
-                return double(i) / 10.0;
-        return FMaxMs;
-    }
-
-private:
-    QTimer FTick;
-    std::vector<quint64> FBuckets;
-    quint64 FCount = 0;
-    qint64 FLast = 0;
-    double FMaxMs = 0;
-};
 
 // The SEND frame of one stamped alarm for aBed; aDescription is shown in its row.
 std::string AlarmFrame(quint64 aSequence, const QString &aBed, const QString &aDescription,
@@ -594,36 +538,6 @@ void Storm(const TArgs &aArgs, int aPort)
 
 // --- 3. broker restarts -------------------------------------------------------------
 
-QString BrokerPidFile(int aPort)
-{
-    const QString home = qEnvironmentVariable("HALVORA_BROKER_HOME");
-    const QString base = !home.isEmpty() ? home
-                                         : qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"))
-                                               + QStringLiteral("/halvora-broker-%1-%2").arg(getuid()).arg(aPort);
-    return base + QStringLiteral("/broker.pid");
-}
-
-bool ProcessGone(pid_t aPid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype end = text.lastIndexOf(')');
-    return end < 0 || text.mid(end + 2, 1) == "Z";
-}
-
-// Kills the broker on aPort by the pid its script keeps; true once it is gone.
-bool KillBroker(int aPort)
-{
-    QFile file(BrokerPidFile(aPort));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
-    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
-        return false;
-    return WaitFor([pid] { return ProcessGone(pid); }, 10000);
-}
 
 // Starts the broker through its script without holding up the event loop.
 bool StartBroker(int aPort)

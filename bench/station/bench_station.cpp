@@ -13,6 +13,8 @@
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; a private broker is
 // started on that port + 2000 (HALVORA_BENCH_PRIVATE_PORT) for the runs that
 // stop it.
+#include "e2e_probe.h"
+
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 #include "station/views/StationAlarmList.h"
@@ -46,12 +48,6 @@ using namespace station_harness;
 using station_test::WaitFor;
 
 namespace {
-
-void Print(const char *aName, double aValue)
-{
-    std::printf("%s: %.2f\n", aName, aValue);
-    std::fflush(stdout);
-}
 
 // The event loop alone for aMs, without polling.
 void RunFor(int aMs)

@@ -4,25 +4,120 @@
 // own), the end of every paint, and the process's own memory, descriptors and
 // threads.
 
+#include "station/StationTestSupport.h"
 #include "station/StationTile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+// One figure as a "name: value" line.
+inline void Print(const char *aName, double aValue)
+{
+    std::printf("%s: %.2f\n", aName, aValue);
+    std::fflush(stdout);
+}
 
 // Monotonic nanoseconds, comparable across the bench's threads.
 inline qint64 NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+inline double Percentile(std::vector<double> aSamples, double aFraction)
+{
+    if (aSamples.empty())
+        return -1;
+    std::sort(aSamples.begin(), aSamples.end());
+    return aSamples[size_t(double(aSamples.size() - 1) * aFraction)];
+}
+
+// Lateness of a 10 ms timer while the event loop runs, in 0.1 ms steps up to
+// one second and beyond; fixed memory, so a soak does not grow by it.
+class TStallSampler {
+public:
+    TStallSampler() : FBuckets(10001, 0)
+    {
+        FTick.setTimerType(Qt::PreciseTimer);
+        FTick.setInterval(10);
+        QObject::connect(&FTick, &QTimer::timeout, [this] {
+            const qint64 now = NowNs();
+            const double lateMs = std::max(0.0, double(now - FLast) / 1e6 - 10.0);
+            FLast = now;
+            ++FBuckets[std::min<size_t>(FBuckets.size() - 1, size_t(lateMs * 10))];
+            FMaxMs = std::max(FMaxMs, lateMs);
+            ++FCount;
+        });
+    }
+    void Start()
+    {
+        FLast = NowNs();
+        FTick.start();
+    }
+    void Stop() { FTick.stop(); }
+    double MaxMs() const { return FMaxMs; }
+    double P99Ms() const
+    {
+        const quint64 rank = FCount - FCount / 100;
+        quint64 seen = 0;
+        for (size_t i = 0; i < FBuckets.size(); ++i)
+            if ((seen += FBuckets[i]) >= rank)
+                return double(i) / 10.0;
+        return FMaxMs;
+    }
+
+private:
+    QTimer FTick;
+    std::vector<quint64> FBuckets;
+    quint64 FCount = 0;
+    qint64 FLast = 0;
+    double FMaxMs = 0;
+};
+
+inline QString BrokerPidFile(int aPort)
+{
+    const QString home = qEnvironmentVariable("HALVORA_BROKER_HOME");
+    const QString base = !home.isEmpty() ? home
+                                         : qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"))
+                                               + QStringLiteral("/halvora-broker-%1-%2").arg(getuid()).arg(aPort);
+    return base + QStringLiteral("/broker.pid");
+}
+
+inline bool ProcessGone(pid_t aPid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end < 0 || text.mid(end + 2, 1) == "Z";
+}
+
+// Kills the broker on aPort by the pid its script keeps; true once it is gone.
+inline bool KillBroker(int aPort)
+{
+    QFile file(BrokerPidFile(aPort));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        return false;
+    return station_test::WaitFor([pid] { return ProcessGone(pid); }, 10000);
 }
 
 // The sequence number of a stamped alarm GUID ("STORM-<sequence>-<ms>").

@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<TJournalKind, const char *>, 25> kKindNames{{
+constexpr std::array<std::pair<TJournalKind, const char *>, 26> kKindNames{{
     {TJournalKind::AlarmReceived, "alarm_received"},
     {TJournalKind::AlarmPainted, "alarm_painted"},
     {TJournalKind::SoundStarted, "sound_started"},
@@ -32,6 +32,7 @@ constexpr std::array<std::pair<TJournalKind, const char *>, 25> kKindNames{{
     {TJournalKind::CrashRestart, "crash_restart"},
     {TJournalKind::ConfigurationSaved, "configuration_saved"},
     {TJournalKind::JournalGap, "journal_gap"},
+    {TJournalKind::BrokerMoved, "broker_moved"},
 }};
 } // namespace
 

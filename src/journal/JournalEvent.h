@@ -33,6 +33,7 @@ enum class TJournalKind {
     CrashRestart,
     ConfigurationSaved,
     JournalGap, // rows the journal could not keep (its memory was full while the file was unusable)
+    BrokerMoved, // the station's connections went to another broker of the list
 };
 
 // The stored name of a kind ("alarm_received"); stable across versions.

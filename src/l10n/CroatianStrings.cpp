@@ -311,6 +311,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 303 */ u8"Pozivi za pomoć",
     /* 304 */ u8"Pozivi plavog koda",
     /* 305 */ u8"Minute bez veze",
+    /* 306 */ u8"Broker u uporabi: ",
 };
 
 } // namespace l10n

@@ -312,6 +312,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 303 */ u8"Help-Me calls",
     /* 304 */ u8"Code Blue calls",
     /* 305 */ u8"Minutes without connection",
+    /* 306 */ u8"Broker in use: ",
 };
 
 } // namespace l10n

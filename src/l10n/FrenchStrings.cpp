@@ -311,6 +311,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 303 */ u8"Appels à l'aide",
     /* 304 */ u8"Appels Code Bleu",
     /* 305 */ u8"Minutes sans connexion",
+    /* 306 */ u8"Broker utilisé : ",
 };
 
 } // namespace l10n

@@ -311,6 +311,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 303 */ u8"Hilferufe",
     /* 304 */ u8"Code-Blue-Rufe",
     /* 305 */ u8"Minuten ohne Verbindung",
+    /* 306 */ u8"Broker in Verwendung: ",
 };
 
 } // namespace l10n

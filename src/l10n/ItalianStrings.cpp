@@ -311,6 +311,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 303 */ u8"Chiamate di aiuto",
     /* 304 */ u8"Chiamate Codice Blu",
     /* 305 */ u8"Minuti senza connessione",
+    /* 306 */ u8"Broker in uso: ",
 };
 
 } // namespace l10n

@@ -311,6 +311,7 @@ const char8_t *const kJapaneseStrings[kStringCount] = {
     /* 303 */ u8"応援要請",
     /* 304 */ u8"コードブルー",
     /* 305 */ u8"接続なしの時間 (分)",
+    /* 306 */ u8"使用中のブローカー: ",
 };
 
 } // namespace l10n

@@ -311,6 +311,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 303 */ u8"Hjälpanrop",
     /* 304 */ u8"Hjärtstoppslarm",
     /* 305 */ u8"Minuter utan anslutning",
+    /* 306 */ u8"Broker som används: ",
 };
 
 } // namespace l10n

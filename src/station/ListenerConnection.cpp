@@ -1,6 +1,9 @@
 #include "station/ListenerConnection.h"
 
+#include "failover/FailoverPolicy.h"
 #include "protocol/uKeepAlive.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +40,7 @@ struct TListenerConnection::TShared {
     std::function<void(const StompFramePtr &)> OnFrame;
     std::function<void(TListenerReport, const QString &)> OnReport;
     std::thread Thread;
+    int OnBroker = -1; // the list index of the session's broker; thread only
 
     bool StopRequested()
     {
@@ -73,30 +77,64 @@ struct TListenerConnection::TShared {
         });
     }
 
+    // The endpoint with the broker to use now, and that broker's index in the
+    // list (-1 without one).
+    std::pair<TListenerEndpoint, int> Target() const
+    {
+        if (!Endpoint.Brokers)
+            return {Endpoint, -1};
+        const TBrokerChoice::TPick pick = Endpoint.Brokers->Current();
+        TListenerEndpoint target = Endpoint;
+        target.Host = pick.Address.Host;
+        target.Port = pick.Address.Port;
+        return {target, pick.Index};
+    }
+
+    void BrokerFailed(int aIndex) const
+    {
+        if (Endpoint.Brokers)
+            Endpoint.Brokers->Failed(aIndex);
+    }
+
+    // The station's connections went to another broker than this session's.
+    bool LeftBehind() const { return Endpoint.Brokers && Endpoint.Brokers->Current().Index != OnBroker; }
+
+    static int RetryDelayMs(int aAttempt)
+    {
+        return TRetryBackoff::DelayMs(aAttempt, QRandomGenerator::global()->generateDouble());
+    }
+
     StompClientPtr Open(bool aAfterFailure)
     {
-        int retryMs = kFirstRetryMs;
-        while (!StopRequested()) {
+        const int brokers = Endpoint.Brokers ? Endpoint.Brokers->Count() : 1;
+        for (int attempt = 0; !StopRequested(); ++attempt) {
+            const auto [target, index] = Target();
+            QString error;
             try {
-                StompClientPtr client = Factory(Endpoint);
+                StompClientPtr client = Factory(target);
                 client->SetMaxFrameBytes(Endpoint.MaxFrameBytes);
                 client->SetOnDiscardedFrame([this](const TDiscardedFrame &aFrame) {
                     Report(TListenerReport::FrameDiscarded, aFrame.Reason + QStringLiteral(": ") + aFrame.Excerpt);
                 });
-                Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed, QString());
+                OnBroker = index;
+                Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed,
+                       target.Host + u':' + QString::number(target.Port));
                 TakeReconnect(); // a fresh session is what a reconnection asks for
                 return client;
             } catch (const std::exception &e) {
-                TKeepAlive::ResetCounterTo(kForcedLossCount);
-                Report(TListenerReport::ResubscribeFailed, MessageOf(e));
+                error = MessageOf(e);
             } catch (...) {
-                TKeepAlive::ResetCounterTo(kForcedLossCount);
-                Report(TListenerReport::ResubscribeFailed, QStringLiteral("Unknown error while subscribing."));
+                error = QStringLiteral("Unknown error while subscribing.");
             }
+            BrokerFailed(index);
+            // The loss is forced once every broker of the list failed in a row;
+            // before that the next one may still take the station.
+            if (attempt + 1 >= brokers)
+                TKeepAlive::ResetCounterTo(kForcedLossCount);
+            Report(TListenerReport::ResubscribeFailed, error);
             aAfterFailure = true;
-            if (!Pause(retryMs))
+            if (!Pause(RetryDelayMs(attempt)))
                 break;
-            retryMs = std::min(retryMs * 2, kMaxRetryMs);
         }
         return nullptr;
     }
@@ -105,7 +143,7 @@ struct TListenerConnection::TShared {
     {
         StompClientPtr client = Open(false);
         while (client && !StopRequested()) {
-            if (TakeReconnect()) {
+            if (TakeReconnect() || LeftBehind()) {
                 client.reset();
                 client = Open(true);
                 continue;
@@ -123,8 +161,9 @@ struct TListenerConnection::TShared {
             } catch (...) {
                 Report(TListenerReport::ReceiveFailed, QStringLiteral("Unknown error while listening."));
             }
+            BrokerFailed(OnBroker);
             client.reset();
-            if (!Pause(kFirstRetryMs))
+            if (!Pause(RetryDelayMs(0)))
                 break;
             client = Open(true);
         }

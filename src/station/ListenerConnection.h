@@ -1,10 +1,11 @@
 #pragma once
 // One listened destination: its own broker session, polled on its own thread.
-// A failed receive is reported, then the thread waits and reconnects and
-// resubscribes by itself; a malformed frame is reported and the same session
+// A failed receive is reported, then the thread waits a jittered while and
+// reconnects and resubscribes by itself, on the next broker of the list; a malformed frame is reported and the same session
 // goes on. The main thread only ever receives frames and reports, queued,
 // never a wait on the network.
 
+#include "failover/BrokerChoice.h"
 #include "transport/StompClient.h"
 
 #include <QObject>
@@ -20,6 +21,11 @@ struct TListenerEndpoint {
     QString Passcode;
     QString Destination;
     qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
+    // The station's broker list, shared by its connections: when set, Host
+    // and Port are taken from its current address at each connection, a
+    // failure moves it on, and a session on another broker than the current
+    // one is dropped and opened again there.
+    std::shared_ptr<TBrokerChoice> Brokers;
     halvora::net::TlsSettings Tls{};
 };
 
@@ -44,8 +50,6 @@ using TListenerSessionFactory = std::function<StompClientPtr(const TListenerEndp
 class TListenerConnection {
 public:
     static constexpr int kPollMs = 1000;
-    static constexpr int kFirstRetryMs = 500;
-    static constexpr int kMaxRetryMs = 2000;
 
     // Create on the main thread; the thread starts at once and opens the
     // session itself. An initial failure is treated as a failed resubscription.

@@ -58,14 +58,29 @@ private:
     const Tdm_CommonData &FData;
 };
 
-TRequestSend SenderOnBroker(const QString &aHost, TStompSenderSettings aSettings)
+// Each request goes to the broker the station uses now; a failure moves the
+// station on. An automatic request (a question, an echo, a confirmation) is
+// harmless twice and goes on to the next broker at once; a nurse's is not
+// sent again behind her back.
+TRequestSend SenderOnBrokers(std::shared_ptr<TBrokerChoice> aBrokers, TStompSenderSettings aSettings)
 {
     // Everything the worker thread needs is copied here, on the main thread.
-    return [aHost, aSettings](const TOutgoingRequest &aRequest, QString &aError) {
+    return [aBrokers, aSettings](const TOutgoingRequest &aRequest, QString &aError) {
         if (aSettings.Trace && !aRequest.LogText.isEmpty())
             aSettings.Trace(aRequest.LogSource, aRequest.LogText);
-        return TStompSender::SendMessage(aSettings, aHost, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
-                                         aRequest.Headers, aError, aRequest.TimeoutMs);
+        const int tries = aRequest.Kind == TRequestKind::Automatic ? aBrokers->Count() : 1;
+        StompFramePtr reply;
+        for (int tried = 0; tried < tries; ++tried) {
+            const TBrokerChoice::TPick pick = aBrokers->Current();
+            TStompSenderSettings settings = aSettings;
+            settings.Port = pick.Address.Port;
+            reply = TStompSender::SendMessage(settings, pick.Address.Host, aRequest.Topic, aRequest.ReplyTopic,
+                                              aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+            if (aError.isEmpty())
+                break;
+            aBrokers->Failed(pick.Index);
+        }
+        return reply;
     };
 }
 
@@ -121,8 +136,8 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
         sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
             LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
         };
-    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send
-                                                              : SenderOnBroker(conf.fIpAddress, sender));
+    StartBrokerChoice();
+    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send : SenderOnBrokers(FBrokers, sender));
     FRegistration = std::make_unique<TRegistration>(
         *FWorker, [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); },
         *FServices.Prompts);
@@ -486,6 +501,7 @@ TMainForm::~TMainForm()
     if (FConnectionThread)
         FConnectionThread->StopMonitoring();
     FConnectionThread.reset();
+    StopBrokerChoice();
     TerminateListeners();
     Conf().OnSoundFailed({});
     FWorker->Stop();

@@ -4,6 +4,8 @@
 // listened frames to the parser and of bus messages to the tiles, the
 // connection-lost indication, closing and destruction.
 
+#include "failover/BrokerChoice.h"
+#include "failover/FailoverPolicy.h"
 #include "protocol/parser/uParserTargets.h"
 #include "protocol/uMessaging.h"
 #include "station/ListenerConnection.h"
@@ -16,6 +18,7 @@
 #include "station/views/StationCommandRules.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -87,6 +90,7 @@ struct TMainFormServices {
     int MonitorIntervalMs = 1000;
     int RegistrationRetryMs = 10000;
     int ListenerRefreshMs = 15000;            // while the loss shows: fresh listener sessions this often
+    qint64 BrokerReturnMs = TReturnPolicy::kDefaultIntervalMs; // least time between moves to the preferred broker
 };
 
 class TJournal;
@@ -125,6 +129,11 @@ public:
     bool WorkerTimersOn() const;
     int ListenerCount() const { return int(FListeners.size()); }
     int ListenerResubscriptions() const { return FResubscriptions; }
+    // The broker the station's connections use now ("host:port"), how often
+    // it asked again for what it may have missed, and the header's hint.
+    QString BrokerInUse() const;
+    int Resyncs() const { return FResyncs; }
+    QString BrokerHint() const;
     const TStationTiles &Tiles() const { return fBeds; }
     QString HeaderTitle() const;
     QString ErrorPanelHtml() const;
@@ -182,6 +191,8 @@ public:
     QTimer TimerPumpFirstPage;
     QTimer TimerPumpsList;
     QTimer TimerRetryRegistration;
+    QTimer TimerBrokerReturn;
+    QTimer TimerAlarmListUnanswered;
 
 protected:
     void showEvent(QShowEvent *aEvent) override;
@@ -210,6 +221,16 @@ private:
     void TerminateListeners();
     void ReconnectListeners();
     void SendStationVersion();
+    void StartBrokerChoice();
+    void StopBrokerChoice();
+    void BrokerMoved(const TBrokerChoice::TPick &aFrom, const TBrokerChoice::TPick &aTo);
+    void ShowBrokerInUse();
+    bool QuietMoment() const;
+    void TimerBrokerReturnTimer();
+    void NoteListenerBroker(const QString &aDestination, TListenerReport aReport, const QString &aText);
+    void Resync();
+    void AskAlarmListUntilAnswered();
+    void AlarmListAnswered();
     void ListenersReady();
     void StartConnectionMonitor();
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame);
@@ -243,6 +264,14 @@ private:
     std::unique_ptr<TRegistration> FRegistration;
     std::shared_ptr<TStationIdentity> FStation;
     std::vector<std::unique_ptr<TListenerConnection>> FListeners;
+    struct TBrokerMoves;
+    std::shared_ptr<TBrokerChoice> FBrokers;
+    std::shared_ptr<TBrokerMoves> FBrokerMoves;
+    TReturnPolicy FReturnPolicy;
+    QHash<QString, QString> FListenerBrokers; // destination -> its session's broker, "" while it has none
+    bool FResyncWanted = false;
+    int FResyncs = 0;
+    int FAlarmListAsksLeft = 0; // the resync's alarm list, asked again while unanswered
     // A session can look open while nothing reaches it: while the loss shows,
     // every listener opens a fresh one now and then.
     TRepeatingAction FListenerRefresh{FServices.ListenerRefreshMs, [this] { ReconnectListeners(); }};

@@ -40,7 +40,7 @@ void TMainForm::StartListener(const QString &aDestination)
 {
     TConfiguration &conf = Conf();
     TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
-                               aDestination, MaxFrameBytes(conf), BrokerTls(conf)};
+                               aDestination, MaxFrameBytes(conf), FBrokers, BrokerTls(conf)};
     TListenerEvents events{
         [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
         [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
@@ -61,11 +61,14 @@ void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFra
 {
     if (FWrongVersion || !aFrame || !aFrame->Headers() || aFrame->Headers()->Count() == 0)
         return;
+    if (aDestination == Conf().fAlarmListQueue + Conf().fPIN)
+        AlarmListAnswered();
     FParser->ParseMessageWithEvent(aFrame, aDestination);
 }
 
 void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
 {
+    NoteListenerBroker(aDestination, aReport, aText);
     switch (aReport) {
     case TListenerReport::Subscribed:
         FLastConnectError.clear();
@@ -84,7 +87,7 @@ void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aR
     case TListenerReport::Resubscribed:
         FLastConnectError.clear();
         ++FResubscriptions;
-        Conf().LogSw(Source(), QStringLiteral("Resubscribed ") + aDestination);
+        Conf().LogSw(Source(), QStringLiteral("Resubscribed ") + aDestination + QStringLiteral(" on ") + aText);
         break;
     case TListenerReport::FrameDiscarded:
         LogError(QStringLiteral("Malformed frame discarded on ") + aDestination + QStringLiteral(": ") + aText);

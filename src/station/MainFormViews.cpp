@@ -624,5 +624,7 @@ void TMainForm::Aboutit1Click()
     const TVersionInformation info = TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath());
     const QString name = info.InternalName.isEmpty() ? QCoreApplication::applicationName() : info.InternalName;
     TAboutWindow::Show(Conf().fDirProgram + QStringLiteral("label/label_corvane.jpg"),
-                       name + StationText(298) + info.FileVersion, this);
+                       name + StationText(298) + info.FileVersion
+                           + (BrokerHint().isEmpty() ? QString() : QStringLiteral(" - ") + BrokerHint()),
+                       this);
 }

@@ -32,6 +32,7 @@ struct Recorder {
     int ResubscribeFailed = 0;
     int Resubscribed = 0;
     int Discarded = 0;
+    TListenerReport Last = TListenerReport::Subscribed;
     bool OffMainThread = false;
 
     TListenerEvents Events()
@@ -42,6 +43,7 @@ struct Recorder {
                 },
                 [this](TListenerReport aReport, const QString &) {
                     OffMainThread |= QThread::currentThread() != qApp->thread();
+                    Last = aReport;
                     switch (aReport) {
                     case TListenerReport::Subscribed: ++Subscribed; break;
                     case TListenerReport::ReceiveFailed: ++Failed; break;
@@ -55,7 +57,7 @@ struct Recorder {
 
 TListenerEndpoint Endpoint(int aPort, const QString &aDestination)
 {
-    return {halvora::test::brokerHost(), aPort, QStringLiteral("guest"), QStringLiteral("guest"), aDestination};
+    return {halvora::test::brokerHost(), aPort, QStringLiteral("guest"), QStringLiteral("guest"), aDestination, kStompDefaultMaxFrameBytes, nullptr};
 }
 
 // Sends aBody to aDestination until the recorder has it (a subscription made
@@ -248,13 +250,27 @@ TEST(ListenerConnection, EveryListenerResubscribesAfterTheBrokerRestartsFiveTime
     for (int i = 0; i < kListeners; ++i)
         ASSERT_TRUE(Deliver(port, destinations[size_t(i)], QStringLiteral("before"), recorders[size_t(i)]));
 
+    // A retry may reach the broker while it is still stopping or starting and
+    // lose that session again: every round needs at least one failure and one
+    // resubscription after it, and the listener subscribed at its end.
     for (int round = 1; round <= 5; ++round) {
+        std::vector<int> failedBefore;
+        for (const Recorder &r : recorders)
+            failedBefore.push_back(r.Failed);
         ASSERT_TRUE(broker.Stop());
+        for (int i = 0; i < kListeners; ++i)
+            ASSERT_TRUE(WaitFor([&] { return recorders[size_t(i)].Failed > failedBefore[size_t(i)]; }, 10000))
+                << "round " << round;
+        std::vector<int> resubscribedBefore;
         for (const Recorder &r : recorders)
-            ASSERT_TRUE(WaitFor([&] { return r.Failed == round; }, 10000)) << "round " << round;
+            resubscribedBefore.push_back(r.Resubscribed);
         ASSERT_TRUE(broker.Start());
-        for (const Recorder &r : recorders)
-            ASSERT_TRUE(WaitFor([&] { return r.Resubscribed == round; }, 15000)) << "round " << round;
+        for (int i = 0; i < kListeners; ++i) {
+            const Recorder &r = recorders[size_t(i)];
+            ASSERT_TRUE(WaitFor([&] { return r.Resubscribed > resubscribedBefore[size_t(i)] && r.Last == TListenerReport::Resubscribed; },
+                                15000))
+                << "round " << round;
+        }
         for (int i = 0; i < kListeners; ++i)
             EXPECT_TRUE(Deliver(port, destinations[size_t(i)], QStringLiteral("round %1").arg(round),
                                 recorders[size_t(i)]))

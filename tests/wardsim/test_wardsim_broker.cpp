@@ -271,3 +271,31 @@ TEST(WardsimBroker, StormAlarmsCarryStampsForLatencyAndLoss)
     EXPECT_EQ(sim.runner.stormSent(), 200u);
     std::printf("storm: 200 alarms, worst latency %lld ms\n", static_cast<long long>(worstLatency));
 }
+
+// A ward with more open alarms than the broker takes headers in one frame:
+// the list still reaches the station whole, and the simulator's session with
+// it (an alarm raised afterwards arrives too).
+TEST(WardsimBroker, ALongAlarmListArrivesWholeInSeveralFrames)
+{
+    SimRig sim;
+    WardPeer peer;
+    peer.subscribe(sim.dest().alarm);
+    peer.subscribe(sim.dest().alarmList + QStringLiteral("7001"));
+    constexpr int kOpen = 1200;
+    for (int i = 0; i < kOpen; ++i)
+        sim.server.raiseAlarm(QStringLiteral("hr_high"), sim.state.beds()[i % 8].name);
+
+    peer.request(sim.dest().echo, {{"al", "3"}, {"dep", "ICU"}, {"pager", "7001"}, {"showAllAl", "1"}});
+    QSet<QString> listed;
+    while (listed.size() < kOpen) {
+        const StompFramePtr frame = peer.next(sim.dest().alarmList + QStringLiteral("7001"), 10000);
+        ASSERT_TRUE(frame) << listed.size() << " of " << kOpen << " alarms listed";
+        const int count = readFields(fOf(frame), 5)[4].toInt();
+        EXPECT_LE(count, WardServer::kAlarmsPerListFrame);
+        for (int i = 0; i < count; ++i)
+            listed << frame->Headers()->Value(QStringLiteral("al%1").arg(i));
+    }
+    EXPECT_EQ(listed.size(), kOpen);
+    sim.publish(sim.server.raiseAlarm(QStringLiteral("spo2_low"), sim.state.beds()[0].name, {{"id", "AFTER"}}));
+    EXPECT_TRUE(peer.next(sim.dest().alarm, [](const QString &f) { return f.contains(QStringLiteral("AFTER")); }, 10000));
+}

@@ -50,6 +50,10 @@ private:
 // A session on the test broker that sends frames.
 StompClientPtr Publisher(const QString &aHost, int aPort);
 
+// scripts/broker aVerb for the broker on aPort, with aSettings ("NAME=value")
+// added to its environment. True when the script succeeded.
+bool RunBrokerScript(const QString &aVerb, int aPort, const QStringList &aSettings = {});
+
 // A broker of the test's own on aPort, started and stopped through
 // scripts/broker by the pid that script keeps.
 class PrivateBroker {

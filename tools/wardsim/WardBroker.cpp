@@ -2,18 +2,39 @@
 
 #include <QThread>
 
-WardBroker::WardBroker(Settings settings, QString requestDestination, RequestHandler onRequest, Log log)
-    : settings_(std::move(settings)), requestDestination_(std::move(requestDestination)),
-      onRequest_(std::move(onRequest)), log_(std::move(log))
+namespace {
+
+std::vector<TBrokerAddress> BrokersOf(const WardBroker::Settings &settings)
 {
+    std::vector<TBrokerAddress> brokers = ReadBrokerList(settings.host, settings.port).Addresses;
+    if (brokers.empty())
+        brokers.push_back({settings.host, settings.port});
+    return brokers;
+}
+
+} // namespace
+
+WardBroker::WardBroker(Settings settings, QString requestDestination, RequestHandler onRequest, Log log)
+    : settings_(std::move(settings)), brokers_(std::make_shared<TBrokerChoice>(BrokersOf(settings_))),
+      requestDestination_(std::move(requestDestination)), onRequest_(std::move(onRequest)), log_(std::move(log))
+{
+    brokers_->SetOnMoved([this](const TBrokerChoice::TPick &from, const TBrokerChoice::TPick &to) {
+        log_(QStringLiteral("broker %1 failed; moving to %2").arg(from.Address.Text(), to.Address.Text()));
+    });
 }
 
 WardBroker::~WardBroker() { close(); }
 
-StompClientPtr WardBroker::connectSession() const
+StompClientPtr WardBroker::connectSession()
 {
-    return StompUtils::NewStomp(settings_.host, settings_.port, {}, settings_.login, settings_.passcode,
-                                STOMP_Version_1_0, settings_.tls);
+    const TBrokerChoice::TPick pick = brokers_->Current();
+    try {
+        return StompUtils::NewStomp(pick.Address.Host, pick.Address.Port, {}, settings_.login, settings_.passcode,
+                                    STOMP_Version_1_0, settings_.tls);
+    } catch (const EStomp &) {
+        brokers_->Failed(pick.Index);
+        throw;
+    }
 }
 
 void WardBroker::subscribeConfirmed(IStompClient &session) const
@@ -33,15 +54,22 @@ void WardBroker::subscribeConfirmed(IStompClient &session) const
 void WardBroker::open()
 {
     close();
-    sender_ = connectSession();
+    // Each broker of the list once before giving up.
+    for (int tried = 1;; ++tried) {
+        try {
+            sender_ = connectSession();
+            break;
+        } catch (const EStomp &) {
+            if (tried >= brokers_->Count())
+                throw;
+        }
+    }
+    listenBroker_ = brokers_->Current().Index;
     listenSession_ = connectSession();
     subscribeConfirmed(*listenSession_);
     listener_ = std::make_unique<TStompClientListener>(listenSession_, *this,
                                                        QStringLiteral("wardsim ") + requestDestination_);
-    log_(QStringLiteral("connected to %1:%2, listening on %3")
-             .arg(settings_.host)
-             .arg(settings_.port)
-             .arg(requestDestination_));
+    log_(QStringLiteral("connected to %1, listening on %2").arg(brokerText(), requestDestination_));
 }
 
 bool WardBroker::send(const WardMessage &m)
@@ -49,7 +77,7 @@ bool WardBroker::send(const WardMessage &m)
     auto headers = StompUtils::NewHeaders();
     for (const auto &kv : m.headers)
         headers->Add(kv.first, kv.second);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < brokers_->Count() + 1; ++attempt) {
         try {
             if (!sender_)
                 sender_ = connectSession();
@@ -105,12 +133,15 @@ void WardBroker::OnExceptionListen(StompClientPtr &StompClient, const QString &E
 {
     log_(QStringLiteral("listening on %1 failed: %2").arg(requestDestination_, ExceptionMessage));
     QThread::msleep(500); // a broker that went away is not hammered
+    brokers_->Failed(listenBroker_);
     try {
+        const int broker = brokers_->Current().Index;
         StompClientPtr fresh = connectSession();
         subscribeConfirmed(*fresh);
         StompClient = fresh;
         listenSession_ = fresh;
-        log_(QStringLiteral("listening again on ") + requestDestination_);
+        listenBroker_ = broker;
+        log_(QStringLiteral("listening again on %1 at %2").arg(requestDestination_, brokerText()));
     } catch (const EStomp &e) {
         log_(QStringLiteral("reconnect failed: ") + e.Message());
     }

@@ -1,19 +1,24 @@
 #pragma once
 #include "WardMessage.h"
 
+#include "failover/BrokerChoice.h"
 #include "transport/StompClient.h"
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
 
 // The simulator's two broker sessions: one subscribed to the stations'
 // request topic (read by a listener thread, handed to the owner's thread),
-// one for everything the server sends.
+// one for everything the server sends. Like the station, it takes a list of
+// brokers ("host[:port]", comma-separated) and moves both sessions on to the
+// next one when theirs fails.
 class WardBroker final : public IStompClientListener {
 public:
     struct Settings {
-        QString host = QStringLiteral("127.0.0.1");
-        int port = 61613;
+        QString host = QStringLiteral("127.0.0.1"); // or a list of brokers
+        int port = 61613;                            // of the brokers named without one
         QString login = QStringLiteral("guest");
         QString passcode = QStringLiteral("guest");
         halvora::net::TlsSettings tls;
@@ -41,10 +46,14 @@ public:
                            bool &StompListening) override;
 
 private:
-    StompClientPtr connectSession() const;
+    // A session on the broker in use; a failure moves the choice on.
+    StompClientPtr connectSession();
+    QString brokerText() const { return brokers_->Current().Address.Text(); }
     void subscribeConfirmed(IStompClient &session) const;
 
     Settings settings_;
+    std::shared_ptr<TBrokerChoice> brokers_;
+    std::atomic<int> listenBroker_ = 0; // the list index of the listening session's broker
     QString requestDestination_;
     RequestHandler onRequest_;
     Log log_;

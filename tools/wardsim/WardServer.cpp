@@ -85,7 +85,13 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
             if (a->pinList.isEmpty() || (QLatin1Char(',') + a->pinList + QLatin1Char(','))
                                             .contains(QLatin1Char(',') + pin + QLatin1Char(',')))
                 mine << a;
-        return {WardMessages::alarmList(d, pin, dep, mine)};
+        // A broker refuses a frame with too many headers (ActiveMQ: 1000) and
+        // drops the sender's session with it: a long list goes in several
+        // frames, each a complete answer of its own.
+        QList<WardMessage> answers;
+        for (qsizetype from = 0; from == 0 || from < mine.size(); from += kAlarmsPerListFrame)
+            answers << WardMessages::alarmList(d, pin, dep, mine.mid(from, kAlarmsPerListFrame));
+        return answers;
     }
     case K::PagerList:
         return {WardMessages::pagerList(d, state_.nurses())};

@@ -42,6 +42,8 @@ struct ScenarioControl {
 // drive it directly.
 class WardServer {
 public:
+    static constexpr int kAlarmsPerListFrame = 500;
+
     WardServer(WardState &state, WardServerOptions options);
 
     const WardServerOptions &options() const { return options_; }

@@ -1,6 +1,7 @@
 // wardsim: plays the central server on the broker for demos, end-to-end
 // tests and load tests.
 #include "WardBroker.h"
+#include "failover/BrokerList.h"
 #include "WardRunner.h"
 #include "transport/TlsSetting.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char *argv[])
         "SIGINT and SIGTERM end the program cleanly."));
     p.addHelpOption();
     p.addOptions({
-        {QStringLiteral("host"), QStringLiteral("Broker address."), QStringLiteral("address"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("host"), QStringLiteral("Broker address, or a list of brokers (host[:port],...) used in turn when one fails."), QStringLiteral("address"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("port"), QStringLiteral("Broker STOMP port."), QStringLiteral("port"), QStringLiteral("61613")},
         {QStringLiteral("login"), QStringLiteral("Broker login (passcode from WARDSIM_PASSCODE, default guest)."),
          QStringLiteral("name"), QStringLiteral("guest")},
@@ -115,6 +116,8 @@ int main(int argc, char *argv[])
     try {
         broker.host = p.value(QStringLiteral("host"));
         broker.port = intOption(p, QStringLiteral("port"), 1, 65535);
+        if (const QString rejected = FirstRejectedBroker(broker.host); !rejected.isEmpty())
+            throw Fail{QStringLiteral("--host: '%1' is no broker address").arg(rejected)};
         broker.login = p.value(QStringLiteral("login"));
         broker.passcode = qEnvironmentVariable("WARDSIM_PASSCODE", QStringLiteral("guest"));
         broker.tls = TlsSetting(p.isSet(QStringLiteral("ssl")) ? QStringLiteral("1") : QString(),

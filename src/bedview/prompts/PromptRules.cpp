@@ -1,5 +1,7 @@
 #include "bedview/prompts/PromptRules.h"
 
+#include "failover/BrokerList.h"
+
 bool IsValidIpAddress(const QString &A)
 {
     if (A.isEmpty() || A.size() > 15 || A.startsWith(QLatin1Char('.')))
@@ -19,6 +21,11 @@ bool IsValidIpAddress(const QString &A)
             return false;
     }
     return dots >= 3;
+}
+
+bool IsValidServerAddress(const QString &A)
+{
+    return IsValidIpAddress(A) || (FirstRejectedBroker(A).isEmpty() && !ReadBrokerList(A, 1).Addresses.empty());
 }
 
 QStringList SplitDepartmentList(const QString &list)

@@ -59,7 +59,7 @@ void TfrmRequestServerIpAddress::btnConfirmClick()
         ShowMessage(PromptText(146));
         return;
     }
-    if (!IsValidIpAddress(address)) {
+    if (!IsValidServerAddress(address)) {
         ShowMessage(PromptText(145));
         return;
     }

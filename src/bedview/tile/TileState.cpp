@@ -130,6 +130,10 @@ TTileActions TBedTileState::OnStompNotificationAlarmMessage(std::unique_ptr<TAla
     const TAlarmSeverity severity = aRecord->Severity();
     const QString picture = aRecord->ImageAlarm();
     const QString description = aRecord->Description();
+    // Listed again by the server with the nurse who took it (the alarm list
+    // asked after a reconnection): shown taken, never armed or heard again.
+    const QString takenBy = aRecord->UserCharge();
+    const QString alarmId = aRecord->AlarmId();
 
     // A repeat keeps its row and first record, armed again with what the
     // new record says; only a new alarm may push an old one out.
@@ -150,6 +154,13 @@ TTileActions TBedTileState::OnStompNotificationAlarmMessage(std::unique_ptr<TAla
         InsertRow(std::move(aRecord));
     }
     Debug(QStringLiteral("StopNotificationAlarm "));
+    if (!takenBy.isEmpty()) {
+        const int taken = FindAlarm(alarmId);
+        FRows[size_t(taken)]->SetTakeCharge(true);
+        FRows[size_t(taken)]->SetTakeInChargeUser(takenBy);
+        UpdateBedAlarmState(actions);
+        return actions;
+    }
     SetHeader({severity, picture, HeaderTime(aNow), description, FHelpMe}, actions);
     return actions;
 }

@@ -1,8 +1,11 @@
 #include "config/dialogs/DialogValues.h"
 
 #include "config/uConfiguration.h"
+#include "failover/BrokerList.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
+
+#include <algorithm>
 
 TDialogValues ValuesFromConfiguration(const TConfiguration &c)
 {
@@ -38,10 +41,20 @@ TDialogValues ValuesFromConfiguration(const TConfiguration &c)
     return v;
 }
 
+// A broker list sharing an address with the configured one leads to the same
+// server: adding or dropping a standby broker keeps the ward.
+bool SameServer(const QString &aList, const QString &aConfigured)
+{
+    const auto now = ReadBrokerList(aList, 1).Addresses;
+    const auto before = ReadBrokerList(aConfigured, 1).Addresses;
+    return std::any_of(now.begin(), now.end(), [&](const TBrokerAddress &aAddress) {
+        return std::find(before.begin(), before.end(), aAddress) != before.end();
+    });
+}
+
 void ForgetWardForNewServer(TDialogValues &values, const QString &configuredIp)
 {
-    if (values.ward.isEmpty() || values.pin.isEmpty() || values.ipAddress.isEmpty()
-        || values.ipAddress != configuredIp) {
+    if (values.ward.isEmpty() || values.pin.isEmpty() || !SameServer(values.ipAddress, configuredIp)) {
         values.ward.clear();
         values.pin.clear();
     }

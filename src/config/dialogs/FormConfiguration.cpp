@@ -7,6 +7,7 @@
 #include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
 #include "config/uConfiguration.h"
+#include "failover/BrokerList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,6 +215,14 @@ TDialogValues TFormConfiguration::CollectValues() const
 
 void TFormConfiguration::btnSaveClick()
 {
+    // Each broker of the list is checked; a name is not resolved here (the
+    // station tries the next broker when one cannot be reached).
+    const QString rejected = FirstRejectedBroker(edIpAddress->text());
+    if (!rejected.isEmpty()) {
+        fAnswers.Inform(Text(145) + QStringLiteral(": ") + rejected);
+        edIpAddress->setFocus();
+        return;
+    }
     if (!fAnswers.Confirm(dialog_texts::FillS(Text(218), {QStringLiteral("Halvora")})))
         return;
     const bool emptyGrid = fGrid.Beds().isEmpty();

@@ -23,6 +23,17 @@ TEST(PromptRulesTest, AddressValidationChecksCharactersGroupsLengthAndDots)
         EXPECT_EQ(IsValidIpAddress(QString::fromLatin1(c.address)), c.valid) << c.address;
 }
 
+TEST(PromptRulesTest, TheServerMayBeAListOfBrokersEachOfThemChecked)
+{
+    const struct { const char *address; bool valid; } cases[] = {
+        {"1.2.3.", true}, // as a single address always was
+        {"10.1.20.5,10.1.20.6", true}, {"10.1.20.5:61700, broker-b", true}, {"10.1.20.5,", true},
+        {"10.1.20.5,10.1.20.600", false}, {"10.1.20.5;10.1.20.6", false}, {",", false}, {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsValidServerAddress(QString::fromLatin1(c.address)), c.valid) << c.address;
+}
+
 TEST(PromptRulesTest, TheDepartmentListKeepsEachPieceAsItIs)
 {
     const struct { const char *list; QStringList choices; } cases[] = {

@@ -109,6 +109,28 @@ TEST(TileRules, RepeatKeepsItsRowAndFirstRecordAndIsArmedAgain)
     EXPECT_EQ(state.Row(0).Status(), asNormal) << "a no-connection repeat is always open";
 }
 
+TEST(TileRules, AnAlarmListedAgainTakenInChargeIsShownTakenAndNotHeard)
+{
+    TBedTileState state(Settings(), QStringLiteral("B1"));
+    state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A1"), asHigh), Noon());
+    // The same alarm, taken on another station while this one was away.
+    auto listed = Alarm(QStringLiteral("A1"), asHigh);
+    listed->SetUserCharge(QStringLiteral("Nurse Ada"));
+    const QStringList actions = Describe(state.OnStompNotificationAlarmMessage(std::move(listed), Noon()));
+    EXPECT_EQ(Ids(state), QStringList{"A1"});
+    EXPECT_TRUE(state.Row(0).TakeCharge());
+    EXPECT_EQ(state.Row(0).TakeInChargeUser(), "Nurse Ada");
+    EXPECT_FALSE(actions.join(u' ').contains("play")) << actions.join(u',').toStdString();
+    EXPECT_EQ(state.Header().Severity, asNone);
+
+    // Never seen before and already taken: listed, silent.
+    auto missed = Alarm(QStringLiteral("A2"), asMedium);
+    missed->SetUserCharge(QStringLiteral("Nurse Ada"));
+    EXPECT_FALSE(Describe(state.OnStompNotificationAlarmMessage(std::move(missed), Noon())).join(u' ').contains("play"));
+    EXPECT_EQ(Ids(state), (QStringList{"A2", "A1"}));
+    EXPECT_TRUE(state.Row(0).TakeCharge());
+}
+
 TEST(TileRules, HighStaysHighUntilNothingIsOpen)
 {
     TBedTileState state(Settings(), QStringLiteral("B1"));

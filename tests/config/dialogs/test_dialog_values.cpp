@@ -12,6 +12,8 @@ TEST(DialogValuesTest, ANewServerNeedsANewWardAndPin)
     const struct { const char *ip, *ward, *pin; bool kept; } cases[] = {
         {"10.0.0.1", "ICU", "77", true},
         {"10.0.0.2", "ICU", "77", false}, // only the address changed
+        {"10.0.0.1, 10.0.0.2", "ICU", "77", true}, // a standby broker added
+        {"10.0.0.2,10.0.0.3", "ICU", "77", false},
         {"", "ICU", "77", false},
         {"10.0.0.1", "", "77", false},
         {"10.0.0.1", "ICU", "", false},

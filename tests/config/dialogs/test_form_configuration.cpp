@@ -81,6 +81,23 @@ TEST_F(FormConfigurationTest, ADraggedBedIsSavedAndTheStationRestartsThroughTheS
     EXPECT_EQ(ui->terminations, 1);
 }
 
+TEST_F(FormConfigurationTest, AListOfBrokersIsSavedWhenEveryAddressIsOne)
+{
+    Open("[1,1]\nBED=A\n");
+    dialog->edIpAddress->setText("10.0.0.1, broker-b.ward.local:61700,127.0.0.300");
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    ASSERT_EQ(answers.informed.size(), 1);
+    EXPECT_TRUE(answers.informed[0].endsWith(": 127.0.0.300")) << answers.informed[0].toStdString();
+    EXPECT_FALSE(dialog->fSaveRequest);
+
+    dialog->edIpAddress->setText("10.0.0.1, broker-b.ward.local:61700");
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog->fSaveRequest);
+    EXPECT_EQ(TIniFile(iniFile).ReadString("CORVANE", "IP", ""), "10.0.0.1, broker-b.ward.local:61700");
+    // A standby broker added: still the same server, the ward stays.
+    EXPECT_EQ(TIniFile(iniFile).ReadString("CORVANE", "DEPARTMENT", ""), "ICU");
+}
+
 TEST_F(FormConfigurationTest, ASaveKeepsBedsBeyondTheUsualGridAndEachBedOnce)
 {
     Open("[1,1]\nBED=A\n[10,7]\nBED=Z\n[12,8]\nBED=A\n");

@@ -1,0 +1,230 @@
+// The station on a network of two real brokers: moving when one dies,
+// catching up on what it missed, going back only as the rules say.
+#include "broker/BrokerAddress.h"
+#include "station/StationHarness.h"
+#include "station/StationProbes.h"
+#include "station/StationTestSupport.h"
+
+#include "config/uConfiguration.h"
+#include "protocol/uStompSender.h"
+#include "station/StationTile.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+using namespace station_harness;
+using station_test::Scenario;
+using station_test::WaitFor;
+
+namespace {
+
+const QString kPin = QStringLiteral("7001");
+
+// The brokers are scripts/broker's to start and stop, each by the pid it keeps.
+bool Broker(const QString &aVerb, int aPort, const QStringList &aSettings = {})
+{
+    return station_test::RunBrokerScript(aVerb, aPort, aSettings);
+}
+
+// Two brokers of the test's own, B joined to A: HALVORA_FAILOVER_PORT and the
+// port after it (default: the test broker's port + 2000 + aOffset, so that
+// tests run side by side each have their own pair).
+template <int aOffset>
+class BrokerPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Broker(QStringLiteral("start"), A, Pair())) << "the pair of brokers did not start";
+    }
+    void TearDown() override { Broker(QStringLiteral("stop"), A, Pair()); }
+
+    QStringList Pair() const { return {QStringLiteral("HALVORA_BROKER_SECOND_PORT=%1").arg(B)}; }
+    bool Kill(int aPort) { return Broker(QStringLiteral("kill"), aPort); }
+    // A again, as the pair's first broker: B's connector finds it by itself.
+    bool RestartA() { return Broker(QStringLiteral("start"), A, {QStringLiteral("HALVORA_BROKER_NETWORK=1")}); }
+    QString Address(int aPort) const { return QStringLiteral("127.0.0.1:%1").arg(aPort); }
+
+    const int A = qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT") > 0
+                      ? qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT")
+                      : halvora::test::brokerPort() + 2000 + aOffset;
+    const int B = A + 1;
+};
+
+// Rows per alarm id over the station's tiles, and the ids taken in charge.
+struct TShown {
+    QMap<QString, int> Rows;
+    QStringList Taken;
+};
+
+TShown Shown(TMainForm &aForm)
+{
+    TShown shown;
+    for (IStationTile *tile : aForm.Tiles())
+        for (int row = 0; row < tile->AlarmCount(); ++row)
+            if (const TStompNotificationAlarmMessage *record = tile->AlarmRecord(row)) {
+                ++shown.Rows[record->AlarmId()];
+                if (record->TakeCharge())
+                    shown.Taken << record->AlarmId();
+            }
+    return shown;
+}
+
+void AskForTheAlarmList(TConfiguration &aConfiguration)
+{
+    aConfiguration.fRetrieveAlarmList = true;
+}
+
+using MovingPair = BrokerPair<0>;
+using ReturningPair = BrokerPair<2>;
+
+} // namespace
+
+// The ward's server stays on B throughout; the station prefers A. Alarms keep
+// coming every 150 ms while A dies under the station, one of them taken in
+// charge elsewhere just after the kill (they start once the alarm list the
+// station asks for at start has been answered, so only the resync can bring
+// back what the gap lost). The server misses the resync's first two questions
+// for the alarm list, as one that is moving too would: after the move every
+// alarm is on its tile once and the taken one shows taken. B dying too shows
+// the loss.
+TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
+{
+    TStationOptions options;
+    options.Host = Address(A) + u',' + Address(B);
+    options.BrokerPort = A;
+    options.Pin = kPin;
+    options.Beds = 4;
+    TStationFolder folder(options);
+    QString steps;
+    QStringList ids;
+    for (int i = 0; i < 24; ++i) {
+        ids << QStringLiteral("FO%1").arg(i);
+        steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
+                     .arg(9.0 + 0.15 * i, 0, 'f', 2)
+                     .arg(1 + i % 4)
+                     .arg(ids.last(), kPin);
+    }
+    steps += QStringLiteral("10.4 incharge id=FO3\n");
+    const Scenario scenario(steps);
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
+                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
+                 B);
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TMainFormServices services;
+    services.BrokerReturnMs = 3'600'000; // no way back during this test
+    auto unheard = std::make_shared<std::atomic<int>>(0);
+    services.Send = [this, unheard](const TOutgoingRequest &aRequest, QString &aError) -> StompFramePtr {
+        if (aRequest.Headers && aRequest.Headers->Value("al") == u"3" && unheard->fetch_sub(1) > 0)
+            return nullptr;
+        TStompSenderSettings settings;
+        settings.Login = settings.Passcode = QStringLiteral("guest");
+        StompFramePtr reply;
+        for (const int port : {A, B}) {
+            settings.Port = port;
+            aError.clear();
+            reply = TStompSender::SendMessage(settings, QStringLiteral("127.0.0.1"), aRequest.Topic, aRequest.ReplyTopic,
+                                              aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+            if (aError.isEmpty())
+                break;
+        }
+        return reply;
+    };
+    TStation station(folder, prompts, services, AskForTheAlarmList);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    EXPECT_EQ(form.BrokerInUse(), Address(A));
+    EXPECT_TRUE(form.BrokerHint().isEmpty()) << "nothing said while on the preferred broker";
+
+    // The first alarm went from the server on B to the station on A.
+    ASSERT_TRUE(WaitFor([&] { return Shown(form).Rows.contains(QStringLiteral("FO0")); }, 20000)) << sim.Log().toStdString();
+    const int resyncs = form.Resyncs();
+    *unheard = 2;
+    ASSERT_TRUE(Kill(A));
+    ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(B) && form.Resyncs() > resyncs; }, 10000));
+    EXPECT_TRUE(form.BrokerHint().contains(Address(B))) << form.BrokerHint().toStdString();
+
+    const auto everyAlarmOnce = [&] {
+        const TShown shown = Shown(form);
+        return std::all_of(ids.begin(), ids.end(), [&](const QString &aId) { return shown.Rows.value(aId) == 1; });
+    };
+    ASSERT_TRUE(WaitFor(everyAlarmOnce, 20000)) << sim.Log().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Shown(form).Taken.contains(QStringLiteral("FO3")); }, 10000));
+    // Nothing arrives twice afterwards either (the lists asked again repeat them).
+    QTest::qWait(3000);
+    EXPECT_TRUE(everyAlarmOnce());
+    EXPECT_EQ(Shown(form).Rows.size(), ids.size());
+    EXPECT_FALSE(form.ConnectionLost());
+
+    ASSERT_TRUE(Kill(B));
+    EXPECT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 20000)) << "no broker left: the loss shows";
+}
+
+// After a move the station goes back to the preferred broker once it is up
+// again, the interval has passed and nothing is going on; not before. The
+// ward's server takes the same list and moves to B with the station: its
+// keep-alive goes on reaching the station throughout.
+TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval)
+{
+    TStationOptions options;
+    options.Host = Address(A) + u',' + Address(B);
+    options.BrokerPort = A;
+    options.Pin = kPin;
+    TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations()
+                     + QStringList{"--quiet", "--keepalive-ms", "1000", "--host", options.Host},
+                 A);
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TMainFormServices services;
+    services.BrokerReturnMs = 20'000;
+    TStation station(folder, prompts, services);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+
+    QElapsedTimer sinceMove;
+    ASSERT_TRUE(Kill(A));
+    ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(B); }, 10000));
+    sinceMove.start();
+    EXPECT_TRUE(WaitFor([&] { return sim.Log().contains("listening again on"); }, 10000)) << sim.Log().toStdString();
+    ASSERT_TRUE(RestartA());
+    // A is back, but the interval has not passed: the station stays on B.
+    while (sinceMove.elapsed() < 15'000) {
+        ASSERT_EQ(form.BrokerInUse(), Address(B)) << sinceMove.elapsed() << " ms after the move";
+        QTest::qWait(250);
+    }
+    ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(A); }, 20000));
+    EXPECT_GE(sinceMove.elapsed(), 20'000);
+    EXPECT_TRUE(form.BrokerHint().isEmpty());
+    // The listeners follow and resubscribe there; the keep-alive from the server on B still arrives.
+    QTest::qWait(3000);
+    EXPECT_FALSE(form.ConnectionLost()) << sim.Log().toStdString();
+}
+
+// A list whose first broker is a name that does not resolve and whose second
+// has nothing listening: the station starts on the third.
+TEST(StationBrokerList, ADeadOrUnknownFirstAddressStartsOnTheNextOne)
+{
+    const int live = halvora::test::brokerPort();
+    TStationOptions options;
+    options.Host = QStringLiteral(" no-such-broker.invalid , 127.0.0.1:%1,,127.0.0.1:%2").arg(live + 2900).arg(live);
+    options.BrokerPort = live;
+    options.Pin = kPin;
+    TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"}, live);
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    EXPECT_EQ(form.BrokerInUse(), QStringLiteral("127.0.0.1:%1").arg(live));
+    QTest::qWait(2000);
+    EXPECT_FALSE(form.ConnectionLost());
+}
