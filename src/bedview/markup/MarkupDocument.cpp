@@ -1,11 +1,13 @@
 #include "bedview/markup/MarkupDocument.h"
 
 #include "bedview/markup/MarkupColor.h"
+#include "bedview/markup/MarkupMeasures.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -339,9 +341,10 @@ class Parser {
     font.setItalic(s.italic > 0);
     font.setUnderline(underline);
     font.setStrikeOut(s.strike > 0);
-    QFontMetricsF metrics(font);
-    fDoc.styles.push_back(MarkupStyle{font, metrics, s.color, metrics.ascent(), metrics.descent(),
-                                      metrics.horizontalAdvance(QLatin1Char(' '))});
+    std::shared_ptr<MarkupFontMeasures> measures = markupFontMeasures(font);
+    fDoc.styles.push_back(MarkupStyle{font, measures->metrics(), s.color, measures->ascent(), measures->descent(),
+                                      measures->spaceWidth()});
+    fMeasures.push_back(std::move(measures));
     return std::int16_t(fDoc.styles.size() - 1);
   }
 
@@ -351,6 +354,7 @@ class Parser {
     if (fPending.isEmpty()) return;
     const std::int16_t style = currentStyle();
     const MarkupStyle& measures = fDoc.styles[std::size_t(style)];
+    MarkupFontMeasures& words = *fMeasures[std::size_t(style)];
     qsizetype i = 0;
     const qsizetype n = fPending.size();
     while (i < n) {
@@ -365,7 +369,7 @@ class Parser {
         MarkupToken& token = addToken(MarkupTokenKind::Word);
         token.style = style;
         token.text = fPending.mid(start, i - start);
-        token.width = measures.metrics.horizontalAdvance(token.text);
+        token.width = words.wordWidth(token.text);
       }
     }
     fPending.clear();
@@ -376,6 +380,7 @@ class Parser {
   QStringView fText;
   QFont fBaseFont;
   MarkupDocument fDoc;
+  std::vector<std::shared_ptr<MarkupFontMeasures>> fMeasures;  // by style, as fDoc.styles
   std::vector<StyleState> fStack;
   QString fPending;
   std::int16_t fAnchor = -1;

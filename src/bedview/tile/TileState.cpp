@@ -125,8 +125,8 @@ TTileActions TBedTileState::OnStompNotificationAlarmMessage(std::unique_ptr<TAla
     if (aRecord->BedNumber() != FHint && !aRecord->BedNumber().startsWith(QLatin1String("SYS")))
         return actions;
 
-    actions.push_back(Send(TechConfirmationRequest(aRecord->AlarmGUID())));
     const QDateTime received = aRecord->TimeAlarmReceived().isValid() ? aRecord->TimeAlarmReceived() : aNow;
+    actions.push_back(Send(TechConfirmationRequest(aRecord->AlarmGUID(), received)));
     const TAlarmSeverity severity = aRecord->Severity();
     const QString picture = aRecord->ImageAlarm();
     const QString description = aRecord->Description();
@@ -528,9 +528,10 @@ TOutgoingRequest TBedTileState::CodeBlueRequest() const
                        QStringLiteral("Bed"), QStringLiteral("CodeBlue"));
 }
 
-TOutgoingRequest TBedTileState::TechConfirmationRequest(const QString &aGuid) const
+TOutgoingRequest TBedTileState::TechConfirmationRequest(const QString &aGuid, const QDateTime &aReceived) const
 {
-    TOutgoingRequest request = EchoRequest(FSettings, TStompHeadersFactory::NewEchoHeaders(FSettings.PIN(), aGuid),
+    TOutgoingRequest request = EchoRequest(FSettings,
+                                           TStompHeadersFactory::NewEchoHeaders(FSettings.PIN(), aGuid, aReceived),
                                            FSettings.Debug == 3 ? QStringLiteral("Bed") : QString(),
                                            FSettings.Debug == 3 ? QStringLiteral("SendTechConfirmation AlarmGuid:")
                                                                       + aGuid + QStringLiteral(" Pager:") + FSettings.PIN()

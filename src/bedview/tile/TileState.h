@@ -117,7 +117,8 @@ public:
     TOutgoingRequest TakeInChargeRequest(const QString &aGuid) const;
     TOutgoingRequest HelpMeRequest(const QString &aGuid) const;
     TOutgoingRequest CodeBlueRequest() const;
-    TOutgoingRequest TechConfirmationRequest(const QString &aGuid) const;
+    // Dated when the station received the alarm.
+    TOutgoingRequest TechConfirmationRequest(const QString &aGuid, const QDateTime &aReceived) const;
 
 private:
     struct THeaderInput {

@@ -220,9 +220,13 @@ void TBedFrame::JournalSound(const TTileAction &aAction)
         FJournal.Sound(aAction, FServices.Clock());
 }
 
+// An alarm's moment is when the station received it, stamped on arrival;
+// the clock is read only for a record without one.
 void TBedFrame::OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord)
 {
-    Run([&] { return FState.OnStompNotificationAlarmMessage(std::move(aRecord), FServices.Clock()); });
+    const bool stamped = aRecord && aRecord->TimeAlarmReceived().isValid();
+    const QDateTime now = stamped ? aRecord->TimeAlarmReceived() : FServices.Clock();
+    Run([&] { return FState.OnStompNotificationAlarmMessage(std::move(aRecord), now); });
 }
 
 void TBedFrame::OnStompBedList(std::unique_ptr<TStompBedList> aRecord)

@@ -52,6 +52,38 @@ TEST(MarkupLayout, TagsAndAttributesInAnyLetterCase) {
   EXPECT_TRUE(doc.styles[std::size_t(textFragment(layout, "line")->style)].font.underline());
 }
 
+// Word widths are kept between parses by font: each must still be what its
+// own font measures, whichever fonts came before and after the cache started
+// again.
+TEST(MarkupLayout, KeptWordWidthsAreThoseOfTheirOwnFont) {
+  const char* const texts[] = {
+      "Occlusion <B>Occlusion</B> <I>Occlusion</I> <FONT size=\"18\">Occlusion</FONT>",
+      "<B>HR</B> 142 <FONT size=\"18\"><B>HR</B></FONT> <U>142</U> <FONT face=\"Monospace\">142 HR</FONT>",
+  };
+  const auto checkWidths = [](const char* text) {
+    SCOPED_TRACE(text);
+    const MarkupDocument doc = parseMarkup(QString::fromLatin1(text), testFont());
+    int words = 0;
+    for (const MarkupToken& token : doc.tokens) {
+      if (token.kind != MarkupTokenKind::Word) continue;
+      const QFont& font = doc.styles[std::size_t(token.style)].font;
+      EXPECT_EQ(token.width, QFontMetricsF(font).horizontalAdvance(token.text)) << token.text.toStdString();
+      ++words;
+    }
+    EXPECT_GE(words, 4);
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const char* text : texts) checkWidths(text);
+  // More words than the cache keeps: it starts again and stays right.
+  QString many;
+  for (int i = 0; i < 9000; ++i) many += QStringLiteral("w%1 <B>b%1</B> ").arg(i);
+  const MarkupDocument flood = parseMarkup(many, testFont());
+  const MarkupToken& last = flood.tokens[flood.tokens.size() - 2];
+  ASSERT_EQ(last.text, "b8999");
+  EXPECT_EQ(last.width, QFontMetricsF(flood.styles[std::size_t(last.style)].font).horizontalAdvance(last.text));
+  for (const char* text : texts) checkWidths(text);
+}
+
 // A text that changes only in the BODY it opens with keeps its parse: the
 // background must then be what parsing it whole gives, and any other change
 // must be parsed whole.

@@ -8,6 +8,7 @@
 #include "bedview/tile/frmBed.h"
 #include "markup/FreshListDrawing.h"
 #include "protocol/uMessaging.h"
+#include "protocol/uStompHeadersFactory.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -138,6 +139,31 @@ TEST_F(TileFrame, HeaderIsPaintedInTheSeverityColour)
         // Along the bottom edge, under the bed name, the pictures and the detail button.
         for (int x : {2, header.width() / 2, header.width() - 3})
             EXPECT_EQ(header.pixelColor(x, header.height() - 2), c.colour) << x;
+    }
+}
+
+// The alarm's moment is when the station received it (stamped on arrival),
+// in its receipt and its header time; the clock stands in only without a stamp.
+TEST_F(TileFrame, AnAlarmIsDatedWhenTheStationReceivedIt)
+{
+    const QDateTime received = Noon().addSecs(-65);
+    Now = Noon().addSecs(3600);
+    const struct {
+        bool stamped;
+        QDateTime expected;
+    } cases[] = {{true, received}, {false, Noon().addSecs(3600)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stamped);
+        Poster.Posted.clear();
+        auto frame = Make(QStringLiteral("B1"));
+        auto alarm = Alarm(QStringLiteral("A1"));
+        alarm->SetTimeAlarmReceived(c.stamped ? received : QDateTime());
+        frame->OnStompNotificationAlarmMessage(std::move(alarm));
+        ASSERT_EQ(Poster.Posted.size(), 1u);
+        EXPECT_EQ(Poster.Posted[0].Headers->Value(QStringLiteral("datereceive")),
+                  TStompHeadersFactory::RequestTimeStamp(c.expected));
+        EXPECT_EQ(frame->State().AlarmTime(), c.expected.toString(QStringLiteral("HH:mm:ss")));
+        EXPECT_EQ(frame->AlarmRecord(0)->TimeAlarmReceived(), c.expected);
     }
 }
 

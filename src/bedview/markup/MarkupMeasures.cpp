@@ -1,0 +1,86 @@
+#include "bedview/markup/MarkupMeasures.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+constexpr qsizetype kMaxFonts = 64;
+constexpr qsizetype kMaxWords = 8192;
+
+// Bumped when the installed fonts change: the same font may measure
+// differently afterwards.
+std::atomic<int> gFontGeneration{0};
+
+void followFontChanges() {
+  static std::mutex lock;
+  static QPointer<QGuiApplication> followed;
+  static std::atomic<QGuiApplication*> seen{nullptr};
+  QGuiApplication* const app = qGuiApp;
+  if (seen.load(std::memory_order_acquire) == app) return;
+  std::lock_guard guard(lock);
+  if (app && followed != app) {
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++gFontGeneration; });
+    followed = app;
+    ++gFontGeneration;
+  }
+  seen.store(app, std::memory_order_release);
+}
+
+}  // namespace
+
+class MarkupMeasureCache {
+ public:
+  std::shared_ptr<MarkupFontMeasures> font(const QFont& font) {
+    const int generation = gFontGeneration.load(std::memory_order_relaxed);
+    if (generation != fGeneration || fFonts.size() >= kMaxFonts) {
+      fFonts.clear();
+      fWords = 0;
+      fGeneration = generation;
+    }
+    std::shared_ptr<MarkupFontMeasures>& slot = fFonts[font];
+    if (!slot) slot = std::make_shared<MarkupFontMeasures>(font);
+    return slot;
+  }
+
+  // Room for one more word; when the bound is reached every font forgets its
+  // words (fonts in use by a parse stay valid).
+  void countWord() {
+    if (++fWords <= kMaxWords) return;
+    for (const auto& measures : std::as_const(fFonts)) measures->fWords.clear();
+    fWords = 1;
+  }
+
+  static MarkupMeasureCache& forThisThread() {
+    thread_local MarkupMeasureCache cache;
+    return cache;
+  }
+
+ private:
+  QHash<QFont, std::shared_ptr<MarkupFontMeasures>> fFonts;
+  qsizetype fWords = 0;
+  int fGeneration = -1;
+};
+
+MarkupFontMeasures::MarkupFontMeasures(const QFont& font)
+    : fMetrics(font),
+      fAscent(fMetrics.ascent()),
+      fDescent(fMetrics.descent()),
+      fSpaceWidth(fMetrics.horizontalAdvance(QLatin1Char(' '))) {}
+
+qreal MarkupFontMeasures::wordWidth(const QString& word) {
+  const auto known = fWords.constFind(word);
+  if (known != fWords.constEnd()) return *known;
+  const qreal width = fMetrics.horizontalAdvance(word);
+  MarkupMeasureCache::forThisThread().countWord();
+  fWords.insert(word, width);
+  return width;
+}
+
+std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font) {
+  followFontChanges();
+  return MarkupMeasureCache::forThisThread().font(font);
+}

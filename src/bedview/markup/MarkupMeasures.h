@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+// One font's measures as the parser needs them, with the widths of the words
+// already measured in it.
+class MarkupFontMeasures {
+ public:
+  explicit MarkupFontMeasures(const QFont& font);
+
+  const QFontMetricsF& metrics() const { return fMetrics; }
+  qreal ascent() const { return fAscent; }
+  qreal descent() const { return fDescent; }
+  qreal spaceWidth() const { return fSpaceWidth; }
+
+  // The same width QFontMetricsF::horizontalAdvance gives, measured once.
+  qreal wordWidth(const QString& word);
+
+ private:
+  friend class MarkupMeasureCache;
+  QFontMetricsF fMetrics;
+  qreal fAscent = 0;
+  qreal fDescent = 0;
+  qreal fSpaceWidth = 0;
+  QHash<QString, qreal> fWords;
+};
+
+// Font measures and word widths kept between parses, per thread: a ward's
+// rows repeat a few fonts and most of their words, and shaping a word costs
+// more than the rest of its parse. Bounded: at most 64 fonts and 8192 words
+// in all (about 1 MB); past that it starts again. A change of the installed
+// fonts empties it.
+std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font);
