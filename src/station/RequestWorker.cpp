@@ -95,7 +95,27 @@ void TRequestWorker::Post(TOutgoingRequest aRequest, TRequestDone aDone)
     };
     const TRequestKind kind = aRequest.Kind;
     FShared->Jobs.Push(kind, {std::move(aRequest), std::move(done)});
-    FShared->Signal.notify_all();
+    if (kind == TRequestKind::Nurse)
+        FShared->Signal.notify_all();
+    else
+        WakeWhenBackInEventLoop();
+}
+
+// Nobody waits for an automatic request: the worker is woken once the main
+// thread is back in its event loop, after the paint of what the alarm changed
+// (already asked for), and once for all the receipts of a storm's pass.
+void TRequestWorker::WakeWhenBackInEventLoop()
+{
+    if (FWakeAsked.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        &FContext,
+        [this] {
+            FWakeAsked = false;
+            std::lock_guard lock(FShared->Mutex);
+            FShared->Signal.notify_all();
+        },
+        Qt::QueuedConnection);
 }
 
 void TRequestWorker::Stop()

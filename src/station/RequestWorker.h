@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -37,8 +38,10 @@ public:
 
 private:
     struct TShared;
+    void WakeWhenBackInEventLoop(); // called with the shared mutex held
     std::shared_ptr<TShared> FShared;
     QObject FContext; // main-thread target of the completions
+    std::atomic<bool> FWakeAsked{false};
     int FPending = 0;
     bool FStopped = false;
 };

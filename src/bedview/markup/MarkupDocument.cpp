@@ -3,6 +3,7 @@
 #include "bedview/markup/MarkupColor.h"
 #include "bedview/markup/MarkupMeasures.h"
 
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -17,24 +18,37 @@ constexpr int kMaxStyleDepth = 64;  // FONT nesting kept; deeper opens reuse the
 constexpr int kMaxColumn = 10000;
 constexpr int kMaxPictureSide = 2000;
 
+// Names are compared in any letter case without copying them: a row holds
+// a few dozen tags and attributes and is parsed for every new alarm.
+bool isName(QStringView name, QLatin1String lowerKey) {
+  if (name.size() != lowerKey.size()) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const char16_t lower = (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+    if (lower != char16_t(lowerKey[i].unicode())) return false;
+  }
+  return true;
+}
+
 struct Attribute {
-  QString name;  // lower case
+  QStringView name;
   QStringView value;
 };
 
+using Attributes = QVarLengthArray<Attribute, 8>;
+
 struct Tag {
-  QString name;  // lower case
+  QStringView name;
   bool closing = false;
-  std::vector<Attribute> attributes;
+  Attributes attributes;
 
   QStringView attribute(QLatin1String key) const {
     for (const Attribute& a : attributes)
-      if (a.name == key) return a.value;
+      if (isName(a.name, key)) return a.value;
     return {};
   }
   bool has(QLatin1String key) const {
-    return std::any_of(attributes.begin(), attributes.end(),
-                       [&](const Attribute& a) { return a.name == key; });
+    return std::any_of(attributes.begin(), attributes.end(), [&](const Attribute& a) { return isName(a.name, key); });
   }
 };
 
@@ -44,8 +58,8 @@ bool isNameChar(QChar c) {
 
 // Attributes as name="value", name='value' or name=value; anything between
 // them (such as the brackets of "[width="30"]") is skipped.
-std::vector<Attribute> parseAttributes(QStringView body) {
-  std::vector<Attribute> out;
+Attributes parseAttributes(QStringView body) {
+  Attributes out;
   qsizetype i = 0;
   const qsizetype n = body.size();
   while (i < n) {
@@ -60,7 +74,7 @@ std::vector<Attribute> parseAttributes(QStringView body) {
     }
     const qsizetype nameStart = i;
     while (i < n && isNameChar(body[i])) ++i;
-    Attribute attribute{body.mid(nameStart, i - nameStart).toString().toLower(), {}};
+    Attribute attribute{body.mid(nameStart, i - nameStart), {}};
     qsizetype j = i;
     while (j < n && body[j].isSpace()) ++j;
     if (j < n && body[j] == u'=') {
@@ -212,43 +226,43 @@ class Parser {
     }
     const qsizetype nameStart = i;
     while (i < body.size() && body[i].isLetterOrNumber()) ++i;
-    tag.name = body.mid(nameStart, i - nameStart).toString().toLower();
+    tag.name = body.mid(nameStart, i - nameStart);
     if (!tag.closing) tag.attributes = parseAttributes(body.mid(i));
     apply(tag);
   }
 
   void apply(const Tag& tag) {
-    const QString& name = tag.name;
-    if (name == u"body") {
+    const auto is = [&tag](const char* lowerName) { return isName(tag.name, QLatin1String(lowerName)); };
+    if (is("body")) {
       if (!tag.closing)
         if (auto color = parseMarkupColor(tag.attribute(QLatin1String("bgcolor")))) fDoc.background = *color;
-    } else if (name == u"font") {
+    } else if (is("font")) {
       tag.closing ? popStyle() : pushFont(tag);
-    } else if (name == u"b" || name == u"strong") {
+    } else if (is("b") || is("strong")) {
       toggle(fStack.back().bold, tag.closing);
-    } else if (name == u"i" || name == u"em") {
+    } else if (is("i") || is("em")) {
       toggle(fStack.back().italic, tag.closing);
-    } else if (name == u"u") {
+    } else if (is("u")) {
       toggle(fStack.back().underline, tag.closing);
-    } else if (name == u"s" || name == u"strike") {
+    } else if (is("s") || is("strike")) {
       toggle(fStack.back().strike, tag.closing);
-    } else if (name == u"br") {
+    } else if (is("br")) {
       addToken(MarkupTokenKind::LineBreak);
-    } else if (name == u"p") {
+    } else if (is("p")) {
       if (tag.closing) {
         addToken(MarkupTokenKind::ParagraphEnd);
       } else {
         MarkupToken& token = addToken(MarkupTokenKind::ParagraphStart);
         token.align = std::uint8_t(paragraphAlign(tag.attribute(QLatin1String("align"))));
       }
-    } else if (name == u"hr" && !tag.closing) {
+    } else if (is("hr") && !tag.closing) {
       MarkupToken& token = addToken(MarkupTokenKind::Rule);
       token.color = parseMarkupColor(tag.attribute(QLatin1String("color"))).value_or(QColor(0x80, 0x80, 0x80));
-    } else if (name == u"ind" && !tag.closing) {
+    } else if (is("ind") && !tag.closing) {
       if (auto x = toInt(tag.attribute(QLatin1String("x")), 0, kMaxColumn)) addToken(MarkupTokenKind::Indent).width = *x;
-    } else if (name == u"img" && !tag.closing) {
+    } else if (is("img") && !tag.closing) {
       image(tag);
-    } else if (name == u"a") {
+    } else if (is("a")) {
       if (tag.closing) {
         fAnchor = -1;
       } else if (tag.has(QLatin1String("href")) && fDoc.anchors.size() < 0x7FFF) {
