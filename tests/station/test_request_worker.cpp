@@ -66,6 +66,28 @@ TEST(RequestWorker, SendsAndCompletesInPostingOrderOnTheMainThread)
     EXPECT_EQ(completed, expected);
     EXPECT_EQ(errors[3], "refused");
     EXPECT_TRUE(errors[4].isEmpty());
+
+    // A nurse's request leaves at once, even while the main thread is busy;
+    // automatic ones leave once it is back in its event loop, batch after batch.
+    TOutgoingRequest nurse = Named(QStringLiteral("nurse"));
+    nurse.Kind = TRequestKind::Nurse;
+    worker.Post(nurse);
+    const auto sentWithoutEventLoop = [&](const QString &aBody) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (sent.contains(aBody))
+                    return true;
+            }
+            QThread::msleep(10);
+        }
+        return false;
+    };
+    EXPECT_TRUE(sentWithoutEventLoop(QStringLiteral("nurse")));
+    worker.Post(Named(QStringLiteral("later")));
+    ASSERT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 5000));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(sent.mid(21), (QStringList{"nurse", "later"}));
 }
 
 TEST(RequestWorker, MainThreadRunsWhileARequestHangsAndStopDoesNotWaitForIt)
