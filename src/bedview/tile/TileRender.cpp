@@ -233,9 +233,16 @@ QString ShortAlarmTime(const QString &aTimeStart, const QDate &aToday)
     const qsizetype blank = aTimeStart.indexOf(u' ');
     if (blank < 0)
         return aTimeStart;
-    const QString day = aTimeStart.left(blank).trimmed();
-    if (day.compare(aToday.toString(QStringLiteral("dd/MM")), Qt::CaseInsensitive) == 0
-        || day.compare(aToday.toString(QStringLiteral("dd/MM/yyyy")), Qt::CaseInsensitive) == 0)
+    // Every row asks with the same day: its two spellings are made once a day.
+    thread_local QDate shownDay;
+    thread_local QString dayMonth, dayMonthYear;
+    if (aToday != shownDay) {
+        shownDay = aToday;
+        dayMonth = aToday.toString(QStringLiteral("dd/MM"));
+        dayMonthYear = aToday.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    const QStringView day = QStringView(aTimeStart).left(blank).trimmed();
+    if (day.compare(dayMonth, Qt::CaseInsensitive) == 0 || day.compare(dayMonthYear, Qt::CaseInsensitive) == 0)
         return aTimeStart.mid(blank + 1).trimmed();
     return aTimeStart;
 }

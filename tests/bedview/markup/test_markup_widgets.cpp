@@ -439,11 +439,22 @@ TEST(MarkupScrollBar, TheKeptPictureIsTheOneQtWouldDraw) {
   plain.move(40, 0);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  for (const int value : {0, 150, 400}) {
-    kept.setValue(value);
-    plain.setValue(value);
+  // Ranges that move the handle and ranges that leave it in place (rows of
+  // different heights), at the ends and between them.
+  const struct {
+    int maximum, pageStep, value;
+  } steps[] = {{400, 200, 0},   {400, 200, 150}, {400, 200, 400}, {838, 16, 0},   {852, 16, 0},
+               {866, 16, 0},    {824, 16, 0},    {852, 16, 852},  {866, 16, 852}, {866, 16, 866},
+               {866, 16, 300},  {880, 16, 300},  {880, 16, 301},  {0, 16, 0},     {838, 16, 0},
+               {1000, 900, 0},  {1010, 900, 0},  {1010, 900, 5},  {400, 200, 150}};
+  for (const auto& step : steps) {
+    for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
+      bar->setRange(0, step.maximum);
+      bar->setPageStep(step.pageStep);
+      bar->setValue(step.value);
+    }
     const QImage a = kept.grab().toImage(), b = plain.grab().toImage();
-    EXPECT_TRUE(a == b) << "pixel for pixel at " << value;
+    EXPECT_TRUE(a == b) << "pixel for pixel at " << step.maximum << " " << step.pageStep << " " << step.value;
   }
 }
 
