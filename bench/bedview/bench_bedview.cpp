@@ -48,6 +48,8 @@ constexpr int kRowsPerTile = 10;
 constexpr int kStormTiles = 101;
 constexpr int kStormAlarms = 1000;
 constexpr int kFrames = 60;
+// Seconds of storm; their median is printed (a shared machine has slow seconds).
+constexpr int kStormRounds = 5;
 
 const char *const kTexts[] = {"ASYSTOLE", "SpO2 Low", "Occlusion", "HR High", "Leads off"};
 
@@ -178,7 +180,7 @@ int main(int argc, char **argv)
     ward.show();
     QCoreApplication::processEvents();
     std::vector<double> shares;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kStormRounds; ++round) {
         int delivered = 0;
         int frame = 0;
         int next = 0;
