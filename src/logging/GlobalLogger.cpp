@@ -65,6 +65,7 @@ void TGlobalLogger::Initialize(const QString &aAppName, const QString &aLogLevel
                                           QStringLiteral("YYYYMMDDHH"), CurrentOsThreadId());
     FInitialized = true;
     FEverInitialized = true;
+    FLevel = aLogLevel;
     // Problems met while the station was being set up, before any log ran.
     for (const THeldLine &line : FHeld)
         Write(*FInstance, line.level, line.text);
@@ -73,6 +74,14 @@ void TGlobalLogger::Initialize(const QString &aAppName, const QString &aLogLevel
     FHeld.clear();
     FHeld.shrink_to_fit();
     FHeldDropped = 0;
+}
+
+bool TGlobalLogger::Wants(char aLevel) const
+{
+    std::lock_guard lock(FMutex);
+    if (!FEverInitialized)
+        return true;
+    return FInitialized && LevelEnabled(FLevel, aLevel);
 }
 
 void TGlobalLogger::Write(ILogger &aLogger, char aLevel, const QString &aText)
@@ -147,6 +156,16 @@ void LogError(const QString &aText) noexcept
         if (TGlobalLogger *global = TGlobalLogger::Global())
             global->Log('E', aText);
     } catch (...) {
+    }
+}
+
+bool LogDebugWanted() noexcept
+{
+    try {
+        const TGlobalLogger *global = TGlobalLogger::Global();
+        return global && global->Wants('D');
+    } catch (...) {
+        return false;
     }
 }
 

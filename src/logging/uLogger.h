@@ -108,6 +108,9 @@ public:
     // after Finalize.
     void Log(char aLevel, const QString &aText);
     static constexpr int HeldLimit = 200;
+    // Whether a line of that level would be written (before the first
+    // initialisation: held, so yes). Callers skip building lines nobody keeps.
+    bool Wants(char aLevel) const;
 
 private:
     struct THeldLine
@@ -121,6 +124,7 @@ private:
     std::shared_ptr<ILogger> FInstance;
     bool FInitialized = false;
     bool FEverInitialized = false;
+    QString FLevel;
     std::vector<THeldLine> FHeld;
     int FHeldDropped = 0;
 };
@@ -129,3 +133,5 @@ private:
 // initialisation, dropped silently after it was finalised. Never throw.
 void LogError(const QString &aText) noexcept;
 void LogDebug(const QString &aText) noexcept;
+// Whether LogDebug lines are written at the log's level.
+bool LogDebugWanted() noexcept;

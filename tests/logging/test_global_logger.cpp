@@ -59,11 +59,16 @@ TEST_F(InTempDir, GlobalLoggerWritesErrorsOnlyWithFilterEAndKeepsFirstSettings)
     // Logged while the station is still being set up: held for the log.
     EXPECT_NO_THROW(LogError(QStringLiteral("before the log started")));
     EXPECT_NO_THROW(LogDebug(QStringLiteral("held debug, not written with filter E")));
+    EXPECT_TRUE(LogDebugWanted()) << "held until the log's level is known";
     global->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
     global->Initialize(QStringLiteral("OTHER"), QStringLiteral("EDITW"));
+    // Callers skip building the lines the level drops.
+    EXPECT_FALSE(LogDebugWanted());
+    EXPECT_TRUE(global->Wants('E'));
     LogError(QStringLiteral("Connection error (lFrame not assigned)"));
     LogDebug(QStringLiteral("not written with filter E"));
     global->Finalize();
+    EXPECT_FALSE(global->Wants('E'));
     LogError(QStringLiteral("after finalize"));
 
     const QStringList lines = logLines();

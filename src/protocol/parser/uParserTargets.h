@@ -102,6 +102,8 @@ public:
     virtual ~IParserLog() = default;
     virtual void Error(const QString &aText) = 0;
     virtual void Debug(const QString &aText) = 0;
+    // False when debug lines are not kept: they are then not even built.
+    virtual bool DebugWanted() const { return true; }
 };
 
 // The process-wide logger (LogError / LogDebug).
@@ -109,4 +111,5 @@ class TGlobalParserLog final : public IParserLog {
 public:
     void Error(const QString &aText) override;
     void Debug(const QString &aText) override;
+    bool DebugWanted() const override;
 };

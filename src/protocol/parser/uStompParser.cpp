@@ -19,9 +19,12 @@ void TGlobalParserLog::Error(const QString &aText) { LogError(aText); }
 
 void TGlobalParserLog::Debug(const QString &aText) { LogDebug(aText); }
 
+bool TGlobalParserLog::DebugWanted() const { return LogDebugWanted(); }
+
 void TParserContext::Debug(const QString &aLabel, QStringView aText) const
 {
-    Log.Debug(aLabel + TStompParser::RemoveLF(aText.toString()));
+    if (Log.DebugWanted())
+        Log.Debug(aLabel + TStompParser::RemoveLF(aText.toString()));
 }
 
 QString FieldsOf(const IStompFrame &aFrame)
@@ -86,11 +89,15 @@ void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue)
                                  FTargets.Bus, FTargets.Log, BedList()};
     IParserSettings &settings = FTargets.Settings;
 
+    // A station logs errors only by default: every frame's line would be
+    // built on the main thread and thrown away by the writer.
+    const bool debug = FTargets.Log.DebugWanted();
     const QString frameText = aFrame.Output();
     if (frameText.contains(KeepAliveText)) {
         TKeepAlive::ResetCounter();
-        FTargets.Log.Debug(QStringLiteral("RX KEEPALIVE: ") + RemoveLF(frameText));
-    } else {
+        if (debug)
+            FTargets.Log.Debug(QStringLiteral("RX KEEPALIVE: ") + RemoveLF(frameText));
+    } else if (debug) {
         FTargets.Log.Debug(QStringLiteral("RX: ") + RemoveLF(frameText));
     }
 
