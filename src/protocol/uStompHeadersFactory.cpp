@@ -1,5 +1,6 @@
 #include "protocol/uStompHeadersFactory.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -154,7 +155,16 @@ StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId,
                     {"pumpNr", aPumpNr}});
 }
 
+// Spelled by hand: every alarm's receipt carries one, and the locale's
+// formatter costs more than the rest of the receipt.
 QString TStompHeadersFactory::RequestTimeStamp(const QDateTime &aTime)
 {
-    return aTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    const QDate date = aTime.date();
+    if (!aTime.isValid() || date.year() < 1000 || date.year() > 9999)
+        return aTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    const QTime time = aTime.time();
+    char text[32];
+    const int size = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", date.year(), date.month(),
+                                   date.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, size);
 }

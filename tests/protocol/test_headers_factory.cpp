@@ -105,6 +105,11 @@ TEST(RequestCatalogueTime, EchoIsStampedWhenBuiltIn24HourForm)
     const QDateTime parsed = QDateTime::fromString(stamp, "yyyy/MM/dd HH:mm:ss");
     EXPECT_GE(parsed.secsTo(after), 0);
     EXPECT_LE(parsed.secsTo(before), 0);
-    EXPECT_EQ(TStompHeadersFactory::RequestTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(23, 0, 1))),
-              "2026/12/31 23:00:01");
+    const QDateTime stamps[] = {QDateTime(QDate(2026, 12, 31), QTime(23, 0, 1)),
+                                QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5, 999)),
+                                QDateTime(QDate(999, 1, 1), QTime(0, 0)), QDateTime()};
+    for (const QDateTime &time : stamps)
+        EXPECT_EQ(TStompHeadersFactory::RequestTimeStamp(time), time.toString("yyyy/MM/dd HH:mm:ss"))
+            << time.toString().toStdString();
+    EXPECT_EQ(TStompHeadersFactory::RequestTimeStamp(stamps[0]), "2026/12/31 23:00:01");
 }
