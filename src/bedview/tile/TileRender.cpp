@@ -337,8 +337,25 @@ TButtons AlarmRowButtons(const TTileSettings &s, const TStompNotificationAlarmMe
 
 } // namespace
 
-QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAlarm, int aRow,
-                     const TAlarmRowContext &aContext)
+namespace {
+
+const QString &StripeBackground(const TTileSettings &s, int aRow)
+{
+    return (aRow % 2 == 1 && !s.AlarmRowBgColorAlt.isEmpty()) ? s.AlarmRowBgColorAlt : s.AlarmRowBgColor;
+}
+
+// End of the BODY tag a row template opens with; -1 without one.
+qsizetype LeadingBodyTagEnd(QStringView aTemplate)
+{
+    if (!aTemplate.startsWith(u"<BODY", Qt::CaseInsensitive))
+        return -1;
+    return aTemplate.indexOf(u'>');
+}
+
+} // namespace
+
+TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationAlarmMessage &aAlarm, int aRow,
+                                     const TAlarmRowContext &aContext)
 {
     const bool unknown = IsUnknownAlarm(aAlarm);
     TAlarmRowLayout layout = SelectAlarmRowLayout(s, aAlarm, aContext);
@@ -347,8 +364,6 @@ QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAl
     const bool taken = aAlarm.TakeCharge();
     const bool closed = IsAlarmClosed(aAlarm.Status());
 
-    const QString &background = (aRow % 2 == 1 && !s.AlarmRowBgColorAlt.isEmpty()) ? s.AlarmRowBgColorAlt
-                                                                                    : s.AlarmRowBgColor;
     if (aAlarm.Severity() == asNoConnection)
         aAlarm.SetTimeStart(aContext.Now.toString(QStringLiteral("dd/MM HH.mm.ss")));
     QString severity = SeverityPicture(aAlarm.Severity());
@@ -366,26 +381,59 @@ QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAl
     const TShownAlarmTexts shown = ShownAlarmTexts(texts);
     const QString chargeUser = showCharge ? s.TextTakeChargeBy + ShownValue(aAlarm.TakeInChargeUser()) : QString();
     const QString chargeTime = showCharge ? s.TextAt + ShownValue(aAlarm.TakeInChargeTime()) : QString();
-    return FillTemplate(
-        row, {{u"%ROWBG%", background},
-              {u"%COLSEVERITYIMG%", QString::number(s.ColSeverityImg)},
-              {u"%COLCHARGEIMG%", QString::number(s.ColChargeImg)},
-              {u"%COLALARM%", QString::number(s.ColAlarm)},
-              {u"%COLPARAM%", QString::number(layout.ColParam)},
-              {u"%COLTIME%", QString::number(s.ColTime)},
-              {u"%COLDATE%", QString::number(layout.ColDate)},
-              {u"%COLBUTTON_TIC%", QString::number(layout.ColButtonTic)},
-              {u"%COLBUTTON_HELP%", QString::number(layout.ColButtonHelp)},
-              {u"%SEVERITYIMG%", AnchorValue(severity)},
-              {u"%CHARGEIMG%", ChargePicture(taken, closed)},
-              {u"%ALARMDESC%", shown.Description},
-              {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
-              {u"%PARAMCOLOR%", ParameterColor(aAlarm.ParameterColor(), unknown)},
-              {u"%ALARMTIME%", ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today))},
-              {u"%PERSISTENCE%", ShownValue(aAlarm.Action())},
-              {u"%CHARGEUSER%", chargeUser},
-              {u"%CHARGETIME%", chargeTime},
-              {u"%CHARGEPIN%", taken ? ShownValue(aAlarm.TakeInChargePin()) : QString()}});
+    const QString colSeverityImg = QString::number(s.ColSeverityImg), colChargeImg = QString::number(s.ColChargeImg),
+                  colAlarm = QString::number(s.ColAlarm), colParam = QString::number(layout.ColParam),
+                  colTime = QString::number(s.ColTime), colDate = QString::number(layout.ColDate),
+                  colTic = QString::number(layout.ColButtonTic), colHelp = QString::number(layout.ColButtonHelp),
+                  severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
+                  paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
+                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)),
+                  persistence = ShownValue(aAlarm.Action()),
+                  chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
+    const auto fill = [&](QStringView aPiece, const QString &aBackground) {
+        return FillTemplate(aPiece, {{u"%ROWBG%", aBackground},
+                                     {u"%COLSEVERITYIMG%", colSeverityImg},
+                                     {u"%COLCHARGEIMG%", colChargeImg},
+                                     {u"%COLALARM%", colAlarm},
+                                     {u"%COLPARAM%", colParam},
+                                     {u"%COLTIME%", colTime},
+                                     {u"%COLDATE%", colDate},
+                                     {u"%COLBUTTON_TIC%", colTic},
+                                     {u"%COLBUTTON_HELP%", colHelp},
+                                     {u"%SEVERITYIMG%", severityImg},
+                                     {u"%CHARGEIMG%", chargeImg},
+                                     {u"%ALARMDESC%", shown.Description},
+                                     {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
+                                     {u"%PARAMCOLOR%", paramColor},
+                                     {u"%ALARMTIME%", alarmTime},
+                                     {u"%PERSISTENCE%", persistence},
+                                     {u"%CHARGEUSER%", chargeUser},
+                                     {u"%CHARGETIME%", chargeTime},
+                                     {u"%CHARGEPIN%", chargePin}});
+    };
+
+    TAlarmRowStripes stripes;
+    const size_t own = size_t(aRow % 2), other = 1 - own;
+    // A row moves to the other stripe as alarms come in above it. When the
+    // stripe's colour goes only into the opening BODY tag (no placeholder
+    // reaches past a '>'), the rest is filled once for both.
+    const qsizetype bodyEnd = LeadingBodyTagEnd(row);
+    const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
+    if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
+        stripes.Html[own] = fill(row, StripeBackground(s, aRow));
+        return stripes;
+    }
+    const QString filledRest = fill(rest, QString());
+    const QStringView head = QStringView(row).left(bodyEnd + 1);
+    stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
+    stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
+    return stripes;
+}
+
+QString AlarmRowHtml(const TTileSettings &s, TStompNotificationAlarmMessage &aAlarm, int aRow,
+                     const TAlarmRowContext &aContext)
+{
+    return AlarmRowHtmlStripes(s, aAlarm, aRow, aContext).Html[size_t(aRow % 2)];
 }
 
 QString ShowDeviceHeader(const TTileSettings &aSettings, const QString &aTitle)

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
+
 class TStompNotificationAlarmMessage;
 class Tdm_CommonData;
 class TDeviceInfo;
@@ -117,6 +119,14 @@ QString ShortAlarmTime(const QString &aTimeStart, const QDate &aToday);
 // time, hence the non-const record.
 QString AlarmRowHtml(const TTileSettings &aSettings, TStompNotificationAlarmMessage &aAlarm, int aRow,
                      const TAlarmRowContext &aContext);
+
+// The same row in its own stripe (Html[aRow % 2]) and, when the template lets
+// the rest be filled once for both, in the other stripe; else that one is empty.
+struct TAlarmRowStripes {
+    std::array<QString, 2> Html;
+};
+TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &aSettings, TStompNotificationAlarmMessage &aAlarm, int aRow,
+                                     const TAlarmRowContext &aContext);
 
 QString ShowDeviceHeader(const TTileSettings &aSettings, const QString &aTitle);
 QString DeviceRowHtml(const TTileSettings &aSettings, const Tdm_CommonData &aCommon,

@@ -380,8 +380,15 @@ bool TBedFrame::RerenderAlarmRows()
                 entry = std::move(known->second);
             const size_t parity = striped ? size_t(row % 2) : 0;
             if (!entry.Filled[parity]) {
-                entry.Html[parity] = AlarmRowHtml(FServices.Settings, record, row, context);
+                // Filled for the other stripe too when that costs only its BODY tag.
+                TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, context);
+                const size_t own = size_t(row % 2), other = 1 - own;
+                entry.Html[parity] = std::move(stripes.Html[own]);
                 entry.Filled[parity] = true;
+                if (striped && !stripes.Html[other].isNull()) {
+                    entry.Html[other] = std::move(stripes.Html[other]);
+                    entry.Filled[other] = true;
+                }
             }
             html = entry.Html[parity];
         }

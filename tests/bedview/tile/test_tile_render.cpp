@@ -301,6 +301,48 @@ TEST(TileRender, ServerTextsCannotBecomeMarkup)
 
 // A placeholder inside a server or nurse value is text: filled templates are
 // never searched again.
+// A row is filled for the other stripe at once only when the stripe's colour
+// goes into its opening BODY tag alone; either way each stripe's text is what
+// filling it on its own gives, server texts that look like placeholders included.
+TEST(TileRender, BothStripesOfARowAreThoseFilledOnTheirOwn)
+{
+    const struct {
+        const char *name;
+        const char *html;
+        bool both;
+    } templates[] = {
+        {"shipped", nullptr, true},
+        {"colour also further on", "<BODY bgcolor=\"%ROWBG%\"><FONT color=\"%ROWBG%\">%ALARMDESC%</FONT>", false},
+        {"no opening BODY", "<FONT color=\"%ROWBG%\">%ALARMDESC%</FONT> %ALARMTIME%", false},
+        {"BODY without the colour", "<body>%ALARMDESC% %ALARMTIME% %BUTTON_TIC%", true},
+    };
+    const TAlarmRowContext wide{600, false, QDate(2026, 12, 13), Noon()};
+    for (const auto &t : templates) {
+        TTileSettings s = Settings();
+        if (t.html)
+            s.AlarmHtml = QString::fromLatin1(t.html);
+        for (int row : {0, 1, 4, 7}) {
+            SCOPED_TRACE(std::string(t.name) + " row " + std::to_string(row));
+            auto alarm = Alarm(QStringLiteral("A1"));
+            alarm->SetDescription(QStringLiteral("%ROWBG% > %ALARMTIME%"));
+            const TAlarmRowStripes stripes = AlarmRowHtmlStripes(s, *alarm, row, wide);
+            EXPECT_EQ(stripes.Html[size_t(row % 2)], AlarmRowHtml(s, *alarm, row, wide));
+            if (t.both)
+                EXPECT_EQ(stripes.Html[size_t(1 - row % 2)], AlarmRowHtml(s, *alarm, row + 1, wide));
+            else
+                EXPECT_TRUE(stripes.Html[size_t(1 - row % 2)].isNull());
+            EXPECT_TRUE(stripes.Html[0].isNull() || stripes.Html[0].contains(u"%ROWBG% &gt; %ALARMTIME%"))
+                << stripes.Html[0].toStdString();
+            if (!t.html) {
+                EXPECT_TRUE(stripes.Html[0].startsWith(u"<BODY bgcolor=\"#151515\"><IND x=\"")) << stripes.Html[0].toStdString();
+                EXPECT_TRUE(stripes.Html[1].startsWith(u"<BODY bgcolor=\"#252525\"><IND x=\"")) << stripes.Html[1].toStdString();
+                EXPECT_EQ(stripes.Html[0].mid(24), stripes.Html[1].mid(24));
+                EXPECT_FALSE(stripes.Html[0].contains(u"%COL")) << "every placeholder filled";
+            }
+        }
+    }
+}
+
 TEST(TileRender, PlaceholdersInValuesStayText)
 {
     const QString buttons = QStringLiteral("%BUTTON_TIC%").repeated(400);
