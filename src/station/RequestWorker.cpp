@@ -2,6 +2,9 @@
 
 #include "station/RequestQueue.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +18,8 @@ struct TJob {
 };
 
 constexpr auto kStopGrace = std::chrono::milliseconds(200);
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -72,6 +77,11 @@ TRequestWorker::TRequestWorker(TRequestSend aSend) : FShared(std::make_shared<TS
 {
     FShared->Send = std::move(aSend);
     FShared->Context = &FContext;
+    FContext.OnWake = [this] {
+        FWakeAsked = false;
+        std::lock_guard lock(FShared->Mutex);
+        FShared->Signal.notify_all();
+    };
     FShared->Thread = std::thread([shared = FShared] { shared->Run(); });
 }
 
@@ -101,21 +111,25 @@ void TRequestWorker::Post(TOutgoingRequest aRequest, TRequestDone aDone)
         WakeWhenBackInEventLoop();
 }
 
+bool TRequestWorker::TContext::event(QEvent *aEvent)
+{
+    if (aEvent->type() != kWakeEvent)
+        return QObject::event(aEvent);
+    if (OnWake)
+        OnWake();
+    return true;
+}
+
 // Nobody waits for an automatic request: the worker is woken once the main
-// thread is back in its event loop, after the paint of what the alarm changed
-// (already asked for), and once for all the receipts of a storm's pass.
+// thread is back in its event loop and once for all the receipts of a storm's
+// pass. The wake-up has the low priority of a window's paint request and comes
+// after it, so the paint of what the alarm changed (already asked for) is not
+// kept waiting behind the sending of its receipt.
 void TRequestWorker::WakeWhenBackInEventLoop()
 {
     if (FWakeAsked.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        &FContext,
-        [this] {
-            FWakeAsked = false;
-            std::lock_guard lock(FShared->Mutex);
-            FShared->Signal.notify_all();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(&FContext, new QEvent(kWakeEvent), Qt::LowEventPriority);
 }
 
 void TRequestWorker::Stop()

@@ -38,9 +38,15 @@ public:
 
 private:
     struct TShared;
+    // Main-thread target of the completions and of the worker's wake-up.
+    class TContext final : public QObject {
+    public:
+        std::function<void()> OnWake;
+        bool event(QEvent *aEvent) override;
+    };
     void WakeWhenBackInEventLoop(); // called with the shared mutex held
     std::shared_ptr<TShared> FShared;
-    QObject FContext; // main-thread target of the completions
+    TContext FContext;
     std::atomic<bool> FWakeAsked{false};
     int FPending = 0;
     bool FStopped = false;

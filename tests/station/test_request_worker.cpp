@@ -1,7 +1,8 @@
 // The request worker: posting order kept on the network and in the
 // completions, the main thread free while a request hangs, a clean stop, one
 // real exchange through the broker, and a nurse's request overtaking a
-// backlog of automatic ones on the way to the server.
+// backlog of automatic ones on the way to the server while an automatic one
+// waits for the paint the main thread has already been asked for.
 #include "station/StationTestSupport.h"
 #include "station/RequestWorker.h"
 
@@ -13,6 +14,7 @@
 
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <thread>
 
@@ -31,6 +33,20 @@ TOutgoingRequest Named(const QString &aBody)
     request.Body = aBody;
     return request;
 }
+
+// Counts its finished paints; each is slow enough for a request sent during
+// it to see it unfinished.
+class TSlowPainted final : public QWidget {
+public:
+    std::atomic<int> Painted{0};
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QThread::msleep(30);
+        ++Painted;
+    }
+};
 
 } // namespace
 
@@ -88,6 +104,31 @@ TEST(RequestWorker, SendsAndCompletesInPostingOrderOnTheMainThread)
     ASSERT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 5000));
     std::lock_guard lock(mutex);
     EXPECT_EQ(sent.mid(21), (QStringList{"nurse", "later"}));
+}
+
+// An alarm's receipt is posted after its row asked to be painted: the row is
+// painted first, the receipt leaves after.
+TEST(RequestWorker, AnAutomaticRequestLeavesAfterThePaintAlreadyAskedFor)
+{
+    TSlowPainted window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return window.Painted > 0; }, 5000));
+    std::atomic<int> paintedWhenSent{-1};
+    TRequestWorker worker([&](const TOutgoingRequest &, QString &) -> StompFramePtr {
+        paintedWhenSent = window.Painted.load();
+        return nullptr;
+    });
+    // Once idle, the worker sleeps until it is woken.
+    worker.Post(Named(QStringLiteral("first")));
+    ASSERT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 5000));
+    for (int round = 0; round < 3; ++round) {
+        const int before = window.Painted;
+        window.update();
+        worker.Post(Named(QStringLiteral("receipt")));
+        ASSERT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 5000));
+        EXPECT_EQ(paintedWhenSent, before + 1);
+    }
 }
 
 TEST(RequestWorker, MainThreadRunsWhileARequestHangsAndStopDoesNotWaitForIt)
