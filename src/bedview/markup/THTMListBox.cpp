@@ -17,6 +17,11 @@
 
 THTMListBox::THTMListBox(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBar(new TCachedScrollBar(Qt::Vertical, this));
+  // Qt lays the scroll area out again (queued) after every change of the
+  // bar's range, which a new row makes; updateScrollBar asks for it only when
+  // the bar comes or goes, the one case where the layout changes.
+  fOwnBarLayout = disconnect(verticalScrollBar(), SIGNAL(rangeChanged(int,int)), this,
+                             SLOT(_q_showOrHideScrollBars()));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::StrongFocus);
@@ -261,7 +266,10 @@ void THTMListBox::updateScrollBar() {
   ensureGeometry();
   QScrollBar* bar = verticalScrollBar();
   const int page = viewport()->height();
+  const bool neededBefore = bar->minimum() < bar->maximum();
   bar->setRange(0, std::max(0, fTops.back() - page));
+  if (fOwnBarLayout && neededBefore != (bar->minimum() < bar->maximum()))
+    QMetaObject::invokeMethod(this, "_q_showOrHideScrollBars", Qt::QueuedConnection);
   bar->setPageStep(page);
   bar->setSingleStep(std::max(1, fItemHeight > 0 ? fItemHeight : fontMetrics().height()));
 }

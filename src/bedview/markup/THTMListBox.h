@@ -229,6 +229,7 @@ class THTMListBox : public QAbstractScrollArea {
   const TPictureContainer* fPictures = nullptr;
   int fItemHeight = 0;
   bool fSorted = false;
+  bool fOwnBarLayout = false;  // the scroll bar's coming and going is asked for here
   int fItemIndex = -1;
   int fUpdateDepth = 0;
   std::uint64_t fNextRowId = 1;

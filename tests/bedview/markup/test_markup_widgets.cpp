@@ -205,6 +205,28 @@ TEST_F(MarkupListBox, AutomaticAndFixedItemHeight) {
   EXPECT_EQ(list.itemAt(QPoint(10, 200)), -1);
 }
 
+// The bar comes when the rows no longer fit and goes when they fit again, and
+// the rows' width follows it.
+TEST_F(MarkupListBox, ScrollBarComesAndGoesWithTheRows) {
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const int wide = list.viewport()->width();
+  const auto shown = [&] {
+    QCoreApplication::processEvents();
+    return list.verticalScrollBar()->isVisible();
+  };
+  const struct {
+    int rows;
+    bool bar;
+  } steps[] = {{1, false}, {40, true}, {41, true}, {2, false}, {0, false}, {40, true}};
+  for (const auto& step : steps) {
+    while (list.count() < step.rows) list.insertItem(0, "row");
+    while (list.count() > step.rows) list.removeItem(0);
+    EXPECT_EQ(shown(), step.bar) << step.rows << " rows";
+    EXPECT_EQ(list.viewport()->width() < wide, step.bar) << step.rows << " rows";
+  }
+}
+
 TEST_F(MarkupListBox, RefillWithDrawingSuspended) {
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
