@@ -26,9 +26,20 @@ void TPictureContainer::addPicture(const QString& name, const QString& svgPath, 
   fPictures.insert(name.toUpper(), std::move(picture));
 }
 
+// Every row's pictures are looked up when it is laid out and again when it is
+// drawn: an ASCII name (all of the station's) is upper-cased on the stack.
 const TPictureContainer::Picture* TPictureContainer::find(QStringView name) const {
   if (name.isEmpty() || name.size() > 128) return nullptr;
-  const auto it = fPictures.constFind(name.toString().toUpper());
+  char16_t upper[128];
+  bool ascii = true;
+  for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+    const char16_t c = name[i].unicode();
+    ascii = c < 0x80;
+    upper[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+  }
+  const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar*>(upper), name.size())
+                            : name.toString().toUpper();
+  const auto it = fPictures.constFind(key);
   return it == fPictures.constEnd() ? nullptr : it->get();
 }
 

@@ -65,7 +65,13 @@ TEST(MarkupPictures, TheWholeSetIsThereAndFoundInAnyCase) {
   for (const char* extra : {"ALARM_HIGH", "ALARM_HIGH_FADED", "ALARM_MEDIUM_FADED", "ALARM_LOW_FADED",
                             "ALARM_TECH_FADED", "SYS_FADED", "empty"})
     EXPECT_TRUE(set.contains(QString::fromLatin1(extra))) << extra;
+  EXPECT_TRUE(set.contains(u"Alarm_High_Faded"));
+  EXPECT_TRUE(set.contains(QStringView(u"xALARM_HIGHx").mid(1, 10)));
+  EXPECT_FALSE(set.contains(u"ALARM_HIGH\u00c9"));
   EXPECT_FALSE(set.contains(u"ALARM_NOPE"));
+  TPictureContainer own;
+  own.addPicture(QString::fromUtf8("\u00c9clair"), QStringLiteral(":/none.svg"), QSize(8, 8), false);
+  EXPECT_TRUE(own.contains(QString::fromUtf8("\u00e9CLAIR")));
   EXPECT_FALSE(set.pictureSize(u"ALARM_NOPE").isValid());
 }
 
