@@ -94,8 +94,23 @@ void TPictureContainer::draw(QPainter& painter, QStringView name, const QRectF& 
                      std::max(1, int(std::lround(target.height() * ratio))));
   if (pixels.width() > 4096 || pixels.height() > 4096) return;
   const QImage image = rendered(*picture, pixels);
+  if (!clipNeeded(painter, box, target)) {
+    painter.drawImage(target, image);
+    return;
+  }
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
   painter.drawImage(target, image);
   painter.restore();
+}
+
+// A picture whose every touched pixel lies inside its box (the usual case: an
+// icon centred in a larger box, on whole pixels) needs no clip; setting one
+// and taking it away again costs more than drawing the icon.
+bool TPictureContainer::clipNeeded(const QPainter& painter, const QRectF& box, const QRectF& target) {
+  const QTransform& world = painter.worldTransform();
+  if (world.type() > QTransform::TxTranslate || world.dx() != std::floor(world.dx()) ||
+      world.dy() != std::floor(world.dy()))
+    return true;
+  return !box.contains(QRectF(target.toAlignedRect()));
 }

@@ -38,6 +38,7 @@ class TPictureContainer {
   struct Picture;
   const Picture* find(QStringView name) const;
   QImage rendered(const Picture& picture, QSize pixels) const;
+  static bool clipNeeded(const QPainter& painter, const QRectF& box, const QRectF& target);
 
   QHash<QString, std::shared_ptr<Picture>> fPictures;  // key: upper-case name
 };

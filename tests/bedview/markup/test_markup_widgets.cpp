@@ -97,6 +97,40 @@ TEST(MarkupPictures, EveryPictureDrawsFromTheCompiledResources) {
   }
 }
 
+// A picture never leaves its box, whether it is smaller than the box, larger,
+// stretched, on half pixels or drawn by a shifted painter.
+TEST(MarkupPictures, APictureStaysInsideItsBox) {
+  Tdm_CommonData common;
+  const TPictureContainer& set = common.PictureContainerData();
+  const QString centred = QStringLiteral("ALARM_HIGH");
+  const QString stretched = QString::fromLatin1(kStretched[0]);
+  ASSERT_FALSE(set.isStretched(centred));
+  const struct {
+    QString name;
+    QRectF box;
+    QPointF shift;
+  } cases[] = {
+      {centred, {0, 0, 40, 40}, {}},          {centred, {3.5, 2.25, 40, 40}, {}},
+      {centred, {0, 0, 10, 10}, {}},          {centred, {2.5, 2.5, 11.5, 9}, {}},
+      {centred, {0, 0, 40, 40}, {0.5, 0.25}}, {centred, {1, 1, 40, 40}, {3, 4}},
+      {stretched, {0.5, 0.5, 21, 13}, {}},    {stretched, {2, 3, 20, 12}, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.box.x()) + "," + std::to_string(c.box.width()));
+    QImage own(60, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage clipped = own;
+    for (QImage* canvas : {&own, &clipped}) {
+      canvas->fill(Qt::transparent);
+      QPainter painter(canvas);
+      painter.translate(c.shift);
+      if (canvas == &clipped) painter.setClipRect(c.box);
+      set.draw(painter, c.name, c.box);
+    }
+    EXPECT_GT(opaquePixels(own), 0);
+    EXPECT_EQ(own, clipped);
+  }
+}
+
 TEST(MarkupCommonData, StatusImageTable) {
   const std::tuple<int, bool, const char*> cases[] = {
       {100, true, "GATEWAY_OK"},      {100, false, "BED_OK"},         {200, true, "GATEWAY_WARNING"},
