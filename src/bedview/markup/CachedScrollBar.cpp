@@ -1,15 +1,33 @@
 #include "bedview/markup/CachedScrollBar.h"
 
 #include <QPainter>
+#include <QStyle>
 
 #include <array>
+#include <deque>
 
 namespace {
 
+constexpr std::size_t kKeptPictures = 32;
+
+struct TKeptPicture {
+  QStyleOptionSlider Option;
+  QRect Handle;
+  const QStyle* Style = nullptr;
+  qreal Ratio = 1;
+  QImage Image;
+};
+
+std::deque<TKeptPicture>& KeptPictures() {
+  thread_local std::deque<TKeptPicture> kept;
+  return kept;
+}
+
+bool SameColours(const QPalette& a, const QPalette& b) { return a.isCopyOf(b) || a == b; }
+
 bool SameFrame(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
   return a.rect == b.rect && a.orientation == b.orientation && a.upsideDown == b.upsideDown && a.state == b.state &&
-         a.direction == b.direction && a.palette.cacheKey() == b.palette.cacheKey() &&
-         a.palette.brush(QPalette::Window) == b.palette.brush(QPalette::Window);
+         a.direction == b.direction && SameColours(a.palette, b.palette);
 }
 
 // Where the bar stands at an end, its arrow there is drawn differently.
@@ -24,34 +42,43 @@ bool SameEnds(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
 }  // namespace
 
 // Rows of different heights change the range with nearly every alarm while
-// the handle stays where it was: the picture is kept while the handle's place
+// the handle stays where it was: a picture serves while the handle's place
 // and the ends are the same.
-bool TCachedScrollBar::SameLook(const QStyleOptionSlider& option, const QRect& handle) const {
-  return SameFrame(option, fDrawn) && SameEnds(option, fDrawn) && handle == fDrawnHandle;
+QImage TCachedScrollBar::Picture(const QStyleOptionSlider& option, const QRect& handle) {
+  std::deque<TKeptPicture>& kept = KeptPictures();
+  const qreal ratio = devicePixelRatioF();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->Handle != handle || it->Style != style() || it->Ratio != ratio || !SameEnds(option, it->Option) ||
+        !SameFrame(option, it->Option))
+      continue;
+    if (it != kept.begin()) {
+      TKeptPicture found = std::move(*it);
+      kept.erase(it);
+      kept.push_front(std::move(found));
+    }
+    return kept.front().Image;
+  }
+  // Opaque, on the background the bar stands on (its palette's, as the lists'
+  // are black all through): edges blend as they would on screen.
+  QImage image(size() * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  QPainter painter(&image);
+  painter.fillRect(QRect(QPoint(0, 0), size()), palette().brush(backgroundRole()));
+  style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+  painter.end();
+  kept.push_front({option, handle, style(), ratio, image});
+  kept.front().Option.styleObject = nullptr;  // the bar may go; its picture stays
+  if (kept.size() > kKeptPictures) kept.pop_back();
+  return image;
 }
 
 void TCachedScrollBar::paintEvent(QPaintEvent* event) {
-  if (underMouse() || isSliderDown()) {
-    fImage = QImage();
-    return QScrollBar::paintEvent(event);
-  }
+  if (underMouse() || isSliderDown()) return QScrollBar::paintEvent(event);
   QStyleOptionSlider option;
   initStyleOption(&option);
   option.subControls = QStyle::SC_All;
   option.activeSubControls = QStyle::SC_None;
-  const qreal ratio = devicePixelRatioF();
   const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-  if (fImage.isNull() || fImage.devicePixelRatio() != ratio || !SameLook(option, handle)) {
-    // Opaque, on the background the bar stands on (its palette's, as the
-    // lists' are black all through): edges blend as they would on screen.
-    fImage = QImage(size() * ratio, QImage::Format_RGB32);
-    fImage.setDevicePixelRatio(ratio);
-    QPainter painter(&fImage);
-    painter.fillRect(QRect(QPoint(0, 0), size()), palette().brush(backgroundRole()));
-    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-    fDrawn = option;
-    fDrawnHandle = handle;
-  }
   QPainter painter(this);
-  painter.drawImage(0, 0, fImage);
+  painter.drawImage(0, 0, Picture(option, handle));
 }

@@ -4,9 +4,12 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
-// A scroll bar that keeps its last picture and draws it again as it is until
-// its size, handle, ends, state or colours change: a list's bar then costs
-// nothing for each row that comes in. Hovered or pressed, it draws as usual.
+// A scroll bar that draws a kept picture while its size, handle, ends, state,
+// colours and style are those the picture was drawn for: a list's bar then
+// costs nothing for each row that comes in. The pictures are shared by the
+// bars of a thread (a ward's lists are alike), at most 32 of them (about
+// 300 KB for a tile's bar); the least recently used goes first. Hovered or
+// pressed, a bar draws as usual.
 class TCachedScrollBar : public QScrollBar {
   Q_OBJECT
 
@@ -17,9 +20,5 @@ class TCachedScrollBar : public QScrollBar {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool SameLook(const QStyleOptionSlider& option, const QRect& handle) const;
-
-  QImage fImage;
-  QStyleOptionSlider fDrawn;
-  QRect fDrawnHandle;
+  QImage Picture(const QStyleOptionSlider& option, const QRect& handle);
 };

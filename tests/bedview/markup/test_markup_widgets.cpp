@@ -486,19 +486,29 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
   }
 }
 
+// Each kept bar beside a plain one of its colours; the second pair's bar
+// looks like the first, the third's is red: pictures are shared only between
+// bars that look alike.
 TEST(MarkupScrollBar, TheKeptPictureIsTheOneQtWouldDraw) {
   QWidget window;
-  window.resize(60, 300);
-  TCachedScrollBar kept(Qt::Vertical, &window);
-  QScrollBar plain(Qt::Vertical, &window);
-  for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
-    bar->setRange(0, 400);
-    bar->setPageStep(200);
-    bar->resize(16, 300);
+  window.resize(140, 300);
+  TCachedScrollBar kept(Qt::Vertical, &window), alike(Qt::Vertical, &window), red(Qt::Vertical, &window);
+  QScrollBar plain(Qt::Vertical, &window), plainAlike(Qt::Vertical, &window), plainRed(Qt::Vertical, &window);
+  const std::pair<TCachedScrollBar*, QScrollBar*> pairs[] = {{&kept, &plain}, {&alike, &plainAlike}, {&red, &plainRed}};
+  QPalette redColours = red.palette();
+  redColours.setColor(QPalette::Window, Qt::red);
+  redColours.setColor(QPalette::Button, Qt::darkRed);
+  int x = 20;  // away from the pointer, which rests at the top left: a hovered bar draws its highlight
+  for (const auto& [own, qts] : pairs) {
+    for (QScrollBar* bar : {static_cast<QScrollBar*>(own), qts}) {
+      bar->setRange(0, 400);
+      bar->setPageStep(200);
+      bar->resize(16, 300);
+      bar->move(x, 0);
+      x += 18;
+      if (own == &red) bar->setPalette(redColours);
+    }
   }
-  // Away from the pointer, which rests at the top left: a hovered bar draws its highlight.
-  kept.move(20, 0);
-  plain.move(40, 0);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   // Ranges that move the handle and ranges that leave it in place (rows of
@@ -510,13 +520,16 @@ TEST(MarkupScrollBar, TheKeptPictureIsTheOneQtWouldDraw) {
                {866, 16, 300},  {880, 16, 300},  {880, 16, 301},  {0, 16, 0},     {838, 16, 0},
                {1000, 900, 0},  {1010, 900, 0},  {1010, 900, 5},  {400, 200, 150}};
   for (const auto& step : steps) {
-    for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
-      bar->setRange(0, step.maximum);
-      bar->setPageStep(step.pageStep);
-      bar->setValue(step.value);
+    for (const auto& [own, qts] : pairs) {
+      for (QScrollBar* bar : {static_cast<QScrollBar*>(own), qts}) {
+        bar->setRange(0, step.maximum);
+        bar->setPageStep(step.pageStep);
+        bar->setValue(step.value);
+      }
+      const QImage a = own->grab().toImage(), b = qts->grab().toImage();
+      EXPECT_TRUE(a == b) << "pixel for pixel at " << step.maximum << " " << step.pageStep << " " << step.value
+                          << (own == &red ? " (red)" : "");
     }
-    const QImage a = kept.grab().toImage(), b = plain.grab().toImage();
-    EXPECT_TRUE(a == b) << "pixel for pixel at " << step.maximum << " " << step.pageStep << " " << step.value;
   }
 }
 
