@@ -8,6 +8,8 @@
 #include "l10n/fmResourceLocalizer.h"
 #include "protocol/uStompReceivedMessages.h"
 
+#include <vector>
+
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
@@ -344,6 +346,20 @@ const QString &StripeBackground(const TTileSettings &s, int aRow)
     return (aRow % 2 == 1 && !s.AlarmRowBgColorAlt.isEmpty()) ? s.AlarmRowBgColorAlt : s.AlarmRowBgColor;
 }
 
+// A column's position, spelled for the template. Every row spells the same
+// few small numbers again: each is spelled once per thread.
+QString ColumnNumber(int aValue)
+{
+    constexpr int kKept = 4096;
+    if (aValue < 0 || aValue >= kKept)
+        return QString::number(aValue);
+    thread_local std::vector<QString> spelled(kKept);
+    QString &kept = spelled[size_t(aValue)];
+    if (kept.isNull())
+        kept = QString::number(aValue);
+    return kept;
+}
+
 // End of the BODY tag a row template opens with; -1 without one.
 qsizetype LeadingBodyTagEnd(QStringView aTemplate)
 {
@@ -381,10 +397,10 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     const TShownAlarmTexts shown = ShownAlarmTexts(texts);
     const QString chargeUser = showCharge ? s.TextTakeChargeBy + ShownValue(aAlarm.TakeInChargeUser()) : QString();
     const QString chargeTime = showCharge ? s.TextAt + ShownValue(aAlarm.TakeInChargeTime()) : QString();
-    const QString colSeverityImg = QString::number(s.ColSeverityImg), colChargeImg = QString::number(s.ColChargeImg),
-                  colAlarm = QString::number(s.ColAlarm), colParam = QString::number(layout.ColParam),
-                  colTime = QString::number(s.ColTime), colDate = QString::number(layout.ColDate),
-                  colTic = QString::number(layout.ColButtonTic), colHelp = QString::number(layout.ColButtonHelp),
+    const QString colSeverityImg = ColumnNumber(s.ColSeverityImg), colChargeImg = ColumnNumber(s.ColChargeImg),
+                  colAlarm = ColumnNumber(s.ColAlarm), colParam = ColumnNumber(layout.ColParam),
+                  colTime = ColumnNumber(s.ColTime), colDate = ColumnNumber(layout.ColDate),
+                  colTic = ColumnNumber(layout.ColButtonTic), colHelp = ColumnNumber(layout.ColButtonHelp),
                   severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
                   paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
                   alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)),
