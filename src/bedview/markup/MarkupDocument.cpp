@@ -418,6 +418,14 @@ qsizetype leadingBodyEnd(QStringView text) {
   return tagEnd(text, 0);
 }
 
+// Whether "<body" appears anywhere, in any case: found from each '<', which
+// is quick to look for, rather than by folding the case of every character.
+bool containsBodyTag(QStringView text) {
+  for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1))
+    if (text.mid(at + 1, 4).compare(u"body", Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 // Striped rows swap only their background when one comes in above: the
@@ -428,6 +436,6 @@ std::optional<std::optional<QColor>> bodyOnlyChange(QStringView before, QStringV
   if (endBefore < 0 || endAfter < 0) return std::nullopt;
   const QStringView rest = after.mid(endAfter + 1);
   // A later BODY would give the background instead.
-  if (rest != before.mid(endBefore + 1) || rest.contains(u"<body", Qt::CaseInsensitive)) return std::nullopt;
+  if (rest != before.mid(endBefore + 1) || containsBodyTag(rest)) return std::nullopt;
   return parseMarkup(after.left(endAfter + 1), baseFont).background;
 }

@@ -104,6 +104,9 @@ TEST(MarkupLayout, AChangeOfTheOpeningBodyAloneKeepsTheParse) {
       // A later BODY gives the background.
       {"<BODY bgcolor=\"#151515\">HR<BODY bgcolor=\"clRed\">", "<BODY bgcolor=\"#252525\">HR<BODY bgcolor=\"clRed\">",
        false},
+      {"<BODY bgcolor=\"#151515\">a < b<bOdY>", "<BODY bgcolor=\"#252525\">a < b<bOdY>", false},
+      {"<BODY bgcolor=\"#151515\">HR <Body", "<BODY bgcolor=\"#252525\">HR <Body", false},
+      {"<BODY bgcolor=\"#151515\">HR <bod", "<BODY bgcolor=\"#252525\">HR <bod", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.after);
