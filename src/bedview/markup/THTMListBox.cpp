@@ -352,7 +352,10 @@ const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& ba
   row.image.setDevicePixelRatio(ratio);
   row.image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
   row.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
-  row.image.fill(base);
+  // A row with an opaque BODY colour (a striped row) paints every pixel of
+  // it: filling the list's colour first would be overwritten whole.
+  const std::optional<QColor>& own = row.text.document().background;
+  if (!own || own->alpha() != 255 || ratio != std::floor(ratio)) row.image.fill(base);
   row.imageBase = base;
   row.imageText = text;
   QPainter painter(&row.image);
