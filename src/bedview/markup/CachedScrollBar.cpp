@@ -23,6 +23,8 @@ std::deque<TKeptPicture>& KeptPictures() {
   return kept;
 }
 
+thread_local int tLiveBars = 0;
+
 bool SameColours(const QPalette& a, const QPalette& b) { return a.isCopyOf(b) || a == b; }
 
 bool SameFrame(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
@@ -40,6 +42,14 @@ bool SameEnds(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
 }
 
 }  // namespace
+
+TCachedScrollBar::TCachedScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+  ++tLiveBars;
+}
+
+TCachedScrollBar::~TCachedScrollBar() {
+  if (--tLiveBars == 0) KeptPictures().clear();
+}
 
 // Rows of different heights change the range with nearly every alarm while
 // the handle stays where it was: a picture serves while the handle's place

@@ -14,7 +14,10 @@ class TCachedScrollBar : public QScrollBar {
   Q_OBJECT
 
  public:
-  using QScrollBar::QScrollBar;
+  explicit TCachedScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+  // The last bar of a thread takes the pictures with it: they hold colours
+  // and font metrics, which must not outlive the application.
+  ~TCachedScrollBar() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
