@@ -15,6 +15,8 @@ constexpr qsizetype kMaxWords = 8192;
 // differently afterwards.
 std::atomic<int> gFontGeneration{0};
 
+void forgetMainThreadFonts();
+
 void followFontChanges() {
   static std::mutex lock;
   static QPointer<QGuiApplication> followed;
@@ -24,6 +26,9 @@ void followFontChanges() {
   std::lock_guard guard(lock);
   if (app && followed != app) {
     QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++gFontGeneration; });
+    // Fonts must not outlive the application's font engines, which go after
+    // this signal; the main thread's cache would otherwise last until exit.
+    QObject::connect(app, &QObject::destroyed, [] { forgetMainThreadFonts(); });
     followed = app;
     ++gFontGeneration;
   }
@@ -54,6 +59,12 @@ class MarkupMeasureCache {
     fWords = 1;
   }
 
+  void forget() {
+    fFonts.clear();
+    fWords = 0;
+    fGeneration = -1;
+  }
+
   static MarkupMeasureCache& forThisThread() {
     thread_local MarkupMeasureCache cache;
     return cache;
@@ -64,6 +75,12 @@ class MarkupMeasureCache {
   qsizetype fWords = 0;
   int fGeneration = -1;
 };
+
+namespace {
+
+void forgetMainThreadFonts() { MarkupMeasureCache::forThisThread().forget(); }
+
+}  // namespace
 
 MarkupFontMeasures::MarkupFontMeasures(const QFont& font)
     : fMetrics(font),
