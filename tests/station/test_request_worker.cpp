@@ -119,10 +119,12 @@ TEST(RequestWorker, AnAutomaticRequestLeavesAfterThePaintAlreadyAskedFor)
         paintedWhenSent = window.Painted.load();
         return nullptr;
     });
-    // Once idle, the worker sleeps until it is woken.
+    // Once idle, the worker sleeps until it is woken; a busy one takes what
+    // is queued at once. Each round lets it fall asleep first.
     worker.Post(Named(QStringLiteral("first")));
     ASSERT_TRUE(WaitFor([&] { return worker.Pending() == 0; }, 5000));
     for (int round = 0; round < 3; ++round) {
+        QThread::msleep(50);
         const int before = window.Painted;
         window.update();
         worker.Post(Named(QStringLiteral("receipt")));
