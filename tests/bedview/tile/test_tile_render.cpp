@@ -296,11 +296,8 @@ TEST(TileRender, ServerTextsCannotBecomeMarkup)
                                  QString(), QString(), QString()};
     EXPECT_EQ(RenderBedHeader(header, THeaderAppearance{}, patient).HeaderHtml,
               "<FONT color=\"clWhite\"> B&lt;1&gt;  Rossi &lt;A href=\"takecharge:X|alarm\"&gt; </FONT>");
-
 }
 
-// A placeholder inside a server or nurse value is text: filled templates are
-// never searched again.
 // A row is filled for the other stripe at once only when the stripe's colour
 // goes into its opening BODY tag alone; either way each stripe's text is what
 // filling it on its own gives, server texts that look like placeholders included.
@@ -343,6 +340,8 @@ TEST(TileRender, BothStripesOfARowAreThoseFilledOnTheirOwn)
     }
 }
 
+// A placeholder inside a server or nurse value is text: filled templates are
+// never searched again.
 TEST(TileRender, PlaceholdersInValuesStayText)
 {
     const QString buttons = QStringLiteral("%BUTTON_TIC%").repeated(400);
