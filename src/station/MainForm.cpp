@@ -220,7 +220,7 @@ void TMainForm::SetObservers()
             tile->OnStompRealTime(aMessage.TakeValue());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &aMessage) {
-        RouteAlarm(fBeds, Conf().fPIN, Conf().fSeeAllBeds, aMessage.TakeValue());
+        RouteAlarm(FAlarmRoutes, Conf().fPIN, Conf().fSeeAllBeds, aMessage.TakeValue());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TConfigurationMessage>(
         [this](TConfigurationMessage &aMessage) { OnConfigurationMessage(aMessage); }));
@@ -509,6 +509,7 @@ TMainForm::~TMainForm()
                           &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
         timer->stop();
     fBeds.clear();
+    FAlarmRoutes = {};
     FTileViews.clear();
     for (QWidget *tile : FTileWidgets)
         delete tile;

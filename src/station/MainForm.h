@@ -233,7 +233,8 @@ private:
     void AlarmListAnswered();
     void ListenersReady();
     void StartConnectionMonitor();
-    void OnMessage(const QString &aDestination, const StompFramePtr &aFrame);
+    // aArrived: when the station received the frame; unknown for replies.
+    void OnMessage(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived = {});
     void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
     void PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError,
                      TRequestKind aKind = TRequestKind::Automatic);
@@ -280,6 +281,7 @@ private:
     std::vector<QWidget *> FTileWidgets;
     std::vector<std::unique_ptr<IStationTile>> FTileViews;
     TStationTiles fBeds;
+    TAlarmRoutes FAlarmRoutes; // follows fBeds
     TFormStatus *FStatus = nullptr;
 
     QWidget *PanelHeader = nullptr;

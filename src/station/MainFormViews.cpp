@@ -255,6 +255,7 @@ void TMainForm::PrepareBeds()
         FTileViews.push_back(std::move(tile.Tile));
         WireTile(FTileWidgets.back());
     }
+    FAlarmRoutes = TAlarmRoutes(fBeds);
     FillBedListBox();
     TimerAlarm.start();
 }

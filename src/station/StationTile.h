@@ -4,6 +4,8 @@
 
 #include "protocol/parser/uParserTargets.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -22,9 +24,24 @@ using TStationTiles = std::vector<IStationTile *>;
 // The first tile carrying the bed identifier, or nullptr.
 IStationTile *TileWithBedID(const TStationTiles &aTiles, const QString &aBedID);
 
+// The tiles with, for each bed, the first tile showing it: an alarm finds its
+// tile at once instead of asking each of a large ward's tiles in turn. A
+// tile's hint is its bed name, fixed when the tile is made.
+class TAlarmRoutes {
+public:
+    TAlarmRoutes() = default;
+    TAlarmRoutes(TStationTiles aTiles); // NOLINT: a tile list routes as it is
+    const TStationTiles &Tiles() const { return FTiles; }
+    IStationTile *TileShowing(const QString &aBed) const { return FFirstByBed.value(aBed); }
+
+private:
+    TStationTiles FTiles;
+    QHash<QString, IStationTile *> FFirstByBed;
+};
+
 // Hands an alarm to its tile: only when addressed to aPin (an empty PIN list
 // is addressed to everyone) or aSeeAllBeds; a system alarm (bed number
 // starting with "SYS") goes as its own copy to every tile, any other to the
 // first tile showing that bed. Answers how many tiles received it.
-int RouteAlarm(const TStationTiles &aTiles, const QString &aPin, bool aSeeAllBeds,
+int RouteAlarm(const TAlarmRoutes &aRoutes, const QString &aPin, bool aSeeAllBeds,
                std::unique_ptr<TStompNotificationAlarmMessage> aRecord);
