@@ -175,7 +175,7 @@ void Crowd(const TPair &aPair, int aCount)
         TListenerEndpoint endpoint{QString(), 0, QStringLiteral("guest"), QStringLiteral("guest"),
                                    halvora::test::uniqueDestination(QStringLiteral("crowd")), kStompDefaultMaxFrameBytes,
                                    std::make_shared<TBrokerChoice>(list)};
-        TListenerEvents events{[](const StompFramePtr &) {},
+        TListenerEvents events{[](const StompFramePtr &, const QDateTime &) {},
                                [&, i](TListenerReport aReport, const QString &) {
                                    TSeen &s = seen[size_t(i)];
                                    if (aReport == TListenerReport::Subscribed)
@@ -186,7 +186,8 @@ void Crowd(const TPair &aPair, int aCount)
                                             && (aReport == TListenerReport::Resubscribed
                                                 || aReport == TListenerReport::ResubscribeFailed))
                                        s.RetryNs = NowNs();
-                               }};
+                               },
+                               {}};
         crowd.push_back(std::make_unique<TListenerConnection>(endpoint, events));
     }
     if (!WaitFor([&] { return subscribed == aCount; }, 30000))

@@ -2,10 +2,12 @@
 
 #include "failover/FailoverPolicy.h"
 #include "protocol/uKeepAlive.h"
+#include "station/FrameArrival.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -37,8 +39,10 @@ struct TListenerConnection::TShared {
     bool ReconnectAsked = false;
     bool Finished = false;
     QObject *Context = nullptr; // cleared under Mutex on Stop
-    std::function<void(const StompFramePtr &)> OnFrame;
+    std::function<void(const StompFramePtr &, const QDateTime &)> OnFrame;
     std::function<void(TListenerReport, const QString &)> OnReport;
+    std::function<void()> OnCaughtUp;
+    std::atomic<int> FramesQueued{0};
     std::thread Thread;
     int OnBroker = -1; // the list index of the session's broker; thread only
 
@@ -150,11 +154,21 @@ struct TListenerConnection::TShared {
             }
             try {
                 StompFramePtr frame;
-                if (client->Receive(frame, kPollMs) && frame)
-                    ToMain([this, frame] {
-                        if (!StopRequested())
-                            OnFrame(frame);
+                if (client->Receive(frame, kPollMs) && frame) {
+                    auto arrival = std::make_shared<TFrameArrival>(QDateTime::currentMSecsSinceEpoch());
+                    ++FramesQueued;
+                    ToMain([this, frame, arrival] {
+                        const bool last = --FramesQueued == 0;
+                        if (StopRequested())
+                            return;
+                        // Copied first: handling a frame may end this listener.
+                        const std::function<void()> caughtUp = last ? OnCaughtUp : nullptr;
+                        OnFrame(frame, arrival->Moment());
+                        if (caughtUp)
+                            caughtUp();
                     });
+                    arrival->Note();
+                }
                 continue;
             } catch (const std::exception &e) {
                 Report(TListenerReport::ReceiveFailed, MessageOf(e));
@@ -189,6 +203,7 @@ TListenerConnection::TListenerConnection(TListenerEndpoint aEndpoint, TListenerE
     FShared->Context = &FContext;
     FShared->OnFrame = std::move(aEvents.OnFrame);
     FShared->OnReport = std::move(aEvents.OnReport);
+    FShared->OnCaughtUp = std::move(aEvents.OnCaughtUp);
     FShared->Thread = std::thread([shared = FShared] { shared->Run(); });
 }
 

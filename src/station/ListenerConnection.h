@@ -8,6 +8,7 @@
 #include "failover/BrokerChoice.h"
 #include "transport/StompClient.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -39,8 +40,13 @@ enum class TListenerReport {
 };
 
 struct TListenerEvents {
-    std::function<void(const StompFramePtr &aFrame)> OnFrame;
+    // aArrived: the local time the listener read the frame, so that a busy
+    // main thread does not move an alarm's moment (nor read the clock itself).
+    std::function<void(const StompFramePtr &aFrame, const QDateTime &aArrived)> OnFrame;
     std::function<void(TListenerReport aReport, const QString &aText)> OnReport;
+    // After a frame when no other frame of this listener waits for the main
+    // thread: the moment to show what the frames changed. May be empty.
+    std::function<void()> OnCaughtUp;
 };
 
 // Opens a connected session subscribed to the endpoint's destination; throws

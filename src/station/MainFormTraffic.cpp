@@ -17,6 +17,8 @@
 #include "station/StationTexts.h"
 #include "station/WrongVersionForm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHostInfo>
 #include <QLabel>
 #include <QSysInfo>
@@ -42,7 +44,9 @@ void TMainForm::StartListener(const QString &aDestination)
     TListenerEndpoint endpoint{conf.fIpAddress, BrokerPort(conf), conf.fBrokerLogin, conf.fBrokerPasscode,
                                aDestination, MaxFrameBytes(conf), FBrokers, BrokerTls(conf)};
     TListenerEvents events{
-        [this, aDestination](const StompFramePtr &aFrame) { OnMessage(aDestination, aFrame); },
+        [this, aDestination](const StompFramePtr &aFrame, const QDateTime &aArrived) {
+            OnMessage(aDestination, aFrame, aArrived);
+        },
         [this, aDestination, settled = false](TListenerReport aReport, const QString &aText) mutable {
             OnListenerReport(aDestination, aReport, aText);
             if (!settled && aReport != TListenerReport::ReceiveFailed) {
@@ -50,20 +54,23 @@ void TMainForm::StartListener(const QString &aDestination)
                 if (FListenersSettling > 0 && --FListenersSettling == 0)
                     ListenersReady();
             }
-        }};
+        },
+        // An alarm alone is painted at once rather than after another turn of
+        // the event loop; frames arriving faster still share one paint.
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }};
     FListeners.push_back(std::make_unique<TListenerConnection>(
         endpoint, events,
         FServices.ListenerSessions ? FServices.ListenerSessions : TListenerConnection::DefaultFactory()));
     conf.LogSw(Source(), QStringLiteral("Start Listner Tread_Queue_") + aDestination);
 }
 
-void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFrame)
+void TMainForm::OnMessage(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived)
 {
     if (FWrongVersion || !aFrame || !aFrame->Headers() || aFrame->Headers()->Count() == 0)
         return;
     if (aDestination == Conf().fAlarmListQueue + Conf().fPIN)
         AlarmListAnswered();
-    FParser->ParseMessageWithEvent(aFrame, aDestination);
+    FParser->ParseMessageWithEvent(aFrame, aDestination, aArrived);
 }
 
 void TMainForm::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)

@@ -27,6 +27,8 @@ namespace {
 
 struct Recorder {
     QStringList Bodies;
+    std::vector<std::pair<QDateTime, QDateTime>> Moments; // arrived, handled
+    std::vector<qsizetype> CaughtUpAt;                    // frames seen at each
     int Subscribed = 0;
     int Failed = 0;
     int ResubscribeFailed = 0;
@@ -37,9 +39,10 @@ struct Recorder {
 
     TListenerEvents Events()
     {
-        return {[this](const StompFramePtr &aFrame) {
+        return {[this](const StompFramePtr &aFrame, const QDateTime &aArrived) {
                     OffMainThread |= QThread::currentThread() != qApp->thread();
                     Bodies << aFrame->Body();
+                    Moments.emplace_back(aArrived, QDateTime::currentDateTime());
                 },
                 [this](TListenerReport aReport, const QString &) {
                     OffMainThread |= QThread::currentThread() != qApp->thread();
@@ -51,7 +54,8 @@ struct Recorder {
                     case TListenerReport::Resubscribed: ++Resubscribed; break;
                     case TListenerReport::FrameDiscarded: ++Discarded; break;
                     }
-                }};
+                },
+                [this] { CaughtUpAt.push_back(Bodies.size()); }};
     }
 };
 
@@ -101,6 +105,57 @@ TEST(ListenerConnection, FramesReachTheMainThreadInOrderAndStopEndsPromptly)
     publisher->Send(destination, QStringLiteral("after stop"));
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(recorder.Bodies.size(), received);
+}
+
+// The listener notes when it read each frame: an alarm that waits for a busy
+// main thread keeps the moment it arrived, in local time.
+TEST(ListenerConnection, AFrameKeepsTheMomentItArrivedWhileTheMainThreadIsBusy)
+{
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("arrived"));
+    Recorder recorder;
+    TListenerConnection listener(Endpoint(port, destination), recorder.Events());
+    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("ready"), recorder));
+    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    const QDateTime sent = QDateTime::currentDateTime();
+    publisher->Send(destination, QStringLiteral("late"));
+    QThread::msleep(500); // the main thread busy while the frame arrives
+    ASSERT_TRUE(WaitFor([&] { return recorder.Bodies.contains(QStringLiteral("late")); }, 5000));
+    const auto &[arrived, handled] = recorder.Moments.back();
+    EXPECT_EQ(arrived.timeSpec(), Qt::LocalTime);
+    EXPECT_GE(sent.msecsTo(arrived), 0);
+    EXPECT_GE(arrived.msecsTo(handled), 250) << "stamped when read, not when handled";
+}
+
+// Frames that waited together for a busy main thread are followed by one
+// caught-up call after the last of them; a frame alone by its own.
+TEST(ListenerConnection, CaughtUpFollowsTheLastOfTheWaitingFrames)
+{
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("caughtup"));
+    Recorder recorder;
+    TListenerConnection listener(Endpoint(port, destination), recorder.Events());
+    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("ready"), recorder));
+    ASSERT_FALSE(recorder.CaughtUpAt.empty());
+    EXPECT_EQ(recorder.CaughtUpAt.back(), recorder.Bodies.size());
+
+    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    const size_t before = recorder.CaughtUpAt.size();
+    const qsizetype seen = recorder.Bodies.size();
+    constexpr int kBurst = 20;
+    for (int i = 0; i < kBurst; ++i)
+        publisher->Send(destination, QStringLiteral("burst %1").arg(i));
+    QThread::msleep(500); // the main thread busy while they arrive
+    ASSERT_TRUE(WaitFor([&] { return recorder.Bodies.size() == seen + kBurst; }, 5000));
+    WaitFor([] { return false; }, 50);
+    EXPECT_EQ(recorder.CaughtUpAt.back(), recorder.Bodies.size()) << "after the last frame";
+    EXPECT_LT(recorder.CaughtUpAt.size() - before, size_t(kBurst)) << "the waiting frames share it";
+
+    const size_t beforeAlone = recorder.CaughtUpAt.size();
+    publisher->Send(destination, QStringLiteral("alone"));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Bodies.contains(QStringLiteral("alone")); }, 5000));
+    EXPECT_EQ(recorder.CaughtUpAt.size(), beforeAlone + 1);
+    EXPECT_EQ(recorder.CaughtUpAt.back(), recorder.Bodies.size());
 }
 
 // A session that breaks on its second poll, then sessions that fail to open:

@@ -1,6 +1,7 @@
 // The station's small decisions: version rule, error panel text, computer
 // name, the order of waiting requests, tile routing of alarms, and the
 // registration sequence over a poster that answers at once.
+#include "station/FrameArrival.h"
 #include "station/Registration.h"
 #include "station/RequestQueue.h"
 #include "station/StationJournal.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <thread>
 
 TEST(StationRules, VersionRule)
 {
@@ -282,5 +284,27 @@ TEST(StationJournalRules, CrashRestartsComeFromTheFatalSignalLinesOfTheFatalErro
             got << e.StationTime.toString(Qt::ISODate) + u' ' + e.Detail;
         }
         EXPECT_EQ(got, c.expected) << c.file;
+    }
+}
+
+// An arrival gives the same local moment whether the listener noted it before
+// the main thread asked or not, also while the listener is noting it.
+TEST(FrameArrival, TheSameLocalMomentWhoeverReadsTheClock)
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch() - 1234;
+    const QDateTime expected = QDateTime::fromMSecsSinceEpoch(ms);
+    TFrameArrival early(ms), noted(ms);
+    noted.Note();
+    for (const TFrameArrival *arrival : {&early, &noted}) {
+        EXPECT_EQ(arrival->Moment(), expected);
+        EXPECT_EQ(arrival->Moment().timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(arrival->Moment().time(), expected.time());
+    }
+    for (int round = 0; round < 200; ++round) {
+        TFrameArrival racing(ms + round);
+        std::thread listener([&] { racing.Note(); });
+        const QDateTime seen = racing.Moment();
+        listener.join();
+        EXPECT_EQ(seen, QDateTime::fromMSecsSinceEpoch(ms + round));
     }
 }

@@ -122,7 +122,7 @@ void ParseAlarm(const TParserContext &aContext, QStringView aRest, const QString
 {
     aContext.Debug(QStringLiteral("ParseAlarm:"), aRest);
     TFieldReader reader(aRest);
-    auto record = ReadNotification(aContext, reader, aAlert, false, QDateTime::currentDateTime());
+    auto record = ReadNotification(aContext, reader, aAlert, false, aContext.ArrivedOrNow());
     record->SetDestination(aDestination);
     aContext.Bus.SendMessage(TBedUpdateMessage(std::move(record)));
 }
@@ -136,7 +136,7 @@ void ParseListAlarm(const TParserContext &aContext, QStringView aRest, const ISt
     const int count = IntOrDefault(reader.Next(Bar), 0);
     if (count <= 0 || !aFrame.Headers())
         return;
-    const QDateTime received = QDateTime::currentDateTime();
+    const QDateTime received = aContext.ArrivedOrNow();
     for (const TNumberedHeader &item : NumberedHeaders(*aFrame.Headers(), u"al", count)) {
         if (item.Value.isEmpty())
             continue;

@@ -4,6 +4,7 @@
 
 #include "protocol/parser/uParserTargets.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
 
@@ -18,6 +19,10 @@ struct TParserContext {
     TMessageManager &Bus;
     IParserLog &Log;
     TParserBedList &BedList;
+    QDateTime Arrived; // when the station received the frame; may be unknown
+
+    // The moment an alarm of this frame was received.
+    QDateTime ArrivedOrNow() const { return Arrived.isValid() ? Arrived : QDateTime::currentDateTime(); }
 
     // Debug line aLabel + aText with line feeds shown as "[LF]".
     void Debug(const QString &aLabel, QStringView aText) const;

@@ -70,12 +70,13 @@ void TStompParser::LogFailure(const char *aMessage, const IStompFrame &aFrame) n
     }
 }
 
-void TStompParser::ParseMessageWithEvent(const StompFramePtr &aStompFrame, const QString &aQueue) noexcept
+void TStompParser::ParseMessageWithEvent(const StompFramePtr &aStompFrame, const QString &aQueue,
+                                         const QDateTime &aArrived) noexcept
 {
     if (!aStompFrame)
         return;
     try {
-        Dispatch(*aStompFrame, aQueue);
+        Dispatch(*aStompFrame, aQueue, aArrived);
     } catch (const std::exception &error) {
         LogFailure(error.what(), *aStompFrame);
     } catch (...) {
@@ -83,10 +84,10 @@ void TStompParser::ParseMessageWithEvent(const StompFramePtr &aStompFrame, const
     }
 }
 
-void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue)
+void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue, const QDateTime &aArrived)
 {
     const TParserContext context{FTargets.MainWindow, FTargets.Settings, FTargets.Pictures,
-                                 FTargets.Bus, FTargets.Log, BedList()};
+                                 FTargets.Bus, FTargets.Log, BedList(), aArrived};
     IParserSettings &settings = FTargets.Settings;
 
     // A station logs errors only by default: every frame's line would be

@@ -11,6 +11,7 @@
 #include "protocol/uStompReceivedMessages.h"
 #include "transport/StompTypes.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -31,8 +32,10 @@ public:
     explicit TStompParser(TStompParserTargets aTargets);
 
     // Parses one frame received on aQueue and delivers its results. A
-    // missing frame is ignored.
-    void ParseMessageWithEvent(const StompFramePtr &aStompFrame, const QString &aQueue) noexcept;
+    // missing frame is ignored. aArrived is when the station received the
+    // frame; without it, alarms are stamped with the time of parsing.
+    void ParseMessageWithEvent(const StompFramePtr &aStompFrame, const QString &aQueue,
+                               const QDateTime &aArrived = {}) noexcept;
 
     // Parses a registration answer: a TStompDepartmentMessage (type 10), a
     // TStompPINMessage (type 11), or nullptr for anything else. The caller
@@ -46,7 +49,7 @@ public:
     static TParserBedList &BedList();
 
 private:
-    void Dispatch(const IStompFrame &aFrame, const QString &aQueue);
+    void Dispatch(const IStompFrame &aFrame, const QString &aQueue, const QDateTime &aArrived);
     void LogFailure(const char *aMessage, const IStompFrame &aFrame) noexcept;
 
     TStompParserTargets FTargets;

@@ -72,6 +72,24 @@ TEST_F(ParserAlarms, NotificationFillsRecordAndSkipsImgBlock)
     EXPECT_EQ(Rig.Log.Debugs[1].left(11), "ParseAlarm:");
 }
 
+// An alarm's moment is when its frame arrived, as the listener read it; only
+// a frame without that moment is stamped with the time of parsing.
+TEST_F(ParserAlarms, AlarmsAreStampedWithTheMomentTheirFrameArrived)
+{
+    const QDateTime arrived = QDateTime::currentDateTime().addSecs(-90);
+    const QString item = "Desat|" + AlarmFields(SpO2AndImgFields());
+    Rig.Parser.ParseMessageWithEvent(Frame({{"f", "0|" + AlarmFields(SpO2AndImgFields())}}), "/topic/alarm", arrived);
+    Rig.Parser.ParseMessageWithEvent(Frame({{"f", "3|ICU|101||1|"}, {"al0", item}}, AlarmListQueue), AlarmListQueue,
+                                     arrived);
+    const QDateTime before = QDateTime::currentDateTime();
+    Rig.Receive(Frame({{"f", "0|" + AlarmFields(SpO2AndImgFields())}}));
+    ASSERT_EQ(Rig.Published.Alarms.size(), 3u);
+    EXPECT_EQ(Rig.Published.Alarms[0]->TimeAlarmReceived(), arrived);
+    EXPECT_EQ(Rig.Published.Alarms[1]->TimeAlarmReceived(), arrived) << "a listed alarm too";
+    EXPECT_GE(Rig.Published.Alarms[2]->TimeAlarmReceived(), before);
+    EXPECT_EQ(Rig.MainWindow.TimerSoundOff, Rig.Published.Alarms[2]->TimeAlarmReceived());
+}
+
 TEST_F(ParserAlarms, AlarmListTakesEveryShownBlockIncludingImg)
 {
     const QString item = "  Desat \t|" + AlarmFields(SpO2AndImgFields());
