@@ -1,17 +1,23 @@
 #include "protocol/uStompHeadersFactory.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
 namespace {
 
-StompHeadersPtr Headers(std::initializer_list<std::pair<const char *, QString>> aEntries)
+StompHeadersPtr Headers(std::initializer_list<std::pair<QString, QString>> aEntries)
 {
     StompHeadersPtr headers = StompUtils::NewHeaders();
     for (const auto &[key, value] : aEntries)
-        headers->Add(QString::fromLatin1(key), value);
+        headers->Add(key, value);
     return headers;
+}
+
+// aValue's last aDigits decimal digits at aAt.
+void PutDigits(QChar *aAt, int aValue, int aDigits)
+{
+    for (int i = aDigits - 1; i >= 0; --i, aValue /= 10)
+        aAt[i] = QChar(u'0' + aValue % 10);
 }
 
 } // namespace
@@ -19,14 +25,14 @@ StompHeadersPtr Headers(std::initializer_list<std::pair<const char *, QString>> 
 StompHeadersPtr TStompHeadersFactory::NewInstallationHeaders(const QString &aId,
                                                              const QString &aMac)
 {
-    return Headers({{"ip", aId}, {"mac", aMac}});
+    return Headers({{QStringLiteral("ip"), aId}, {QStringLiteral("mac"), aMac}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewDepartmentHeaders(const QString &aId,
                                                            const QString &aMac,
                                                            const QString &aDepartment)
 {
-    return Headers({{"ip", aId}, {"mac", aMac}, {"dep", aDepartment}});
+    return Headers({{QStringLiteral("ip"), aId}, {QStringLiteral("mac"), aMac}, {QStringLiteral("dep"), aDepartment}});
 }
 
 StompHeadersPtr TStompHeadersFactory::HLVVersionToSend(const QString &aVersion,
@@ -34,12 +40,12 @@ StompHeadersPtr TStompHeadersFactory::HLVVersionToSend(const QString &aVersion,
                                                        const QString &aOSVersion,
                                                        const QString &aPin)
 {
-    return Headers({{"vers", aVersion},
-                    {"pager", aPin},
-                    {"apk", QStringLiteral("1.0")},
-                    {"Model", aOSVersion},
-                    {"Brand", QStringLiteral("win")},
-                    {"Device", aDeviceName}});
+    return Headers({{QStringLiteral("vers"), aVersion},
+                    {QStringLiteral("pager"), aPin},
+                    {QStringLiteral("apk"), QStringLiteral("1.0")},
+                    {QStringLiteral("Model"), aOSVersion},
+                    {QStringLiteral("Brand"), QStringLiteral("win")},
+                    {QStringLiteral("Device"), aDeviceName}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const QString &aGuid)
@@ -50,12 +56,12 @@ StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const 
 StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const QString &aGuid,
                                                      const QDateTime &aNow)
 {
-    return Headers({{"datereceive", RequestTimeStamp(aNow)},
-                    {"guid", aGuid},
-                    {"pager", aPin},
-                    {"sec", QStringLiteral("5")},
-                    {"bat", QStringLiteral("90")},
-                    {"opz", QString()}});
+    return Headers({{QStringLiteral("datereceive"), RequestTimeStamp(aNow)},
+                    {QStringLiteral("guid"), aGuid},
+                    {QStringLiteral("pager"), aPin},
+                    {QStringLiteral("sec"), QStringLiteral("5")},
+                    {QStringLiteral("bat"), QStringLiteral("90")},
+                    {QStringLiteral("opz"), QString()}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartment,
@@ -78,44 +84,44 @@ StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartme
 StompHeadersPtr TStompHeadersFactory::NewAlarmListRequest(const QString &aDepartment,
                                                           const QString &aPager)
 {
-    return Headers({{"al", QStringLiteral("3")},
-                    {"dep", aDepartment},
-                    {"pager", aPager},
-                    {"showAllAl", QStringLiteral("1")}});
+    return Headers({{QStringLiteral("al"), QStringLiteral("3")},
+                    {QStringLiteral("dep"), aDepartment},
+                    {QStringLiteral("pager"), aPager},
+                    {QStringLiteral("showAllAl"), QStringLiteral("1")}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewPagerListRequest(const QString &aGuid,
                                                           const QString &aPager)
 {
-    return Headers({{"up", QStringLiteral("1")}, {"guid", aGuid}, {"pager", aPager}});
+    return Headers({{QStringLiteral("up"), QStringLiteral("1")}, {QStringLiteral("guid"), aGuid}, {QStringLiteral("pager"), aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewPumpsListRequest(const QString &aDepartment,
                                                           const QString &aPager)
 {
-    return Headers({{"ch", QStringLiteral("103")}, {"dep", aDepartment}, {"pager", aPager}});
+    return Headers({{QStringLiteral("ch"), QStringLiteral("103")}, {QStringLiteral("dep"), aDepartment}, {QStringLiteral("pager"), aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::TakeInChargeAlarmRequest(const QString &aAlarmGuid,
                                                                const QString &aPager)
 {
-    return Headers({{"ch", QStringLiteral("1")}, {"guid", aAlarmGuid}, {"pager", aPager}});
+    return Headers({{QStringLiteral("ch"), QStringLiteral("1")}, {QStringLiteral("guid"), aAlarmGuid}, {QStringLiteral("pager"), aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::CodeBlueRequest(const QString &aBed, const QString &aPager)
 {
-    return Headers({{"hl", QStringLiteral("2")}, {"pager", aPager}, {"bedid", aBed}});
+    return Headers({{QStringLiteral("hl"), QStringLiteral("2")}, {QStringLiteral("pager"), aPager}, {QStringLiteral("bedid"), aBed}});
 }
 
 StompHeadersPtr TStompHeadersFactory::HelpMeRequest(const QString &aGuid, const QString &aPager)
 {
-    return Headers({{"guid", aGuid}, {"hl", QStringLiteral("1")}, {"pager", aPager}});
+    return Headers({{QStringLiteral("guid"), aGuid}, {QStringLiteral("hl"), QStringLiteral("1")}, {QStringLiteral("pager"), aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::TakeInChargeHelpMeRequest(const QString &aGuid,
                                                                 const QString &aPager)
 {
-    return Headers({{"guid", aGuid}, {"chhl", QStringLiteral("1")}, {"pager", aPager}});
+    return Headers({{QStringLiteral("guid"), aGuid}, {QStringLiteral("chhl"), QStringLiteral("1")}, {QStringLiteral("pager"), aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(
@@ -123,24 +129,24 @@ StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(
     const QString &aPatientLastName, const QString &aPatientID, const QString &aPatientNotes,
     const QString &aPatientExistsErrMsg)
 {
-    return Headers({{"ch", QStringLiteral("11")},
-                    {"pager", aPager},
-                    {"bedname", aBedName},
-                    {"patientname", aPatientFirstName},
-                    {"patientsurname", aPatientLastName},
-                    {"patientid", aPatientID},
-                    {"patientnotes", aPatientNotes},
-                    {"patientmsgex", aPatientExistsErrMsg},
-                    {"patientapplastupd", QStringLiteral("hlv")}});
+    return Headers({{QStringLiteral("ch"), QStringLiteral("11")},
+                    {QStringLiteral("pager"), aPager},
+                    {QStringLiteral("bedname"), aBedName},
+                    {QStringLiteral("patientname"), aPatientFirstName},
+                    {QStringLiteral("patientsurname"), aPatientLastName},
+                    {QStringLiteral("patientid"), aPatientID},
+                    {QStringLiteral("patientnotes"), aPatientNotes},
+                    {QStringLiteral("patientmsgex"), aPatientExistsErrMsg},
+                    {QStringLiteral("patientapplastupd"), QStringLiteral("hlv")}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewDeviceListRequest(const QString &aBedId,
                                                            const QString &aPin)
 {
-    return Headers({{"bed", QStringLiteral("2")},
-                    {"bedId", aBedId},
-                    {"showAllDev", QStringLiteral("1")},
-                    {"pager", aPin}});
+    return Headers({{QStringLiteral("bed"), QStringLiteral("2")},
+                    {QStringLiteral("bedId"), aBedId},
+                    {QStringLiteral("showAllDev"), QStringLiteral("1")},
+                    {QStringLiteral("pager"), aPin}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId,
@@ -148,11 +154,11 @@ StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId,
                                                         const QString &aPin,
                                                         const QString &aPumpNr)
 {
-    return Headers({{"dev", QStringLiteral("1")},
-                    {"bedId", aBedId},
-                    {"devId", aDevId},
-                    {"pager", aPin},
-                    {"pumpNr", aPumpNr}});
+    return Headers({{QStringLiteral("dev"), QStringLiteral("1")},
+                    {QStringLiteral("bedId"), aBedId},
+                    {QStringLiteral("devId"), aDevId},
+                    {QStringLiteral("pager"), aPin},
+                    {QStringLiteral("pumpNr"), aPumpNr}});
 }
 
 // Spelled by hand: every alarm's receipt carries one, and the locale's
@@ -163,8 +169,13 @@ QString TStompHeadersFactory::RequestTimeStamp(const QDateTime &aTime)
     if (!aTime.isValid() || date.year() < 1000 || date.year() > 9999)
         return aTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     const QTime time = aTime.time();
-    char text[32];
-    const int size = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", date.year(), date.month(),
-                                   date.day(), time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(text, size);
+    QString text = QStringLiteral("0000/00/00 00:00:00");
+    QChar *at = text.data();
+    PutDigits(at, date.year(), 4);
+    PutDigits(at + 5, date.month(), 2);
+    PutDigits(at + 8, date.day(), 2);
+    PutDigits(at + 11, time.hour(), 2);
+    PutDigits(at + 14, time.minute(), 2);
+    PutDigits(at + 17, time.second(), 2);
+    return text;
 }

@@ -107,6 +107,8 @@ TEST(RequestCatalogueTime, EchoIsStampedWhenBuiltIn24HourForm)
     EXPECT_LE(parsed.secsTo(before), 0);
     const QDateTime stamps[] = {QDateTime(QDate(2026, 12, 31), QTime(23, 0, 1)),
                                 QDateTime(QDate(2027, 1, 2), QTime(3, 4, 5, 999)),
+                                QDateTime(QDate(1000, 10, 9), QTime(10, 59, 9)),
+                                QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
                                 QDateTime(QDate(999, 1, 1), QTime(0, 0)), QDateTime()};
     for (const QDateTime &time : stamps)
         EXPECT_EQ(TStompHeadersFactory::RequestTimeStamp(time), time.toString("yyyy/MM/dd HH:mm:ss"))
