@@ -348,17 +348,12 @@ class Parser {
         return std::int16_t(i);
     }
     if (fDoc.styles.size() >= kMaxStyles) return std::int16_t(fDoc.styles.size() - 1);
-    QFont font = fBaseFont;
-    font.setFamily(s.family);
-    font.setPixelSize(s.pixelSize);
-    font.setBold(s.bold > 0);
-    font.setItalic(s.italic > 0);
-    font.setUnderline(underline);
-    font.setStrikeOut(s.strike > 0);
-    std::shared_ptr<MarkupFontMeasures> measures = markupFontMeasures(font);
-    fDoc.styles.push_back(MarkupStyle{font, measures->metrics(), s.color, measures->ascent(), measures->descent(),
-                                      measures->spaceWidth()});
-    fMeasures.push_back(std::move(measures));
+    MarkupStyledFont styled = markupStyledFont(
+        fBaseFont, {s.family, s.pixelSize, s.bold > 0, s.italic > 0, underline, s.strike > 0});
+    const MarkupFontMeasures& measures = *styled.measures;
+    fDoc.styles.push_back(MarkupStyle{std::move(styled.font), measures.metrics(), s.color, measures.ascent(),
+                                      measures.descent(), measures.spaceWidth()});
+    fMeasures.push_back(std::move(styled.measures));
     return std::int16_t(fDoc.styles.size() - 1);
   }
 

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -100,4 +102,35 @@ qreal MarkupFontMeasures::wordWidth(const QString& word) {
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font) {
   followFontChanges();
   return MarkupMeasureCache::forThisThread().font(font);
+}
+
+MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& change) {
+  struct Kept {
+    QFont base;
+    MarkupFontChange change;
+    int generation;
+    MarkupStyledFont styled;
+  };
+  constexpr std::size_t kKept = 16;
+  thread_local std::deque<Kept> kept;
+  followFontChanges();
+  const int generation = gFontGeneration.load(std::memory_order_relaxed);
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->generation == generation && it->change == change && it->base == base &&
+        it->base.resolveMask() == base.resolveMask()) {
+      if (it != kept.begin()) std::rotate(kept.begin(), it, std::next(it));
+      return kept.front().styled;
+    }
+  }
+  QFont font = base;
+  font.setFamily(change.family);
+  font.setPixelSize(change.pixelSize);
+  font.setBold(change.bold);
+  font.setItalic(change.italic);
+  font.setUnderline(change.underline);
+  font.setStrikeOut(change.strike);
+  std::shared_ptr<MarkupFontMeasures> measures = markupFontMeasures(font);
+  kept.push_front({base, change, generation, {std::move(font), std::move(measures)}});
+  if (kept.size() > kKept) kept.pop_back();
+  return kept.front().styled;
 }

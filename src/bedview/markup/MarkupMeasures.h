@@ -36,3 +36,25 @@ class MarkupFontMeasures {
 // in all (about 1 MB); past that it starts again. A change of the installed
 // fonts empties it.
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font);
+
+// What markup changes in a base font.
+struct MarkupFontChange {
+  QString family;
+  int pixelSize = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  bool operator==(const MarkupFontChange&) const = default;
+};
+
+struct MarkupStyledFont {
+  QFont font;
+  std::shared_ptr<MarkupFontMeasures> measures;
+};
+
+// The base font with the change applied, and its measures. Every row makes
+// the same few styles from the same base font, so the last 16 are kept per
+// thread: building a font and finding it among the measured ones costs more
+// than the rest of a style.
+MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& change);

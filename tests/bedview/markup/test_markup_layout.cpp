@@ -84,6 +84,32 @@ TEST(MarkupLayout, KeptWordWidthsAreThoseOfTheirOwnFont) {
   for (const char* text : texts) checkWidths(text);
 }
 
+// Styles are kept from row to row per base font: a text parsed with another
+// base font (spacing, family) must get styles, and widths, of its own.
+TEST(MarkupLayout, StylesAreMadeFromTheirOwnBaseFont) {
+  QFont spaced = testFont(), wider = testFont();
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+  wider.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+  QFont mono = testFont();
+  mono.setFamily(QStringLiteral("Monospace"));
+  const QString text = QStringLiteral("plain <B>bold</B> <U>under</U> <FONT size=\"18\">big</FONT>");
+  for (int round = 0; round < 2; ++round) {
+    for (const QFont& base : {testFont(), spaced, wider, mono}) {
+      SCOPED_TRACE(base.toString().toStdString());
+      const MarkupDocument doc = parseMarkup(text, base);
+      ASSERT_GE(doc.styles.size(), 4u);
+      for (const MarkupStyle& style : doc.styles) {
+        EXPECT_EQ(style.font.letterSpacing(), base.letterSpacing());
+        EXPECT_EQ(style.font.family(), base.family());
+      }
+      for (const MarkupToken& token : doc.tokens) {
+        if (token.kind != MarkupTokenKind::Word) continue;
+        EXPECT_EQ(token.width, QFontMetricsF(doc.styles[std::size_t(token.style)].font).horizontalAdvance(token.text));
+      }
+    }
+  }
+}
+
 // A text that changes only in the BODY it opens with keeps its parse: the
 // background must then be what parsing it whole gives, and any other change
 // must be parsed whole.
