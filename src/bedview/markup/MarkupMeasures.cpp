@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <atomic>
@@ -135,48 +133,4 @@ MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& cha
   kept.push_front({base, change, generation, {std::move(font), std::move(measures)}});
   if (kept.size() > kKept) kept.pop_back();
   return kept.front().styled;
-}
-
-namespace {
-
-MarkupShapedText shape(const QFont& font, const QString& text) {
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  if (line.isValid()) line.setLineWidth(1e6);
-  layout.endLayout();
-  return {layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
-}
-
-}  // namespace
-
-bool canDrawShaped(const QFont& font) { return !font.underline() && !font.overline() && !font.strikeOut(); }
-
-MarkupShapedText markupShapedText(const QFont& font, const QString& text) {
-  struct Shapes {
-    int generation = -1;
-    qsizetype count = 0;
-    std::vector<std::pair<QFont, QHash<QString, MarkupShapedText>>> fonts;
-  };
-  constexpr qsizetype kMaxPieces = 4096;
-  thread_local Shapes shapes;
-  followFontChanges();
-  const int generation = gFontGeneration.load(std::memory_order_relaxed);
-  if (generation != shapes.generation || shapes.count >= kMaxPieces || shapes.fonts.size() >= std::size_t(kMaxFonts)) {
-    shapes.fonts.clear();
-    shapes.count = 0;
-    shapes.generation = generation;
-  }
-  auto byFont = std::find_if(shapes.fonts.begin(), shapes.fonts.end(), [&](const auto& entry) {
-    return entry.first == font && entry.first.resolveMask() == font.resolveMask();
-  });
-  if (byFont == shapes.fonts.end()) byFont = shapes.fonts.insert(shapes.fonts.end(), {font, {}});
-  QHash<QString, MarkupShapedText>& texts = byFont->second;
-  const auto known = texts.constFind(text);
-  if (known != texts.constEnd()) return *known;
-  ++shapes.count;
-  return *texts.insert(text, shape(font, text));
 }

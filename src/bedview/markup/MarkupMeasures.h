@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QGlyphRun>
-#include <QList>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
@@ -60,20 +58,3 @@ struct MarkupStyledFont {
 // thread: building a font and finding it among the measured ones costs more
 // than the rest of a style.
 MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& change);
-
-// A text shaped in a font, ready to be drawn again without shaping it again:
-// its glyph runs (one per font the text falls back to), placed on a line
-// whose top is at the origin and whose baseline is at `ascent`.
-struct MarkupShapedText {
-  QList<QGlyphRun> runs;
-  qreal ascent = 0;
-};
-
-// The shaped text, kept per thread: rows repeat most of their pieces, and
-// shaping a piece costs as much as drawing it. Bounded: 4096 pieces in all
-// (a few hundred KB); past that it starts again. A change of the installed
-// fonts empties it. Drawn, the runs give the pixels QPainter::drawText gives,
-// except for underline, overline and strike-out, which it places otherwise:
-// `canDrawShaped` tells.
-MarkupShapedText markupShapedText(const QFont& font, const QString& text);
-bool canDrawShaped(const QFont& font);

@@ -1,6 +1,5 @@
 #include "bedview/markup/MarkupPainter.h"
 
-#include "bedview/markup/MarkupMeasures.h"
 #include "bedview/markup/PictureContainer.h"
 
 #include <QPainter>
@@ -22,13 +21,7 @@ void paintMarkup(QPainter& painter, const MarkupDocument& doc, const MarkupLayou
           painter.setPen(style.color.isValid() ? style.color : defaultColor);
           currentStyle = f.style;
         }
-        if (canDrawShaped(style.font)) {
-          const MarkupShapedText shaped = markupShapedText(style.font, f.text);
-          for (const QGlyphRun& run : shaped.runs)
-            painter.drawGlyphRun(QPointF(f.rect.left(), f.baseline - shaped.ascent), run);
-        } else {
-          painter.drawText(QPointF(f.rect.left(), f.baseline), f.text);
-        }
+        painter.drawText(QPointF(f.rect.left(), f.baseline), f.text);
         break;
       }
       case MarkupFragment::Kind::Image:

@@ -2,11 +2,8 @@
 #include "markup_fixtures.h"
 
 #include "bedview/markup/MarkupColor.h"
-#include "bedview/markup/MarkupPainter.h"
 
 #include <gtest/gtest.h>
-
-#include <QPainter>
 
 using namespace markup_test;
 
@@ -262,49 +259,3 @@ TEST(MarkupLayout, UnknownPictureTakesNoRoomUnlessSized) {
 }
 
 }  // namespace
-
-// Text is drawn from shapes kept between paints: the pixels must be those of
-// QPainter::drawText at each piece's place, for fallback fonts, right-to-left
-// text, ligatures, tabs, bold and decorated text, at whole and fractional
-// offsets and pixel ratios, painted once and again from the kept shapes.
-TEST(MarkupLayout, KeptShapesDrawWhatDrawTextDraws) {
-  const QString texts[] = {
-      QStringLiteral("<FONT color=\"clYellow\">Probe Q300Q</FONT><IND x=\"120\">HR 40<BR>2026/12/13 21:29:13"),
-      QStringLiteral("<B>office ffi</B> AV Tyre <I>To WAVE</I> \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e text"),
-      QStringLiteral("\xd7\xa2\xd7\x91\xd7\xa8\xd7\x99\xd7\xaa mixed tab\there <FONT size=\"20\">big</FONT>"),
-      QStringLiteral("<U>under</U> <S>struck</S> <A href=\"x\">link</A> <FONT face=\"Monospace\">mono 0123</FONT>"),
-  };
-  for (const qreal ratio : {1.0, 2.0, 1.5})
-    for (const QPointF origin : {QPointF(0, 0), QPointF(3.25, 1.5)})
-      for (const QString& html : texts) {
-        const QString text = QString::fromUtf8(html.toLatin1());
-        SCOPED_TRACE(text.toStdString() + " ratio " + std::to_string(ratio));
-        const MarkupDocument doc = parseMarkup(text, testFont());
-        const MarkupLayout layout = layoutMarkup(doc, MarkupLayoutOptions{300, 0}, nullptr);
-        const QRectF area(origin, QSizeF(300, 60));
-        QImage expected(QSize(int(320 * ratio), int(70 * ratio)), QImage::Format_ARGB32_Premultiplied);
-        expected.setDevicePixelRatio(ratio);
-        expected.fill(Qt::black);
-        {
-          QPainter painter(&expected);
-          painter.setClipRect(area);
-          painter.translate(origin);
-          for (const MarkupFragment& f : layout.fragments) {
-            if (f.kind != MarkupFragment::Kind::Text) continue;
-            const MarkupStyle& style = doc.styles[std::size_t(f.style)];
-            painter.setFont(style.font);
-            painter.setPen(style.color.isValid() ? style.color : QColor(Qt::white));
-            painter.drawText(QPointF(f.rect.left(), f.baseline), f.text);
-          }
-        }
-        for (int round = 0; round < 2; ++round) {
-          QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
-          drawn.setDevicePixelRatio(ratio);
-          drawn.fill(Qt::black);
-          QPainter painter(&drawn);
-          paintMarkup(painter, doc, layout, area, nullptr, Qt::white);
-          painter.end();
-          EXPECT_TRUE(drawn == expected) << "round " << round;
-        }
-      }
-}
