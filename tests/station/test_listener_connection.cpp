@@ -77,6 +77,24 @@ bool Deliver(int aPort, const QString &aDestination, const QString &aBody, const
     return false;
 }
 
+// A listener on a destination of its own that has heard a first frame, and a
+// publisher to send it more.
+struct HeardListener {
+    explicit HeardListener(const QString &aName)
+        : Port(halvora::test::brokerPort()), Destination(halvora::test::uniqueDestination(aName)),
+          Listener(std::make_unique<TListenerConnection>(Endpoint(Port, Destination), Heard.Events())),
+          Ready(Deliver(Port, Destination, QStringLiteral("ready"), Heard)),
+          Publisher(station_test::Publisher(halvora::test::brokerHost(), Port))
+    {
+    }
+    const int Port;
+    const QString Destination;
+    Recorder Heard;
+    std::unique_ptr<TListenerConnection> Listener;
+    const bool Ready;
+    StompClientPtr Publisher;
+};
+
 } // namespace
 
 TEST(ListenerConnection, FramesReachTheMainThreadInOrderAndStopEndsPromptly)
@@ -111,14 +129,11 @@ TEST(ListenerConnection, FramesReachTheMainThreadInOrderAndStopEndsPromptly)
 // main thread keeps the moment it arrived, in local time.
 TEST(ListenerConnection, AFrameKeepsTheMomentItArrivedWhileTheMainThreadIsBusy)
 {
-    const int port = halvora::test::brokerPort();
-    const QString destination = halvora::test::uniqueDestination(QStringLiteral("arrived"));
-    Recorder recorder;
-    TListenerConnection listener(Endpoint(port, destination), recorder.Events());
-    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("ready"), recorder));
-    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    HeardListener heard(QStringLiteral("arrived"));
+    ASSERT_TRUE(heard.Ready);
+    Recorder &recorder = heard.Heard;
     const QDateTime sent = QDateTime::currentDateTime();
-    publisher->Send(destination, QStringLiteral("late"));
+    heard.Publisher->Send(heard.Destination, QStringLiteral("late"));
     QThread::msleep(500); // the main thread busy while the frame arrives
     ASSERT_TRUE(WaitFor([&] { return recorder.Bodies.contains(QStringLiteral("late")); }, 5000));
     const auto &[arrived, handled] = recorder.Moments.back();
@@ -131,15 +146,14 @@ TEST(ListenerConnection, AFrameKeepsTheMomentItArrivedWhileTheMainThreadIsBusy)
 // caught-up call after the last of them; a frame alone by its own.
 TEST(ListenerConnection, CaughtUpFollowsTheLastOfTheWaitingFrames)
 {
-    const int port = halvora::test::brokerPort();
-    const QString destination = halvora::test::uniqueDestination(QStringLiteral("caughtup"));
-    Recorder recorder;
-    TListenerConnection listener(Endpoint(port, destination), recorder.Events());
-    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("ready"), recorder));
+    HeardListener heard(QStringLiteral("caughtup"));
+    ASSERT_TRUE(heard.Ready);
+    Recorder &recorder = heard.Heard;
     ASSERT_FALSE(recorder.CaughtUpAt.empty());
     EXPECT_EQ(recorder.CaughtUpAt.back(), recorder.Bodies.size());
 
-    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    const StompClientPtr &publisher = heard.Publisher;
+    const QString &destination = heard.Destination;
     const size_t before = recorder.CaughtUpAt.size();
     const qsizetype seen = recorder.Bodies.size();
     constexpr int kBurst = 20;
@@ -245,12 +259,11 @@ TEST(ListenerConnection, MalformedFrameIsDroppedAndTheAlarmsBehindItArrive)
 // value as it is.
 TEST(ListenerConnection, FrameWithNulInAHeaderThroughTheBrokerCostsOnlyItself)
 {
-    const int port = halvora::test::brokerPort();
-    const QString destination = halvora::test::uniqueDestination(QStringLiteral("nul"));
-    Recorder recorder;
-    TListenerConnection listener(Endpoint(port, destination), recorder.Events());
-    ASSERT_TRUE(Deliver(port, destination, QStringLiteral("ready"), recorder));
-    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    HeardListener heard(QStringLiteral("nul"));
+    ASSERT_TRUE(heard.Ready);
+    Recorder &recorder = heard.Heard;
+    const StompClientPtr &publisher = heard.Publisher;
+    const QString &destination = heard.Destination;
     StompHeadersPtr damaged = StompUtils::NewHeaders();
     damaged->Add(QStringLiteral("note"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
     publisher->Send(destination, QStringLiteral("damaged"), damaged);
