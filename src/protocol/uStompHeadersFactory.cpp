@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 StompHeadersPtr Headers(std::initializer_list<std::pair<QString, QString>> aEntries)
@@ -25,14 +27,14 @@ void PutDigits(QChar *aAt, int aValue, int aDigits)
 StompHeadersPtr TStompHeadersFactory::NewInstallationHeaders(const QString &aId,
                                                              const QString &aMac)
 {
-    return Headers({{QStringLiteral("ip"), aId}, {QStringLiteral("mac"), aMac}});
+    return Headers({{u"ip"_s, aId}, {u"mac"_s, aMac}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewDepartmentHeaders(const QString &aId,
                                                            const QString &aMac,
                                                            const QString &aDepartment)
 {
-    return Headers({{QStringLiteral("ip"), aId}, {QStringLiteral("mac"), aMac}, {QStringLiteral("dep"), aDepartment}});
+    return Headers({{u"ip"_s, aId}, {u"mac"_s, aMac}, {u"dep"_s, aDepartment}});
 }
 
 StompHeadersPtr TStompHeadersFactory::HLVVersionToSend(const QString &aVersion,
@@ -40,12 +42,12 @@ StompHeadersPtr TStompHeadersFactory::HLVVersionToSend(const QString &aVersion,
                                                        const QString &aOSVersion,
                                                        const QString &aPin)
 {
-    return Headers({{QStringLiteral("vers"), aVersion},
-                    {QStringLiteral("pager"), aPin},
-                    {QStringLiteral("apk"), QStringLiteral("1.0")},
-                    {QStringLiteral("Model"), aOSVersion},
-                    {QStringLiteral("Brand"), QStringLiteral("win")},
-                    {QStringLiteral("Device"), aDeviceName}});
+    return Headers({{u"vers"_s, aVersion},
+                    {u"pager"_s, aPin},
+                    {u"apk"_s, QStringLiteral("1.0")},
+                    {u"Model"_s, aOSVersion},
+                    {u"Brand"_s, QStringLiteral("win")},
+                    {u"Device"_s, aDeviceName}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const QString &aGuid)
@@ -56,12 +58,12 @@ StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const 
 StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const QString &aGuid,
                                                      const QDateTime &aNow)
 {
-    return Headers({{QStringLiteral("datereceive"), RequestTimeStamp(aNow)},
-                    {QStringLiteral("guid"), aGuid},
-                    {QStringLiteral("pager"), aPin},
-                    {QStringLiteral("sec"), QStringLiteral("5")},
-                    {QStringLiteral("bat"), QStringLiteral("90")},
-                    {QStringLiteral("opz"), QString()}});
+    return Headers({{u"datereceive"_s, RequestTimeStamp(aNow)},
+                    {u"guid"_s, aGuid},
+                    {u"pager"_s, aPin},
+                    {u"sec"_s, QStringLiteral("5")},
+                    {u"bat"_s, QStringLiteral("90")},
+                    {u"opz"_s, QString()}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartment,
@@ -84,44 +86,44 @@ StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartme
 StompHeadersPtr TStompHeadersFactory::NewAlarmListRequest(const QString &aDepartment,
                                                           const QString &aPager)
 {
-    return Headers({{QStringLiteral("al"), QStringLiteral("3")},
-                    {QStringLiteral("dep"), aDepartment},
-                    {QStringLiteral("pager"), aPager},
-                    {QStringLiteral("showAllAl"), QStringLiteral("1")}});
+    return Headers({{u"al"_s, QStringLiteral("3")},
+                    {u"dep"_s, aDepartment},
+                    {u"pager"_s, aPager},
+                    {u"showAllAl"_s, QStringLiteral("1")}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewPagerListRequest(const QString &aGuid,
                                                           const QString &aPager)
 {
-    return Headers({{QStringLiteral("up"), QStringLiteral("1")}, {QStringLiteral("guid"), aGuid}, {QStringLiteral("pager"), aPager}});
+    return Headers({{u"up"_s, QStringLiteral("1")}, {u"guid"_s, aGuid}, {u"pager"_s, aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewPumpsListRequest(const QString &aDepartment,
                                                           const QString &aPager)
 {
-    return Headers({{QStringLiteral("ch"), QStringLiteral("103")}, {QStringLiteral("dep"), aDepartment}, {QStringLiteral("pager"), aPager}});
+    return Headers({{u"ch"_s, QStringLiteral("103")}, {u"dep"_s, aDepartment}, {u"pager"_s, aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::TakeInChargeAlarmRequest(const QString &aAlarmGuid,
                                                                const QString &aPager)
 {
-    return Headers({{QStringLiteral("ch"), QStringLiteral("1")}, {QStringLiteral("guid"), aAlarmGuid}, {QStringLiteral("pager"), aPager}});
+    return Headers({{u"ch"_s, QStringLiteral("1")}, {u"guid"_s, aAlarmGuid}, {u"pager"_s, aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::CodeBlueRequest(const QString &aBed, const QString &aPager)
 {
-    return Headers({{QStringLiteral("hl"), QStringLiteral("2")}, {QStringLiteral("pager"), aPager}, {QStringLiteral("bedid"), aBed}});
+    return Headers({{u"hl"_s, QStringLiteral("2")}, {u"pager"_s, aPager}, {u"bedid"_s, aBed}});
 }
 
 StompHeadersPtr TStompHeadersFactory::HelpMeRequest(const QString &aGuid, const QString &aPager)
 {
-    return Headers({{QStringLiteral("guid"), aGuid}, {QStringLiteral("hl"), QStringLiteral("1")}, {QStringLiteral("pager"), aPager}});
+    return Headers({{u"guid"_s, aGuid}, {u"hl"_s, QStringLiteral("1")}, {u"pager"_s, aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::TakeInChargeHelpMeRequest(const QString &aGuid,
                                                                 const QString &aPager)
 {
-    return Headers({{QStringLiteral("guid"), aGuid}, {QStringLiteral("chhl"), QStringLiteral("1")}, {QStringLiteral("pager"), aPager}});
+    return Headers({{u"guid"_s, aGuid}, {u"chhl"_s, QStringLiteral("1")}, {u"pager"_s, aPager}});
 }
 
 StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(
@@ -129,24 +131,24 @@ StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(
     const QString &aPatientLastName, const QString &aPatientID, const QString &aPatientNotes,
     const QString &aPatientExistsErrMsg)
 {
-    return Headers({{QStringLiteral("ch"), QStringLiteral("11")},
-                    {QStringLiteral("pager"), aPager},
-                    {QStringLiteral("bedname"), aBedName},
-                    {QStringLiteral("patientname"), aPatientFirstName},
-                    {QStringLiteral("patientsurname"), aPatientLastName},
-                    {QStringLiteral("patientid"), aPatientID},
-                    {QStringLiteral("patientnotes"), aPatientNotes},
-                    {QStringLiteral("patientmsgex"), aPatientExistsErrMsg},
-                    {QStringLiteral("patientapplastupd"), QStringLiteral("hlv")}});
+    return Headers({{u"ch"_s, QStringLiteral("11")},
+                    {u"pager"_s, aPager},
+                    {u"bedname"_s, aBedName},
+                    {u"patientname"_s, aPatientFirstName},
+                    {u"patientsurname"_s, aPatientLastName},
+                    {u"patientid"_s, aPatientID},
+                    {u"patientnotes"_s, aPatientNotes},
+                    {u"patientmsgex"_s, aPatientExistsErrMsg},
+                    {u"patientapplastupd"_s, QStringLiteral("hlv")}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewDeviceListRequest(const QString &aBedId,
                                                            const QString &aPin)
 {
-    return Headers({{QStringLiteral("bed"), QStringLiteral("2")},
-                    {QStringLiteral("bedId"), aBedId},
-                    {QStringLiteral("showAllDev"), QStringLiteral("1")},
-                    {QStringLiteral("pager"), aPin}});
+    return Headers({{u"bed"_s, QStringLiteral("2")},
+                    {u"bedId"_s, aBedId},
+                    {u"showAllDev"_s, QStringLiteral("1")},
+                    {u"pager"_s, aPin}});
 }
 
 StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId,
@@ -154,11 +156,11 @@ StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId,
                                                         const QString &aPin,
                                                         const QString &aPumpNr)
 {
-    return Headers({{QStringLiteral("dev"), QStringLiteral("1")},
-                    {QStringLiteral("bedId"), aBedId},
-                    {QStringLiteral("devId"), aDevId},
-                    {QStringLiteral("pager"), aPin},
-                    {QStringLiteral("pumpNr"), aPumpNr}});
+    return Headers({{u"dev"_s, QStringLiteral("1")},
+                    {u"bedId"_s, aBedId},
+                    {u"devId"_s, aDevId},
+                    {u"pager"_s, aPin},
+                    {u"pumpNr"_s, aPumpNr}});
 }
 
 // Spelled by hand: every alarm's receipt carries one, and the locale's
