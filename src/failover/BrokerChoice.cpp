@@ -39,8 +39,15 @@ void TBrokerChoice::MoveTo(int aIndex)
         if (aIndex < 0 || aIndex >= Count() || aIndex == FIndex)
             return;
         from = std::exchange(FIndex, aIndex);
+        ++FPlannedMoves;
     }
     Move(from, aIndex);
+}
+
+int TBrokerChoice::PlannedMoves() const
+{
+    std::lock_guard lock(FMutex);
+    return FPlannedMoves;
 }
 
 void TBrokerChoice::SetOnMoved(TOnMoved aOnMoved)

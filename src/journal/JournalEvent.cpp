@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<TJournalKind, const char *>, 26> kKindNames{{
+constexpr std::array<std::pair<TJournalKind, const char *>, 28> kKindNames{{
     {TJournalKind::AlarmReceived, "alarm_received"},
     {TJournalKind::AlarmPainted, "alarm_painted"},
     {TJournalKind::SoundStarted, "sound_started"},
@@ -33,6 +33,8 @@ constexpr std::array<std::pair<TJournalKind, const char *>, 26> kKindNames{{
     {TJournalKind::ConfigurationSaved, "configuration_saved"},
     {TJournalKind::JournalGap, "journal_gap"},
     {TJournalKind::BrokerMoved, "broker_moved"},
+    {TJournalKind::RequestSent, "request_sent"},
+    {TJournalKind::RequestNotSent, "request_not_sent"},
 }};
 } // namespace
 

@@ -34,6 +34,8 @@ enum class TJournalKind {
     ConfigurationSaved,
     JournalGap, // rows the journal could not keep (its memory was full while the file was unusable)
     BrokerMoved, // the station's connections went to another broker of the list
+    RequestSent,    // a nurse's request reached the broker
+    RequestNotSent, // a nurse's request did not (or is not known to have); the nurse was shown it
 };
 
 // The stored name of a kind ("alarm_received"); stable across versions.

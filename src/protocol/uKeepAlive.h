@@ -3,6 +3,8 @@
 // the connection monitor thread and the main thread. Every change is atomic
 // so that no reset or increment is lost.
 
+#include "transport/StompTypes.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -23,3 +25,9 @@ private:
     static inline std::atomic<qint32> FCounter{0};
     static inline std::atomic<bool> FConnectionError{false};
 };
+
+// The central server's keep-alive: its "f" header holds the keep-alive fields.
+inline bool IsKeepAliveFrame(const IStompFrame &aFrame)
+{
+    return aFrame.Headers() && aFrame.Headers()->Value(QStringLiteral("f")).startsWith(u"1||||-1|0|||||");
+}

@@ -1,6 +1,7 @@
 #include "station/ListenerConnection.h"
 
 #include "failover/FailoverPolicy.h"
+#include "failover/SessionLiveness.h"
 #include "protocol/uKeepAlive.h"
 #include "station/FrameArrival.h"
 
@@ -27,6 +28,9 @@ QString MessageOf(const std::exception &e)
 // monitor reports the loss at its next check.
 constexpr int kForcedLossCount = 20;
 
+// How long the old session is still read after the new one is subscribed.
+constexpr qint64 kOverlapMs = 1000;
+
 } // namespace
 
 struct TListenerConnection::TShared {
@@ -44,7 +48,12 @@ struct TListenerConnection::TShared {
     std::function<void()> OnCaughtUp;
     std::atomic<int> FramesQueued{0};
     std::thread Thread;
-    int OnBroker = -1; // the list index of the session's broker; thread only
+    // Thread only:
+    int OnBroker = -1;      // the list index of the session's broker
+    int FollowedMoves = 0;  // the planned moves this listener has followed
+    TSessionLiveness Liveness{0};
+    bool Probing = true;    // false: the session cannot ask for a receipt
+    int Probes = 0;
 
     bool StopRequested()
     {
@@ -100,27 +109,49 @@ struct TListenerConnection::TShared {
             Endpoint.Brokers->Failed(aIndex);
     }
 
-    // The station's connections went to another broker than this session's.
-    bool LeftBehind() const { return Endpoint.Brokers && Endpoint.Brokers->Current().Index != OnBroker; }
+    // A planned move not yet followed: the station goes back to a broker
+    // that answered its probe.
+    bool PlannedMoveWaiting() const
+    {
+        return Endpoint.Brokers && Endpoint.Brokers->PlannedMoves() != FollowedMoves;
+    }
 
     static int RetryDelayMs(int aAttempt)
     {
         return TRetryBackoff::DelayMs(aAttempt, QRandomGenerator::global()->generateDouble());
     }
 
+    static qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+    // A fresh session on aTarget, subscribed; throws on failure.
+    StompClientPtr Connect(const TListenerEndpoint &aTarget)
+    {
+        StompClientPtr client = Factory(aTarget);
+        client->SetMaxFrameBytes(Endpoint.MaxFrameBytes);
+        client->SetOnDiscardedFrame([this](const TDiscardedFrame &aFrame) {
+            Report(TListenerReport::FrameDiscarded, aFrame.Reason + QStringLiteral(": ") + aFrame.Excerpt);
+        });
+        return client;
+    }
+
+    void Listening(int aIndex)
+    {
+        OnBroker = aIndex;
+        Liveness = TSessionLiveness(Now());
+        Probing = true;
+    }
+
     StompClientPtr Open(bool aAfterFailure)
     {
         const int brokers = Endpoint.Brokers ? Endpoint.Brokers->Count() : 1;
         for (int attempt = 0; !StopRequested(); ++attempt) {
+            if (Endpoint.Brokers)
+                FollowedMoves = Endpoint.Brokers->PlannedMoves();
             const auto [target, index] = Target();
             QString error;
             try {
-                StompClientPtr client = Factory(target);
-                client->SetMaxFrameBytes(Endpoint.MaxFrameBytes);
-                client->SetOnDiscardedFrame([this](const TDiscardedFrame &aFrame) {
-                    Report(TListenerReport::FrameDiscarded, aFrame.Reason + QStringLiteral(": ") + aFrame.Excerpt);
-                });
-                OnBroker = index;
+                StompClientPtr client = Connect(target);
+                Listening(index);
                 Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed,
                        target.Host + u':' + QString::number(target.Port));
                 TakeReconnect(); // a fresh session is what a reconnection asks for
@@ -143,32 +174,129 @@ struct TListenerConnection::TShared {
         return nullptr;
     }
 
+    // Hands a frame read on the listener thread to the main thread. A receipt
+    // only answers a probe.
+    void Deliver(const StompFramePtr &aFrame)
+    {
+        if (aFrame->Command() == QLatin1String("RECEIPT"))
+            return;
+        auto arrival = std::make_shared<TFrameArrival>(Now());
+        ++FramesQueued;
+        ToMain([this, aFrame, arrival] {
+            const bool last = --FramesQueued == 0;
+            if (StopRequested())
+                return;
+            // Copied first: handling a frame may end this listener.
+            const std::function<void()> caughtUp = last ? OnCaughtUp : nullptr;
+            OnFrame(aFrame, arrival->Moment());
+            if (caughtUp)
+                caughtUp();
+        });
+        arrival->Note();
+    }
+
+    // Reads one frame or a poll's silence; throws when the session broke or
+    // no longer reaches its broker.
+    void ReadOnce(IStompClient &aClient)
+    {
+        StompFramePtr frame;
+        if (aClient.Receive(frame, kPollMs) && frame) {
+            Liveness.Heard(Now());
+            Deliver(frame);
+            return;
+        }
+        if (!Probing)
+            return;
+        switch (Liveness.Next(Now())) {
+        case TSessionLiveness::TStep::Wait:
+            return;
+        case TSessionLiveness::TStep::Probe:
+            Probing = aClient.SendProbe(QStringLiteral("alive-%1").arg(++Probes));
+            return;
+        case TSessionLiveness::TStep::Dead:
+            throw EStomp(QStringLiteral("No answer from the broker within %1 s")
+                             .arg((TSessionLiveness::kQuietMs + TSessionLiveness::kAnswerMs) / 1000));
+        }
+    }
+
+    // The subscription on the new broker is confirmed (a receipt after it)
+    // before the old session is left, and the old one is read a moment
+    // longer: what a network of brokers still routes there meanwhile is not
+    // lost. Frames heard on both are the same alarms, recognised by their id.
+    StompClientPtr FollowPlannedMove(StompClientPtr aOld)
+    {
+        FollowedMoves = Endpoint.Brokers->PlannedMoves();
+        const auto [target, index] = Target();
+        if (index == OnBroker)
+            return aOld;
+        StompClientPtr fresh;
+        try {
+            fresh = Connect(target);
+            AwaitReceipt(*fresh);
+        } catch (const std::exception &e) {
+            BrokerFailed(index);
+            Report(TListenerReport::MoveFailed, MessageOf(e));
+            return aOld;
+        } catch (...) {
+            BrokerFailed(index);
+            Report(TListenerReport::MoveFailed, QStringLiteral("Unknown error while subscribing."));
+            return aOld;
+        }
+        DrainAndLeave(std::move(aOld));
+        Listening(index);
+        Report(TListenerReport::Moved, target.Host + u':' + QString::number(target.Port));
+        return fresh;
+    }
+
+    // Waits for the broker's receipt of a probe sent after the subscription;
+    // throws when none comes in time. Frames arriving meanwhile are delivered.
+    void AwaitReceipt(IStompClient &aClient)
+    {
+        const QString id = QStringLiteral("moved-%1").arg(++Probes);
+        if (!aClient.SendProbe(id))
+            return;
+        const qint64 deadline = Now() + TSessionLiveness::kAnswerMs;
+        StompFramePtr frame;
+        while (Now() < deadline && !StopRequested()) {
+            if (!aClient.Receive(frame, 100) || !frame)
+                continue;
+            if (frame->Command() == QLatin1String("RECEIPT")
+                && frame->Headers()->Value(QStringLiteral("receipt-id")) == id)
+                return;
+            Deliver(frame);
+        }
+        throw EStomp(QStringLiteral("No receipt from the broker for the new subscription"));
+    }
+
+    void DrainAndLeave(StompClientPtr aOld)
+    {
+        try {
+            const qint64 until = Now() + kOverlapMs;
+            StompFramePtr frame;
+            while (Now() < until && !StopRequested())
+                if (aOld->Receive(frame, 100) && frame)
+                    Deliver(frame);
+            aOld->Unsubscribe(Endpoint.Destination);
+        } catch (...) {
+            // The old session is left anyway.
+        }
+    }
+
     void Run()
     {
         StompClientPtr client = Open(false);
         while (client && !StopRequested()) {
-            if (TakeReconnect() || LeftBehind()) {
+            if (TakeReconnect()) {
                 client.reset();
                 client = Open(true);
                 continue;
             }
+            if (PlannedMoveWaiting()) {
+                client = FollowPlannedMove(std::move(client));
+                continue;
+            }
             try {
-                StompFramePtr frame;
-                if (client->Receive(frame, kPollMs) && frame) {
-                    auto arrival = std::make_shared<TFrameArrival>(QDateTime::currentMSecsSinceEpoch());
-                    ++FramesQueued;
-                    ToMain([this, frame, arrival] {
-                        const bool last = --FramesQueued == 0;
-                        if (StopRequested())
-                            return;
-                        // Copied first: handling a frame may end this listener.
-                        const std::function<void()> caughtUp = last ? OnCaughtUp : nullptr;
-                        OnFrame(frame, arrival->Moment());
-                        if (caughtUp)
-                            caughtUp();
-                    });
-                    arrival->Note();
-                }
+                ReadOnce(*client);
                 continue;
             } catch (const std::exception &e) {
                 Report(TListenerReport::ReceiveFailed, MessageOf(e));

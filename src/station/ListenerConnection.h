@@ -1,9 +1,13 @@
 #pragma once
 // One listened destination: its own broker session, polled on its own thread.
 // A failed receive is reported, then the thread waits a jittered while and
-// reconnects and resubscribes by itself, on the next broker of the list; a malformed frame is reported and the same session
-// goes on. The main thread only ever receives frames and reports, queued,
-// never a wait on the network.
+// reconnects and resubscribes by itself, on the next broker of the list; a
+// malformed frame is reported and the same session goes on. A session silent
+// for a while asks its broker for a receipt and is given up when none comes
+// (a frozen broker host). A working session stays on its broker when others
+// fail; it follows only a planned move, subscribing on the new broker before
+// it leaves the old one. The main thread only ever receives frames and
+// reports, queued, never a wait on the network.
 
 #include "failover/BrokerChoice.h"
 #include "transport/StompClient.h"
@@ -24,8 +28,7 @@ struct TListenerEndpoint {
     qint64 MaxFrameBytes = kStompDefaultMaxFrameBytes;
     // The station's broker list, shared by its connections: when set, Host
     // and Port are taken from its current address at each connection, a
-    // failure moves it on, and a session on another broker than the current
-    // one is dropped and opened again there.
+    // failure moves it on, and a planned move is followed.
     std::shared_ptr<TBrokerChoice> Brokers;
     halvora::net::TlsSettings Tls{};
 };
@@ -37,6 +40,8 @@ enum class TListenerReport {
     ResubscribeFailed, // a reconnection failed; another follows
     Resubscribed,      // a reconnection succeeded
     FrameDiscarded,    // a malformed frame was dropped; the session goes on
+    Moved,             // followed a planned move; subscribed on the new broker before leaving the old
+    MoveFailed,        // a planned move could not be followed; the old session goes on
 };
 
 struct TListenerEvents {

@@ -58,54 +58,16 @@ private:
     const Tdm_CommonData &FData;
 };
 
-// Each request goes to the broker the station uses now; a failure moves the
-// station on. An automatic request (a question, an echo, a confirmation) is
-// harmless twice and goes on to the next broker at once; a nurse's is not
-// sent again behind her back.
-TRequestSend SenderOnBrokers(std::shared_ptr<TBrokerChoice> aBrokers, TStompSenderSettings aSettings)
-{
-    // Everything the worker thread needs is copied here, on the main thread.
-    return [aBrokers, aSettings](const TOutgoingRequest &aRequest, QString &aError) {
-        if (aSettings.Trace && !aRequest.LogText.isEmpty())
-            aSettings.Trace(aRequest.LogSource, aRequest.LogText);
-        const int tries = aRequest.Kind == TRequestKind::Automatic ? aBrokers->Count() : 1;
-        StompFramePtr reply;
-        for (int tried = 0; tried < tries; ++tried) {
-            const TBrokerChoice::TPick pick = aBrokers->Current();
-            TStompSenderSettings settings = aSettings;
-            settings.Port = pick.Address.Port;
-            reply = TStompSender::SendMessage(settings, pick.Address.Host, aRequest.Topic, aRequest.ReplyTopic,
-                                              aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
-            if (aError.isEmpty())
-                break;
-            aBrokers->Failed(pick.Index);
-        }
-        return reply;
-    };
-}
-
 } // namespace
 
 TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     : QMainWindow(aParent), FServices(std::move(aServices))
 {
     setObjectName(QStringLiteral("MainForm"));
-    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
-                          &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
+    for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->setSingleShot(false);
-    TimerEchoToLisketServer.setInterval(5000);
-    TimerPagerList.setInterval(2000);
-    TimerAlarmList.setInterval(4000);
     TimerWeb.setInterval(60000);
     TimerSound.setInterval(60000);
-    TimerPumpsList.setInterval(1000);
-    TimerRetryRegistration.setInterval(FServices.RegistrationRetryMs);
-    TimerRetryRegistration.setSingleShot(true);
-    connect(&TimerEchoToLisketServer, &QTimer::timeout, this, &TMainForm::TimerEchoToLisketServerTimer);
-    connect(&TimerPagerList, &QTimer::timeout, this, &TMainForm::TimerPagerListTimer);
-    connect(&TimerAlarmList, &QTimer::timeout, this, &TMainForm::TimerAlarmListTimer);
-    connect(&TimerPumpsList, &QTimer::timeout, this, &TMainForm::TimerPumpsListTimer);
-    connect(&TimerRetryRegistration, &QTimer::timeout, this, &TMainForm::CheckCommunication);
 
     TConfiguration &conf = Conf();
     // Chosen before any window is built, so that every text is in it.
@@ -123,24 +85,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
                        .ExecutableFormTitle);
     CheckStartConditions();
-    // Made once the start-up prompt may have given the server address: the
-    // worker keeps its own copy of it.
-    TStompSenderSettings sender = SenderSettingsFromConfiguration();
-    sender.Port = BrokerPort(conf);
-    sender.MaxFrameBytes = MaxFrameBytes(conf);
-    sender.Tls = BrokerTls(conf);
-    // The worker thread must not reach the configuration, which is released
-    // at destruction while a request may still be on the network.
-    sender.Trace = nullptr;
-    if (conf.fDebug == 3)
-        sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
-            LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
-        };
-    StartBrokerChoice();
-    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send : SenderOnBrokers(FBrokers, sender));
-    FRegistration = std::make_unique<TRegistration>(
-        *FWorker, [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); },
-        *FServices.Prompts);
+    MakeLink();
     FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
     if (conf.DefaultsInstalled) {
         FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
@@ -297,91 +242,7 @@ void TMainForm::showEvent(QShowEvent *aEvent)
     TimerPumpFirstPage.setInterval(std::max(1, Conf().FPumpPageFreezedSec) * 1000);
     // After the window has painted: registration runs on the worker and the
     // splash stays responsive meanwhile.
-    QTimer::singleShot(0, this, &TMainForm::CheckCommunication);
-}
-
-void TMainForm::CheckCommunication()
-{
-    TConfiguration &conf = Conf();
-    if (FWrongVersion || FRegistered || FRegistration->Running())
-        return;
-    if (!conf.fMainPosition) { // the configuration dialog is open: try later
-        TimerRetryRegistration.start();
-        return;
-    }
-    if (conf.fIpAddress.isEmpty())
-        return RegistrationFailed(QStringLiteral("Cannot connect to empty server"));
-    // Only the first attempt: a retry must not cover the error panel.
-    if (!FWasNotConnected)
-        ShowSplash();
-    TRegistrationSettings settings{conf.fInstallationQueue, conf.fEchoQueue, conf.fEchoMessage,
-                                   conf.fGUID,              conf.fDepartment, conf.fPIN};
-    FRegistration->Start(settings, [this](const TRegistrationOutcome &aOutcome) { OnRegistration(aOutcome); });
-}
-
-void TMainForm::OnRegistration(const TRegistrationOutcome &aOutcome)
-{
-    using TResult = TRegistrationOutcome::TResult;
-    TConfiguration &conf = Conf();
-    switch (aOutcome.Result) {
-    case TResult::Registered:
-        break;
-    case TResult::Cancelled:
-        return EndStation();
-    case TResult::SendError:
-        conf.fTimerDisconnection = aOutcome.Error.contains(QStringLiteral("Connection timed out"))
-                                       ? conf.fTimerDisconnectionDefault * 6
-                                       : conf.fTimerDisconnectionDefault;
-        return RegistrationFailed(QStringLiteral("Connection problems: ") + aOutcome.Error);
-    case TResult::NoAnswer:
-        return RegistrationFailed(QStringLiteral("Connection error (lFrame not assigned)"));
-    case TResult::UnexpectedAnswer:
-        return RegistrationFailed(QStringLiteral("Connection error (unexpected answer)"));
-    }
-    Note(TJournalKind::Registered, aOutcome.DepartmentChosen ? aOutcome.Department : conf.fDepartment,
-         aOutcome.Pin.isEmpty() ? conf.fPIN : aOutcome.Pin);
-    if (aOutcome.DepartmentChosen) {
-        conf.fDepartment = aOutcome.Department;
-        conf.SaveToFile(QStringLiteral("DEPARTMENT"), aOutcome.Department);
-    }
-    if (!aOutcome.Pin.isEmpty()) {
-        conf.fPIN = aOutcome.Pin;
-        conf.SaveToFile(QStringLiteral("PIN"), aOutcome.Pin);
-    }
-    // In force at once on every tile: they read it at each use.
-    *FStation = TStationIdentity{conf.fPIN, conf.fDepartment};
-    FRegistered = true;
-    fOKCheckConnection = true;
-    conf.LogSw(Source(), QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
-    if (FWasNotConnected)
-        SetConnectionLost(false);
-    BedListPanel->setVisible(true);
-    TKeepAlive::ResetCounter();
-    TKeepAlive::SetConnectionError(false);
-    ShowPanelTitle();
-    StartListeners();
-}
-
-// The version request is answered on the alarm destination, so it leaves only
-// once the listeners have subscribed (or reported a first failure).
-void TMainForm::ListenersReady()
-{
-    FListenersRunning = true;
-    SendStationVersion();
-    TimerEchoToLisketServer.start();
-    TimerPagerList.start();
-    StartConnectionMonitor();
-    CloseSplash();
-}
-
-// The station stays up: the failure shows in the header and registration is
-// tried again until it succeeds.
-void TMainForm::RegistrationFailed(const QString &aLog)
-{
-    LogError(aLog);
-    CloseSplash();
-    SetConnectionLost(true);
-    TimerRetryRegistration.start();
+    QTimer::singleShot(0, FLink.get(), &TStationLink::Start);
 }
 
 // --- listeners ---------------------------------------------------------------------
@@ -498,15 +359,9 @@ TMainForm::~TMainForm()
 {
     for (TMessageManager::TSubscriptionId id : FSubscriptions)
         TMessageManager::DefaultManager().Unsubscribe(id);
-    if (FConnectionThread)
-        FConnectionThread->StopMonitoring();
-    FConnectionThread.reset();
-    StopBrokerChoice();
-    TerminateListeners();
+    FLink->Stop();
     Conf().OnSoundFailed({});
-    FWorker->Stop();
-    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerWeb, &TimerSound, &TimerAlarmList,
-                          &TimerPumpFirstPage, &TimerPumpsList, &TimerRetryRegistration})
+    for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->stop();
     fBeds.clear();
     FAlarmRoutes = {};

@@ -4,15 +4,10 @@
 // listened frames to the parser and of bus messages to the tiles, the
 // connection-lost indication, closing and destruction.
 
-#include "failover/BrokerChoice.h"
-#include "failover/FailoverPolicy.h"
 #include "protocol/parser/uParserTargets.h"
 #include "protocol/uMessaging.h"
-#include "station/ListenerConnection.h"
-#include "station/Registration.h"
-#include "station/RepeatingAction.h"
-#include "station/RequestWorker.h"
 #include "station/StationTile.h"
+#include "station/link/StationLink.h"
 #include "station/views/HeaderIcons.h"
 #include "journal/JournalSink.h"
 #include "station/views/StationCommandRules.h"
@@ -44,7 +39,6 @@ struct THelpMeEvent;
 class QToolButton;
 class TConfiguration;
 class TConfigurationParserSettings;
-class TConnectionThread;
 class TFormStatus;
 class TStompParser;
 class THTMLabel;
@@ -113,32 +107,31 @@ public:
     // Nothing here reads the time of the last alarm.
     void SetTimerSoundOff(const QDateTime &) override {}
 
-    void SetConnectionLost(bool aLost);
-    void EnableTimers(bool aOn);
     void ShutDown();
     // The station ends without a restart; true from then on.
     void EndStation();
     bool Ending() const { return FShuttingDown; }
 
-    // State the tests and the header read.
-    bool Registered() const { return fOKCheckConnection; }
+    // The link to the ward, and its state as the tests and the header read it.
+    TStationLink &Link() const { return *FLink; }
+    bool Registered() const { return FLink->Usable(); }
     // Registered and every registration listener subscribed once.
-    bool ListenersRunning() const { return FListenersRunning; }
-    bool ConnectionLost() const { return FWasNotConnected; }
-    bool WrongVersion() const { return FWrongVersion; }
+    bool ListenersRunning() const { return FLink->ListenersRunning(); }
+    bool ConnectionLost() const { return FLink->Lost(); }
+    bool WrongVersion() const { return FLink->WrongVersion(); }
     bool WorkerTimersOn() const;
-    int ListenerCount() const { return int(FListeners.size()); }
-    int ListenerResubscriptions() const { return FResubscriptions; }
-    // The broker the station's connections use now ("host:port"), how often
-    // it asked again for what it may have missed, and the header's hint.
-    QString BrokerInUse() const;
-    int Resyncs() const { return FResyncs; }
+    int ListenerCount() const { return FLink->ListenerCount(); }
+    int ListenerResubscriptions() const { return FLink->ListenerResubscriptions(); }
+    // The broker new connections go to ("host:port"), how often the station
+    // asked again for what it may have missed, and the header's hint.
+    QString BrokerInUse() const { return FLink->BrokerInUse(); }
+    int Resyncs() const { return FLink->Resyncs(); }
     QString BrokerHint() const;
     const TStationTiles &Tiles() const { return fBeds; }
     QString HeaderTitle() const;
     QString ErrorPanelHtml() const;
     QWidget *GridPanel() const { return BedListPanel; }
-    IRequestPoster &Requests() { return *FWorker; }
+    IRequestPoster &Requests() { return FLink->Requests(); }
 
     // The ward views: grid, bed list panel, silence, help calls, pumps, menu.
     TWardGrid &Grid() const { return *FGrid; }
@@ -182,17 +175,9 @@ public:
     QWidget *OpenHistory(const QString &aBed = {});
     QWidget *OpenStatistics();
     QTimer TimerAlarm;
-
-    QTimer TimerEchoToLisketServer;
-    QTimer TimerPagerList;
     QTimer TimerWeb;
     QTimer TimerSound;
-    QTimer TimerAlarmList;
     QTimer TimerPumpFirstPage;
-    QTimer TimerPumpsList;
-    QTimer TimerRetryRegistration;
-    QTimer TimerBrokerReturn;
-    QTimer TimerAlarmListUnanswered;
 
 protected:
     void showEvent(QShowEvent *aEvent) override;
@@ -213,39 +198,14 @@ private:
     void CheckStartConditions();
     void PrepareBeds();
     void ShowPanelTitle();
-    void CheckCommunication();
-    void OnRegistration(const TRegistrationOutcome &aOutcome);
-    void RegistrationFailed(const QString &aLog);
-    void StartListeners();
-    void StartListener(const QString &aDestination);
-    void TerminateListeners();
-    void ReconnectListeners();
-    void SendStationVersion();
-    void StartBrokerChoice();
-    void StopBrokerChoice();
-    void BrokerMoved(const TBrokerChoice::TPick &aFrom, const TBrokerChoice::TPick &aTo);
+    void MakeLink();
+    void OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin);
+    void ShowLinkState(TLinkState aState);
+    void ShowConnectionLost(bool aLost);
+    void EnableViewTimers(bool aOn);
     void ShowBrokerInUse();
-    bool QuietMoment() const;
-    void TimerBrokerReturnTimer();
-    void NoteListenerBroker(const QString &aDestination, TListenerReport aReport, const QString &aText);
-    void Resync();
-    void AskAlarmListUntilAnswered();
-    void AlarmListAnswered();
-    void ListenersReady();
-    void StartConnectionMonitor();
     // aArrived: when the station received the frame; unknown for replies.
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived = {});
-    void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
-    void PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError,
-                     TRequestKind aKind = TRequestKind::Automatic);
-    void SendFailed();
-    void TimerEchoToLisketServerTimer();
-    void TimerPagerListTimer();
-    void TimerAlarmListTimer();
-    void TimerPumpsListTimer();
-    void RetrieveBedList(bool aFromConfiguration, TRequestKind aKind = TRequestKind::Automatic);
-    void RequestPagerList();
-    void RequestAlarmList();
     void OnConfigurationMessage(TConfigurationMessage &aMessage);
     void OnAppTerminate(const QString &aServerVersion);
     void ShowSplash();
@@ -256,27 +216,13 @@ private:
     TConfiguration &Conf() const;
 
     TMainFormServices FServices;
-    std::unique_ptr<TRequestWorker> FWorker;
+    std::unique_ptr<TStationLink> FLink;
     std::unique_ptr<TConfigurationParserSettings> FParserSettings;
     std::unique_ptr<Tdm_CommonData> FdmCommon;
     std::unique_ptr<IParserPictures> FPictures;
     std::unique_ptr<IParserLog> FParserLog;
     std::unique_ptr<TStompParser> FParser;
-    std::unique_ptr<TRegistration> FRegistration;
     std::shared_ptr<TStationIdentity> FStation;
-    std::vector<std::unique_ptr<TListenerConnection>> FListeners;
-    struct TBrokerMoves;
-    std::shared_ptr<TBrokerChoice> FBrokers;
-    std::shared_ptr<TBrokerMoves> FBrokerMoves;
-    TReturnPolicy FReturnPolicy;
-    QHash<QString, QString> FListenerBrokers; // destination -> its session's broker, "" while it has none
-    bool FResyncWanted = false;
-    int FResyncs = 0;
-    int FAlarmListAsksLeft = 0; // the resync's alarm list, asked again while unanswered
-    // A session can look open while nothing reaches it: while the loss shows,
-    // every listener opens a fresh one now and then.
-    TRepeatingAction FListenerRefresh{FServices.ListenerRefreshMs, [this] { ReconnectListeners(); }};
-    std::unique_ptr<TConnectionThread> FConnectionThread;
     std::vector<TMessageManager::TSubscriptionId> FSubscriptions;
     std::vector<QWidget *> FTileWidgets;
     std::vector<std::unique_ptr<IStationTile>> FTileViews;
@@ -291,20 +237,9 @@ private:
     QWidget *BedListPanel = nullptr;
     QWidget *PanelRight = nullptr;
 
-    bool fStartHalvora = true;
-    bool fOKCheckConnection = false;
-    bool FRegistered = false;
-    bool FWasNotConnected = false;
-    bool FListenerTerminated = false;
-    bool FWrongVersion = false;
-    bool FEchoInFlight = false;
-    bool FPumpsListening = false;
     bool FShuttingDown = false;
     bool FShown = false;
-    int FResubscriptions = 0;
-    QString FLastConnectError; // the last cause logged of a failed listener connection
-    bool FListenersRunning = false;
-    int FListenersSettling = 0; // registration listeners not yet subscribed or failed once
+    bool FShowsLoss = false; // the connection-lost indication is up
     TWardGrid *FGrid = nullptr;
     QWidget *PanelListBox = nullptr;
     THTMListBox *BedListBox = nullptr;

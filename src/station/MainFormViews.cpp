@@ -142,7 +142,7 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     connect(FIcons.imgRefresh, &QToolButton::clicked, this, [this] { imgRefreshClick(); });
     connect(FIcons.ImageSilenceOn, &QToolButton::clicked, this, [this] { IconSilenceOFF(false); });
     connect(FIcons.ImageSilenceOff, &QToolButton::clicked, this, [this] { IconSilenceOFF(true); });
-    connect(FIcons.ImagePumpsList, &QToolButton::clicked, this, [this] { TimerPumpsListTimer(); });
+    connect(FIcons.ImagePumpsList, &QToolButton::clicked, this, [this] { FLink->TimerPumpsListTimer(); });
 
     PanelListBox = new QWidget(centralWidget());
     PanelListBox->setObjectName(QStringLiteral("PanelListBox"));
@@ -237,7 +237,7 @@ void TMainForm::PrepareBeds()
     };
     const auto confirm = [this](const QString &aQuestion) { return FServices.Prompts->Confirm(aQuestion); };
     std::vector<TCreatedTile> created =
-        factory({conf, *FWorker, *FdmCommon, FGrid->widget(), parseReply, FStation, confirm, FServices.Journal});
+        factory({conf, FLink->Requests(), *FdmCommon, FGrid->widget(), parseReply, FStation, confirm, FServices.Journal});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
@@ -310,7 +310,7 @@ QWidget *TMainForm::OpenStatistics()
 void TMainForm::RequestSoundOnAllTiles()
 {
     // The lost connection is still open too; the higher sound of the two wins.
-    if (FWasNotConnected) {
+    if (FLink->Lost()) {
         TConfiguration &conf = Conf();
         conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
     }
@@ -418,19 +418,17 @@ void TMainForm::ShowDeviceRequestOrNone(int aSlot)
             frame->ShowNoDevice();
         return;
     }
-    PostRequest(TStompHeadersFactory::NewDeviceListRequest(tile->BedID(), Conf().fPIN), QStringLiteral("DeviceList"),
-                true, TRequestKind::Nurse);
+    FLink->RequestDeviceList(tile->BedID());
 }
 
 void TMainForm::imgRefreshClick()
 {
-    if (FWasNotConnected)
+    if (FLink->Lost())
         return;
     TFormStatus &status = StatusWindow();
     status.SetTitleAndMessage(StationText(156));
     status.MakeSplash(true);
-    RetrieveBedList(false, TRequestKind::Nurse);
-    TimerPagerList.start();
+    FLink->RefreshBedList();
 }
 
 // --- station alarm list and silence -------------------------------------------------
@@ -466,17 +464,17 @@ void TMainForm::TimerAlarmTimer()
         ~Restart() { Timer.start(); }
     } restart{TimerAlarm};
     TConfiguration &conf = Conf();
-    if (fOKCheckConnection)
+    if (FLink->Usable())
         UpdateBedListBox(false);
     if (!conf.fSoundActive)
         return;
     FSilence->TimerAlarmTick();
     ++FBedListRefreshCount;
-    if (conf.fTimerBedList > 0 && FBedListRefreshCount > conf.fTimerBedList && fOKCheckConnection) {
+    if (conf.fTimerBedList > 0 && FBedListRefreshCount > conf.fTimerBedList && FLink->Usable()) {
         conf.LogSw(Source(), QStringLiteral("Refresh bedlist %1-%2").arg(FBedListRefreshCount).arg(conf.fTimerBedList));
         if (conf.fIconized)
             showMinimized();
-        RetrieveBedList(false);
+        FLink->RetrieveBedList(false);
         FBedListRefreshCount = 0;
     }
 }
@@ -561,7 +559,7 @@ void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::funct
     request.LogSource = Source();
     request.LogText = QStringLiteral("TakeInChargeHelpMe ") + aGUID;
     request.Kind = TRequestKind::Nurse;
-    FWorker->Post(std::move(request), [aDone = std::move(aDone)](const StompFramePtr &, const QString &aError) {
+    FLink->Requests().Post(std::move(request), [aDone = std::move(aDone)](const StompFramePtr &, const QString &aError) {
         if (aDone)
             aDone(aError);
     });
@@ -604,7 +602,7 @@ void TMainForm::Configuration1Click()
         return;
     }
     TConfiguration &conf = Conf();
-    TParserBedListSource beds([this] { RetrieveBedList(false); });
+    TParserBedListSource beds([this] { FLink->RetrieveBedList(false); });
     conf.fMainPosition = false;
     const bool saved = TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this);
     conf.fMainPosition = true;

@@ -216,6 +216,18 @@ void TStompClient::Subscribe(const QString &QueueOrTopicName, TAckMode Ack, cons
     WriteFrame(frame);
 }
 
+bool TStompClient::SendProbe(const QString &aReceiptId)
+{
+    StompFramePtr begin = NewCommand(QStringLiteral("BEGIN"));
+    begin->Headers()->Add(QStringLiteral("transaction"), aReceiptId);
+    begin->Headers()->Add(QStringLiteral("receipt"), aReceiptId);
+    WriteFrame(begin);
+    StompFramePtr abort = NewCommand(QStringLiteral("ABORT"));
+    abort->Headers()->Add(QStringLiteral("transaction"), aReceiptId);
+    WriteFrame(abort);
+    return true;
+}
+
 void TStompClient::Unsubscribe(const QString &Queue)
 {
     StompFramePtr frame = NewCommand(QStringLiteral("UNSUBSCRIBE"));

@@ -56,6 +56,14 @@ public:
     virtual QString GetSession() const = 0;
     // The destination of the last Subscribe.
     virtual QString Queue() const = 0;
+    // Asks the broker for a RECEIPT with receipt-id aReceiptId through a round
+    // trip that changes nothing (an empty transaction begun and aborted); the
+    // RECEIPT comes through Receive. False when the session cannot ask.
+    virtual bool SendProbe(const QString &aReceiptId)
+    {
+        (void)aReceiptId;
+        return false;
+    }
 };
 
 // Not thread-safe: one thread at a time, except that another thread may
@@ -99,6 +107,7 @@ public:
     QString GetServer() const override { return FServer; }
     QString GetSession() const override { return FSession; }
     QString Queue() const override { return FQueue; }
+    bool SendProbe(const QString &aReceiptId) override;
 
     int ReceiptTimeout() const { return FReceiptTimeout; }
     void SetReceiptTimeout(int Value) { FReceiptTimeout = Value; }

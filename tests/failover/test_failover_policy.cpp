@@ -1,5 +1,6 @@
 // Which broker next, how long to wait, when to go back to the preferred one.
 #include "failover/BrokerChoice.h"
+#include "failover/SessionLiveness.h"
 #include "failover/FailoverPolicy.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,12 @@ TEST(BrokerChoice, ConnectionsFailingOnOneAddressMoveTheStationOnce)
     EXPECT_EQ(choice.Failed(0).Index, 1);
     EXPECT_EQ(choice.Failed(1).Index, 2);
     EXPECT_EQ(choice.Failed(2).Index, 0);
+    EXPECT_EQ(choice.PlannedMoves(), 0) << "a failure asks no working connection to follow";
     choice.MoveTo(2);
     choice.MoveTo(2);
     choice.MoveTo(7);
     EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 0}, {0, 2}}));
+    EXPECT_EQ(choice.PlannedMoves(), 1);
 }
 
 TEST(BrokerChoice, OneAddressNeverMoves)
@@ -91,4 +94,34 @@ TEST(BrokerChoice, ManyThreadsFailingTogetherMoveItOnce)
         t.join();
     EXPECT_EQ(moves.load(), 1);
     EXPECT_EQ(choice.Current().Index, 1);
+}
+
+// Times in ms from a session's opening: the frames heard and the moments
+// asked; the steps the listener is told.
+TEST(SessionLiveness, ASilentSessionIsAskedOnceThenGivenUp)
+{
+    using TStep = TSessionLiveness::TStep;
+    struct Case {
+        const char *Name;
+        std::vector<qint64> Heard;
+        std::vector<std::pair<qint64, TStep>> Asked;
+    };
+    const std::vector<Case> cases{
+        {"quiet destination, broker answers each question",
+         {2100, 4300},
+         {{1000, TStep::Wait}, {2000, TStep::Probe}, {2500, TStep::Wait}, {4000, TStep::Wait},
+          {6300, TStep::Probe}}},
+        {"silent broker", {}, {{2000, TStep::Probe}, {4999, TStep::Wait}, {5000, TStep::Dead}}},
+        {"busy destination is never asked", {900, 1800, 2700, 3600}, {{1000, TStep::Wait}, {3700, TStep::Wait}}},
+        {"asked once, not again while waiting", {}, {{2000, TStep::Probe}, {2001, TStep::Wait}, {3000, TStep::Wait}}},
+    };
+    for (const Case &c : cases) {
+        TSessionLiveness liveness(0);
+        size_t heard = 0;
+        for (const auto &[at, step] : c.Asked) {
+            for (; heard < c.Heard.size() && c.Heard[heard] <= at; ++heard)
+                liveness.Heard(c.Heard[heard]);
+            EXPECT_EQ(liveness.Next(at), step) << c.Name << " at " << at;
+        }
+    }
 }

@@ -73,24 +73,20 @@ TShown Shown(TMainForm &aForm)
     return shown;
 }
 
-void AskForTheAlarmList(TConfiguration &aConfiguration)
-{
-    aConfiguration.fRetrieveAlarmList = true;
-}
 
 using MovingPair = BrokerPair<0>;
 using ReturningPair = BrokerPair<2>;
+using FrozenPair = BrokerPair<4>;
 
 } // namespace
 
-// The ward's server stays on B throughout; the station prefers A. Alarms keep
-// coming every 150 ms while A dies under the station, one of them taken in
-// charge elsewhere just after the kill (they start once the alarm list the
-// station asks for at start has been answered, so only the resync can bring
-// back what the gap lost). The server misses the resync's first two questions
-// for the alarm list, as one that is moving too would: after the move every
-// alarm is on its tile once and the taken one shows taken. B dying too shows
-// the loss.
+// The ward's server stays on B throughout; the station prefers A and runs the
+// shipped settings (no periodic alarm list, so only the resync can bring back
+// what the gap lost). Alarms keep coming every 150 ms while A dies under the
+// station, one of them taken in charge elsewhere just after the kill. The
+// server misses the resync's first two questions for the alarm list, as one
+// that is moving too would: after the move every alarm is on its tile once and
+// the taken one shows taken. B dying too shows the loss.
 TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 {
     TStationOptions options;
@@ -134,7 +130,7 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
         }
         return reply;
     };
-    TStation station(folder, prompts, services, AskForTheAlarmList);
+    TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
     ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
@@ -205,6 +201,56 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
     // The listeners follow and resubscribe there; the keep-alive from the server on B still arrives.
     QTest::qWait(3000);
     EXPECT_FALSE(form.ConnectionLost()) << sim.Log().toStdString();
+}
+
+// The station left A when it died; A comes back and at once freezes (SIGSTOP:
+// its host takes connections and never answers). The way back asks A first
+// from a session of its own and stays: every alarm the server publishes on B
+// meanwhile arrives once, no listener leaves B, the loss never shows.
+TEST_F(FrozenPair, AReturnToAFrozenPreferredBrokerLosesNoAlarmAndMovesNoListener)
+{
+    TStationOptions options;
+    options.Host = Address(A) + u',' + Address(B);
+    options.BrokerPort = A;
+    options.Pin = kPin;
+    TStationFolder folder(options);
+    QString steps;
+    QStringList ids;
+    for (int i = 0; i < 200; ++i) {
+        ids << QStringLiteral("FZ%1").arg(i);
+        steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
+                     .arg(5.0 + 0.2 * i, 0, 'f', 2)
+                     .arg(1 + i % 4)
+                     .arg(ids.last(), kPin);
+    }
+    const Scenario scenario(steps);
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
+                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
+                 B);
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TMainFormServices services;
+    services.BrokerReturnMs = 15'000;
+    TStation station(folder, prompts, services);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(Kill(A));
+    ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(B); }, 10000));
+    ASSERT_TRUE(RestartA());
+    ASSERT_TRUE(Broker(QStringLiteral("pause"), A));
+    ASSERT_TRUE(WaitFor([&] { return form.Resyncs() > 0; }, 10000));
+    const int resubscriptions = form.ListenerResubscriptions();
+
+    const auto everyAlarmOnce = [&] {
+        const TShown shown = Shown(form);
+        return std::all_of(ids.begin(), ids.end(), [&](const QString &aId) { return shown.Rows.value(aId) == 1; });
+    };
+    ASSERT_TRUE(WaitFor(everyAlarmOnce, 60000)) << sim.Log().toStdString();
+    EXPECT_EQ(form.BrokerInUse(), Address(B));
+    EXPECT_EQ(form.ListenerResubscriptions(), resubscriptions) << "a listener left the working broker";
+    EXPECT_FALSE(form.ConnectionLost());
+    Broker(QStringLiteral("resume"), A);
 }
 
 // A list whose first broker is a name that does not resolve and whose second

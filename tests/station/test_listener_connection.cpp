@@ -34,6 +34,8 @@ struct Recorder {
     int ResubscribeFailed = 0;
     int Resubscribed = 0;
     int Discarded = 0;
+    int Moved = 0;
+    int MoveFailed = 0;
     TListenerReport Last = TListenerReport::Subscribed;
     bool OffMainThread = false;
 
@@ -53,6 +55,8 @@ struct Recorder {
                     case TListenerReport::ResubscribeFailed: ++ResubscribeFailed; break;
                     case TListenerReport::Resubscribed: ++Resubscribed; break;
                     case TListenerReport::FrameDiscarded: ++Discarded; break;
+                    case TListenerReport::Moved: ++Moved; break;
+                    case TListenerReport::MoveFailed: ++MoveFailed; break;
                     }
                 },
                 [this] { CaughtUpAt.push_back(Bodies.size()); }};
@@ -348,4 +352,69 @@ TEST(ListenerConnection, EveryListenerResubscribesAfterTheBrokerRestartsFiveTime
         EXPECT_FALSE(r.OffMainThread);
     listeners.clear();
     EXPECT_TRUE(broker.Stop());
+}
+
+// Two brokers, the test's own and a private one: a session that works stays
+// on its broker whatever others meet there, leaves it when the broker freezes
+// (a silent host: the socket stays open), and follows a planned move by
+// subscribing on the new broker before it leaves the old one.
+class TwoBrokers : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Private.Start()); }
+    void TearDown() override { Private.Stop(); }
+
+    TListenerEndpoint On(std::shared_ptr<TBrokerChoice> aChoice, const QString &aDestination) const
+    {
+        TListenerEndpoint endpoint = Endpoint(Main, aDestination);
+        endpoint.Brokers = std::move(aChoice);
+        return endpoint;
+    }
+
+    const int Main = halvora::test::brokerPort();
+    station_test::PrivateBroker Private{qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT") > 0
+                                            ? qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT")
+                                            : halvora::test::brokerPort() + 1100};
+    const QString Host = halvora::test::brokerHost();
+};
+
+TEST_F(TwoBrokers, AWorkingSessionStaysWhenOthersFailAndLeavesItsBrokerWhenItFreezes)
+{
+    auto choice = std::make_shared<TBrokerChoice>(
+        std::vector<TBrokerAddress>{{Host, Private.Port()}, {Host, Main}});
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("frozen"));
+    Recorder recorder;
+    TListenerConnection listener(On(choice, destination), recorder.Events());
+    ASSERT_TRUE(Deliver(Private.Port(), destination, QStringLiteral("first"), recorder));
+
+    // A request or another listener failed there: new connections go
+    // elsewhere, this session stays where it works.
+    choice->Failed(0);
+    EXPECT_TRUE(Deliver(Private.Port(), destination, QStringLiteral("still here"), recorder));
+    EXPECT_EQ(recorder.Failed + recorder.Resubscribed + recorder.Moved, 0);
+
+    ASSERT_TRUE(Private.Pause());
+    ASSERT_TRUE(WaitFor([&] { return recorder.Resubscribed == 1; }, 20000)) << "the frozen broker was never left";
+    EXPECT_EQ(recorder.Failed, 1);
+    EXPECT_TRUE(Deliver(Main, destination, QStringLiteral("on the other broker"), recorder));
+    EXPECT_TRUE(Private.Resume());
+}
+
+TEST_F(TwoBrokers, APlannedMoveSubscribesOnTheNewBrokerBeforeLeavingTheOld)
+{
+    auto choice = std::make_shared<TBrokerChoice>(
+        std::vector<TBrokerAddress>{{Host, Main}, {Host, Private.Port()}});
+    choice->Failed(0); // the station is away from its preferred broker
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("planned"));
+    Recorder recorder;
+    TListenerConnection listener(On(choice, destination), recorder.Events());
+    ASSERT_TRUE(Deliver(Private.Port(), destination, QStringLiteral("away"), recorder));
+
+    // Published on the old broker while the move is under way: still heard.
+    StompClientPtr old = station_test::Publisher(Host, Private.Port());
+    choice->MoveTo(0);
+    old->Send(destination, QStringLiteral("during the move"));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Moved == 1; }, 10000));
+    EXPECT_TRUE(recorder.Bodies.contains(QStringLiteral("during the move")));
+    EXPECT_TRUE(Deliver(Main, destination, QStringLiteral("back home"), recorder));
+    EXPECT_EQ(recorder.Failed + recorder.Resubscribed + recorder.MoveFailed, 0);
 }

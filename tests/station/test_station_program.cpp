@@ -264,7 +264,7 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     TMainForm &form = station.Form();
     form.show();
     ASSERT_TRUE(Registered(form));
-    ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.TimerPagerList.isActive(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.Link().TimerPagerList.isActive(); }, 5000));
     WaitFor([] { return false; }, 3000); // keep-alives seen
     const TPumpsPanel &pumps = form.PumpsPanel();
     ASSERT_TRUE(WaitFor([&] { return pumps.isVisible() && !pumps.ShownTiles().empty(); }, 10000));
@@ -325,7 +325,7 @@ TEST(StationProgram, WrongServerVersionFreezesTheStationUntilOk)
     EXPECT_TRUE(wrong->MessageText().contains("HLV: 2.4.1")) << wrong->MessageText().toStdString();
     EXPECT_TRUE(wrong->MessageText().contains("Corvane: 9.9.9"));
     EXPECT_FALSE(station.Form().WorkerTimersOn());
-    EXPECT_FALSE(station.Form().TimerEchoToLisketServer.isActive());
+    EXPECT_FALSE(station.Form().Link().TimerEchoToLisketServer.isActive());
     const int echoes = int(LinesWith(sim.Log(), "RX echo").size());
     WaitFor([] { return false; }, 6000);
     EXPECT_EQ(LinesWith(sim.Log(), "RX echo").size(), echoes) << "nothing more is sent";

@@ -62,6 +62,9 @@ public:
     ~PrivateBroker() { Stop(); }
     bool Start();
     bool Stop();
+    // Freezes the broker (SIGSTOP): a silent host; Resume lets it go on.
+    bool Pause() { return Run(QStringLiteral("pause")); }
+    bool Resume() { return Run(QStringLiteral("resume")); }
     int Port() const { return FPort; }
 
 private:

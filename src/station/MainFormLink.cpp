@@ -1,0 +1,212 @@
+// The main window's side of the link to the ward: it makes the link from the
+// configuration and shows what the link reports (registration, the
+// connection-lost indication, the broker in use). It decides nothing of the
+// link itself.
+#include "station/MainForm.h"
+#include "station/MainFormShared.h"
+
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/tile/TileSettings.h"
+#include "config/uConfiguration.h"
+#include "logging/uLogger.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uProtocolConfiguration.h"
+#include "station/StationPrompts.h"
+#include "station/StationRules.h"
+#include "station/StationTexts.h"
+#include "station/StatusWindow.h"
+
+#include <QApplication>
+#include <QHostInfo>
+#include <QLabel>
+#include <QSysInfo>
+
+using namespace main_form;
+
+namespace {
+
+TLinkSettings LinkSettings(TConfiguration &aConf)
+{
+    TLinkSettings s;
+    s.Host = aConf.fIpAddress;
+    s.Port = BrokerPort(aConf);
+    s.Login = aConf.fBrokerLogin;
+    s.Passcode = aConf.fBrokerPasscode;
+    s.MaxFrameBytes = MaxFrameBytes(aConf);
+    s.Tls = BrokerTls(aConf);
+    s.Sender = SenderSettingsFromConfiguration();
+    s.Sender.Port = s.Port;
+    s.Sender.MaxFrameBytes = s.MaxFrameBytes;
+    s.Sender.Tls = s.Tls;
+    // The worker thread must not reach the configuration, which is released
+    // at destruction while a request may still be on the network.
+    s.Sender.Trace = nullptr;
+    if (aConf.fDebug == 3) {
+        s.Sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
+            LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
+        };
+        s.Trace = s.Sender.Trace;
+    }
+    s.InstallationQueue = aConf.fInstallationQueue;
+    s.EchoQueue = aConf.fEchoQueue;
+    s.EchoMessage = aConf.fEchoMessage;
+    s.Guid = aConf.fGUID;
+    s.Department = aConf.fDepartment;
+    s.Pin = aConf.fPIN;
+    s.DeviceQueue = aConf.fDeviceQueue;
+    s.AlarmQueue = aConf.fAlarmQueue;
+    s.BedQueue = aConf.fBedQueue;
+    s.AlarmListQueue = aConf.fAlarmListQueue;
+    s.PumpsListQueue = aConf.fPumpsListQueue;
+    s.RetrieveAlarmList = aConf.fRetrieveAlarmList;
+    s.ShowPumpsList = aConf.fShowPumpsList;
+    s.PumpsListRefreshSec = aConf.fShowPumpsListRefreshTime;
+    s.FileVersion = FileVersion();
+    s.ComputerName = StationComputerName(qEnvironmentVariable("COMPUTERNAME"), QHostInfo::localHostName());
+    s.OsName = QSysInfo::prettyProductName();
+    return s;
+}
+
+} // namespace
+
+// Made once the start-up prompt may have given the server address: the link
+// keeps its own copy of what it needs.
+void TMainForm::MakeLink()
+{
+    TLinkServices services;
+    services.Prompt = FServices.Prompts;
+    services.ParseRegistration = [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); };
+    services.Journal = FServices.Journal;
+    services.Send = FServices.Send;
+    services.ListenerSessions = FServices.ListenerSessions;
+    services.Busy = [] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); };
+    services.RegistrationDeferred = [this] { return !Conf().fMainPosition; }; // the configuration dialog is open
+    services.MonitorIntervalMs = FServices.MonitorIntervalMs;
+    services.RegistrationRetryMs = FServices.RegistrationRetryMs;
+    services.ListenerRefreshMs = FServices.ListenerRefreshMs;
+    services.BrokerReturnMs = FServices.BrokerReturnMs;
+    FLink = std::make_unique<TStationLink>(LinkSettings(Conf()), std::move(services));
+    TStationLink *link = FLink.get();
+    connect(link, &TStationLink::StateChanged, this, &TMainForm::ShowLinkState);
+    connect(link, &TStationLink::FrameReceived, this,
+            [this](const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived) {
+                OnMessage(aDestination, aFrame, aArrived);
+            });
+    connect(link, &TStationLink::RegistrationStarted, this, [this](bool aFirstAttempt) {
+        // Only the first attempt: a retry must not cover the error panel.
+        if (aFirstAttempt)
+            ShowSplash();
+    });
+    connect(link, &TStationLink::RegistrationEnded, this, &TMainForm::CloseSplash);
+    connect(link, &TStationLink::RegistrationFailed, this, [this](const QString &aError) {
+        TConfiguration &conf = Conf();
+        conf.fTimerDisconnection = aError.contains(QStringLiteral("Connection timed out"))
+                                       ? conf.fTimerDisconnectionDefault * 6
+                                       : conf.fTimerDisconnectionDefault;
+    });
+    connect(link, &TStationLink::RegistrationCancelled, this, &TMainForm::EndStation);
+    connect(link, &TStationLink::RegisteredAs, this, &TMainForm::OnRegisteredAs);
+    connect(link, &TStationLink::FirstPoll, this, [this] {
+        if (Conf().fIconized)
+            showMinimized();
+    });
+    connect(link, &TStationLink::BrokerChanged, this, &TMainForm::ShowBrokerInUse);
+}
+
+void TMainForm::OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin)
+{
+    TConfiguration &conf = Conf();
+    if (aDepartmentChosen) {
+        conf.fDepartment = aDepartment;
+        conf.SaveToFile(QStringLiteral("DEPARTMENT"), aDepartment);
+    }
+    if (!aPin.isEmpty()) {
+        conf.fPIN = aPin;
+        conf.SaveToFile(QStringLiteral("PIN"), aPin);
+    }
+    // In force at once on every tile: they read it at each use.
+    *FStation = TStationIdentity{conf.fPIN, conf.fDepartment};
+    BedListPanel->setVisible(true);
+    ShowPanelTitle();
+}
+
+void TMainForm::ShowLinkState(TLinkState aState)
+{
+    switch (aState) {
+    case TLinkState::Lost:
+        ShowConnectionLost(true);
+        break;
+    case TLinkState::Online:
+    case TLinkState::Registering:
+        if (FShowsLoss)
+            ShowConnectionLost(false);
+        break;
+    case TLinkState::WrongVersion:
+        EnableViewTimers(false);
+        break;
+    }
+}
+
+bool TMainForm::WorkerTimersOn() const
+{
+    return FLink->PollTimersOn() || TimerWeb.isActive() || TimerSound.isActive() || TimerPumpFirstPage.isActive();
+}
+
+void TMainForm::EnableViewTimers(bool aOn)
+{
+    for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage}) {
+        if (aOn)
+            timer->start();
+        else
+            timer->stop();
+    }
+}
+
+void TMainForm::ShowConnectionLost(bool aLost)
+{
+    TConfiguration &conf = Conf();
+    FShowsLoss = aLost;
+    PanelError->setVisible(aLost);
+    BedListPanel->setVisible(!aLost && FLink->Usable());
+    for (QWidget *control : centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control->property(kTag).toInt() < kAlwaysEnabledTag)
+            control->setEnabled(!aLost);
+    if (aLost) {
+        const QString title = StationText(150);
+        const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML, title, conf.fIpAddress,
+                                                 QTime::currentTime().toString(QStringLiteral("hh.mm.ss")));
+        PanelError->setHTMLText(html);
+        PanelError->setProperty("html", html);
+        // A frozen list and one bed alone would outlast the loss: back to the grid.
+        if (!PanelListBox->isHidden())
+            imgBedDetailClick();
+        if (PanelRight->isVisible())
+            TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
+        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+        PanelTop->setVisible(false);
+        EnableViewTimers(false);
+        return;
+    }
+    PanelTop->setVisible(true);
+    if (FLink->Usable())
+        EnableViewTimers(true);
+    // Only the disconnection sound is meant: the tiles with open alarms ask
+    // for theirs again at once.
+    conf.StopSound();
+    conf.SetSoundON(false);
+    RequestSoundOnAllTiles();
+}
+
+// Named in the header's hint (and About) only while away from the preferred
+// broker: the usual case stays as it always looked.
+void TMainForm::ShowBrokerInUse()
+{
+    PanelTop->setToolTip(BrokerHint());
+}
+
+QString TMainForm::BrokerHint() const
+{
+    if (FLink->OnPreferredBroker())
+        return {};
+    return StationText(306) + BrokerInUse();
+}

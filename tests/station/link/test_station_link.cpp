@@ -1,0 +1,104 @@
+// The station's link with no window at all, on the real broker with the ward
+// simulator as the central server: it registers, hears an alarm, shows the
+// loss when the server's keep-alive stops and comes back when it returns.
+#include "station/StationHarness.h"
+#include "station/StationTestSupport.h"
+
+#include "parser/ParserTargetFakes.h"
+#include "broker/BrokerAddress.h"
+#include "protocol/parser/uStompParser.h"
+#include "protocol/uMessaging.h"
+#include "station/link/StationLink.h"
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+using namespace station_harness;
+using station_test::Scenario;
+using station_test::WaitFor;
+
+namespace {
+
+class AnswerDepartment final : public IDepartmentPrompt {
+public:
+    std::optional<QString> ChooseDepartment(const QString &) override { return QStringLiteral("ICU"); }
+};
+
+TLinkSettings SettingsFor(const TStationFolder &aFolder, const QString &aPin)
+{
+    const auto topic = [&](const char *aKey) { return aFolder.Destinations().at(QString::fromLatin1(aKey)); };
+    TLinkSettings s;
+    s.Host = halvora::test::brokerHost();
+    s.Port = halvora::test::brokerPort();
+    s.Login = s.Passcode = QStringLiteral("guest");
+    s.Sender.Login = s.Sender.Passcode = QStringLiteral("guest");
+    s.Sender.Port = s.Port;
+    s.InstallationQueue = topic("INSTALLATION_QUEUE");
+    s.EchoQueue = topic("ECHO_QUEUE");
+    s.EchoMessage = QStringLiteral("HLV");
+    s.Guid = QStringLiteral("link-test");
+    s.Department = QStringLiteral("ICU");
+    s.Pin = aPin;
+    s.DeviceQueue = topic("DEVICE_QUEUE");
+    s.AlarmQueue = topic("ALARM_QUEUE");
+    s.BedQueue = topic("BED_QUEUE");
+    s.AlarmListQueue = topic("ECHO_ALARMLIST");
+    s.PumpsListQueue = topic("PUMPSLIST_QUEUE");
+    s.FileVersion = QStringLiteral("2.4.1.0");
+    s.ComputerName = QStringLiteral("test");
+    return s;
+}
+
+} // namespace
+
+TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow)
+{
+    const QString pin = QStringLiteral("7301");
+    TStationOptions options;
+    options.Pin = pin;
+    TStationFolder folder(options);
+    const Scenario scenario(QStringLiteral("1.0 alarm bed=BED01 kind=spo2_low id=LINK1 pins=%1\n").arg(pin));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
+                 + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "200"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+
+    parser_fakes::FakeMainWindow window;
+    parser_fakes::FakeSettings parserSettings;
+    parser_fakes::FakePictures pictures;
+    parser_fakes::RecordingLog log;
+    TMessageManager bus;
+    TStompParser parser(TStompParserTargets{window, parserSettings, pictures, bus, log});
+    AnswerDepartment prompt;
+    TLinkServices services;
+    services.Prompt = &prompt;
+    services.ParseRegistration = [&](const StompFramePtr &aFrame) { return parser.ParseMessageWithResponse(aFrame); };
+    services.MonitorIntervalMs = 100; // the loss after a second without keep-alive
+    TStationLink link(SettingsFor(folder, pin), services);
+    QList<TLinkState> seen;
+    QObject::connect(&link, &TStationLink::StateChanged, [&](TLinkState aState) { seen << aState; });
+    QStringList alarms;
+    QObject::connect(&link, &TStationLink::FrameReceived,
+                     [&](const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &) {
+                         const QString fields = aFrame->Headers()->Value(QStringLiteral("f"));
+                         if (aDestination == link.Settings().AlarmQueue && fields.startsWith(u"0|")
+                             && fields.contains(u"|BED01|"))
+                             alarms << fields;
+                     });
+
+    EXPECT_EQ(link.State(), TLinkState::Registering);
+    link.Start();
+    ASSERT_TRUE(WaitFor([&] { return link.State() == TLinkState::Online && link.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
+    EXPECT_EQ(link.ListenerCount(), 4);
+    ASSERT_TRUE(WaitFor([&] { return !alarms.isEmpty(); }, 15000)) << sim.Log().toStdString();
+
+    sim.Signal(SIGSTOP);
+    EXPECT_TRUE(WaitFor([&] { return link.State() == TLinkState::Lost; }, 10000));
+    EXPECT_FALSE(link.PollTimersOn()) << "nothing is polled while the server is away";
+    sim.Signal(SIGCONT);
+    EXPECT_TRUE(WaitFor([&] { return link.State() == TLinkState::Online; }, 10000));
+    EXPECT_TRUE(link.PollTimersOn());
+
+    EXPECT_EQ(seen, (QList<TLinkState>{TLinkState::Online, TLinkState::Lost, TLinkState::Online}));
+}
