@@ -3,6 +3,8 @@
 #include "platform/net/TcpSocket.h"
 #include "transport/StompFrameReader.h"
 
+#include <algorithm>
+
 using halvora::net::ENetError;
 using halvora::net::ReadStatus;
 
@@ -18,6 +20,15 @@ QString textOf(const std::exception &e)
 }
 
 QString notConnected() { return QStringLiteral("Not connected."); }
+
+// The idle time-out, cut to what is left before deadline.
+std::chrono::milliseconds waitBefore(std::chrono::milliseconds idle, std::chrono::steady_clock::time_point deadline)
+{
+    if (deadline == std::chrono::steady_clock::time_point::max())
+        return idle;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(std::chrono::milliseconds(0), std::min(idle, left));
+}
 
 } // namespace
 
@@ -77,6 +88,12 @@ StompFramePtr TStompClient::TakeReady()
 
 bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
 {
+    return ReceiveWithin(StompFrame, std::chrono::milliseconds(ATimeout), TClock::time_point::max());
+}
+
+bool TStompClient::ReceiveWithin(StompFramePtr &StompFrame, std::chrono::milliseconds Idle,
+                                 TClock::time_point Deadline)
+{
     StompFrame.reset();
     if (!FTCP)
         throw EStomp(notConnected());
@@ -89,7 +106,7 @@ bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
         ReadStatus status;
         char *room = FReader->Prepare(kReadChunk);
         try {
-            status = FTCP->ReadSome(room, kReadChunk, std::chrono::milliseconds(ATimeout), got);
+            status = FTCP->ReadSome(room, kReadChunk, waitBefore(Idle, Deadline), got);
         } catch (const ENetError &e) {
             FReader->Commit(0);
             FailReceive(QString::fromUtf8(e.what()));
@@ -136,11 +153,13 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
     FTCP.reset();
     FReader->Clear();
     FTransactions.clear();
+    const std::chrono::milliseconds budget(FConnectBudget);
+    const auto deadline = TClock::now() + budget;
     try {
         if (Port <= 0 || Port > 65535)
             throw EStomp(QStringLiteral("Invalid port %1").arg(Port));
-        FTCP = halvora::net::ConnectStream(Host.toStdString(), static_cast<std::uint16_t>(Port),
-                                           std::chrono::milliseconds(FConnectTimeout), FTls);
+        FTCP = halvora::net::ConnectStream(Host.toStdString(), static_cast<std::uint16_t>(Port), budget, FTls,
+                                           FConnectAbort);
         FClientAcceptProtocolVersion = AcceptVersion;
 
         StompFramePtr frame = NewCommand(QStringLiteral("CONNECT"));
@@ -157,8 +176,7 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
 
         StompFramePtr answer;
         try {
-            for (int attempt = 0; attempt < ConnectAttempts && !answer; ++attempt)
-                Receive(answer, FTimeout);
+            ReceiveWithin(answer, budget, deadline);
         } catch (const EStomp &) {
             // A TLS port drops a clear-text CONNECT without a word.
             if (!FTls.Enabled && !Connected())
@@ -169,7 +187,10 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
             throw;
         }
         if (!answer)
-            throw EStomp(QStringLiteral("No answer to CONNECT from %1:%2").arg(Host).arg(Port));
+            throw EStomp(QStringLiteral("No answer to CONNECT from %1:%2 (Connection timed out after %3 ms)")
+                             .arg(Host)
+                             .arg(Port)
+                             .arg(FConnectBudget));
         if (answer->Command() == QLatin1String("CONNECTED")) {
             const IStompHeaders &h = *answer->Headers();
             FSession = h.Value(QStringLiteral("session"));
@@ -180,6 +201,11 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
         // A failed handshake leaves no half-open socket behind.
         FTCP.reset();
         FReader->Clear();
+        // Whatever the abort cut short, the caller asked for it: say so.
+        if (FConnectAbort && FConnectAbort->IsAborted())
+            throw EStomp(QStringLiteral("%1 (%2:%3)")
+                             .arg(QLatin1String(halvora::net::kAttemptCancelled), Host)
+                             .arg(Port));
         throw EStomp(textOf(e));
     }
 }
@@ -357,8 +383,19 @@ StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString
                                     const QString &UserName, const QString &Password,
                                     TStompAcceptProtocol AcceptVersion, const halvora::net::TlsSettings &Tls)
 {
+    TStompConnectOptions options;
+    options.Tls = Tls;
+    return NewStomp(Host, Port, ClientID, UserName, Password, AcceptVersion, options);
+}
+
+StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID,
+                                    const QString &UserName, const QString &Password,
+                                    TStompAcceptProtocol AcceptVersion, const TStompConnectOptions &Options)
+{
     auto client = std::make_shared<TStompClient>();
-    client->SetTls(Tls);
+    client->SetTls(Options.Tls);
+    client->SetConnectBudget(Options.ConnectBudgetMs);
+    client->SetConnectAbort(Options.Abort);
     client->SetUserName(UserName);
     client->SetPassword(Password);
     client->Connect(Host, Port, ClientID, AcceptVersion);

@@ -3,12 +3,14 @@
 // that polls a subscribed session and hands what it reads to the thread
 // that created the listener (the user-interface thread).
 
+#include "platform/net/ConnectAbort.h"
 #include "platform/net/TlsSettings.h"
 #include "transport/StompFrameLimits.h"
 #include "transport/StompTypes.h"
 
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -28,6 +30,8 @@ public:
     virtual StompFramePtr Receive() = 0;
     virtual StompFramePtr Receive(int ATimeout) = 0;
     virtual bool Receipt(const QString &ReceiptID) = 0;
+    // Opens the session within its connect budget; a time-out's message
+    // contains "Connection timed out".
     virtual void Connect(const QString &Host, int Port, const QString &ClientID,
                          TStompAcceptProtocol AcceptVersion) = 0;
     virtual void Disconnect() = 0;
@@ -67,13 +71,14 @@ public:
 };
 
 // Not thread-safe: one thread at a time, except that another thread may
-// write (Unsubscribe, Send) while the owning thread is inside Receive.
+// write (Unsubscribe, Send) while the owning thread is inside Receive, and
+// any thread may fire the connect abort.
 class TStompClient final : public IStompClient {
 public:
-    static constexpr int DefaultTimeout = 200;            // ms, Receive() and handshake polls
+    static constexpr int DefaultTimeout = 200;            // ms, Receive()
     static constexpr int DefaultReceiptTimeout = 200;     // ms
-    static constexpr int ConnectAttempts = 101;           // handshake polls before giving up
-    static constexpr int DefaultConnectTimeout = 10000;   // ms, TCP connect
+    // ms for the whole opening: TCP connect, TLS handshake, CONNECTED.
+    static constexpr int DefaultConnectBudgetMs = 3000;
 
     TStompClient();
     ~TStompClient() override; // closes the socket without DISCONNECT
@@ -111,8 +116,13 @@ public:
 
     int ReceiptTimeout() const { return FReceiptTimeout; }
     void SetReceiptTimeout(int Value) { FReceiptTimeout = Value; }
-    int ConnectTimeout() const { return FConnectTimeout; }
-    void SetConnectTimeout(int Value) { FConnectTimeout = Value; }
+    int ConnectBudget() const { return FConnectBudget; }
+    // Used by the next Connect.
+    void SetConnectBudget(int AMilliSeconds) { FConnectBudget = AMilliSeconds; }
+    // Used by the next Connect and kept by its connection: firing it from any
+    // thread ends the attempt with "Connection attempt cancelled", and later
+    // receives and writes with "Connection cancelled". None by default.
+    void SetConnectAbort(halvora::net::ConnectAbortPtr Value) { FConnectAbort = std::move(Value); }
     // Used by the next Connect; off by default.
     void SetTls(halvora::net::TlsSettings Value) { FTls = std::move(Value); }
     const halvora::net::TlsSettings &Tls() const { return FTls; }
@@ -123,6 +133,10 @@ public:
     void SetOnAfterSendFrame(TSenderFrameEvent Value) { FOnAfterSendFrame = std::move(Value); }
 
 private:
+    using TClock = std::chrono::steady_clock;
+
+    // Receive, with the idle time-out also cut short at Deadline.
+    bool ReceiveWithin(StompFramePtr &StompFrame, std::chrono::milliseconds Idle, TClock::time_point Deadline);
     void WriteFrame(const StompFramePtr &Frame);
     StompFramePtr NewCommand(const QString &Command) const;
     [[noreturn]] void FailReceive(const QString &Message);
@@ -130,12 +144,13 @@ private:
 
     std::unique_ptr<halvora::net::IStreamSocket> FTCP;
     halvora::net::TlsSettings FTls;
+    halvora::net::ConnectAbortPtr FConnectAbort;
     std::unique_ptr<TStompFrameReader> FReader;
     QString FUserName;
     QString FPassword;
     int FTimeout = DefaultTimeout;
     int FReceiptTimeout = DefaultReceiptTimeout;
-    int FConnectTimeout = DefaultConnectTimeout;
+    int FConnectBudget = DefaultConnectBudgetMs;
     QString FSession;
     bool FInTransaction = false;
     QStringList FTransactions;
@@ -145,6 +160,13 @@ private:
     TSenderFrameEvent FOnBeforeSendFrame;
     TSenderFrameEvent FOnAfterSendFrame;
     QString FQueue;
+};
+
+// How StompUtils::NewStomp opens a session, besides address and login.
+struct TStompConnectOptions {
+    halvora::net::TlsSettings Tls;                                 // plain by default
+    int ConnectBudgetMs = TStompClient::DefaultConnectBudgetMs;    // see TStompClient::SetConnectBudget
+    halvora::net::ConnectAbortPtr Abort;                           // see TStompClient::SetConnectAbort
 };
 
 // Callbacks of a listener; all run on the thread that created the listener,

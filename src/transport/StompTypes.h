@@ -108,6 +108,7 @@ private:
 };
 
 class IStompClient;
+struct TStompConnectOptions;
 namespace halvora::net {
 struct TlsSettings;
 }
@@ -126,7 +127,8 @@ struct StompUtils {
     // 1970-01-01 00:00:00 UTC plus HeaderValue milliseconds; EStomp when the
     // text is not a 64-bit integer.
     static QDateTime TimestampAsDateTime(const QString &HeaderValue);
-    // A connected session (see StompClient.h); throws EStomp on failure.
+    // A connected session (see StompClient.h), opened within the default
+    // connect budget; throws EStomp on failure.
     static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
                                    const QString &UserName, const QString &Password,
                                    TStompAcceptProtocol AcceptVersion);
@@ -134,4 +136,8 @@ struct StompUtils {
     static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
                                    const QString &UserName, const QString &Password,
                                    TStompAcceptProtocol AcceptVersion, const halvora::net::TlsSettings &Tls);
+    // As above, with TLS, connect budget and abort as Options say.
+    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
+                                   const QString &UserName, const QString &Password,
+                                   TStompAcceptProtocol AcceptVersion, const TStompConnectOptions &Options);
 };

@@ -1,11 +1,13 @@
-// The client session: exact frames, framing of what arrives, errors, and a
-// round trip through the real broker.
+// The client session: exact frames, framing of what arrives, errors, a
+// bounded and abortable opening, and a round trip through the real broker.
 #include "FakePeer.h"
+#include "SilentHost.h"
 #include "StompErrorText.h"
 #include "broker/BrokerAddress.h"
 #include "transport/StompClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -22,7 +25,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using halvora::test::FakeConnection;
 using halvora::test::FakePeer;
+using halvora::test::SilentHost;
 using halvora::test::errorOf;
+using namespace std::chrono_literals;
 
 const std::string N(1, '\0');
 
@@ -277,12 +282,13 @@ TEST(StompClientWire, HandshakeFailures)
         EXPECT_FALSE(client->Connected());
     }
     {
-        // A broker that never answers: 101 polls of the receive time-out.
+        // A broker that never answers: the connect budget runs out.
         FakePeer peer([](FakeConnection &c) { c.waitClosed(10000); });
         auto client = std::make_shared<TStompClient>();
-        client->SetReceiveTimeout(5);
+        client->SetConnectBudget(300);
         const QString error = errorOf([&] { client->Connect(u"127.0.0.1"_s, peer.port(), {}, STOMP_Version_1_0); });
         EXPECT_TRUE(error.startsWith(u"No answer to CONNECT"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"Connection timed out"_s)) << error.toStdString();
         EXPECT_FALSE(client->Connected());
     }
     {
@@ -313,6 +319,77 @@ TEST(StompClientWire, ReceiptChecks)
     EXPECT_EQ(errorOf([&] { client->Receipt(u"r3"_s); }), u"Receipt command error"_s);
     client->SetReceiptTimeout(20);
     EXPECT_FALSE(client->Receipt(u"r4"_s));
+}
+
+// ---- bounded and abortable opening ----
+
+const char *nameOf(SilentHost::Kind kind)
+{
+    return kind == SilentHost::Kind::Accepting ? "accepts, never answers" : "TCP handshake never completes";
+}
+
+// The error of opening a session to host; without options as existing callers do.
+QString openSilent(const SilentHost &host, const TStompConnectOptions *options = nullptr)
+{
+    return errorOf([&] {
+        if (options)
+            StompUtils::NewStomp(u"127.0.0.1"_s, host.port(), {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0, *options);
+        else
+            StompUtils::NewStomp(u"127.0.0.1"_s, host.port(), {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0);
+    });
+}
+
+TEST(StompClientOpening, SilentHostRunsOutTheBudget)
+{
+    const int fdsBefore = openFdCount();
+    const struct {
+        SilentHost::Kind kind;
+        int budgetMs; // 0: NewStomp without options
+        QString expected;
+    } cases[] = {
+        {SilentHost::Kind::Accepting, 0, u"No answer to CONNECT"_s},
+        {SilentHost::Kind::Unreachable, 500, u"Connection timed out (127.0.0.1:"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(nameOf(c.kind));
+        SilentHost host(c.kind);
+        TStompConnectOptions options;
+        if (c.budgetMs > 0)
+            options.ConnectBudgetMs = c.budgetMs;
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = openSilent(host, c.budgetMs > 0 ? &options : nullptr);
+        std::printf("silent host (%s), budget %d ms: failed after %lld ms\n", nameOf(c.kind),
+                    options.ConnectBudgetMs, static_cast<long long>(timer.elapsed()));
+        EXPECT_TRUE(error.contains(u"Connection timed out"_s)) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
+    }
+    EXPECT_EQ(openFdCount(), fdsBefore) << "timed-out attempts close their sockets";
+}
+
+TEST(StompClientOpening, AbortFromAnotherThreadEndsTheAttempt)
+{
+    const int fdsBefore = openFdCount();
+    for (const auto kind : {SilentHost::Kind::Accepting, SilentHost::Kind::Unreachable}) {
+        SCOPED_TRACE(nameOf(kind));
+        SilentHost host(kind);
+        TStompConnectOptions options;
+        options.ConnectBudgetMs = 20000; // only the abort ends it early
+        options.Abort = std::make_shared<halvora::net::ConnectAbort>();
+        QString error;
+        std::thread attempt([&] { error = openSilent(host, &options); });
+        std::this_thread::sleep_for(300ms); // into its wait (the outcome is the same if not)
+        QElapsedTimer timer;
+        timer.start();
+        options.Abort->Abort();
+        attempt.join();
+        std::printf("silent host (%s): attempt released %lld ms after the abort\n", nameOf(kind),
+                    static_cast<long long>(timer.elapsed()));
+        EXPECT_EQ(error, u"Connection attempt cancelled (127.0.0.1:%1)"_s.arg(host.port()));
+        // A fired abort stays fired: the next attempt with it ends at once.
+        EXPECT_EQ(openSilent(host, &options), error);
+    }
+    EXPECT_EQ(openFdCount(), fdsBefore) << "cancelled attempts close their sockets";
 }
 
 // ---- against the real broker ----
@@ -374,6 +451,26 @@ TEST_F(StompClientBroker, ConnectSendReceiveWithCustomHeaders)
     frame = subscriber->Receive(5000);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->Body(), u"after"_s);
+}
+
+TEST_F(StompClientBroker, AbortEndsAReceiveInProgress)
+{
+    TStompConnectOptions options;
+    options.Abort = std::make_shared<halvora::net::ConnectAbort>();
+    StompClientPtr session = StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {},
+                                                  u"guest"_s, u"vbrok"_s, STOMP_Version_1_0, options);
+    subscribe(*session, dest);
+    QElapsedTimer timer;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        timer.start();
+        options.Abort->Abort();
+    });
+    const QString error = errorOf([&] { session->Receive(20000); });
+    stopper.join();
+    std::printf("receive released %lld ms after the abort\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(error, u"Connection cancelled"_s);
+    EXPECT_EQ(errorOf([&] { session->Send(dest, u"after the abort"_s); }), u"Connection cancelled"_s);
 }
 
 TEST_F(StompClientBroker, TwoSessionsOnOneDestinationAndUnsubscribe)

@@ -1,26 +1,40 @@
 // STOMP over TLS against the real broker's stomp+ssl connector (client
-// certificates required), and every way a connection that cannot be trusted
-// is refused, each with its own message naming the broker.
+// certificates required), every way a connection that cannot be trusted
+// is refused, each with its own message naming the broker, and the bounds
+// every broker connection has, plain or TLS.
 
 #include "FakePeer.h"
+#include "SilentHost.h"
 #include "StompErrorText.h"
 #include "broker/BrokerAddress.h"
 #include "broker/BrokerTls.h"
+#include "platform/net/TcpSocket.h"
 #include "transport/StompClient.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdio>
 #include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using halvora::net::TlsSettings;
 using halvora::test::FakeConnection;
 using halvora::test::FakePeer;
+using halvora::test::SilentHost;
 using halvora::test::errorOf;
+using namespace std::chrono_literals;
 using halvora::test::stationTls;
 using halvora::test::tlsFile;
 
@@ -31,6 +45,35 @@ const QString kPasscode = u"tls-passcode-9f3a"_s;
 StompClientPtr open(int port, const TlsSettings &tls, const QString &host = halvora::test::brokerHost())
 {
     return StompUtils::NewStomp(host, port, {}, u"guest"_s, kPasscode, STOMP_Version_1_0, tls);
+}
+
+StompClientPtr open(int port, const TStompConnectOptions &options)
+{
+    return StompUtils::NewStomp(halvora::test::brokerHost(), port, {}, u"guest"_s, kPasscode, STOMP_Version_1_0,
+                                options);
+}
+
+// The descriptors of this process connected to 127.0.0.1:port.
+std::vector<int> socketsTo(int port)
+{
+    std::vector<int> found;
+    for (const QString &name : QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0 && peer.sin_family == AF_INET
+            && ntohs(peer.sin_port) == port && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
+            found.push_back(fd);
+    }
+    return found;
+}
+
+int intOption(int fd, int level, int option)
+{
+    int value = -1;
+    socklen_t len = sizeof value;
+    ::getsockopt(fd, level, option, &value, &len);
+    return value;
 }
 
 // A TLS server on a loopback port presenting the given certificate, for
@@ -176,4 +219,67 @@ TEST_F(StompTls, NothingIsSentInClearToAPlainPort)
     EXPECT_EQ(received[1], '\x03');
     for (const char *clear : {"CONNECT", "guest", "tls-passcode"})
         EXPECT_EQ(received.find(clear), std::string::npos) << clear;
+}
+
+TEST_F(StompTls, BrokerSocketsProbeAnIdleConnection)
+{
+    using halvora::net::TcpSocket;
+    for (const bool secured : {false, true}) {
+        SCOPED_TRACE(secured ? "TLS" : "plain");
+        const int port = secured ? tlsPort : plainPort;
+        StompClientPtr session = open(port, secured ? stationTls() : TlsSettings{});
+        const std::vector<int> sockets = socketsTo(port);
+        ASSERT_EQ(sockets.size(), 1u);
+        const int fd = sockets.front();
+        EXPECT_EQ(intOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(intOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), TcpSocket::KeepAliveIdle.count());
+        EXPECT_EQ(intOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), TcpSocket::KeepAliveInterval.count());
+        EXPECT_EQ(intOption(fd, IPPROTO_TCP, TCP_KEEPCNT), TcpSocket::KeepAliveProbes);
+    }
+}
+
+TEST_F(StompTls, SilentHostEndsTheHandshakeByBudgetOrAbort)
+{
+    SilentHost host(SilentHost::Kind::Accepting);
+    TStompConnectOptions options;
+    options.Tls = stationTls(); // its own handshake limit is longer than the budget
+    options.ConnectBudgetMs = 500;
+    QElapsedTimer timer;
+    timer.start();
+    const QString timedOut = errorOf([&] { open(host.port(), options); });
+    std::printf("silent TLS host, budget %d ms: failed after %lld ms\n", options.ConnectBudgetMs,
+                static_cast<long long>(timer.elapsed()));
+    EXPECT_TRUE(timedOut.contains(u"does not answer in TLS"_s)) << timedOut.toStdString();
+    EXPECT_TRUE(timedOut.contains(u"Connection timed out"_s)) << timedOut.toStdString();
+
+    options.ConnectBudgetMs = 20000; // only the abort ends it early
+    options.Abort = std::make_shared<halvora::net::ConnectAbort>();
+    QString cancelled;
+    std::thread attempt([&] { cancelled = errorOf([&] { open(host.port(), options); }); });
+    std::this_thread::sleep_for(300ms); // into the handshake (the outcome is the same if not)
+    timer.restart();
+    options.Abort->Abort();
+    attempt.join();
+    std::printf("silent TLS host: attempt released %lld ms after the abort\n",
+                static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(cancelled, u"Connection attempt cancelled (127.0.0.1:%1)"_s.arg(host.port()));
+}
+
+TEST_F(StompTls, AbortEndsAReceiveInProgress)
+{
+    TStompConnectOptions options;
+    options.Tls = stationTls();
+    options.Abort = std::make_shared<halvora::net::ConnectAbort>();
+    StompClientPtr session = open(tlsPort, options);
+    QElapsedTimer timer;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        timer.start();
+        options.Abort->Abort();
+    });
+    const QString error = errorOf([&] { session->Receive(20000); });
+    stopper.join();
+    std::printf("TLS receive released %lld ms after the abort\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(error, u"Connection cancelled"_s);
+    EXPECT_EQ(errorOf([&] { session->Send(u"/queue/nowhere"_s, u"after the abort"_s); }), u"Connection cancelled"_s);
 }

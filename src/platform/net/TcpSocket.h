@@ -2,7 +2,9 @@
 // A connected, blocking TCP client socket with bounded waits. Only what the
 // STOMP session needs: connect with a time-out, write a whole buffer, read
 // what is available with an idle time-out, and notice a peer that closed.
+// Keep-alive probes notice a peer whose host went away without a word.
 
+#include "platform/net/ConnectAbort.h"
 #include "platform/net/StreamSocket.h"
 
 #include <atomic>
@@ -16,15 +18,24 @@ namespace halvora::net {
 
 class TcpSocket final : public IStreamSocket {
 public:
+    // An idle connection is probed after KeepAliveIdle, then every
+    // KeepAliveInterval; KeepAliveProbes unanswered probes end it.
+    static constexpr std::chrono::seconds KeepAliveIdle{2};
+    static constexpr std::chrono::seconds KeepAliveInterval{1};
+    static constexpr int KeepAliveProbes = 3;
+
     // Resolves host (name or dotted address), connects within connectTimeout.
-    // Throws ENetError on refusal, unreachable host or time-out.
+    // Throws ENetError on refusal, unreachable host or time-out, and
+    // "Connection attempt cancelled" once abort fires. The socket keeps
+    // abort: later reads end with "Connection cancelled" when it fires.
     static std::unique_ptr<TcpSocket> Connect(const std::string &host, std::uint16_t port,
-                                              std::chrono::milliseconds connectTimeout);
+                                              std::chrono::milliseconds connectTimeout,
+                                              ConnectAbortPtr abort = {});
     ~TcpSocket() override;
     TcpSocket(const TcpSocket &) = delete;
     TcpSocket &operator=(const TcpSocket &) = delete;
 
-    // Writes every byte or throws ENetError.
+    // Writes every byte or throws ENetError (also once the abort has fired).
     void WriteAll(const char *data, std::size_t size) override;
 
     // Waits up to timeout for data, then reads what is available (at most
@@ -52,9 +63,10 @@ public:
 
 private:
     using Handle = std::intptr_t; // int on POSIX, SOCKET on Winsock
-    explicit TcpSocket(Handle handle);
+    TcpSocket(Handle handle, ConnectAbortPtr abort);
 
     Handle fHandle;
+    ConnectAbortPtr fAbort;
     std::atomic<bool> fPeerClosed{false};
 };
 

@@ -1,5 +1,7 @@
 #include "platform/net/TcpSocket.h"
 
+#include "platform/net/SocketWait.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -65,8 +67,10 @@ int clampMs(std::chrono::milliseconds ms)
     return static_cast<int>(ms.count());
 }
 
-// Non-blocking connect bounded by the time-out; returns 0 or an errno value.
-int connectWithin(int fd, const sockaddr *address, socklen_t length, std::chrono::milliseconds timeout)
+// Non-blocking connect bounded by the time-out; returns 0 or an errno value
+// (ECANCELED once abort fires).
+int connectWithin(int fd, const sockaddr *address, socklen_t length, std::chrono::milliseconds timeout,
+                  const ConnectAbort *abort)
 {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -74,15 +78,21 @@ int connectWithin(int fd, const sockaddr *address, socklen_t length, std::chrono
     if (::connect(fd, address, length) != 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            short revents = 0;
-            const int rc = pollFor(fd, POLLOUT, clampMs(timeout), revents);
-            if (rc == 0) {
+            switch (WaitFor(fd, POLLOUT, clampMs(timeout), abort)) {
+            case WaitResult::TimedOut:
                 error = ETIMEDOUT;
-            } else if (rc < 0) {
+                break;
+            case WaitResult::Aborted:
+                error = ECANCELED;
+                break;
+            case WaitResult::Failed:
                 error = errno;
-            } else {
+                break;
+            case WaitResult::Ready: {
                 socklen_t len = sizeof error;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+                break;
+            }
             }
         }
     }
@@ -90,11 +100,29 @@ int connectWithin(int fd, const sockaddr *address, socklen_t length, std::chrono
     return error;
 }
 
+// Best effort, like TCP_NODELAY: a system without these options keeps its
+// own (hours-long) keep-alive timing.
+void enableKeepAlive(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+#if defined(TCP_KEEPIDLE) && defined(TCP_KEEPINTVL) && defined(TCP_KEEPCNT)
+    const int idle = static_cast<int>(TcpSocket::KeepAliveIdle.count());
+    const int interval = static_cast<int>(TcpSocket::KeepAliveInterval.count());
+    const int probes = TcpSocket::KeepAliveProbes;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, std::uint16_t port,
-                                              std::chrono::milliseconds connectTimeout)
+                                              std::chrono::milliseconds connectTimeout, ConnectAbortPtr abort)
 {
+    if (abort && abort->IsAborted())
+        throw ENetError(std::string(kAttemptCancelled) + " (" + describe(host, port) + ")");
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -105,6 +133,8 @@ std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, std::uint
         throw ENetError("Cannot resolve " + host + ": " + ::gai_strerror(gai));
     std::unique_ptr<addrinfo, void (*)(addrinfo *)> list(found, ::freeaddrinfo);
 
+    // Every address of a name shares the one time-out.
+    const auto deadline = std::chrono::steady_clock::now() + connectTimeout;
     int lastError = 0;
     for (const addrinfo *a = list.get(); a; a = a->ai_next) {
         FdGuard fd(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
@@ -112,20 +142,26 @@ std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, std::uint
             lastError = errno;
             continue;
         }
-        lastError = connectWithin(fd.get(), a->ai_addr, a->ai_addrlen, connectTimeout);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        lastError = connectWithin(fd.get(), a->ai_addr, a->ai_addrlen, left, abort.get());
+        if (lastError == ECANCELED)
+            break;
         if (lastError != 0)
             continue;
         // Frames are written whole; do not hold small ones back.
         const int one = 1;
         ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return std::unique_ptr<TcpSocket>(new TcpSocket(fd.release()));
+        enableKeepAlive(fd.get());
+        return std::unique_ptr<TcpSocket>(new TcpSocket(fd.release(), std::move(abort)));
     }
+    if (lastError == ECANCELED)
+        throw ENetError(std::string(kAttemptCancelled) + " (" + describe(host, port) + ")");
     if (lastError == ETIMEDOUT)
         throw ENetError("Connection timed out (" + describe(host, port) + ")");
     throw ENetError(systemText(lastError) + " (" + describe(host, port) + ")");
 }
 
-TcpSocket::TcpSocket(Handle handle) : fHandle(handle) {}
+TcpSocket::TcpSocket(Handle handle, ConnectAbortPtr abort) : fHandle(handle), fAbort(std::move(abort)) {}
 
 TcpSocket::~TcpSocket() { Close(); }
 
@@ -139,12 +175,23 @@ void TcpSocket::WriteAll(const char *data, std::size_t size)
 {
     if (fHandle < 0)
         throw ENetError("Not connected");
+    if (fAbort && fAbort->IsAborted())
+        throw ENetError(kConnectionCancelled);
     const int fd = static_cast<int>(fHandle);
     while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        // Not blocking inside send: a full send buffer is waited for where the abort can end it.
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                const WaitResult waited = WaitFor(fd, POLLOUT, -1, fAbort.get());
+                if (waited == WaitResult::Aborted)
+                    throw ENetError(kConnectionCancelled);
+                if (waited == WaitResult::Failed)
+                    throw ENetError(systemText(errno));
+                continue;
+            }
             const int error = errno;
             if (error == EPIPE || error == ECONNRESET)
                 fPeerClosed = true;
@@ -161,12 +208,16 @@ ReadStatus TcpSocket::ReadSome(char *dest, std::size_t capacity,
     if (fHandle < 0)
         throw ENetError("Not connected");
     const int fd = static_cast<int>(fHandle);
-    short revents = 0;
-    const int rc = pollFor(fd, POLLIN, clampMs(timeout), revents);
-    if (rc < 0)
-        throw ENetError(systemText(errno));
-    if (rc == 0)
+    switch (WaitFor(fd, POLLIN, clampMs(timeout), fAbort.get())) {
+    case WaitResult::TimedOut:
         return ReadStatus::Timeout;
+    case WaitResult::Aborted:
+        throw ENetError(kConnectionCancelled);
+    case WaitResult::Failed:
+        throw ENetError(systemText(errno));
+    case WaitResult::Ready:
+        break;
+    }
     for (;;) {
         const ssize_t n = ::recv(fd, dest, capacity, 0);
         if (n > 0) {

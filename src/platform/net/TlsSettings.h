@@ -3,6 +3,7 @@
 // the socket for it. A plain value: each connection gets its own copy, so every
 // broker address is checked the same way.
 
+#include "platform/net/ConnectAbort.h"
 #include "platform/net/StreamSocket.h"
 
 #include <chrono>
@@ -24,8 +25,11 @@ struct TlsSettings {
 };
 
 // Connects to host:port, with TLS when tls.Enabled; never falls back to plain.
+// connectTimeout bounds the whole opening, TLS handshake included; abort
+// (may be null) cuts it and the connection's later waits short.
 // Throws ENetError (ETlsError for anything TLS) naming the cause and the broker.
 std::unique_ptr<IStreamSocket> ConnectStream(const std::string &host, std::uint16_t port,
-                                             std::chrono::milliseconds connectTimeout, const TlsSettings &tls);
+                                             std::chrono::milliseconds connectTimeout, const TlsSettings &tls,
+                                             ConnectAbortPtr abort = {});
 
 } // namespace halvora::net

@@ -1,5 +1,6 @@
 #include "platform/net/TlsSocket.h"
 
+#include "platform/net/SocketWait.h"
 #include "platform/net/TlsErrors.h"
 
 #include <arpa/inet.h>
@@ -111,22 +112,11 @@ void expectName(SSL *ssl, const std::string &host, bool verifyHost)
         failSetup("cannot check the broker's certificate against " + host);
 }
 
-int pollMs(int fd, short events, int timeoutMs)
-{
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const int rc = ::poll(&p, 1, timeoutMs);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        return rc;
-    }
-}
-
-// False when the deadline passed first; a passed deadline still looks once.
-bool waitUntil(int fd, short events, Clock::time_point deadline)
+// What is left until deadline, for a wait; a passed deadline still looks once.
+int msUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return pollMs(fd, events, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX))) > 0;
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
 }
 
 short eventsWanted(int sslError)
@@ -146,13 +136,14 @@ void TlsSocket::SslFree::operator()(SSL *ssl) const noexcept { SSL_free(ssl); }
 
 std::unique_ptr<TlsSocket> TlsSocket::Connect(const std::string &host, std::uint16_t port,
                                               std::chrono::milliseconds connectTimeout,
-                                              const TlsSettings &settings)
+                                              const TlsSettings &settings, ConnectAbortPtr abort)
 {
+    const auto connectEnd = Clock::now() + connectTimeout;
     const std::string broker = host + ":" + std::to_string(port);
     const bool hasCertificate = !settings.CertFile.empty();
     // Settings are checked before the connection: a bad file never reaches the network.
     ContextPtr context = makeContext(settings);
-    auto tcp = TcpSocket::Connect(host, port, connectTimeout);
+    auto tcp = TcpSocket::Connect(host, port, connectTimeout, abort);
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(context.get()));
     const int fd = tcp->NativeHandle();
     if (!ssl || SSL_set_fd(ssl.get(), fd) != 1)
@@ -160,7 +151,8 @@ std::unique_ptr<TlsSocket> TlsSocket::Connect(const std::string &host, std::uint
     expectName(ssl.get(), host, settings.VerifyHost);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
 
-    const auto deadline = Clock::now() + settings.HandshakeTimeout;
+    const auto handshakeStart = Clock::now();
+    const auto deadline = std::min(connectEnd, handshakeStart + settings.HandshakeTimeout);
     for (;;) {
         ERR_clear_error();
         const int rc = SSL_connect(ssl.get());
@@ -169,18 +161,24 @@ std::unique_ptr<TlsSocket> TlsSocket::Connect(const std::string &host, std::uint
         const short events = eventsWanted(SSL_get_error(ssl.get(), rc));
         if (events == 0)
             throw ETlsError(DescribeTlsFailure(ssl.get(), rc, broker, hasCertificate));
-        if (!waitUntil(fd, events, deadline))
-            throw ETlsError("TLS: broker " + broker + " does not answer in TLS (no handshake within "
-                            + std::to_string(settings.HandshakeTimeout.count())
-                            + " ms); is this its plain STOMP port?");
+        const WaitResult waited = WaitFor(fd, events, msUntil(deadline), abort.get());
+        if (waited == WaitResult::Aborted)
+            throw ENetError(std::string(kAttemptCancelled) + " (" + broker + ")");
+        if (waited != WaitResult::Ready) {
+            const auto allowed = std::chrono::round<std::chrono::milliseconds>(deadline - handshakeStart);
+            throw ETlsError("TLS: broker " + broker
+                            + " does not answer in TLS (Connection timed out: no handshake within "
+                            + std::to_string(allowed.count()) + " ms); is this its plain STOMP port?");
+        }
     }
-    return std::unique_ptr<TlsSocket>(new TlsSocket(std::move(tcp), std::move(ssl), broker, hasCertificate));
+    return std::unique_ptr<TlsSocket>(
+        new TlsSocket(std::move(tcp), std::move(ssl), broker, hasCertificate, std::move(abort)));
 }
 
 TlsSocket::TlsSocket(std::unique_ptr<TcpSocket> tcp, std::unique_ptr<SSL, SslFree> ssl, std::string broker,
-                     bool hasClientCertificate)
+                     bool hasClientCertificate, ConnectAbortPtr abort)
     : fTcp(std::move(tcp)), fSsl(std::move(ssl)), fBroker(std::move(broker)),
-      fHasClientCertificate(hasClientCertificate)
+      fHasClientCertificate(hasClientCertificate), fAbort(std::move(abort))
 {
 }
 
@@ -223,6 +221,8 @@ TlsSocket::Call TlsSocket::Locked(const std::function<int(SSL *)> &operation)
 
 void TlsSocket::WriteAll(const char *data, std::size_t size)
 {
+    if (fAbort && fAbort->IsAborted())
+        throw ENetError(kConnectionCancelled);
     while (size > 0) {
         const Call call = Locked([&](SSL *ssl) { return SSL_write(ssl, data, clampSize(size)); });
         if (call.result > 0) {
@@ -233,7 +233,9 @@ void TlsSocket::WriteAll(const char *data, std::size_t size)
         if (eventsWanted(call.error) == 0)
             Fail(call);
         // A blocking write waits as long as the peer does not read; so does this.
-        pollMs(fTcp->NativeHandle(), eventsWanted(call.error), call.error == SSL_ERROR_WANT_READ ? 50 : -1);
+        const int waitMs = call.error == SSL_ERROR_WANT_READ ? 50 : -1;
+        if (WaitFor(fTcp->NativeHandle(), eventsWanted(call.error), waitMs, fAbort.get()) == WaitResult::Aborted)
+            throw ENetError(kConnectionCancelled);
     }
 }
 
@@ -248,8 +250,14 @@ ReadStatus TlsSocket::ReadSome(char *dest, std::size_t capacity, std::chrono::mi
     // before (TLS 1.3 session tickets after the handshake) is acknowledged.
     fTcp->AcknowledgeNow();
     for (;;) {
-        if (error != SSL_ERROR_NONE && !waitUntil(fTcp->NativeHandle(), eventsWanted(error), deadline))
-            return ReadStatus::Timeout;
+        if (error != SSL_ERROR_NONE) {
+            const WaitResult waited =
+                WaitFor(fTcp->NativeHandle(), eventsWanted(error), msUntil(deadline), fAbort.get());
+            if (waited == WaitResult::Aborted)
+                throw ENetError(kConnectionCancelled);
+            if (waited != WaitResult::Ready)
+                return ReadStatus::Timeout;
+        }
         const Call call = Locked([&](SSL *ssl) { return SSL_read(ssl, dest, clampSize(capacity)); });
         if (call.result > 0) {
             bytesRead = static_cast<std::size_t>(call.result);
@@ -287,11 +295,12 @@ std::string TlsSocket::Protocol() const
 }
 
 std::unique_ptr<IStreamSocket> ConnectStream(const std::string &host, std::uint16_t port,
-                                             std::chrono::milliseconds connectTimeout, const TlsSettings &tls)
+                                             std::chrono::milliseconds connectTimeout, const TlsSettings &tls,
+                                             ConnectAbortPtr abort)
 {
     if (tls.Enabled)
-        return TlsSocket::Connect(host, port, connectTimeout, tls);
-    return TcpSocket::Connect(host, port, connectTimeout);
+        return TlsSocket::Connect(host, port, connectTimeout, tls, std::move(abort));
+    return TcpSocket::Connect(host, port, connectTimeout, std::move(abort));
 }
 
 } // namespace halvora::net

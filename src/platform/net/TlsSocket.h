@@ -17,10 +17,13 @@ namespace halvora::net {
 
 class TlsSocket final : public IStreamSocket {
 public:
+    // The TCP connect and the handshake together end within connectTimeout;
+    // the handshake also within settings.HandshakeTimeout. abort works as on
+    // TcpSocket::Connect, for the handshake and later reads and writes too.
     // Throws ETlsError (the cause and the broker) or the plain socket's ENetError.
     static std::unique_ptr<TlsSocket> Connect(const std::string &host, std::uint16_t port,
                                               std::chrono::milliseconds connectTimeout,
-                                              const TlsSettings &settings);
+                                              const TlsSettings &settings, ConnectAbortPtr abort = {});
     ~TlsSocket() override;
     TlsSocket(const TlsSocket &) = delete;
     TlsSocket &operator=(const TlsSocket &) = delete;
@@ -40,7 +43,7 @@ private:
         void operator()(SSL *ssl) const noexcept;
     };
     TlsSocket(std::unique_ptr<TcpSocket> tcp, std::unique_ptr<SSL, SslFree> ssl, std::string broker,
-              bool hasClientCertificate);
+              bool hasClientCertificate, ConnectAbortPtr abort);
     // True when OpenSSL holds bytes the socket no longer shows, or when
     // closed (the read then says so).
     bool readableNow() const;
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<SSL, SslFree> fSsl;
     std::string fBroker;
     bool fHasClientCertificate;
+    ConnectAbortPtr fAbort;
     std::atomic<bool> fPeerClosed{false};
     mutable std::mutex fSslMutex; // one OpenSSL call at a time; never held while waiting
 };
