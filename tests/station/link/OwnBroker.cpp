@@ -2,12 +2,38 @@
 
 #include "broker/BrokerAddress.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <signal.h>
 
 namespace link_test {
+
+namespace {
+
+// The state letter of /proc/<pid>/task/<tid>/stat comes after the name in
+// parentheses; 'T' is stopped by a signal.
+bool AllThreadsStopped(qint64 aPid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(aPid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0 || close + 2 >= text.size() || text[close + 2] != 'T')
+            return false;
+    }
+    return !threads.isEmpty();
+}
+
+} // namespace
 
 TOwnBroker::TOwnBroker()
     : FPort(qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT") > 0
@@ -63,9 +89,18 @@ bool TOwnBroker::Kill()
     return true;
 }
 
+// A stop signal reaches each thread of the broker in its own time: the
+// broker is silent once every one of them is stopped.
 bool TOwnBroker::Freeze()
 {
     FFrozen = FPid > 0 && ::kill(pid_t(FPid), SIGSTOP) == 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (FFrozen && !AllThreadsStopped(FPid)) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QThread::msleep(1);
+    }
     return FFrozen;
 }
 
