@@ -45,6 +45,11 @@ TStompSenderSettings Settings()
     return settings;
 }
 
+QString Unique(const char *aStem)
+{
+    return halvora::test::uniqueDestination(QString::fromLatin1(aStem));
+}
+
 int ClosedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -143,6 +148,11 @@ TResponder::~TResponder()
 {
     FStop = true;
     FThread.join();
+}
+
+QStringList AnswerOnce(const QString &aRequestBody)
+{
+    return {QStringLiteral("answer ") + aRequestBody};
 }
 
 } // namespace link_test

@@ -26,6 +26,8 @@ bool WaitFor(const std::function<bool()> &aDone, int aMs);
 
 TBrokerAddress TestBroker();
 TStompSenderSettings Settings();
+// A destination of the test's own.
+QString Unique(const char *aStem);
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort();
 
@@ -63,5 +65,8 @@ private:
     std::atomic<bool> FStop{false};
     std::thread FThread;
 };
+
+// One answer: "answer <the request's body>".
+QStringList AnswerOnce(const QString &aRequestBody);
 
 } // namespace link_test

@@ -23,11 +23,6 @@ static_assert(std::is_same_v<TRequestSessionSend, TRequestSend>);
 
 namespace {
 
-QString Unique(const char *aStem)
-{
-    return halvora::test::uniqueDestination(QString::fromLatin1(aStem));
-}
-
 std::shared_ptr<TRequestSessions> SessionsOn(std::vector<TBrokerAddress> aBrokers,
                                              std::shared_ptr<const TBrokerChoice> aChoice = nullptr,
                                              TStompSenderSettings aSettings = Settings())
@@ -56,8 +51,8 @@ TEST(RequestSessions, TheServerSeesTheFramesASessionPerRequestSent)
         const QString topic = Unique("frames");
         TSubscriber server(topic);
         // Nobody answers: both wait 100 ms for nothing.
-        const TOutgoingRequest request =
-            Request(topic, QStringLiteral("code blue"), c.Kind, c.AwaitsAnswer ? Unique("frames-reply") : QString(), 100);
+        const QString replies = c.AwaitsAnswer ? Unique("frames-reply") : QString();
+        const TOutgoingRequest request = Request(topic, QStringLiteral("code blue"), c.Kind, replies, 100);
 
         QString error;
         TStompSender::SendMessage(Settings(), TestBroker().Host, request.Topic, request.ReplyTopic, request.Body,
@@ -216,7 +211,7 @@ TEST(RequestSessions, TheRequestWorkerSendsThroughThemWithItsTraceLine)
 {
     const QString topic = Unique("worker");
     const QString replies = Unique("worker-reply");
-    TResponder responder(topic, replies, [](const QString &aBody) { return QStringList{QStringLiteral("answer ") + aBody}; });
+    TResponder responder(topic, replies, AnswerOnce);
     QStringList traced;
     TStompSenderSettings settings = Settings();
     settings.Trace = [&traced](const QString &aSource, const QString &aMessage) {

@@ -21,11 +21,6 @@ using namespace link_test;
 
 namespace {
 
-QString Unique(const char *aStem)
-{
-    return halvora::test::uniqueDestination(QString::fromLatin1(aStem));
-}
-
 TBrokerAddress Local(int aPort)
 {
     return {QStringLiteral("127.0.0.1"), aPort};
@@ -113,7 +108,7 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
     const TBrokerAddress silent = Local(own.Port());
     const QString topic = Unique("silent");
     const QString replies = Unique("silent-reply");
-    TResponder responder(topic, replies, [](const QString &aBody) { return QStringList{QStringLiteral("answer ") + aBody}; });
+    TResponder responder(topic, replies, AnswerOnce);
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TLinkLimits limits;
@@ -175,7 +170,7 @@ TEST(RequestSessionsFaults, ASessionLostAfterTheRequestWasWritten)
     };
     const QString topic = Unique("lost");
     const QString replies = Unique("lost-reply");
-    TResponder responder(topic, replies, [](const QString &aBody) { return QStringList{QStringLiteral("answer ") + aBody}; });
+    TResponder responder(topic, replies, AnswerOnce);
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         std::mutex mutex;
