@@ -84,24 +84,34 @@ TEST(RequestSessionsFaults, ABrokerKilledBetweenRequestsIsReopenedOrPassedOver)
 
 TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
 {
+    // What the session went through before the request.
+    enum class TBefore {
+        NoSession,    // none open yet
+        Answered,     // a request confirmed just before the broker fell silent
+        QuietSpell,   // that, then longer than TLinkLimits::QuietMs
+        WrittenBlind, // that, then TLinkLimits::UnheardFrames automatic requests written to it
+    };
     struct TCase {
         const char *Name;
+        TBefore Before;
         TRequestKind Kind;
         bool AwaitsAnswer;
-        bool SessionOpenBefore; // a request was sent on it before it fell silent
-        bool QuietSpell;        // longer than TLinkLimits::QuietMs between the two
         TSendOutcome Outcome;
         int Attempts;
     };
     const TCase cases[] = {
-        {"a nurse's request written to it: never confirmed, not sent again elsewhere", TRequestKind::Nurse, false,
-         true, false, TSendOutcome::Unknown, 1},
-        {"a nurse's request after a quiet spell: the broker is asked to answer first", TRequestKind::Nurse, false, true,
-         true, TSendOutcome::Sent, 2},
-        {"an automatic request after a quiet spell", TRequestKind::Automatic, false, true, true, TSendOutcome::Sent, 2},
-        {"a request awaiting an answer: its subscription is never confirmed", TRequestKind::Automatic, true, true,
-         false, TSendOutcome::Sent, 2},
-        {"no session yet: CONNECT is never answered", TRequestKind::Nurse, false, false, false, TSendOutcome::Sent, 2},
+        {"a nurse's request written to it: never confirmed, not sent again elsewhere", TBefore::Answered,
+         TRequestKind::Nurse, false, TSendOutcome::Unknown, 1},
+        {"a nurse's request after a quiet spell: the broker is asked to answer first", TBefore::QuietSpell,
+         TRequestKind::Nurse, false, TSendOutcome::Sent, 2},
+        {"an automatic request after a quiet spell", TBefore::QuietSpell, TRequestKind::Automatic, false,
+         TSendOutcome::Sent, 2},
+        {"an automatic request after others written blind", TBefore::WrittenBlind, TRequestKind::Automatic, false,
+         TSendOutcome::Sent, 2},
+        {"a request awaiting an answer: its subscription is never confirmed", TBefore::Answered,
+         TRequestKind::Automatic, true, TSendOutcome::Sent, 2},
+        {"no session yet: CONNECT is never answered", TBefore::NoSession, TRequestKind::Nurse, false,
+         TSendOutcome::Sent, 2},
     };
     TOwnBroker own;
     ASSERT_TRUE(own.Start());
@@ -114,16 +124,21 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
         TLinkLimits limits;
         limits.ConnectMs = 1000;
         limits.ReceiptMs = 1000;
-        limits.QuietMs = c.QuietSpell ? 200 : 60000;
+        limits.QuietMs = c.Before == TBefore::QuietSpell ? 200 : 60000;
+        limits.UnheardFrames = 4;
         TRequestSessions sessions({silent, TestBroker()}, nullptr, Settings(), limits);
-        if (c.SessionOpenBefore) {
+        if (c.Before != TBefore::NoSession) {
             ASSERT_EQ(sessions.Send(Request(topic, QStringLiteral("before"), TRequestKind::Nurse)).Outcome,
                       TSendOutcome::Sent);
         }
         TSubscriber server(topic);
         ASSERT_TRUE(own.Freeze());
-        if (c.QuietSpell)
+        if (c.Before == TBefore::QuietSpell)
             QThread::msleep(400);
+        for (int i = 0; c.Before == TBefore::WrittenBlind && i < limits.UnheardFrames; ++i) {
+            // Fire and forget, as before: these are lost with the broker.
+            EXPECT_EQ(sessions.Send(Request(topic, QStringLiteral("blind"))).Broker, silent.Text());
+        }
 
         QElapsedTimer clock;
         clock.start();
