@@ -312,6 +312,11 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 304 */ u8"Pozivi plavog koda",
     /* 305 */ u8"Minute bez veze",
     /* 306 */ u8"Broker u uporabi: ",
+    /* 307 */ u8"Pošalji ponovno",
+    /* 308 */ u8"Plavi kod",
+    /* 309 */ u8"Pomoć",
+    /* 310 */ u8"preuzimanje",
+    /* 311 */ u8"Još %1 nije poslano",
 };
 
 } // namespace l10n

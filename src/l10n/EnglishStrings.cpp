@@ -313,6 +313,11 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 304 */ u8"Code Blue calls",
     /* 305 */ u8"Minutes without connection",
     /* 306 */ u8"Broker in use: ",
+    /* 307 */ u8"Send again",
+    /* 308 */ u8"Code Blue",
+    /* 309 */ u8"Help-Me",
+    /* 310 */ u8"take in charge",
+    /* 311 */ u8"%1 more not sent",
 };
 
 } // namespace l10n

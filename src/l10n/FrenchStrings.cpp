@@ -312,6 +312,11 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 304 */ u8"Appels Code Bleu",
     /* 305 */ u8"Minutes sans connexion",
     /* 306 */ u8"Broker utilisé : ",
+    /* 307 */ u8"Renvoyer",
+    /* 308 */ u8"Code Bleu",
+    /* 309 */ u8"Appel à l'aide",
+    /* 310 */ u8"prise en charge",
+    /* 311 */ u8"%1 autres non envoyés",
 };
 
 } // namespace l10n

@@ -312,6 +312,11 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 304 */ u8"Code-Blue-Rufe",
     /* 305 */ u8"Minuten ohne Verbindung",
     /* 306 */ u8"Broker in Verwendung: ",
+    /* 307 */ u8"Erneut senden",
+    /* 308 */ u8"Code Blue",
+    /* 309 */ u8"Hilferuf",
+    /* 310 */ u8"Übernahme",
+    /* 311 */ u8"%1 weitere nicht gesendet",
 };
 
 } // namespace l10n

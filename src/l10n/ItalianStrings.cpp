@@ -312,6 +312,11 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 304 */ u8"Chiamate Codice Blu",
     /* 305 */ u8"Minuti senza connessione",
     /* 306 */ u8"Broker in uso: ",
+    /* 307 */ u8"Invia di nuovo",
+    /* 308 */ u8"Codice Blu",
+    /* 309 */ u8"Aiuto",
+    /* 310 */ u8"presa in carico",
+    /* 311 */ u8"Altri %1 non inviati",
 };
 
 } // namespace l10n

@@ -312,6 +312,11 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 304 */ u8"Hjärtstoppslarm",
     /* 305 */ u8"Minuter utan anslutning",
     /* 306 */ u8"Broker som används: ",
+    /* 307 */ u8"Skicka igen",
+    /* 308 */ u8"Hjärtstopp",
+    /* 309 */ u8"Hjälp",
+    /* 310 */ u8"omhändertagande",
+    /* 311 */ u8"%1 till ej skickade",
 };
 
 } // namespace l10n

@@ -20,11 +20,14 @@ TTileAction Send(TOutgoingRequest aRequest)
     return {TTileAction::TKind::Request, {}, {}, std::move(aRequest), {}};
 }
 
-// A request the nurse waits for: it goes ahead of the automatic ones.
-TTileAction SendForNurse(TOutgoingRequest aRequest)
+// A request the nurse waits for: it goes ahead of the automatic ones, and
+// the tile tells her when it was not sent.
+TTileAction SendForNurse(TOutgoingRequest aRequest, TNurseRequestInfo aInfo)
 {
     aRequest.Kind = TRequestKind::Nurse;
-    return Send(std::move(aRequest));
+    TTileAction action = Send(std::move(aRequest));
+    action.Nurse = std::move(aInfo);
+    return action;
 }
 
 QString HeaderTime(const QDateTime &aNow)
@@ -91,6 +94,13 @@ int TBedTileState::FindAlarm(const QString &aAlarmId) const
     const auto found = std::find_if(FRows.begin(), FRows.end(),
                                     [&](const auto &aRow) { return aRow->AlarmId() == aAlarmId; });
     return found == FRows.end() ? -1 : int(found - FRows.begin());
+}
+
+QString TBedTileState::DescriptionOf(const QString &aGuid) const
+{
+    const auto found = std::find_if(FRows.begin(), FRows.end(),
+                                    [&](const auto &aRow) { return aRow->AlarmGUID() == aGuid; });
+    return found == FRows.end() ? QString() : (*found)->Description();
 }
 
 void TBedTileState::InsertRow(std::unique_ptr<TAlarmRecord> aRecord)
@@ -310,18 +320,20 @@ TTileActions TBedTileState::AnchorClick(const QString &aAnchor) const
         const QString guid = field(rest, 0);
         const QString type = field(rest, 1);
         if (type == u"alarm")
-            actions.push_back(SendForNurse(TakeInChargeRequest(guid)));
+            actions.push_back(
+                SendForNurse(TakeInChargeRequest(guid), {TNurseRequest::TakeInCharge, DescriptionOf(guid)}));
         else if (type == u"BLUE_CODE" || type == u"HELP")
             actions.push_back({TTileAction::TKind::HelpMeConfirm, {}, {}, {}, {guid, type == u"BLUE_CODE", {}, {}, {}, {}}});
     } else if (aAnchor.startsWith(QLatin1String("helpme:"))) {
-        actions.push_back(SendForNurse(HelpMeRequest(field(aAnchor.mid(7), 0))));
+        const QString guid = field(aAnchor.mid(7), 0);
+        actions.push_back(SendForNurse(HelpMeRequest(guid), {TNurseRequest::HelpMe, DescriptionOf(guid)}));
     }
     return actions;
 }
 
 TTileActions TBedTileState::CodeBlue() const
 {
-    return {SendForNurse(CodeBlueRequest())};
+    return {SendForNurse(CodeBlueRequest(), {TNurseRequest::CodeBlue, {}})};
 }
 
 TTileActions TBedTileState::ClearAlarms()

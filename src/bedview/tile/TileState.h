@@ -5,6 +5,7 @@
 // itself (sounds, requests, events) in the order it is to be done; the
 // caller renders the header and the rows afterwards.
 
+#include "bedview/tile/TileNotSent.h"
 #include "bedview/tile/TileRender.h"
 #include "bedview/tile/TileSettings.h"
 #include "config/uConfiguration.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -41,6 +43,8 @@ struct TTileAction {
     TSoundEvent SoundEvent = TSoundEvent::Alarm;
     TOutgoingRequest Request;
     THelpMeEvent HelpMe;
+    // A nurse's request (Request.Kind Nurse): its outcome is shown on the tile.
+    std::optional<TNurseRequestInfo> Nurse = std::nullopt;
 };
 using TTileActions = std::vector<TTileAction>;
 
@@ -79,6 +83,8 @@ public:
     quint64 RowKey(int aRow) const { return FKeys[size_t(aRow)]; }
     // The row of an alarm id, -1 when none.
     int FindAlarm(const QString &aAlarmId) const;
+    // The description of the row of an alarm GUID, empty when none.
+    QString DescriptionOf(const QString &aGuid) const;
 
     // Header
     TAlarmSeverity Severity() const { return FSeverity; }

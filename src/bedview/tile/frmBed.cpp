@@ -7,6 +7,7 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/parameters/frmShowParameters.h"
 #include "bedview/tile/AlarmTextView.h"
+#include "bedview/tile/NotSentBar.h"
 #include "bedview/tile/TileRowSync.h"
 #include "config/uConfiguration.h"
 #include "l10n/fmResourceLocalizer.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -125,7 +127,12 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
             AlarmsListBoxAnchorClick(aAnchor);
     });
 
+    FNotSentBar = new TNotSentBar(this);
+    FNotSentBar->OnSendAgain = [this](quint64 aNotice) { SendAgain(aNotice); };
+    FNotSentBar->OnDismiss = [this](quint64 aNotice) { DismissNotSent(aNotice); };
+
     layout->addWidget(FBedPanel);
+    layout->addWidget(FNotSentBar);
     layout->addWidget(FAlarmsListBox, 1);
     BuildDetailView(*layout, pictures);
     BuildMenu();
@@ -196,7 +203,10 @@ void TBedFrame::Apply(const TTileActions &aActions)
             stopped = true;
             break;
         case TTileAction::TKind::Request:
-            FServices.Poster.Post(action.Request);
+            if (action.Nurse)
+                PostNurseRequest(*action.Nurse, action.Request);
+            else
+                FServices.Poster.Post(action.Request);
             break;
         case TTileAction::TKind::HelpMeReceived:
             if (OnHelpMeReceived)
@@ -210,6 +220,44 @@ void TBedFrame::Apply(const TTileActions &aActions)
     }
     if (stopped && OnSoundStopped)
         OnSoundStopped();
+}
+
+void TBedFrame::PostNurseRequest(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest)
+{
+    QPointer<TBedFrame> self(this);
+    FServices.Poster.Post(aRequest, [self, aInfo, aRequest](const StompFramePtr &, const QString &aError) {
+        if (self)
+            self->NurseRequestDone(aInfo, aRequest, aError);
+    });
+}
+
+// The sender has already tried every broker where nothing can have left: an
+// error here means the server may never have heard of it.
+void TBedFrame::NurseRequestDone(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest,
+                                 const QString &aError)
+{
+    if (!aError.isEmpty())
+        LogError(objectName() + QStringLiteral(" ") + FState.BedName() + QStringLiteral(" not sent: ")
+                 + aRequest.LogText + QStringLiteral(" ") + aError);
+    if (FNotSent.Outcome(aInfo, aRequest, aError))
+        FNotSentBar->Show(FNotSent.Notices());
+    if (OnNurseRequestOutcome)
+        OnNurseRequestOutcome(aRequest, aError);
+}
+
+void TBedFrame::SendAgain(quint64 aNotice)
+{
+    const std::optional<TNotSentNotice> again = FNotSent.SendAgain(aNotice);
+    if (!again)
+        return;
+    FNotSentBar->Show(FNotSent.Notices());
+    PostNurseRequest(again->Info, again->Request);
+}
+
+void TBedFrame::DismissNotSent(quint64 aNotice)
+{
+    if (FNotSent.Dismiss(aNotice))
+        FNotSentBar->Show(FNotSent.Notices());
 }
 
 // The clock is read only for a journal: reading local time costs a look at

@@ -29,6 +29,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TCameraView;
+class TNotSentBar;
 class TShowParametersForm;
 class TAlarmTextView;
 class THTMLabel;
@@ -140,11 +141,18 @@ public:
     std::function<void(const QString &, bool)> OnHelpMeConfirm;
     // The station's one sound was stopped by this tile.
     std::function<void()> OnSoundStopped;
+    // The outcome of each request a nurse made from this tile (a take in
+    // charge, a Help-Me, a code blue, and each time she sent one again):
+    // the request and the error text, empty when it was sent.
+    std::function<void(const TOutgoingRequest &, const QString &)> OnNurseRequestOutcome;
 
     const TBedTileState &State() const { return FState; }
     const QString &PosIni() const { return FPosIni; }
     void SetPosIni(const QString &aPosIni) { FPosIni = aPosIni; }
 
+    // The nurse's requests not sent, the most urgent first, and their bar.
+    const TNotSentNotices &NotSent() const { return FNotSent; }
+    TNotSentBar *NotSentBar() const { return FNotSentBar; }
     THTMLabel *HTMLHeader() const { return FHTMLHeader; }
     THTMListBox *AlarmsListBox() const { return FAlarmsListBox; }
     QWidget *BedPanel() const { return FBedPanel; }
@@ -188,6 +196,10 @@ private:
     void Run(const std::function<TTileActions()> &aRule, TTileChangeCause aCause = TTileChangeCause::Server);
     bool AskYesNo(const QString &aQuestion);
     void Apply(const TTileActions &aActions);
+    void PostNurseRequest(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest);
+    void NurseRequestDone(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest, const QString &aError);
+    void SendAgain(quint64 aNotice);
+    void DismissNotSent(quint64 aNotice);
     void JournalSound(const TTileAction &aAction);
     void ScheduleView();
     // Both answer whether anything shown changed.
@@ -216,6 +228,7 @@ private:
     TBedFrameServices FServices;
     TBedTileState FState;
     TTileJournal FJournal;
+    TNotSentNotices FNotSent;
     QString FPosIni;
     QString FVisibilityCamera;
     bool FBedListShown = false;
@@ -232,6 +245,7 @@ private:
     THTMLabel *FHTMLImage = nullptr;
     QMenu *FMenu = nullptr;
     THTMListBox *FAlarmsListBox = nullptr;
+    TNotSentBar *FNotSentBar = nullptr;
     QWidget *FBody = nullptr;
     QWidget *FBrowserPanel = nullptr;
     TCameraView *FCamera = nullptr;

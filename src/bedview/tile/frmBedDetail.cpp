@@ -182,7 +182,7 @@ void TBedFrame::BuildMenu()
     FMenuPatient->setObjectName(QStringLiteral("PatientInformation1"));
     connect(FMenuPatient, &QAction::triggered, this, [this] { PatientInformation1Click(); });
     FMenu->addSeparator();
-    QAction *codeBlue = FMenu->addAction(QStringLiteral("Code Blue"));
+    QAction *codeBlue = FMenu->addAction(TDAResourceLocalizer::Text(308));
     codeBlue->setObjectName(QStringLiteral("mnuCodeBlue"));
     connect(codeBlue, &QAction::triggered, this, [this] { mnuCodeBlueClick(); });
     FMenuN2 = FMenu->addSeparator();
