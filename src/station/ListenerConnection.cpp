@@ -5,6 +5,8 @@
 #include "protocol/uKeepAlive.h"
 #include "station/FrameArrival.h"
 
+#include "platform/net/ConnectAbort.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -49,6 +51,8 @@ struct TListenerConnection::TShared {
     std::atomic<int> FramesQueued{0};
     std::thread Thread;
     // Thread only:
+    halvora::net::ConnectAbortPtr AttemptAbort; // under Mutex: the attempt under way
+    int AttemptOn = -1;                         // under Mutex: its broker's list index
     int OnBroker = -1;      // the list index of the session's broker
     int FollowedMoves = 0;  // the planned moves this listener has followed
     TSessionLiveness Liveness{0};
@@ -123,9 +127,28 @@ struct TListenerConnection::TShared {
 
     static qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
-    // A fresh session on aTarget, subscribed; throws on failure.
-    StompClientPtr Connect(const TListenerEndpoint &aTarget)
+    // A fresh session on aTarget (list index aIndex), subscribed; throws on
+    // failure. The attempt can be given up from the main thread meanwhile.
+    StompClientPtr Connect(TListenerEndpoint aTarget, int aIndex)
     {
+        try {
+            aTarget.Abort = std::make_shared<halvora::net::ConnectAbort>();
+        } catch (const halvora::net::ENetError &) {
+            // No descriptor left for it: the attempt is only bounded by time.
+        }
+        {
+            std::lock_guard lock(Mutex);
+            AttemptAbort = aTarget.Abort;
+            AttemptOn = aIndex;
+        }
+        struct TEnded {
+            TShared &Shared;
+            ~TEnded()
+            {
+                std::lock_guard lock(Shared.Mutex);
+                Shared.AttemptAbort.reset();
+            }
+        } ended{*this};
         StompClientPtr client = Factory(aTarget);
         client->SetMaxFrameBytes(Endpoint.MaxFrameBytes);
         client->SetOnDiscardedFrame([this](const TDiscardedFrame &aFrame) {
@@ -150,7 +173,7 @@ struct TListenerConnection::TShared {
             const auto [target, index] = Target();
             QString error;
             try {
-                StompClientPtr client = Connect(target);
+                StompClientPtr client = Connect(target, index);
                 Listening(index);
                 Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed,
                        target.Host + u':' + QString::number(target.Port));
@@ -231,7 +254,7 @@ struct TListenerConnection::TShared {
             return aOld;
         StompClientPtr fresh;
         try {
-            fresh = Connect(target);
+            fresh = Connect(target, index);
             AwaitReceipt(*fresh);
         } catch (const std::exception &e) {
             BrokerFailed(index);
@@ -358,6 +381,13 @@ void TListenerConnection::Reconnect()
     FShared->ReconnectAsked = true;
 }
 
+void TListenerConnection::LeaveAttemptOn(int aIndex)
+{
+    std::lock_guard lock(FShared->Mutex);
+    if (FShared->AttemptAbort && FShared->AttemptOn == aIndex)
+        FShared->AttemptAbort->Abort();
+}
+
 bool TListenerConnection::WaitStopped(int aMs)
 {
     std::unique_lock lock(FShared->Mutex);
@@ -367,8 +397,11 @@ bool TListenerConnection::WaitStopped(int aMs)
 TListenerSessionFactory TListenerConnection::DefaultFactory()
 {
     return [](const TListenerEndpoint &aEndpoint) {
+        TStompConnectOptions options;
+        options.Tls = aEndpoint.Tls;
+        options.Abort = aEndpoint.Abort;
         StompClientPtr client = StompUtils::NewStomp(aEndpoint.Host, aEndpoint.Port, QString(), aEndpoint.Login,
-                                                     aEndpoint.Passcode, STOMP_Version_1_0, aEndpoint.Tls);
+                                                     aEndpoint.Passcode, STOMP_Version_1_0, options);
         client->Subscribe(aEndpoint.Destination, amAuto);
         return client;
     };

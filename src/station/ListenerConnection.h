@@ -31,6 +31,9 @@ struct TListenerEndpoint {
     // failure moves it on, and a planned move is followed.
     std::shared_ptr<TBrokerChoice> Brokers;
     halvora::net::TlsSettings Tls{};
+    // Set by the listener for each attempt: fired when the station leaves
+    // the broker the attempt is on.
+    halvora::net::ConnectAbortPtr Abort{};
 };
 
 // What a listener tells the main thread besides frames.
@@ -78,6 +81,9 @@ public:
     // Asks the thread to drop its session, open a new one and subscribe
     // again: a session can look open while nothing reaches it. Returns at once.
     void Reconnect();
+    // The station left the broker at list index aIndex: an attempt to open a
+    // session there is given up at once. Returns at once.
+    void LeaveAttemptOn(int aIndex);
     // Waits at most aMs for the thread to end; true when it has.
     bool WaitStopped(int aMs);
 

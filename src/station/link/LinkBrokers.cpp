@@ -87,6 +87,9 @@ bool TStationLink::OnPreferredBroker() const
 void TStationLink::BrokerMoved(const TBrokerChoice::TPick &aFrom, const TBrokerChoice::TPick &aTo)
 {
     FReturnPolicy.Moved(QDateTime::currentMSecsSinceEpoch());
+    // A listener still trying the broker left behind gives up at once.
+    for (auto &listener : FListeners)
+        listener->LeaveAttemptOn(aFrom.Index);
     const QString move = aFrom.Address.Text() + QStringLiteral(" -> ") + aTo.Address.Text();
     LogError(QStringLiteral("Broker changed: ") + move);
     Note(TJournalKind::BrokerMoved, move);

@@ -42,12 +42,9 @@ TLinkSession::TLinkSession(const TBrokerAddress &aBroker, const TStompSenderSett
                            const TLinkLimits &aLimits)
     : FClient(std::make_unique<TStompClient>()), FLimits(aLimits), FBroker(aBroker.Text())
 {
-    halvora::net::TlsSettings tls = aSettings.Tls;
-    tls.HandshakeTimeout = std::min(tls.HandshakeTimeout, std::chrono::milliseconds(FLimits.ConnectMs));
-    FClient->SetTls(tls);
-    FClient->SetConnectTimeout(FLimits.ConnectMs);
-    // The answer to CONNECT is awaited in ConnectAttempts polls of this length.
-    FClient->SetReceiveTimeout(std::max(1, FLimits.ConnectMs / TStompClient::ConnectAttempts));
+    FClient->SetTls(aSettings.Tls);
+    // TCP connect, TLS handshake and the answer to CONNECT within one budget.
+    FClient->SetConnectBudget(FLimits.ConnectMs);
     FClient->SetUserName(aSettings.Login);
     FClient->SetPassword(aSettings.Passcode);
     FClient->SetMaxFrameBytes(aSettings.MaxFrameBytes);

@@ -15,8 +15,8 @@
 class TStompClient;
 
 struct TLinkLimits {
-    // Each step of opening a session: TCP connect, TLS handshake, the answer
-    // to CONNECT (TStompClient has no budget for the three together).
+    // Opening a session: TCP connect, TLS handshake and the answer to CONNECT
+    // together.
     int ConnectMs = 3000;
     // Any receipt asked for.
     int ReceiptMs = 3000;

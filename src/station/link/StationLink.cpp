@@ -5,7 +5,7 @@
 #include "protocol/uKeepAlive.h"
 #include "protocol/uStompHeadersFactory.h"
 #include "station/link/BrokerProbe.h"
-#include "station/link/LinkRequests.h"
+#include "station/link/RequestSessions.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,10 +33,19 @@ TStationLink::TStationLink(TLinkSettings aSettings, TLinkServices aServices, QOb
     connect(&FResyncSoon, &QTimer::timeout, this, &TStationLink::Resync);
 
     StartBrokerChoice();
-    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send
-                                                              : RequestsOnBrokers(FBrokers, FSettings.Sender));
+    FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send : RequestsOnBrokers());
     FRequests = std::make_unique<TJournaledRequests>(*FWorker, FServices.Journal);
     FRegistration = std::make_unique<TRegistration>(*FWorker, FServices.ParseRegistration, *FServices.Prompt);
+}
+
+// One long-lived session per broker for every request; a request that fails
+// tries the next broker for itself and never moves the listeners.
+TRequestSend TStationLink::RequestsOnBrokers() const
+{
+    std::vector<TBrokerAddress> addresses;
+    for (int i = 0; i < FBrokers->Count(); ++i)
+        addresses.push_back(FBrokers->At(i));
+    return RequestSendOn(std::make_shared<TRequestSessions>(std::move(addresses), FBrokers, FSettings.Sender));
 }
 
 TStationLink::~TStationLink()

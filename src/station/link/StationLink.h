@@ -157,6 +157,7 @@ signals:
     void BrokerChanged();
 
 private:
+    TRequestSend RequestsOnBrokers() const;
     void CheckCommunication();
     void OnRegistration(const TRegistrationOutcome &aOutcome);
     void Failed(const QString &aLog);
