@@ -213,14 +213,16 @@ TEST_F(FrozenPair, AReturnToAFrozenPreferredBrokerLosesNoAlarmAndMovesNoListener
     options.Host = Address(A) + u',' + Address(B);
     options.BrokerPort = A;
     options.Pin = kPin;
+    options.Beds = 8;
     TStationFolder folder(options);
+    // Two a second for half a minute, fewer on each bed than a tile keeps.
     QString steps;
     QStringList ids;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 60; ++i) {
         ids << QStringLiteral("FZ%1").arg(i);
         steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
-                     .arg(5.0 + 0.2 * i, 0, 'f', 2)
-                     .arg(1 + i % 4)
+                     .arg(5.0 + 0.5 * i, 0, 'f', 2)
+                     .arg(1 + i % 8)
                      .arg(ids.last(), kPin);
     }
     const Scenario scenario(steps);
@@ -240,13 +242,23 @@ TEST_F(FrozenPair, AReturnToAFrozenPreferredBrokerLosesNoAlarmAndMovesNoListener
     ASSERT_TRUE(RestartA());
     ASSERT_TRUE(Broker(QStringLiteral("pause"), A));
     ASSERT_TRUE(WaitFor([&] { return form.Resyncs() > 0; }, 10000));
+    QTest::qWait(1000); // the resync's answers
     const int resubscriptions = form.ListenerResubscriptions();
 
     const auto everyAlarmOnce = [&] {
         const TShown shown = Shown(form);
         return std::all_of(ids.begin(), ids.end(), [&](const QString &aId) { return shown.Rows.value(aId) == 1; });
     };
-    ASSERT_TRUE(WaitFor(everyAlarmOnce, 60000)) << sim.Log().toStdString();
+    const auto notOnce = [&] {
+        const TShown shown = Shown(form);
+        QStringList wrong;
+        for (const QString &id : ids)
+            if (shown.Rows.value(id) != 1)
+                wrong << id + u'=' + QString::number(shown.Rows.value(id));
+        return wrong.join(u' ').toStdString();
+    };
+    EXPECT_TRUE(WaitFor([&] { return form.Link().ReturnsDeclined() > 0; }, 40000)) << "the way back never tried A";
+    EXPECT_TRUE(WaitFor(everyAlarmOnce, 60000)) << notOnce();
     EXPECT_EQ(form.BrokerInUse(), Address(B));
     EXPECT_EQ(form.ListenerResubscriptions(), resubscriptions) << "a listener left the working broker";
     EXPECT_FALSE(form.ConnectionLost());

@@ -223,10 +223,10 @@ TEST(StationProgram, MalformedFrameBetweenAlarmsCostsNoAlarm)
 }
 
 // An alarm session that stays open but receives nothing (a peer that answers
-// the handshake, then keeps silent) withholds the keep-alive: the loss shows,
-// and while it shows the listeners open fresh sessions, which brings the
-// keep-alive and the station back.
-TEST(StationProgram, SilentListenerSessionIsReplacedWhileTheLossShows)
+// the handshake, then keeps silent, as a frozen broker does) is given up by its
+// own listener: it asks for a receipt that never comes and opens a fresh
+// session, which brings the keep-alive, before the loss would show.
+TEST(StationProgram, SilentListenerSessionIsReplacedBeforeTheLossShows)
 {
     using halvora::test::FakeConnection;
     using halvora::test::FakePeer;
@@ -238,7 +238,6 @@ TEST(StationProgram, SilentListenerSessionIsReplacedWhileTheLossShows)
     const QString alarmTopic = folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
     auto silentGiven = std::make_shared<std::atomic<bool>>(false);
     TMainFormServices services;
-    services.ListenerRefreshMs = 2000;
     services.ListenerSessions = [alarmTopic, silentGiven, port = silent.port()](const TListenerEndpoint &aEndpoint) {
         TListenerEndpoint endpoint = aEndpoint;
         if (endpoint.Destination == alarmTopic && !silentGiven->exchange(true))
@@ -248,9 +247,14 @@ TEST(StationProgram, SilentListenerSessionIsReplacedWhileTheLossShows)
     TSimulatedWard ward(folder, {"--quiet", "--keepalive-ms", "1000"}, services);
     ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
     TMainForm &form = ward.Station.Form();
-    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000)) << "no keep-alive through the silent session";
-    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000)) << "a fresh alarm session brings it back";
-    EXPECT_GE(form.ListenerResubscriptions(), 4);
+    bool lost = false;
+    QObject::connect(&form.Link(), &TStationLink::StateChanged,
+                     [&](TLinkState aState) { lost = lost || aState == TLinkState::Lost; });
+    ASSERT_TRUE(WaitFor([&] { return form.ListenerResubscriptions() >= 1; }, 15000))
+        << "the silent alarm session was never replaced";
+    WaitFor([] { return false; }, 3000); // keep-alives through the fresh session
+    EXPECT_FALSE(form.ConnectionLost());
+    EXPECT_FALSE(lost) << "the loss showed although the listener replaced its silent session in time";
 }
 
 TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)

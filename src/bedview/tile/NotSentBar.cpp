@@ -1,5 +1,6 @@
 #include "bedview/tile/NotSentBar.h"
 
+#include "bedview/markup/WidgetColors.h"
 #include "l10n/fmResourceLocalizer.h"
 
 #include <QHBoxLayout>
@@ -11,9 +12,12 @@
 namespace {
 
 // Dark red on white (7:1), apart from every severity colour of the tile, in
-// a larger bold type: read from across the room.
-const char *const kLook = "#NotSentBar { background: #FFFFFF; border: 3px solid #CC0000; }"
-                          "#NotSentBar QLabel { color: #B00000; background: transparent; }";
+// a larger bold type: read from across the room. By palette, not a style
+// sheet: the tiles stay outside the style-sheet engine (WidgetColors.h).
+const QColor kBackground(0xFF, 0xFF, 0xFF);
+const QColor kBorder(0xCC, 0x00, 0x00);
+const QColor kText(0xB0, 0x00, 0x00);
+constexpr int kBorderWidth = 3;
 constexpr qreal kTextScale = 1.25;
 
 QFont BoldLarger(QFont aFont)
@@ -31,7 +35,9 @@ QFont BoldLarger(QFont aFont)
 TNotSentBar::TNotSentBar(QWidget *aParent) : QFrame(aParent)
 {
     setObjectName(QStringLiteral("NotSentBar"));
-    setStyleSheet(QString::fromLatin1(kLook));
+    SetColors(*this, QPalette::Window, kBackground, QPalette::WindowText, kBorder);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(kBorderWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 3, 4, 3);
     layout->setSpacing(2);
@@ -47,6 +53,7 @@ TNotSentBar::TNotSentBar(QWidget *aParent) : QFrame(aParent)
         row.Text->setTextFormat(Qt::PlainText); // the reason and the alarm are others' words
         row.Text->setWordWrap(true);
         row.Text->setFont(font);
+        SetTextColor(*row.Text, kText);
         row.SendAgain = new QPushButton(row.Panel);
         row.SendAgain->setObjectName(QStringLiteral("SendAgain"));
         row.SendAgain->setFont(font);
@@ -72,6 +79,7 @@ TNotSentBar::TNotSentBar(QWidget *aParent) : QFrame(aParent)
     FMore->setObjectName(QStringLiteral("NotSentMore"));
     FMore->setTextFormat(Qt::PlainText);
     FMore->setFont(font);
+    SetTextColor(*FMore, kText);
     FMore->hide();
     layout->addWidget(FMore);
     SetTexts();

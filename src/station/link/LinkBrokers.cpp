@@ -127,6 +127,7 @@ void TStationLink::PreferredProbed(bool aAnswered, const QString &aError)
 {
     FPreferredProbe.reset();
     if (!aAnswered) {
+        ++FReturnsDeclined;
         LogError(QStringLiteral("The preferred broker did not answer; staying on ") + BrokerInUse()
                  + QStringLiteral(": ") + aError);
         return;

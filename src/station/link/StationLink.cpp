@@ -267,6 +267,7 @@ void TStationLink::OnFrame(const QString &aDestination, const StompFramePtr &aFr
 
 void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
 {
+    NoteListenerBroker(aDestination, aReport, aText);
     switch (aReport) {
     case TListenerReport::Subscribed:
         FListenerUp[aDestination] = true;
@@ -300,6 +301,24 @@ void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport
         break;
     case TListenerReport::FrameDiscarded:
         LogError(QStringLiteral("Malformed frame discarded on ") + aDestination + QStringLiteral(": ") + aText);
+        break;
+    }
+}
+
+void TStationLink::NoteListenerBroker(const QString &aDestination, TListenerReport aReport, const QString &aText)
+{
+    switch (aReport) {
+    case TListenerReport::Subscribed:
+    case TListenerReport::Resubscribed:
+    case TListenerReport::Moved:
+        FListenerBroker[aDestination] = aText;
+        break;
+    case TListenerReport::ReceiveFailed:
+    case TListenerReport::ResubscribeFailed:
+        FListenerBroker[aDestination].clear();
+        break;
+    case TListenerReport::MoveFailed:
+    case TListenerReport::FrameDiscarded:
         break;
     }
 }

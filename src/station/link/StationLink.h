@@ -112,6 +112,10 @@ public:
     int ListenerCount() const { return int(FListeners.size()); }
     int ListenerResubscriptions() const { return FResubscriptions; }
     int Resyncs() const { return FResyncs; }
+    // Returns to the preferred broker given up because it did not answer.
+    int ReturnsDeclined() const { return FReturnsDeclined; }
+    // "host:port" of each listener's session by destination; "" while it has none.
+    const QHash<QString, QString> &ListenerBrokers() const { return FListenerBroker; }
     bool PollTimersOn() const;
     // "host:port" of the broker new connections go to.
     QString BrokerInUse() const;
@@ -168,6 +172,7 @@ private:
     void StartListener(const QString &aDestination);
     void OnFrame(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived);
     void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
+    void NoteListenerBroker(const QString &aDestination, TListenerReport aReport, const QString &aText);
     void ListenersReady();
     void ReconnectListeners();
     void TerminateListeners();
@@ -205,10 +210,12 @@ private:
     std::shared_ptr<TBrokerMoves> FBrokerMoves;
     TReturnPolicy FReturnPolicy;
     std::unique_ptr<TBrokerProbe> FPreferredProbe;
-    QHash<QString, bool> FListenerUp; // destination -> its session is subscribed
+    QHash<QString, bool> FListenerUp;        // destination -> its session is subscribed
+    QHash<QString, QString> FListenerBroker; // destination -> its session's broker
     QTimer FResyncSoon;               // one resync for the listeners reconnecting together
     QTimer TimerAlarmListUnanswered;
     int FResyncs = 0;
+    int FReturnsDeclined = 0;
     int FAlarmListAsksLeft = 0;
     // A session can look open while nothing reaches it: while the loss shows,
     // every listener opens a fresh one now and then.

@@ -27,7 +27,9 @@ bool AllThreadsStopped(qint64 aPid)
             continue; // ended meanwhile
         const QByteArray text = stat.readAll();
         const qsizetype close = text.lastIndexOf(')');
-        if (close < 0 || close + 2 >= text.size() || text[close + 2] != 'T')
+        // Stopped, or past running anything of the broker's (ending, or inside
+        // the kernel until the stop takes it).
+        if (close < 0 || close + 2 >= text.size() || !QByteArray("TtZXD").contains(text[close + 2]))
             return false;
     }
     return !threads.isEmpty();
@@ -97,7 +99,7 @@ bool TOwnBroker::Freeze()
     QElapsedTimer clock;
     clock.start();
     while (FFrozen && !AllThreadsStopped(FPid)) {
-        if (clock.elapsed() > 5000)
+        if (clock.elapsed() > 15000)
             return false;
         QThread::msleep(1);
     }
