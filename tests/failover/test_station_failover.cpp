@@ -8,6 +8,13 @@
 #include "config/uConfiguration.h"
 #include "protocol/uStompSender.h"
 #include "station/StationTile.h"
+#include "bedview/tile/NotSentBar.h"
+#include "bedview/tile/frmBed.h"
+#include "journal/JournalSink.h"
+#include "station/views/WardGrid.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -285,4 +292,72 @@ TEST(StationBrokerList, ADeadOrUnknownFirstAddressStartsOnTheNextOne)
     EXPECT_EQ(form.BrokerInUse(), QStringLiteral("127.0.0.1:%1").arg(live));
     QTest::qWait(2000);
     EXPECT_FALSE(form.ConnectionLost());
+}
+
+namespace {
+
+class RecordingJournal final : public IJournalSink {
+public:
+    void Record(TJournalEvent aEvent) override { Rows.push_back(std::move(aEvent)); }
+    int Count(TJournalKind aKind) const
+    {
+        return int(std::count_if(Rows.begin(), Rows.end(), [&](const TJournalEvent &e) { return e.Kind == aKind; }));
+    }
+    std::vector<TJournalEvent> Rows;
+};
+
+QStringList NotSentTexts(const TBedFrame &aFrame)
+{
+    QStringList texts;
+    for (QLabel *label : aFrame.NotSentBar()->findChildren<QLabel *>(QStringLiteral("NotSentText")))
+        if (label->isVisible())
+            texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+// A Code Blue raised while the station's only broker is frozen: nothing says
+// it reached the server, so the tile says it was not sent, with a button to
+// send it again; sent again once the broker is back, it reaches the server.
+// Both outcomes are rows of the journal.
+TEST(NurseRequest, ACodeBlueOnAFrozenBrokerIsShownNotSentAndGoesOutWhenSentAgain)
+{
+    station_test::PrivateBroker broker(qEnvironmentVariableIntValue("HALVORA_NURSE_BROKER_PORT") > 0
+                                           ? qEnvironmentVariableIntValue("HALVORA_NURSE_BROKER_PORT")
+                                           : halvora::test::brokerPort() + 2008);
+    ASSERT_TRUE(broker.Start());
+    TStationOptions options;
+    options.BrokerPort = broker.Port();
+    options.Pin = kPin;
+    TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"}, broker.Port());
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    RecordingJournal journal;
+    TMainFormServices services;
+    services.Journal = &journal;
+    TStation station(folder, prompts, services);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    auto *tile = qobject_cast<TBedFrame *>(form.Grid().Tile(0));
+    ASSERT_NE(tile, nullptr);
+
+    ASSERT_TRUE(broker.Pause());
+    tile->mnuCodeBlueClick();
+    EXPECT_TRUE(WaitFor([&] { return NotSentTexts(*tile).join(u' ').contains(QStringLiteral("Not sent: Code Blue")); },
+                        15000))
+        << NotSentTexts(*tile).join(u'\n').toStdString();
+    EXPECT_EQ(journal.Count(TJournalKind::RequestNotSent), 1);
+    ASSERT_TRUE(broker.Resume());
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && !form.ConnectionLost(); }, 30000));
+
+    auto *sendAgain = tile->NotSentBar()->findChild<QPushButton *>(QStringLiteral("SendAgain"));
+    ASSERT_NE(sendAgain, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return sendAgain->isEnabled() && sendAgain->isVisible(); }, 5000));
+    QTest::mouseClick(sendAgain, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return sim.Log().contains(QStringLiteral("code blue")); }, 15000)) << sim.Log().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return NotSentTexts(*tile).isEmpty(); }, 10000));
+    EXPECT_GE(journal.Count(TJournalKind::RequestSent), 1);
 }

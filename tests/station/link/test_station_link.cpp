@@ -8,8 +8,10 @@
 #include "broker/BrokerAddress.h"
 #include "protocol/parser/uStompParser.h"
 #include "protocol/uMessaging.h"
+#include "station/link/RequestSessions.h"
 #include "station/link/StationLink.h"
 
+#include <atomic>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -101,4 +103,52 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
     EXPECT_TRUE(link.PollTimersOn());
 
     EXPECT_EQ(seen, (QList<TLinkState>{TLinkState::Online, TLinkState::Lost, TLinkState::Online}));
+}
+
+// An echo that fails (every one, here) is the request's own affair: no
+// listener leaves its session, none changes broker, the station stays online.
+TEST(StationLink, FailedEchoesMoveNoListener)
+{
+    const QString pin = QStringLiteral("7302");
+    TStationOptions options;
+    options.Pin = pin;
+    TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+
+    parser_fakes::FakeMainWindow window;
+    parser_fakes::FakeSettings parserSettings;
+    parser_fakes::FakePictures pictures;
+    parser_fakes::RecordingLog log;
+    TMessageManager bus;
+    TStompParser parser(TStompParserTargets{window, parserSettings, pictures, bus, log});
+    AnswerDepartment prompt;
+    const TLinkSettings settings = SettingsFor(folder, pin);
+    auto sessions = std::make_shared<TRequestSessions>(
+        std::vector<TBrokerAddress>{{settings.Host, settings.Port}}, nullptr, settings.Sender);
+    const TRequestSend real = RequestSendOn(sessions);
+    auto echoesFailed = std::make_shared<std::atomic<int>>(0);
+    TLinkServices services;
+    services.Prompt = &prompt;
+    services.ParseRegistration = [&](const StompFramePtr &aFrame) { return parser.ParseMessageWithResponse(aFrame); };
+    services.Send = [real, echoesFailed](const TOutgoingRequest &aRequest, QString &aError) -> StompFramePtr {
+        if (aRequest.Body == u"echo") {
+            ++*echoesFailed;
+            aError = QStringLiteral("Connection refused");
+            return nullptr;
+        }
+        return real(aRequest, aError);
+    };
+    TStationLink link(settings, services);
+    link.Start();
+    ASSERT_TRUE(WaitFor([&] { return link.State() == TLinkState::Online && link.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return link.ListenerBrokers().size() == 4; }, 10000));
+    const QHash<QString, QString> before = link.ListenerBrokers();
+
+    ASSERT_TRUE(WaitFor([&] { return echoesFailed->load() >= 3; }, 30000));
+    WaitFor([] { return false; }, 1000);
+    EXPECT_EQ(link.ListenerResubscriptions(), 0);
+    EXPECT_EQ(link.ListenerBrokers(), before);
+    EXPECT_EQ(link.State(), TLinkState::Online);
 }
