@@ -9,6 +9,18 @@ public:
     virtual void Record(TJournalEvent aEvent) = 0;
 };
 
+// A row of aKind with its detail and actor; nothing without a journal.
+inline void RecordEvent(IJournalSink *aJournal, TJournalKind aKind, const QString &aDetail = {},
+                        const QString &aActor = {})
+{
+    if (!aJournal)
+        return;
+    TJournalEvent e = JournalEvent(aKind);
+    e.Detail = aDetail;
+    e.Actor = aActor;
+    aJournal->Record(std::move(e));
+}
+
 // The sink of a station running without a journal (tests of other parts).
 class TNoJournal final : public IJournalSink {
 public:

@@ -275,12 +275,7 @@ void TMainForm::CloseSplash()
 
 void TMainForm::Note(TJournalKind aKind, const QString &aDetail, const QString &aActor)
 {
-    if (!FServices.Journal)
-        return;
-    TJournalEvent e = JournalEvent(aKind);
-    e.Detail = aDetail;
-    e.Actor = aActor;
-    FServices.Journal->Record(std::move(e));
+    RecordEvent(FServices.Journal, aKind, aDetail, aActor);
 }
 
 void TMainForm::NoteSoundFailed(const QString &aFile, const QString &aInstead)

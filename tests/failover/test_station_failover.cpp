@@ -54,11 +54,38 @@ protected:
     // A again, as the pair's first broker: B's connector finds it by itself.
     bool RestartA() { return Broker(QStringLiteral("start"), A, {QStringLiteral("HALVORA_BROKER_NETWORK=1")}); }
     QString Address(int aPort) const { return QStringLiteral("127.0.0.1:%1").arg(aPort); }
+    // A station that prefers A and knows B.
+    TStationOptions StationOnThePair(int aBeds = 4) const
+    {
+        TStationOptions options;
+        options.Host = Address(A) + u',' + Address(B);
+        options.BrokerPort = A;
+        options.Pin = kPin;
+        options.Beds = aBeds;
+        return options;
+    }
 
     const int A = qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT") > 0
                       ? qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT")
                       : halvora::test::brokerPort() + 2000 + aOffset;
     const int B = A + 1;
+};
+
+// A scenario's alarms for the station's PIN: aCount of them from aFirstS
+// seconds on, aEveryS apart, round aBeds beds; ids aStem + their number.
+struct TAlarmSteps {
+    TAlarmSteps(const QString &aStem, int aCount, double aFirstS, double aEveryS, int aBeds)
+    {
+        for (int i = 0; i < aCount; ++i) {
+            Ids << aStem + QString::number(i);
+            Steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
+                         .arg(aFirstS + aEveryS * i, 0, 'f', 2)
+                         .arg(1 + i % aBeds)
+                         .arg(Ids.last(), kPin);
+        }
+    }
+    QString Steps;
+    QStringList Ids;
 };
 
 // Rows per alarm id over the station's tiles, and the ids taken in charge.
@@ -96,23 +123,11 @@ using FrozenPair = BrokerPair<4>;
 // the taken one shows taken. B dying too shows the loss.
 TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 {
-    TStationOptions options;
-    options.Host = Address(A) + u',' + Address(B);
-    options.BrokerPort = A;
-    options.Pin = kPin;
-    options.Beds = 4;
+    const TStationOptions options = StationOnThePair(4);
     TStationFolder folder(options);
-    QString steps;
-    QStringList ids;
-    for (int i = 0; i < 24; ++i) {
-        ids << QStringLiteral("FO%1").arg(i);
-        steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
-                     .arg(9.0 + 0.15 * i, 0, 'f', 2)
-                     .arg(1 + i % 4)
-                     .arg(ids.last(), kPin);
-    }
-    steps += QStringLiteral("10.4 incharge id=FO3\n");
-    const Scenario scenario(steps);
+    const TAlarmSteps alarms(QStringLiteral("FO"), 24, 9.0, 0.15, 4);
+    const Scenario scenario(alarms.Steps + QStringLiteral("10.4 incharge id=FO3\n"));
+    const QStringList &ids = alarms.Ids;
     TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
                      + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
                  B);
@@ -174,10 +189,7 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
 // keep-alive goes on reaching the station throughout.
 TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval)
 {
-    TStationOptions options;
-    options.Host = Address(A) + u',' + Address(B);
-    options.BrokerPort = A;
-    options.Pin = kPin;
+    const TStationOptions options = StationOnThePair();
     TStationFolder folder(options);
     TWardsim sim(folder.WardsimDestinations()
                      + QStringList{"--quiet", "--keepalive-ms", "1000", "--host", options.Host},
@@ -216,23 +228,12 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
 // meanwhile arrives once, no listener leaves B, the loss never shows.
 TEST_F(FrozenPair, AReturnToAFrozenPreferredBrokerLosesNoAlarmAndMovesNoListener)
 {
-    TStationOptions options;
-    options.Host = Address(A) + u',' + Address(B);
-    options.BrokerPort = A;
-    options.Pin = kPin;
-    options.Beds = 8;
+    const TStationOptions options = StationOnThePair(8);
     TStationFolder folder(options);
     // Two a second for half a minute, fewer on each bed than a tile keeps.
-    QString steps;
-    QStringList ids;
-    for (int i = 0; i < 60; ++i) {
-        ids << QStringLiteral("FZ%1").arg(i);
-        steps += QStringLiteral("%1 alarm bed=BED0%2 kind=spo2_low id=%3 pins=%4\n")
-                     .arg(5.0 + 0.5 * i, 0, 'f', 2)
-                     .arg(1 + i % 8)
-                     .arg(ids.last(), kPin);
-    }
-    const Scenario scenario(steps);
+    const TAlarmSteps alarms(QStringLiteral("FZ"), 60, 5.0, 0.5, 8);
+    const Scenario scenario(alarms.Steps);
+    const QStringList &ids = alarms.Ids;
     TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
                      + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
                  B);

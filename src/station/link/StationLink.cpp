@@ -76,12 +76,7 @@ void TStationLink::Trace(const QString &aText) const
 
 void TStationLink::Note(TJournalKind aKind, const QString &aDetail, const QString &aActor)
 {
-    if (!FServices.Journal)
-        return;
-    TJournalEvent e = JournalEvent(aKind);
-    e.Detail = aDetail;
-    e.Actor = aActor;
-    FServices.Journal->Record(std::move(e));
+    RecordEvent(FServices.Journal, aKind, aDetail, aActor);
 }
 
 // --- state -------------------------------------------------------------------------

@@ -17,20 +17,6 @@
 
 namespace link_test {
 
-bool WaitFor(const std::function<bool()> &aDone, int aMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!aDone()) {
-        if (timer.elapsed() > aMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 TBrokerAddress TestBroker()
 {
     return {halvora::test::brokerHost(), halvora::test::brokerPort()};

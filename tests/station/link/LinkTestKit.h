@@ -3,6 +3,7 @@
 // settings, a subscriber that sees what the server would see, a responder
 // that plays the server's answers, and requests like the station's.
 
+#include "station/StationTestSupport.h"
 #include "failover/BrokerList.h"
 #include "protocol/uRequestPoster.h"
 #include "protocol/uStompSender.h"
@@ -21,8 +22,7 @@ class RawStompSocket;
 
 namespace link_test {
 
-// Runs the event loop until aDone answers true or aMs have passed.
-bool WaitFor(const std::function<bool()> &aDone, int aMs);
+using station_test::WaitFor;
 
 TBrokerAddress TestBroker();
 TStompSenderSettings Settings();

@@ -52,6 +52,27 @@ TLinkSettings SettingsFor(const TStationFolder &aFolder, const QString &aPin)
     return s;
 }
 
+// What registration needs to read the server's answers: a parser over fakes.
+struct TRegistrationParser {
+    parser_fakes::FakeMainWindow Window;
+    parser_fakes::FakeSettings Settings;
+    parser_fakes::FakePictures Pictures;
+    parser_fakes::RecordingLog Log;
+    TMessageManager Bus;
+    TStompParser Parser{TStompParserTargets{Window, Settings, Pictures, Bus, Log}};
+    AnswerDepartment Prompt;
+
+    TLinkServices Services()
+    {
+        TLinkServices services;
+        services.Prompt = &Prompt;
+        services.ParseRegistration = [this](const StompFramePtr &aFrame) {
+            return Parser.ParseMessageWithResponse(aFrame);
+        };
+        return services;
+    }
+};
+
 } // namespace
 
 TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow)
@@ -65,16 +86,8 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
                  + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "200"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
 
-    parser_fakes::FakeMainWindow window;
-    parser_fakes::FakeSettings parserSettings;
-    parser_fakes::FakePictures pictures;
-    parser_fakes::RecordingLog log;
-    TMessageManager bus;
-    TStompParser parser(TStompParserTargets{window, parserSettings, pictures, bus, log});
-    AnswerDepartment prompt;
-    TLinkServices services;
-    services.Prompt = &prompt;
-    services.ParseRegistration = [&](const StompFramePtr &aFrame) { return parser.ParseMessageWithResponse(aFrame); };
+    TRegistrationParser registration;
+    TLinkServices services = registration.Services();
     services.MonitorIntervalMs = 100; // the loss after a second without keep-alive
     TStationLink link(SettingsFor(folder, pin), services);
     QList<TLinkState> seen;
@@ -116,21 +129,13 @@ TEST(StationLink, FailedEchoesMoveNoListener)
     TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
 
-    parser_fakes::FakeMainWindow window;
-    parser_fakes::FakeSettings parserSettings;
-    parser_fakes::FakePictures pictures;
-    parser_fakes::RecordingLog log;
-    TMessageManager bus;
-    TStompParser parser(TStompParserTargets{window, parserSettings, pictures, bus, log});
-    AnswerDepartment prompt;
+    TRegistrationParser registration;
     const TLinkSettings settings = SettingsFor(folder, pin);
     auto sessions = std::make_shared<TRequestSessions>(
         std::vector<TBrokerAddress>{{settings.Host, settings.Port}}, nullptr, settings.Sender);
     const TRequestSend real = RequestSendOn(sessions);
     auto echoesFailed = std::make_shared<std::atomic<int>>(0);
-    TLinkServices services;
-    services.Prompt = &prompt;
-    services.ParseRegistration = [&](const StompFramePtr &aFrame) { return parser.ParseMessageWithResponse(aFrame); };
+    TLinkServices services = registration.Services();
     services.Send = [real, echoesFailed](const TOutgoingRequest &aRequest, QString &aError) -> StompFramePtr {
         if (aRequest.Body == u"echo") {
             ++*echoesFailed;
