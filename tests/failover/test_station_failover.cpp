@@ -13,7 +13,10 @@
 #include "journal/JournalSink.h"
 #include "station/views/WardGrid.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 
 #include <QElapsedTimer>
@@ -351,6 +354,11 @@ TEST(NurseRequest, ACodeBlueOnAFrozenBrokerIsShownNotSentAndGoesOutWhenSentAgain
                         15000))
         << NotSentTexts(*tile).join(u'\n').toStdString();
     EXPECT_EQ(journal.Count(TJournalKind::RequestNotSent), 1);
+    // The screen as the nurse sees it then, when pictures are asked for.
+    if (const QString shots = qEnvironmentVariable("HALVORA_SHOTS_DIR"); !shots.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/code-blue-not-sent.png"));
+    }
     ASSERT_TRUE(broker.Resume());
     ASSERT_TRUE(WaitFor([&] { return form.Registered() && !form.ConnectionLost(); }, 30000));
 
