@@ -180,6 +180,7 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
     QTest::qWait(3000);
     EXPECT_TRUE(everyAlarmOnce());
     EXPECT_EQ(Shown(form).Rows.size(), ids.size());
+    EXPECT_EQ(form.Resyncs(), resyncs + 1) << "one resync for the listeners that came back together";
     EXPECT_FALSE(form.ConnectionLost());
 
     ASSERT_TRUE(Kill(B));
