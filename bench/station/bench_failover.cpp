@@ -17,7 +17,7 @@
 
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
-#include "station/ListenerConnection.h"
+#include "station/link/ListenerConnection.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 

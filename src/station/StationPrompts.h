@@ -3,7 +3,7 @@
 // one narrow interface so that tests answer them. QtStationPrompts shows the
 // station's own prompts: server address, department, "Authentication".
 
-#include "station/Registration.h"
+#include "station/link/Registration.h"
 
 #include <QString>
 

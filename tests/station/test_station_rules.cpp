@@ -1,9 +1,9 @@
 // The station's small decisions: version rule, error panel text, computer
 // name, the order of waiting requests, tile routing of alarms, and the
 // registration sequence over a poster that answers at once.
-#include "station/FrameArrival.h"
-#include "station/Registration.h"
-#include "station/RequestQueue.h"
+#include "station/link/FrameArrival.h"
+#include "station/link/Registration.h"
+#include "station/link/RequestQueue.h"
 #include "station/StationJournal.h"
 #include "station/StationRules.h"
 #include "station/StationTile.h"

@@ -4,7 +4,7 @@
 // The station goes back to its preferred broker only when that broker
 // answered, so a dead or frozen one never takes a working listener away.
 
-#include "station/ListenerConnection.h"
+#include "station/link/ListenerConnection.h"
 
 #include <QObject>
 

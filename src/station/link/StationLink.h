@@ -10,10 +10,10 @@
 #include "failover/FailoverPolicy.h"
 #include "journal/JournalSink.h"
 #include "protocol/uStompSender.h"
-#include "station/ListenerConnection.h"
-#include "station/Registration.h"
-#include "station/RepeatingAction.h"
-#include "station/RequestWorker.h"
+#include "station/link/ListenerConnection.h"
+#include "station/link/Registration.h"
+#include "station/link/RepeatingAction.h"
+#include "station/link/RequestWorker.h"
 #include "station/link/JournaledRequests.h"
 
 #include <QDateTime>

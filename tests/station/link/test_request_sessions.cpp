@@ -5,7 +5,7 @@
 // through them as it did through a session per request.
 #include "LinkTestKit.h"
 
-#include "station/RequestWorker.h"
+#include "station/link/RequestWorker.h"
 #include "station/link/RequestSessions.h"
 
 #include "broker/BrokerAddress.h"

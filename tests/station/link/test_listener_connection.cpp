@@ -3,7 +3,7 @@
 // malformed frame costs nothing but itself, and every listener resubscribes
 // by itself after the broker was stopped and started again or when asked to.
 #include "station/StationTestSupport.h"
-#include "station/ListenerConnection.h"
+#include "station/link/ListenerConnection.h"
 
 #include "FakePeer.h"
 

@@ -1,9 +1,9 @@
-#include "station/ListenerConnection.h"
+#include "station/link/ListenerConnection.h"
 
 #include "failover/FailoverPolicy.h"
 #include "failover/SessionLiveness.h"
 #include "protocol/uKeepAlive.h"
-#include "station/FrameArrival.h"
+#include "station/link/FrameArrival.h"
 
 #include "platform/net/ConnectAbort.h"
 

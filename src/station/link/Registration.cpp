@@ -1,4 +1,4 @@
-#include "station/Registration.h"
+#include "station/link/Registration.h"
 
 #include "protocol/uStompHeadersFactory.h"
 

@@ -4,7 +4,7 @@
 // backlog of automatic ones on the way to the server while an automatic one
 // waits for the paint the main thread has already been asked for.
 #include "station/StationTestSupport.h"
-#include "station/RequestWorker.h"
+#include "station/link/RequestWorker.h"
 
 #include "broker/BrokerAddress.h"
 #include "protocol/uStompHeadersFactory.h"

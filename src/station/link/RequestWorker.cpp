@@ -1,6 +1,6 @@
-#include "station/RequestWorker.h"
+#include "station/link/RequestWorker.h"
 
-#include "station/RequestQueue.h"
+#include "station/link/RequestQueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
