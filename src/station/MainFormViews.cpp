@@ -9,6 +9,7 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
 #include "bedview/tile/TileSound.h"
+#include "journal/JournalExport.h"
 #include "journal/views/HistoryWindow.h"
 #include "journal/views/StatisticsWindow.h"
 #include "bedview/factory/uBedFactory.h"
@@ -296,6 +297,7 @@ void TMainForm::AddJournalMenuItems()
 QWidget *TMainForm::OpenHistory(const QString &aBed)
 {
     auto *window = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed, this);
+    window->SetExportFolder(JournalExportFolder(Conf().fJournalExportDir, Conf().fDirSettings));
     window->show();
     return window;
 }
