@@ -328,6 +328,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 320 */ u8"%1 već postoji. Zamijeniti je?",
     /* 321 */ u8"Zamijeni",
     /* 322 */ u8"%1 ne može se zamijeniti: odaberite drugi naziv.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

@@ -329,6 +329,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 320 */ u8"%1 already exists. Replace it?",
     /* 321 */ u8"Replace",
     /* 322 */ u8"%1 cannot be replaced: choose another name.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

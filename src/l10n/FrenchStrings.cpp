@@ -328,6 +328,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 320 */ u8"%1 existe déjà. Le remplacer ?",
     /* 321 */ u8"Remplacer",
     /* 322 */ u8"%1 ne peut pas être remplacé : choisissez un autre nom.",
+    /* 323 */ u8"Broker %1 : %2",
 };
 
 } // namespace l10n

@@ -328,6 +328,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 320 */ u8"%1 ist bereits vorhanden. Ersetzen?",
     /* 321 */ u8"Ersetzen",
     /* 322 */ u8"%1 kann nicht ersetzt werden: bitte einen anderen Namen wählen.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

@@ -328,6 +328,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 320 */ u8"%1 esiste già. Sostituirlo?",
     /* 321 */ u8"Sostituisci",
     /* 322 */ u8"%1 non può essere sostituito: scegliere un altro nome.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

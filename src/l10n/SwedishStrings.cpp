@@ -328,6 +328,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 320 */ u8"%1 finns redan. Vill du ersätta den?",
     /* 321 */ u8"Ersätt",
     /* 322 */ u8"%1 kan inte ersättas: välj ett annat namn.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

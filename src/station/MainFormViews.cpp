@@ -128,7 +128,9 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
 void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
 {
     TConfiguration &conf = Conf();
-    PanelHeader->setFixedHeight(57);
+    // 57 px, taller only while the loss banner needs more lines for its reason.
+    PanelHeader->setMinimumHeight(57);
+    PanelHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     FIcons = THeaderIcons::Build(*PanelHeader, aHeader, conf.fSoundActive);
     btnMenu = FIcons.imgDownDetail;
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
