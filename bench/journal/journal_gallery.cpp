@@ -43,6 +43,7 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[2]));
     THistoryWindow history{TJournalSource(journal), QString()};
     history.setAttribute(Qt::WA_DeleteOnClose, false);
+    history.SetExportFolder(out.filePath(QStringLiteral("export"))); // as the station has it: Export enabled
     history.resize(1500, 820);
     TStatisticsWindow statistics{TJournalSource(journal)};
     statistics.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -333,6 +333,7 @@ void TConfiguration::ReadStationKeys()
     fPswNurse = ReadValue(SETTING, QStringLiteral("PSWNURSE"), true, fSecrets.defaultPassword);
     fLogOnLine = ReadInt(SETTING, QStringLiteral("LOGONLINE"), 2);
     fJournalDays = ReadInt(SETTING, QStringLiteral("JOURNAL_DAYS"), 400);
+    fJournalExportDir = ReadText(SETTING, QStringLiteral("JOURNAL_EXPORT_DIR"), QString());
     fDebug = std::uint8_t(ReadInt(SETTING, QStringLiteral("DEBUG"), 0));
     fCVMobileActive = ReadFlag(SETTING, QStringLiteral("CVMOBILE_ACTIVE"), false);
     fFilterDepartment = ReadText(SETTING, QStringLiteral("FILTER_DEPARTMENT"), QString());

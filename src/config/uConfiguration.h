@@ -129,6 +129,7 @@ public:
     QString fPswNurse;
     int fLogOnLine = 0;
     int fJournalDays = 400; // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
+    QString fJournalExportDir; // [SETTING] JOURNAL_EXPORT_DIR: the history's CSV files; empty: export/ by the settings
     std::uint8_t fDebug = 0;
     bool fCVMobileActive = false;
     QString fFilterDepartment;

@@ -317,6 +317,18 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 309 */ u8"Pomoć",
     /* 310 */ u8"preuzimanje",
     /* 311 */ u8"Još %1 nije poslano",
+    /* 312 */ u8"Mapa:",
+    /* 313 */ u8"Naziv datoteke:",
+    /* 314 */ u8"Upišite naziv datoteke.",
+    /* 315 */ u8"Samo naziv datoteke: bez / i \\.",
+    /* 316 */ u8"Naziv datoteke ne smije sadržavati \"..\".",
+    /* 317 */ u8"Naziv datoteke ne smije počinjati točkom.",
+    /* 318 */ u8"Naziv datoteke ne smije sadržavati kontrolne znakove ni : * ? \" < > |",
+    /* 319 */ u8"Naziv datoteke je predug.",
+    /* 320 */ u8"%1 već postoji. Zamijeniti je?",
+    /* 321 */ u8"Zamijeni",
+    /* 322 */ u8"%1 ne može se zamijeniti: odaberite drugi naziv.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

@@ -318,6 +318,18 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 309 */ u8"Help-Me",
     /* 310 */ u8"take in charge",
     /* 311 */ u8"%1 more not sent",
+    /* 312 */ u8"Folder:",
+    /* 313 */ u8"File name:",
+    /* 314 */ u8"Type a file name.",
+    /* 315 */ u8"Only a file name: no / or \\ in it.",
+    /* 316 */ u8"A file name cannot contain \"..\".",
+    /* 317 */ u8"A file name cannot start with a dot.",
+    /* 318 */ u8"A file name cannot contain control characters or : * ? \" < > |",
+    /* 319 */ u8"The file name is too long.",
+    /* 320 */ u8"%1 already exists. Replace it?",
+    /* 321 */ u8"Replace",
+    /* 322 */ u8"%1 cannot be replaced: choose another name.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

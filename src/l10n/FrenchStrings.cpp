@@ -317,6 +317,18 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 309 */ u8"Appel à l'aide",
     /* 310 */ u8"prise en charge",
     /* 311 */ u8"%1 autres non envoyés",
+    /* 312 */ u8"Dossier :",
+    /* 313 */ u8"Nom du fichier :",
+    /* 314 */ u8"Saisissez un nom de fichier.",
+    /* 315 */ u8"Un nom de fichier seul : sans / ni \\.",
+    /* 316 */ u8"Un nom de fichier ne peut pas contenir \"..\".",
+    /* 317 */ u8"Un nom de fichier ne peut pas commencer par un point.",
+    /* 318 */ u8"Un nom de fichier ne peut pas contenir de caractères de contrôle ni : * ? \" < > |",
+    /* 319 */ u8"Le nom du fichier est trop long.",
+    /* 320 */ u8"%1 existe déjà. Le remplacer ?",
+    /* 321 */ u8"Remplacer",
+    /* 322 */ u8"%1 ne peut pas être remplacé : choisissez un autre nom.",
+    /* 323 */ u8"Broker %1 : %2",
 };
 
 } // namespace l10n

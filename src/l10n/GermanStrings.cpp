@@ -317,6 +317,18 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 309 */ u8"Hilferuf",
     /* 310 */ u8"Übernahme",
     /* 311 */ u8"%1 weitere nicht gesendet",
+    /* 312 */ u8"Ordner:",
+    /* 313 */ u8"Dateiname:",
+    /* 314 */ u8"Bitte einen Dateinamen eingeben.",
+    /* 315 */ u8"Nur ein Dateiname: ohne / und \\.",
+    /* 316 */ u8"Ein Dateiname darf kein \"..\" enthalten.",
+    /* 317 */ u8"Ein Dateiname darf nicht mit einem Punkt beginnen.",
+    /* 318 */ u8"Ein Dateiname darf keine Steuerzeichen und keines von : * ? \" < > | enthalten",
+    /* 319 */ u8"Der Dateiname ist zu lang.",
+    /* 320 */ u8"%1 ist bereits vorhanden. Ersetzen?",
+    /* 321 */ u8"Ersetzen",
+    /* 322 */ u8"%1 kann nicht ersetzt werden: bitte einen anderen Namen wählen.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

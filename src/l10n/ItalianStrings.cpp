@@ -317,6 +317,18 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 309 */ u8"Aiuto",
     /* 310 */ u8"presa in carico",
     /* 311 */ u8"Altri %1 non inviati",
+    /* 312 */ u8"Cartella:",
+    /* 313 */ u8"Nome del file:",
+    /* 314 */ u8"Scrivere un nome di file.",
+    /* 315 */ u8"Solo un nome di file: senza / né \\.",
+    /* 316 */ u8"Un nome di file non può contenere \"..\".",
+    /* 317 */ u8"Un nome di file non può iniziare con un punto.",
+    /* 318 */ u8"Un nome di file non può contenere caratteri di controllo né : * ? \" < > |",
+    /* 319 */ u8"Il nome del file è troppo lungo.",
+    /* 320 */ u8"%1 esiste già. Sostituirlo?",
+    /* 321 */ u8"Sostituisci",
+    /* 322 */ u8"%1 non può essere sostituito: scegliere un altro nome.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

@@ -2,14 +2,33 @@
 
 #include "l10n/LanguageChoice.h"
 #include "l10n/StringTable.h"
+#include "logging/uLogger.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<int> gLanguageOffset{TDAResourceLocalizer::kEnglishOffset};
+
+// A misspelt setting would otherwise leave the station in English with no
+// trace of why; each value is told once, however often it is chosen from.
+void ReportUnknownLanguage(const QString &aSetting)
+{
+    const QString language = aSetting.trimmed();
+    if (language.isEmpty() || l10n::FindLanguageOffset(language))
+        return;
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    const std::lock_guard lock(mutex);
+    if (reported.contains(language))
+        return;
+    reported.insert(language);
+    LogError(QStringLiteral("[SETTING] LANGUAGE=%1 names no language of the station: English is shown").arg(language));
 }
+} // namespace
 
 QString TDAResourceLocalizer::GetString(int Offset, int Position)
 {
@@ -47,6 +66,7 @@ int TDAResourceLocalizer::GetOffset(const QString &ACode)
 
 int TDAResourceLocalizer::ChooseOffset(const QString &aSetting)
 {
+    ReportUnknownLanguage(aSetting);
     return l10n::ChooseLanguageOffset(aSetting, QLocale::system().uiLanguages());
 }
 

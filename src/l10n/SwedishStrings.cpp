@@ -317,6 +317,18 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 309 */ u8"Hjälp",
     /* 310 */ u8"omhändertagande",
     /* 311 */ u8"%1 till ej skickade",
+    /* 312 */ u8"Mapp:",
+    /* 313 */ u8"Filnamn:",
+    /* 314 */ u8"Skriv ett filnamn.",
+    /* 315 */ u8"Bara ett filnamn: inget / eller \\ i det.",
+    /* 316 */ u8"Ett filnamn får inte innehålla \"..\".",
+    /* 317 */ u8"Ett filnamn får inte börja med en punkt.",
+    /* 318 */ u8"Ett filnamn får inte innehålla styrtecken eller : * ? \" < > |",
+    /* 319 */ u8"Filnamnet är för långt.",
+    /* 320 */ u8"%1 finns redan. Vill du ersätta den?",
+    /* 321 */ u8"Ersätt",
+    /* 322 */ u8"%1 kan inte ersättas: välj ett annat namn.",
+    /* 323 */ u8"Broker %1: %2",
 };
 
 } // namespace l10n

@@ -123,6 +123,9 @@ void TMainForm::BuildWindow()
     PanelError->setPictureContainer(&FdmCommon->PictureContainerData());
     PanelError->setVisible(false);
     PanelError->setMinimumHeight(48);
+    QSizePolicy grows = PanelError->sizePolicy();
+    grows.setHeightForWidth(true); // the loss's reason may take more lines
+    PanelError->setSizePolicy(grows);
     auto *header = new QHBoxLayout(PanelHeader);
     header->setContentsMargins(6, 10, 6, 10);
     header->addWidget(PanelError, 1);

@@ -202,6 +202,7 @@ private:
     void OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin);
     void ShowLinkState(TLinkState aState);
     void ShowConnectionLost(bool aLost);
+    void ShowLossBanner(); // with the broker and the reason, when known
     void EnableViewTimers(bool aOn);
     void ShowBrokerInUse();
     // aArrived: when the station received the frame; unknown for replies.
@@ -240,6 +241,7 @@ private:
     bool FShuttingDown = false;
     bool FShown = false;
     bool FShowsLoss = false; // the connection-lost indication is up
+    QString FLossTime;       // shown in it: when the loss began
     TWardGrid *FGrid = nullptr;
     QWidget *PanelListBox = nullptr;
     THTMListBox *BedListBox = nullptr;

@@ -5,6 +5,7 @@
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
 
+#include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/tile/TileSettings.h"
 #include "config/uConfiguration.h"
@@ -111,6 +112,7 @@ void TMainForm::MakeLink()
             showMinimized();
     });
     connect(link, &TStationLink::BrokerChanged, this, &TMainForm::ShowBrokerInUse);
+    connect(link, &TStationLink::ConnectErrorChanged, this, [this] { if (FShowsLoss) ShowLossBanner(); });
 }
 
 void TMainForm::OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin)
@@ -172,11 +174,8 @@ void TMainForm::ShowConnectionLost(bool aLost)
         if (control->property(kTag).toInt() < kAlwaysEnabledTag)
             control->setEnabled(!aLost);
     if (aLost) {
-        const QString title = StationText(150);
-        const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML, title, conf.fIpAddress,
-                                                 QTime::currentTime().toString(QStringLiteral("hh.mm.ss")));
-        PanelError->setHTMLText(html);
-        PanelError->setProperty("html", html);
+        FLossTime = QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
+        ShowLossBanner();
         // A frozen list and one bed alone would outlast the loss: back to the grid.
         if (!PanelListBox->isHidden())
             imgBedDetailClick();
@@ -195,6 +194,18 @@ void TMainForm::ShowConnectionLost(bool aLost)
     conf.StopSound();
     conf.SetSoundON(false);
     RequestSoundOnAllTiles();
+}
+
+// A refused certificate or a closed port would otherwise look like any
+// other loss: the desk sees which broker and why, as the error log has it.
+void TMainForm::ShowLossBanner()
+{
+    const TConfiguration &conf = Conf();
+    const QString reason = LossReasonText(StationText(323), FLink->BrokerInUse(), FLink->LastConnectError());
+    const QString html =
+        ConnectionErrorHtml(conf.fMessageErrorHTML, StationText(150), conf.fIpAddress, FLossTime, MarkupEscape(reason));
+    PanelError->setHTMLText(html);
+    PanelError->setProperty("html", html);
 }
 
 // Named in the header's hint (and About) only while away from the preferred

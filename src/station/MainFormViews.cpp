@@ -9,6 +9,7 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
 #include "bedview/tile/TileSound.h"
+#include "journal/JournalExport.h"
 #include "journal/views/HistoryWindow.h"
 #include "journal/views/StatisticsWindow.h"
 #include "bedview/factory/uBedFactory.h"
@@ -127,7 +128,9 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
 void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
 {
     TConfiguration &conf = Conf();
-    PanelHeader->setFixedHeight(57);
+    // 57 px, taller only while the loss banner needs more lines for its reason.
+    PanelHeader->setMinimumHeight(57);
+    PanelHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     FIcons = THeaderIcons::Build(*PanelHeader, aHeader, conf.fSoundActive);
     btnMenu = FIcons.imgDownDetail;
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
@@ -296,6 +299,7 @@ void TMainForm::AddJournalMenuItems()
 QWidget *TMainForm::OpenHistory(const QString &aBed)
 {
     auto *window = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed, this);
+    window->SetExportFolder(JournalExportFolder(Conf().fJournalExportDir, Conf().fDirSettings));
     window->show();
     return window;
 }

@@ -22,12 +22,22 @@ TVersionCheck CheckServerVersion(const QString &aServerVersion, const QString &a
 }
 
 QString ConnectionErrorHtml(const QString &aTemplate, const QString &aTitle, const QString &aIpAddress,
-                            const QString &aTime)
+                            const QString &aTime, const QString &aReason)
 {
     QString html = aTemplate;
     html.replace(QStringLiteral("%TITLE%"), aTitle);
-    html.replace(QStringLiteral("%DETAIL%"), QStringLiteral("Ip:") + aIpAddress + QStringLiteral(" Time:") + aTime);
+    QString detail = QStringLiteral("Ip:") + aIpAddress + QStringLiteral(" Time:") + aTime;
+    if (!aReason.isEmpty())
+        detail += QStringLiteral("<BR>") + aReason;
+    html.replace(QStringLiteral("%DETAIL%"), detail);
     return html;
+}
+
+QString LossReasonText(const QString &aFormat, const QString &aBroker, const QString &aReason)
+{
+    if (aReason.isEmpty() || (!aBroker.isEmpty() && aReason.contains(aBroker)))
+        return aReason;
+    return aFormat.arg(aBroker, aReason);
 }
 
 QString StationComputerName(const QString &aEnvironmentValue, const QString &aHostName)

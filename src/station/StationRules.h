@@ -17,9 +17,15 @@ QString ComparableVersion(const QString &aFileVersion);
 TVersionCheck CheckServerVersion(const QString &aServerVersion, const QString &aFileVersion);
 
 // The error panel's markup: every "%TITLE%" and "%DETAIL%" of the template
-// replaced, the detail being "Ip:" + address + " Time:" + time.
+// replaced, the detail being "Ip:" + address + " Time:" + time, and the
+// reason's markup on a line of its own under it when there is one.
 QString ConnectionErrorHtml(const QString &aTemplate, const QString &aTitle, const QString &aIpAddress,
-                            const QString &aTime);
+                            const QString &aTime, const QString &aReason = {});
+
+// The line under the loss banner: the reason as the link reports it, led by
+// the broker through aFormat ("Broker %1: %2") unless it names that broker
+// already; empty without a reason.
+QString LossReasonText(const QString &aFormat, const QString &aBroker, const QString &aReason);
 
 // The name sent with the station version: COMPUTERNAME when set and not
 // blank, else the host name.

@@ -10,7 +10,14 @@
 #include <QThread>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Texts as text in test failures, not as arrays of UTF-16 units.
+inline void PrintTo(const QString &aText, std::ostream *aOut)
+{
+    *aOut << '"' << aText.toStdString() << '"';
+}
 
 // A connection to a journal file for the length of a scope.
 class TJournalFile {

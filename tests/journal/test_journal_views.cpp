@@ -1,11 +1,15 @@
 // The history and statistics windows over a journal written by the journal
 // thread, driven as a nurse manager would: filters typed, a row double
-// clicked, the export written.
+// clicked, the export written, and names that reach outside the export
+// folder typed.
 
 #include "JournalTestKit.h"
 #include "journal/JournalCsv.h"
+#include "journal/JournalExport.h"
 #include "journal/JournalWriter.h"
+#include "journal/views/ExportDialog.h"
 #include "journal/views/HistoryWindow.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "journal/views/StatisticsWindow.h"
 
 #include <QBarSet>
@@ -13,11 +17,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStackedBarSeries>
 #include <QTableView>
 #include <QTableWidget>
@@ -55,9 +62,45 @@ protected:
         return WaitUntil([&] { return !aWindow.Busy(); });
     }
 
+    // Clicks Export and answers the name dialog with aName.
+    static TExportDialog *ExportAs(THistoryWindow &aWindow, const QString &aName)
+    {
+        if (!aWindow.ExportDialog())
+            QTest::mouseClick(aWindow.findChild<QPushButton *>("Export"), Qt::LeftButton);
+        TExportDialog *dialog = aWindow.ExportDialog();
+        if (!dialog)
+            return nullptr;
+        dialog->NameEdit()->clear();
+        QTest::keyClicks(dialog->NameEdit(), aName);
+        QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+        return dialog;
+    }
+
     QTemporaryDir dir;
     QString path = dir.filePath("j.sqlite");
 };
+
+// Every file below aRoot with its bytes (a link: where it points).
+QMap<QString, QByteArray> FilesBelow(const QString &aRoot)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(aRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        QFile file(info.filePath());
+        files[info.filePath()] = info.isSymLink()                              ? "-> " + info.symLinkTarget().toUtf8()
+                                 : info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                   : QByteArray("(folder)");
+    }
+    return files;
+}
+
+QByteArray Bytes(const QString &aPath)
+{
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 TEST_F(JournalViewsTest, HistoryFiltersShowsATimelineAndExportsWhatIsShown)
 {
@@ -88,13 +131,83 @@ TEST_F(JournalViewsTest, HistoryFiltersShowsATimelineAndExportsWhatIsShown)
     EXPECT_EQ(timeline->item(1, 1)->text(), "alarm painted");
     EXPECT_EQ(timeline->item(2, 2)->text(), "7001 Anna");
 
-    const QString csvPath = dir.filePath("shown.csv");
-    window.AskExportPath = [&] { return csvPath; };
+    // Into the export folder, made at the first export, under the name typed.
+    const QString exportFolder = dir.filePath("settings/export");
+    window.SetExportFolder(exportFolder);
+    QSignalSpy exported(&window, &THistoryWindow::Exported);
     QTest::mouseClick(window.findChild<QPushButton *>("Export"), Qt::LeftButton);
+    ASSERT_NE(window.ExportDialog(), nullptr);
+    EXPECT_EQ(window.ExportDialog()->NameEdit()->text() + ".csv",
+              ProposedExportName(window.FromFilter()->date(), window.ToFilter()->date()));
+    ASSERT_NE(ExportAs(window, "night shift"), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return exported.size() == 1; }));
+    const QString csvPath = QDir(exportFolder).filePath("night shift.csv");
+    EXPECT_EQ(Bytes(csvPath), HistoryCsv(window.Model().Rows()));
+    EXPECT_EQ(exported[0][0].toString(), QDir::toNativeSeparators(csvPath));
+    EXPECT_EQ(window.Status()->text(), QString("1 alarms exported to %1").arg(QDir::toNativeSeparators(csvPath)));
+    EXPECT_TRUE(WaitUntil([&] { return !window.ExportDialog(); })) << "the dialog closes once written";
+}
+
+TEST_F(JournalViewsTest, ExportWritesOnlyInItsFolderAndReplacesOnlyWhenAskedTwice)
+{
+    // The settings folder as installed, with a file a stray export must not reach.
+    const QString settings = dir.filePath("settings");
+    const QString exportFolder = settings + "/export";
+    ASSERT_TRUE(QDir().mkpath(exportFolder));
+    QFile ini(settings + "/halvora.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly) && ini.write("[SETTING]\nPSW=kept\n") > 0);
+    ini.close();
+    QFile old(exportFolder + "/old.csv");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("OLD") == 3);
+    old.close();
+    ASSERT_TRUE(QFile::link(settings + "/halvora.ini", exportFolder + "/ini.csv"));
+
+    THistoryWindow window{TJournalSource(path), QString()};
+    window.SetExportFolder(exportFolder);
+    window.show();
     ASSERT_TRUE(Settled(window));
-    QFile csv(csvPath);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll(), HistoryCsv(window.Model().Rows()));
+    const QMap<QString, QByteArray> before = FilesBelow(settings);
+
+    const struct {
+        QString typed;
+        int text;
+    } refused[] = {
+        {"../halvora.ini", 315},
+        {settings + "/halvora.ini", 315}, // absolute, as "/etc/passwd" would be
+        {"..", 316},
+        {".halvora", 317},
+        {"a:b", 318},
+        {"", 314},
+    };
+    for (const auto &r : refused) {
+        TExportDialog *dialog = ExportAs(window, r.typed);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(window.Busy()) << "nothing is written for " << r.typed.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->Message()->isVisible());
+        EXPECT_EQ(dialog->Message()->text(), TDAResourceLocalizer::Text(r.text)) << r.typed.toStdString();
+    }
+    // A link planted in the folder is not written through, asked or not.
+    TExportDialog *dialog = ExportAs(window, "ini");
+    ASSERT_TRUE(Settled(window));
+    EXPECT_EQ(dialog->Message()->text(), "ini.csv cannot be replaced: choose another name.");
+    EXPECT_EQ(dialog->SaveButton()->text(), "Save");
+    EXPECT_EQ(FilesBelow(settings), before);
+
+    // A file of that name: asked first, replaced only at the second Save.
+    QSignalSpy exported(&window, &THistoryWindow::Exported);
+    ExportAs(window, "old");
+    ASSERT_TRUE(Settled(window));
+    EXPECT_EQ(dialog->Message()->text(), "old.csv already exists. Replace it?");
+    EXPECT_EQ(dialog->SaveButton()->text(), "Replace");
+    EXPECT_EQ(FilesBelow(settings), before);
+    EXPECT_TRUE(exported.isEmpty());
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return exported.size() == 1; }));
+    EXPECT_EQ(Bytes(exportFolder + "/old.csv"), HistoryCsv(window.Model().Rows()));
+    QMap<QString, QByteArray> after = before;
+    after[exportFolder + "/old.csv"] = HistoryCsv(window.Model().Rows());
+    EXPECT_EQ(FilesBelow(settings), after) << "that file and nothing else changed";
 }
 
 TEST_F(JournalViewsTest, StatisticsShowCountsDelaysAndChartsBySeverity)

@@ -1,8 +1,12 @@
 #include "l10n/LanguageChoice.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "l10n/StringTable.h"
+#include "logging/uLogger.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +130,43 @@ TEST(ResourceLocalizer, SettingWinsOverTheDesktopLanguage)
     for (const auto &c : cases)
         EXPECT_EQ(l10n::ChooseLanguageOffset(QString::fromUtf8(c.setting), c.desktop), c.offset)
             << c.setting << " / " << c.desktop.join(',').toStdString();
+}
+
+// A set language without a block is English, and the error log says so
+// once for each such value.
+TEST(ResourceLocalizer, AnUnknownSetLanguageIsLoggedOnce)
+{
+    QTemporaryDir dir; // the process's log goes below the current folder
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const struct {
+        const char *setting;
+        int offset;
+    } choices[] = {
+        {"Klingon", 1000}, {"de", 5000}, {" Klingon ", 1000}, {"Deutsch", 5000},
+        {"es_ES.UTF-8", 1000}, {"Klingon", 1000}, {"ja-JP", 6000}, {"", 0},
+    };
+    for (const auto &c : choices) {
+        const int offset = TDAResourceLocalizer::ChooseOffset(QString::fromUtf8(c.setting));
+        if (c.offset) {
+            EXPECT_EQ(offset, c.offset) << c.setting;
+        }
+    }
+    TGlobalLogger::Global()->Initialize(QStringLiteral("HLV"), QStringLiteral("E"));
+    TGlobalLogger::Global()->Finalize();
+
+    QStringList lines;
+    const QDir logs(dir.filePath(QStringLiteral("log")));
+    for (const QString &name : logs.entryList(QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            lines += QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    QDir::setCurrent(previous);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] [SETTING] LANGUAGE=Klingon names no language of the station: English is shown")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("LANGUAGE=es_ES.UTF-8 names no language"))) << lines[1].toStdString();
 }
 
 TEST(ResourceLocalizer, AbbreviatedLanguageNameHasThreeCapitals)

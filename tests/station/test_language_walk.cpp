@@ -12,6 +12,8 @@
 #include "config/dialogs/DialogSupport.h"
 #include "config/dialogs/FormConfiguration.h"
 #include "config/uConfiguration.h"
+#include "journal/views/ExportDialog.h"
+#include "journal/views/HistoryWindow.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "station/StatusWindow.h"
@@ -445,6 +447,19 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         ASSERT_TRUE(journalWindow);
         QTest::qWait(300); // the journal's answer
         walk.Window(journalWindow, journalWindow->objectName());
+        if (auto *history = qobject_cast<THistoryWindow *>(journalWindow)) {
+            // The export's name dialog, plain and with its longest messages.
+            history->Export();
+            TExportDialog *dialog = history->ExportDialog();
+            ASSERT_TRUE(dialog);
+            walk.Window(dialog, QStringLiteral("export"));
+            dialog->Refuse(TDAResourceLocalizer::Text(318));
+            walk.Window(dialog, QStringLiteral("export refused"));
+            // A name as typed: the proposed one is English like the file's columns.
+            dialog->AskReplace(QStringLiteral("icu_2026-12-01_2026-12-14.csv"));
+            walk.Window(dialog, QStringLiteral("export replace"));
+            dialog->reject();
+        }
         journalWindow->close();
     }
 

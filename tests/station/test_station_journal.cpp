@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +156,8 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         auto *history = form.findChild<THistoryWindow *>();
         ASSERT_NE(history, nullptr);
         EXPECT_EQ(history->BedFilter()->text(), "BED01");
+        // Its export goes nowhere but the export folder beside halvora.ini.
+        EXPECT_EQ(history->ExportFolder(), QDir::cleanPath(folder.Path() + "export"));
         ASSERT_TRUE(WaitFor([&] { return !history->Busy(); }, 5000));
         ASSERT_EQ(history->Model().rowCount(), 1) << history->Status()->text().toStdString();
         EXPECT_TRUE(history->Model().Rows()[0].InChargeBy.startsWith("7001"));

@@ -37,6 +37,15 @@ TEST(StationRules, ErrorPanelComputerNameAndTitle)
     EXPECT_EQ(ConnectionErrorHtml("<b>%TITLE%</b> %DETAIL% / %TITLE%", "Lost", "10.0.0.9", "12.03.04"),
               "<b>Lost</b> Ip:10.0.0.9 Time:12.03.04 / Lost");
     EXPECT_EQ(ConnectionErrorHtml("no placeholders", "Lost", "x", "y"), "no placeholders");
+    EXPECT_EQ(ConnectionErrorHtml("<b>%TITLE%</b> %DETAIL%", "Lost", "10.0.0.9", "12.03.04", "Broker h:1: refused"),
+              "<b>Lost</b> Ip:10.0.0.9 Time:12.03.04<BR>Broker h:1: refused");
+
+    // The reason under the banner names its broker once.
+    EXPECT_EQ(LossReasonText("Broker %1: %2", "h:61613", "Connection refused"), "Broker h:61613: Connection refused");
+    EXPECT_EQ(LossReasonText("Broker %1: %2", "h:61614", "TLS: the certificate of broker h:61614 has expired"),
+              "TLS: the certificate of broker h:61614 has expired");
+    EXPECT_EQ(LossReasonText("Broker %1: %2", "h:61614", ""), "");
+    EXPECT_EQ(LossReasonText("Broker %1: %2", "", "refused"), "Broker : refused");
 
     EXPECT_EQ(StationComputerName("WARD-PC", "host"), "WARD-PC");
     EXPECT_EQ(StationComputerName("", "host"), "host");

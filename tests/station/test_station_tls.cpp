@@ -1,7 +1,7 @@
 // The whole station and the ward simulator speaking TLS through the real
 // broker's stomp+ssl connector: registration (requests and replies) and alarms
 // flow; a broker the station cannot trust leaves it showing the lost
-// connection, with the cause and the broker in the error log.
+// connection, with the cause and the broker on screen and in the error log.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 
@@ -75,7 +75,7 @@ TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
     EXPECT_FALSE(form.ConnectionLost());
 }
 
-TEST_F(StationTls, UntrustedBrokerShowsTheLossAndLogsWhy)
+TEST_F(StationTls, UntrustedBrokerShowsTheLossAndWhyOnScreenAndInTheLog)
 {
     TWardsim sim(QStringList{QStringLiteral("--quiet")} + WardsimTlsArguments(), halvora::test::brokerTlsPort());
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
@@ -90,4 +90,12 @@ TEST_F(StationTls, UntrustedBrokerShowsTheLossAndLogsWhy)
                                  .arg(halvora::test::brokerHost())
                                  .arg(halvora::test::brokerTlsPort());
     EXPECT_TRUE(WaitFor([&] { return ErrorLog().contains(expected); }, 5000)) << ErrorLog().toStdString();
+    // The banner names the broker and the reason, not only "Cannot connect",
+    // and is as high as its lines need (the header grows while lost).
+    const QWidget *banner = form.findChild<QWidget *>(QStringLiteral("PanelError"));
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(form.ErrorPanelHtml().contains(QStringLiteral("<BR>TLS: ") + expected)) << form.ErrorPanelHtml().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return banner->height() >= banner->heightForWidth(banner->width()); }, 2000))
+        << banner->height() << " px for " << banner->heightForWidth(banner->width());
 }

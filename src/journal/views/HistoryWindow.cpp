@@ -1,13 +1,13 @@
 #include "journal/views/HistoryWindow.h"
 
 #include "journal/JournalCsv.h"
+#include "journal/JournalExport.h"
+#include "journal/views/ExportDialog.h"
 #include "l10n/fmResourceLocalizer.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
-#include <QFile>
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,14 +30,6 @@ void WhenReady(QObject *aContext, const QFuture<T> &aFuture, F aDone)
         watcher->deleteLater();
     });
     watcher->setFuture(aFuture);
-}
-
-QString WriteFile(const QString &aPath, const QByteArray &aBytes)
-{
-    QFile file(aPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size() || !file.flush())
-        return file.errorString();
-    return {};
 }
 } // namespace
 
@@ -67,8 +59,9 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     FText->setPlaceholderText(TDAResourceLocalizer::Text(269));
     auto *search = new QPushButton(TDAResourceLocalizer::Text(8), this);
     search->setObjectName(QStringLiteral("Search"));
-    auto *exportButton = new QPushButton(TDAResourceLocalizer::Text(270), this);
-    exportButton->setObjectName(QStringLiteral("Export"));
+    FExportButton = new QPushButton(TDAResourceLocalizer::Text(270), this);
+    FExportButton->setObjectName(QStringLiteral("Export"));
+    FExportButton->setEnabled(false); // until there is an export folder
 
     auto *filters = new QHBoxLayout;
     for (auto [label, widget] : std::initializer_list<std::pair<int, QWidget *>>{
@@ -78,7 +71,7 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     }
     filters->addWidget(search);
     filters->addStretch(1);
-    filters->addWidget(exportButton);
+    filters->addWidget(FExportButton);
 
     FTable = new QTableView(this);
     FTable->setModel(&FModel);
@@ -97,12 +90,8 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     connect(search, &QPushButton::clicked, this, &THistoryWindow::Search);
     connect(FText, &QLineEdit::returnPressed, this, &THistoryWindow::Search);
     connect(FBed, &QLineEdit::returnPressed, this, &THistoryWindow::Search);
-    connect(exportButton, &QPushButton::clicked, this, &THistoryWindow::Export);
+    connect(FExportButton, &QPushButton::clicked, this, &THistoryWindow::Export);
     connect(FTable, &QTableView::doubleClicked, this, [this](const QModelIndex &aIndex) { ShowTimeline(aIndex.row()); });
-    AskExportPath = [this] {
-        return QFileDialog::getSaveFileName(this, TDAResourceLocalizer::Text(271), QStringLiteral("alarms.csv"),
-                                            QStringLiteral("CSV (*.csv)"));
-    };
     Search();
 }
 
@@ -136,18 +125,62 @@ void THistoryWindow::Search()
     });
 }
 
+void THistoryWindow::SetExportFolder(const QString &aFolder)
+{
+    FExportFolder = aFolder;
+    FExportButton->setEnabled(!aFolder.isEmpty());
+}
+
+TExportDialog *THistoryWindow::ExportDialog() const
+{
+    return FExportDialog;
+}
+
 void THistoryWindow::Export()
 {
-    const QString path = AskExportPath ? AskExportPath() : QString();
-    if (path.isEmpty())
+    if (FExportFolder.isEmpty())
         return;
+    if (FExportDialog) {
+        FExportDialog->raise();
+        FExportDialog->activateWindow();
+        return;
+    }
+    // Not modal: the ward's own windows stay usable while a name is typed.
+    FExportDialog = new TExportDialog(FExportFolder, ProposedExportName(FFrom->date(), FTo->date()), this);
+    connect(FExportDialog, &TExportDialog::NameChosen, this, &THistoryWindow::WriteExport);
+    FExportDialog->show();
+}
+
+void THistoryWindow::WriteExport(const QString &aFileName, bool aReplace)
+{
     ++FPending;
-    WhenReady(this, QtConcurrent::run(WriteFile, path, HistoryCsv(FModel.Rows())), [this, path](const QString &aError) {
-        --FPending;
-        FStatus->setText(aError.isEmpty() ? TDAResourceLocalizer::Text(301).arg(FModel.rowCount()).arg(path)
-                                          : TDAResourceLocalizer::Text(275).arg(path, aError));
-        emit Exported(path, aError);
-    });
+    FExportDialog->SetWriting(true);
+    const int rows = FModel.rowCount();
+    WhenReady(this, QtConcurrent::run(WriteExportFile, FExportFolder, aFileName, HistoryCsv(FModel.Rows()), aReplace),
+              [this, aFileName, rows](const TExportResult &aResult) {
+                  --FPending;
+                  if (FExportDialog)
+                      FExportDialog->SetWriting(false);
+                  switch (aResult.Outcome) {
+                  case TExportOutcome::Exists:
+                      if (FExportDialog)
+                          FExportDialog->AskReplace(aFileName);
+                      return;
+                  case TExportOutcome::NotReplaceable:
+                      if (FExportDialog)
+                          FExportDialog->Refuse(TDAResourceLocalizer::Text(322).arg(aFileName));
+                      return;
+                  case TExportOutcome::Written:
+                      FStatus->setText(TDAResourceLocalizer::Text(301).arg(rows).arg(aResult.Path));
+                      break;
+                  case TExportOutcome::Failed:
+                      FStatus->setText(TDAResourceLocalizer::Text(275).arg(aResult.Path, aResult.Error));
+                      break;
+                  }
+                  if (FExportDialog)
+                      FExportDialog->accept();
+                  emit Exported(aResult.Path, aResult.Error);
+              });
 }
 
 void THistoryWindow::ShowTimeline(int aRow)

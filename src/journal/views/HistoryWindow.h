@@ -1,14 +1,14 @@
 #pragma once
 // The alarm history window: filters (dates, bed, severity, text), the table
 // of alarms, the timeline of one alarm on double click, and the export of
-// what is shown to CSV. Read-only; every read runs off the main thread.
+// what is shown to CSV in the export folder. Read-only but for that file;
+// every read and write runs off the main thread.
 
 #include "journal/JournalSource.h"
 #include "journal/views/HistoryModel.h"
 
+#include <QPointer>
 #include <QWidget>
-
-#include <functional>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class TExportDialog;
 
 class THistoryWindow final : public QWidget {
     Q_OBJECT
@@ -26,8 +27,12 @@ public:
 
     // Asks the journal again with the filters as they are.
     void Search();
-    // Writes the rows shown as CSV to the file the user picks.
+    // Asks a file name, proposed from the period, and writes the rows shown
+    // as CSV under it in the export folder.
     void Export();
+    // Where Export writes; none: no export.
+    void SetExportFolder(const QString &aFolder);
+    const QString &ExportFolder() const { return FExportFolder; }
     void ShowTimeline(int aRow);
 
     THistoryModel &Model() { return FModel; }
@@ -39,15 +44,16 @@ public:
     QDateTimeEdit *FromFilter() const { return FFrom; }
     QDateTimeEdit *ToFilter() const { return FTo; }
     QDialog *Timeline() const { return FTimeline; }
+    TExportDialog *ExportDialog() const;
     bool Busy() const { return FPending > 0; }
-    // Where Export writes; by default a file dialog.
-    std::function<QString()> AskExportPath;
 
 signals:
+    // The file's full path, and why it could not be written (empty: written).
     void Exported(const QString &aPath, const QString &aError);
 
 private:
     THistoryFilter Filter() const;
+    void WriteExport(const QString &aFileName, bool aReplace);
 
     TJournalSource FSource;
     THistoryModel FModel;
@@ -59,6 +65,9 @@ private:
     QTableView *FTable = nullptr;
     QLabel *FStatus = nullptr;
     QDialog *FTimeline = nullptr;
+    QPushButton *FExportButton = nullptr;
+    QString FExportFolder;
+    QPointer<TExportDialog> FExportDialog;
     quint64 FGeneration = 0;
     int FPending = 0;
 };

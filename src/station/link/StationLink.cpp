@@ -176,6 +176,7 @@ void TStationLink::OnRegistration(const TRegistrationOutcome &aOutcome)
         emit RegistrationCancelled();
         return;
     case TResult::SendError:
+        NoteConnectError(aOutcome.Error);
         emit RegistrationFailed(aOutcome.Error);
         return Failed(QStringLiteral("Connection problems: ") + aOutcome.Error);
     case TResult::NoAnswer:
@@ -186,6 +187,7 @@ void TStationLink::OnRegistration(const TRegistrationOutcome &aOutcome)
     const QString department = aOutcome.DepartmentChosen ? aOutcome.Department : FSettings.Department;
     const QString pin = aOutcome.Pin.isEmpty() ? FSettings.Pin : aOutcome.Pin;
     Note(TJournalKind::Registered, department, pin);
+    NoteConnectError({});
     FSettings.Department = department;
     FSettings.Pin = pin;
     FRegistered = true;
@@ -260,13 +262,21 @@ void TStationLink::OnFrame(const QString &aDestination, const StompFramePtr &aFr
     emit FrameReceived(aDestination, aFrame, aArrived);
 }
 
+bool TStationLink::NoteConnectError(const QString &aText)
+{
+    if (aText == std::exchange(FLastConnectError, aText))
+        return false;
+    emit ConnectErrorChanged();
+    return true;
+}
+
 void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText)
 {
     NoteListenerBroker(aDestination, aReport, aText);
     switch (aReport) {
     case TListenerReport::Subscribed:
         FListenerUp[aDestination] = true;
-        FLastConnectError.clear();
+        NoteConnectError({});
         Trace(QStringLiteral("Subscribed ") + aDestination);
         break;
     case TListenerReport::ReceiveFailed:
@@ -277,12 +287,12 @@ void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport
         FListenerUp[aDestination] = false;
         Trace(QStringLiteral("OnExceptionListen Subscribe ") + aText + QStringLiteral(" - ") + aDestination);
         // Every listener retries on its own; the cause is logged once until it changes.
-        if (aText != std::exchange(FLastConnectError, aText))
+        if (NoteConnectError(aText))
             LogError(QStringLiteral("Cannot connect to the broker: ") + aText);
         break;
     case TListenerReport::Resubscribed:
         FListenerUp[aDestination] = true;
-        FLastConnectError.clear();
+        NoteConnectError({});
         FLastResubscription = QDateTime::currentDateTimeUtc();
         ++FResubscriptions;
         Trace(QStringLiteral("Resubscribed ") + aDestination + QStringLiteral(" on ") + aText);

@@ -119,6 +119,8 @@ public:
     bool PollTimersOn() const;
     // "host:port" of the broker new connections go to.
     QString BrokerInUse() const;
+    // Why the last connection to a broker failed; empty once one succeeded.
+    const QString &LastConnectError() const { return FLastConnectError; }
     bool OnPreferredBroker() const;
     const TLinkSettings &Settings() const { return FSettings; }
 
@@ -159,6 +161,7 @@ signals:
     void RegistrationCancelled();
     void FirstPoll();
     void BrokerChanged();
+    void ConnectErrorChanged();
 
 private:
     TRequestSend RequestsOnBrokers() const;
@@ -172,6 +175,7 @@ private:
     void StartListener(const QString &aDestination);
     void OnFrame(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived);
     void OnListenerReport(const QString &aDestination, TListenerReport aReport, const QString &aText);
+    bool NoteConnectError(const QString &aText); // true when it changed
     void NoteListenerBroker(const QString &aDestination, TListenerReport aReport, const QString &aText);
     void ListenersReady();
     void ReconnectListeners();

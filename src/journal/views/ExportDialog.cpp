@@ -1,0 +1,123 @@
+#include "journal/views/ExportDialog.h"
+
+#include "journal/JournalExport.h"
+#include "l10n/fmResourceLocalizer.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+int ProblemText(TExportNameProblem aProblem)
+{
+    switch (aProblem) {
+    case TExportNameProblem::Empty:
+        return 314;
+    case TExportNameProblem::PathSeparator:
+        return 315;
+    case TExportNameProblem::ParentFolder:
+        return 316;
+    case TExportNameProblem::LeadingDot:
+        return 317;
+    case TExportNameProblem::BadCharacter:
+        return 318;
+    case TExportNameProblem::TooLong:
+    case TExportNameProblem::None:
+        break;
+    }
+    return 319;
+}
+
+const QString kSuffix = QStringLiteral(".csv");
+
+} // namespace
+
+TExportDialog::TExportDialog(const QString &aFolder, const QString &aProposal, QWidget *aParent)
+    : QDialog(aParent)
+{
+    setObjectName(QStringLiteral("ExportDialog"));
+    setWindowTitle(TDAResourceLocalizer::Text(271));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *folder = new QLabel(QDir::toNativeSeparators(aFolder), this);
+    folder->setObjectName(QStringLiteral("ExportFolder"));
+    FName = new QLineEdit(aProposal.endsWith(kSuffix) ? aProposal.chopped(kSuffix.size()) : aProposal, this);
+    FName->setObjectName(QStringLiteral("ExportName"));
+    FName->setMinimumWidth(FName->fontMetrics().horizontalAdvance(aProposal) + 24);
+    FName->selectAll();
+    FMessage = new QLabel(this);
+    FMessage->setObjectName(QStringLiteral("ExportMessage"));
+    FMessage->setWordWrap(true);
+    QPalette warning = FMessage->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x20));
+    FMessage->setPalette(warning);
+    FMessage->hide();
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(TDAResourceLocalizer::Text(312), this), 0, 0);
+    fields->addWidget(folder, 0, 1, 1, 2);
+    fields->addWidget(new QLabel(TDAResourceLocalizer::Text(313), this), 1, 0);
+    fields->addWidget(FName, 1, 1);
+    fields->addWidget(new QLabel(kSuffix, this), 1, 2);
+    fields->setColumnStretch(1, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    FSave = buttons->addButton(TDAResourceLocalizer::Text(1), QDialogButtonBox::AcceptRole);
+    FSave->setObjectName(QStringLiteral("ExportSave"));
+    FSave->setDefault(true);
+    QPushButton *cancel = buttons->addButton(TDAResourceLocalizer::Text(3), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("ExportCancel"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(FMessage);
+    layout->addWidget(buttons);
+
+    // Accepting is the window's answer once the file is written.
+    connect(buttons, &QDialogButtonBox::accepted, this, &TExportDialog::Submit);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(FName, &QLineEdit::textEdited, this, &TExportDialog::NameEdited);
+}
+
+void TExportDialog::Submit()
+{
+    const TExportName name = CheckExportName(FName->text());
+    if (name.Problem != TExportNameProblem::None)
+        return Refuse(TDAResourceLocalizer::Text(ProblemText(name.Problem)));
+    emit NameChosen(name.FileName, name.FileName == FReplaceName);
+}
+
+void TExportDialog::NameEdited()
+{
+    FReplaceName.clear();
+    FSave->setText(TDAResourceLocalizer::Text(1));
+    FMessage->hide();
+}
+
+void TExportDialog::AskReplace(const QString &aFileName)
+{
+    FReplaceName = aFileName;
+    FSave->setText(TDAResourceLocalizer::Text(321));
+    FMessage->setText(TDAResourceLocalizer::Text(320).arg(aFileName));
+    FMessage->show();
+}
+
+void TExportDialog::Refuse(const QString &aText)
+{
+    FReplaceName.clear();
+    FSave->setText(TDAResourceLocalizer::Text(1));
+    FMessage->setText(aText);
+    FMessage->show();
+    FName->setFocus();
+}
+
+void TExportDialog::SetWriting(bool aWriting)
+{
+    FSave->setEnabled(!aWriting);
+    FName->setReadOnly(aWriting);
+}
