@@ -57,7 +57,7 @@ struct TLinkSettings {
     QString BedQueue;
     QString AlarmListQueue; // + PIN
     QString PumpsListQueue; // + PIN
-    bool RetrieveAlarmList = false; // the alarm list at start and periodically
+    bool RetrieveAlarmList = false; // the alarm list asked once the station has started
     bool ShowPumpsList = false;
     int PumpsListRefreshSec = 30;
 
