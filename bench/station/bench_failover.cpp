@@ -1,11 +1,12 @@
 // The station on a network of two real brokers while they are killed in turn
 // under a steady alarm storm, each figure next to a baseline of the same run.
 // Prints "name: value" lines:
-// - failover: kills (SIGKILL by pid) alternating between the brokers; each
-//   time from the kill to the station resubscribed on the other broker and
-//   its resync asked for, next to the time until the killed broker was gone; alarms the
-//   server sent that never reached a tile; alarm rows shown twice; event-loop
-//   stall during the moves;
+// - failover: kills (SIGKILL by pid) alternating between the brokers, the
+//   station on its shipped settings (no periodic alarm list: only the resync
+//   brings back what a move lost); each time from the kill to the station
+//   resubscribed on the other broker and its resync asked for, next to the
+//   time until the killed broker was gone; alarms the server sent that never
+//   reached a tile; alarm rows shown twice; event-loop stall during the moves;
 // - crowd: bare listener connections, one broker list each as fifty stations
 //   would have, all on the broker that is killed: the spread of their first
 //   retries, next to the spread of the moments they noticed the kill.
@@ -101,8 +102,7 @@ void Failover(const TPair &aPair, const TArgs &aArgs)
         return created;
     };
     RecordingPrompts prompts;
-    TStation station(folder, prompts, std::move(services),
-                     [](TConfiguration &aConf) { aConf.fRetrieveAlarmList = true; });
+    TStation station(folder, prompts, std::move(services));
     TMainForm &form = station.Form();
     form.show();
     if (!WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
