@@ -10,9 +10,11 @@
 //   fresh alarms received again, and how long that took;
 // - a soak: growth of memory, descriptors and threads after a warm-up;
 // - a nurse's take-in-charge right after an alarm storm: click to server,
-//   next to the same click on the idle station.
+//   next to the same click on the idle station; with the TLS connector the
+//   same again with the station over TLS (phase click-tls, "_tls" figures),
+//   its confirmations' drain next to the plain one's of the same run.
 //
-// bench_e2e [--quick] [--phases latency,latency-tls,storm,restarts,soak,click] [--latency-alarms N]
+// bench_e2e [--quick] [--phases latency,latency-tls,storm,restarts,soak,click,click-tls] [--latency-alarms N]
 //           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
 //           [--click-storm-alarms N]
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
@@ -62,7 +64,7 @@ void Fail(const char *aWhat)
 struct TArgs {
     std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("latency-tls"), QStringLiteral("storm"),
                              QStringLiteral("restarts"),
-                             QStringLiteral("soak"), QStringLiteral("click")};
+                             QStringLiteral("soak"), QStringLiteral("click"), QStringLiteral("click-tls")};
     int LatencyAlarms = 1000;
     int LatencyPerSecond = 20;
     int StormPerSecond = 1000;
@@ -762,11 +764,24 @@ private:
 
 double MsBetween(qint64 aFromNs, qint64 aToNs) { return aToNs > 0 ? double(aToNs - aFromNs) / 1e6 : -1; }
 
-void ClickAfterStorm(const TArgs &aArgs, int aPort)
+// With aTls only the station's sessions cross the TLS connector (its requests
+// and confirmations included); the servers and the bare subscriber stay on
+// plain aPort. Its figures end in "_tls".
+void ClickAfterStorm(const TArgs &aArgs, int aPort, bool aTls = false)
 {
+    const std::string suffix = aTls ? "_tls" : "";
+    const auto print = [&suffix](const char *aName, double aValue) { Print((aName + suffix).c_str(), aValue); };
     constexpr quint64 kIdleClicks = 5;
     quint64 handed = 0;
-    TWatchedStation station(aPort, [&](int, quint64) { ++handed; });
+    bool stormOn = false;
+    qint64 firstStormHandedNs = 0;
+    qint64 lastHandedNs = 0;
+    TWatchedStation station(aPort, [&](int, quint64) {
+        ++handed;
+        lastHandedNs = NowNs();
+        if (stormOn && firstStormHandedNs == 0)
+            firstStormHandedNs = lastHandedNs;
+    }, aTls);
     if (!station.Ready())
         return Fail("click: the station did not register");
     const TRequestsAtServer server(aPort, station.Folder().Destinations().at(QStringLiteral("ECHO_QUEUE")));
@@ -794,9 +809,11 @@ void ClickAfterStorm(const TArgs &aArgs, int aPort)
     const quint64 handedBefore = handed;
     const quint64 confirmedBefore = server.Confirmations();
     station.EndServer();
+    stormOn = true;
     const TStormServer stormServer(station.Folder(), aPort, aArgs.ClickStormAlarms, 1, false);
     WaitFor([&] { return handed - handedBefore >= storm; }, 60000);
     const quint64 stormHanded = handed - handedBefore;
+    const qint64 stormLastHandedNs = lastHandedNs;
     const quint64 confirmedAtClick = server.Confirmations() - confirmedBefore;
     const qint64 clicked = NowNs();
     const QString guid = TakeOneInCharge(station, nextTile);
@@ -809,13 +826,18 @@ void ClickAfterStorm(const TArgs &aArgs, int aPort)
     const qint64 reached = server.TakenNs(guid);
     WaitFor([&] { return server.Confirmations() - confirmedBefore >= stormHanded; }, 120000);
 
-    Print("click_idle_to_server_p50_ms", Percentile(idle, 0.5));
-    Print("click_storm_alarms", double(stormHanded));
-    Print("click_storm_confirmations_waiting", double(stormHanded) - double(confirmedAtClick));
-    Print("click_after_storm_to_server_ms", MsBetween(clicked, reached));
-    Print("click_after_storm_shown_ms", MsBetween(clicked, shown));
-    // What the click would cost behind the confirmations: the last one's arrival.
-    Print("click_storm_confirmations_drained_ms", MsBetween(clicked, server.LastConfirmationNs()));
+    print("click_idle_to_server_p50_ms", Percentile(idle, 0.5));
+    print("click_storm_alarms", double(stormHanded));
+    print("click_storm_confirmations_waiting", double(stormHanded) - double(confirmedAtClick));
+    print("click_after_storm_to_server_ms", MsBetween(clicked, reached));
+    print("click_after_storm_shown_ms", MsBetween(clicked, shown));
+    // What the click would cost behind the confirmations: the last one's
+    // arrival (negative: none was left waiting at the click).
+    print("click_storm_confirmations_drained_ms", MsBetween(clicked, server.LastConfirmationNs()));
+    // How fast the storm reached the tiles, and its confirmations the server:
+    // the drain above is what the second falls behind the first.
+    print("click_storm_handed_ms", MsBetween(firstStormHandedNs, stormLastHandedNs));
+    print("click_storm_all_confirmed_ms", MsBetween(firstStormHandedNs, server.LastConfirmationNs()));
 }
 
 } // namespace
@@ -847,5 +869,7 @@ int main(int argc, char **argv)
         Soak(args, port);
     if (args.Phases.count(QStringLiteral("click")))
         ClickAfterStorm(args, port);
+    if (args.Phases.count(QStringLiteral("click-tls")) && halvora::test::brokerTlsPort() > 0)
+        ClickAfterStorm(args, port, true);
     return 0;
 }

@@ -1,22 +1,30 @@
 // The station on a network of two real brokers while they are killed in turn
 // under a steady alarm storm, each figure next to a baseline of the same run.
 // Prints "name: value" lines:
-// - failover: kills (SIGKILL by pid) alternating between the brokers; each
-//   time from the kill to the station resubscribed on the other broker and
-//   its resync asked for, next to the time until the killed broker was gone; alarms the
-//   server sent that never reached a tile; alarm rows shown twice; event-loop
-//   stall during the moves;
+// - failover: kills (SIGKILL by pid) alternating between the brokers, the
+//   station on its shipped settings (no periodic alarm list: only the resync
+//   brings back what a move lost); each time from the kill to the station
+//   resubscribed on the other broker and its resync asked for, next to the
+//   time until the killed broker was gone; alarms the server sent that never
+//   reached a tile; alarm rows shown twice; event-loop stall during the moves;
 // - crowd: bare listener connections, one broker list each as fifty stations
 //   would have, all on the broker that is killed: the spread of their first
-//   retries, next to the spread of the moments they noticed the kill.
+//   retries, next to the spread of the moments they noticed the kill;
+// - outages (failover_outages.cpp): the preferred broker frozen (SIGSTOP)
+//   under the listeners, next to it killed: the time until every listener is
+//   on the other broker; then held down while the station tries to go back
+//   to it: the largest gap between alarms reaching the tiles, next to the
+//   server's own largest gap between sends, and the alarms lost;
+// - failed requests (failover_requests.cpp): the automatic requests failing
+//   while the listeners are left alone, next to an equal window without.
 //
-// bench_failover [--kills N] [--alarms-per-second N] [--crowd N]
+// bench_failover [--phases crowd,failover,outages,requests] [--kills N] [--alarms-per-second N]
+//                [--crowd N] [--outage-rounds N] [--return-window-seconds S] [--request-window-seconds S]
 // Brokers: HALVORA_FAILOVER_PORT and the port after it (default: the test
 // broker's port + 2004), started and stopped by pid through scripts/broker.
-#include "e2e_probe.h"
+#include "failover_phases.h"
 
 #include "broker/BrokerAddress.h"
-#include "config/uConfiguration.h"
 #include "station/link/ListenerConnection.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
@@ -32,49 +40,33 @@ using station_test::WaitFor;
 
 namespace {
 
-struct TArgs {
-    int Kills = 20;
-    int AlarmsPerSecond = 20;
-    int Crowd = 50;
-};
-
-TArgs ReadArgs(const QStringList &aArgs)
+TFailoverArgs ReadArgs(const QStringList &aArgs)
 {
-    TArgs args;
+    TFailoverArgs args;
     for (int i = 1; i + 1 < aArgs.size(); i += 2) {
-        const int value = std::max(1, aArgs[i + 1].toInt());
-        if (aArgs[i] == u"--kills")
-            args.Kills = value;
-        else if (aArgs[i] == u"--alarms-per-second")
-            args.AlarmsPerSecond = value;
-        else if (aArgs[i] == u"--crowd")
-            args.Crowd = value;
+        const QString &name = aArgs[i];
+        const int value = std::max(0, aArgs[i + 1].toInt());
+        if (name == u"--phases") {
+            const QStringList phases = aArgs[i + 1].split(u',');
+            args.Phases = {phases.begin(), phases.end()};
+        } else if (name == u"--kills") {
+            args.Kills = std::max(1, value);
+        } else if (name == u"--alarms-per-second") {
+            args.AlarmsPerSecond = std::max(1, value);
+        } else if (name == u"--crowd") {
+            args.Crowd = std::max(1, value);
+        } else if (name == u"--outage-rounds") {
+            args.OutageRounds = value;
+        } else if (name == u"--return-window-seconds") {
+            args.ReturnWindowSeconds = value;
+        } else if (name == u"--request-window-seconds") {
+            args.RequestWindowSeconds = std::max(1, value);
+        }
     }
     return args;
 }
 
-bool Broker(const QString &aVerb, int aPort, const QStringList &aSettings = {})
-{
-    return station_test::RunBrokerScript(aVerb, aPort, aSettings);
-}
-
-struct TPair {
-    int A = 0;
-    int B = 0;
-    QString Address(int aPort) const { return QStringLiteral("127.0.0.1:%1").arg(aPort); }
-    QString List() const { return Address(A) + u',' + Address(B); }
-    bool Start() const { return Broker(QStringLiteral("start"), A, {QStringLiteral("HALVORA_BROKER_SECOND_PORT=%1").arg(B)}); }
-    void Stop() const { Broker(QStringLiteral("stop"), A, {QStringLiteral("HALVORA_BROKER_SECOND_PORT=%1").arg(B)}); }
-    // A comes back ready to be joined; B joins A again.
-    bool Restart(int aPort) const
-    {
-        return aPort == A ? Broker(QStringLiteral("start"), A, {QStringLiteral("HALVORA_BROKER_NETWORK=1")})
-                          : Broker(QStringLiteral("start"), B, {QStringLiteral("HALVORA_BROKER_JOIN=%1").arg(A)});
-    }
-    int Other(int aPort) const { return aPort == A ? B : A; }
-};
-
-void Failover(const TPair &aPair, const TArgs &aArgs)
+void Failover(const TPair &aPair, const TFailoverArgs &aArgs)
 {
     TStationOptions options;
     options.Host = aPair.List();
@@ -101,8 +93,7 @@ void Failover(const TPair &aPair, const TArgs &aArgs)
         return created;
     };
     RecordingPrompts prompts;
-    TStation station(folder, prompts, std::move(services),
-                     [](TConfiguration &aConf) { aConf.fRetrieveAlarmList = true; });
+    TStation station(folder, prompts, std::move(services));
     TMainForm &form = station.Form();
     form.show();
     if (!WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
@@ -231,7 +222,7 @@ void Crowd(const TPair &aPair, int aCount)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const TArgs args = ReadArgs(app.arguments());
+    const TFailoverArgs args = ReadArgs(app.arguments());
     TPair pair;
     pair.A = qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT") > 0 ? qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT")
                                                                        : halvora::test::brokerPort() + 2004;
@@ -240,8 +231,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_failover: the pair of brokers did not start\n");
         return 1;
     }
-    Crowd(pair, args.Crowd);
-    Failover(pair, args);
+    if (args.Phases.contains(QStringLiteral("crowd")))
+        Crowd(pair, args.Crowd);
+    if (args.Phases.contains(QStringLiteral("failover")))
+        Failover(pair, args);
+    if (args.Phases.contains(QStringLiteral("outages")))
+        Outages(pair, args);
+    if (args.Phases.contains(QStringLiteral("requests")))
+        FailedRequests(pair, args);
     pair.Stop();
     return 0;
 }
