@@ -317,6 +317,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 309 */ u8"Pomoć",
     /* 310 */ u8"preuzimanje",
     /* 311 */ u8"Još %1 nije poslano",
+    /* 312 */ u8"Zatvori",
 };
 
 } // namespace l10n

@@ -318,6 +318,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 309 */ u8"Help-Me",
     /* 310 */ u8"take in charge",
     /* 311 */ u8"%1 more not sent",
+    /* 312 */ u8"Close",
 };
 
 } // namespace l10n

@@ -317,6 +317,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 309 */ u8"Appel à l'aide",
     /* 310 */ u8"prise en charge",
     /* 311 */ u8"%1 autres non envoyés",
+    /* 312 */ u8"Fermer",
 };
 
 } // namespace l10n

@@ -317,6 +317,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 309 */ u8"Hilferuf",
     /* 310 */ u8"Übernahme",
     /* 311 */ u8"%1 weitere nicht gesendet",
+    /* 312 */ u8"Schließen",
 };
 
 } // namespace l10n

@@ -317,6 +317,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 309 */ u8"Aiuto",
     /* 310 */ u8"presa in carico",
     /* 311 */ u8"Altri %1 non inviati",
+    /* 312 */ u8"Chiudi",
 };
 
 } // namespace l10n

@@ -317,6 +317,7 @@ const char8_t *const kJapaneseStrings[kStringCount] = {
     /* 309 */ u8"応援要請",
     /* 310 */ u8"対応",
     /* 311 */ u8"他に%1件が未送信",
+    /* 312 */ u8"閉じる",
 };
 
 } // namespace l10n

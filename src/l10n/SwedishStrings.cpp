@@ -317,6 +317,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 309 */ u8"Hjälp",
     /* 310 */ u8"omhändertagande",
     /* 311 */ u8"%1 till ej skickade",
+    /* 312 */ u8"Stäng",
 };
 
 } // namespace l10n
