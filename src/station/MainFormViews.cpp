@@ -30,6 +30,7 @@
 #include "station/views/PumpsPanel.h"
 #include "station/views/SilenceControl.h"
 #include "station/views/StationAlarmList.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -172,6 +173,10 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     PanelRight->setFixedWidth(TPumpsPanel::kWidth);
     PanelRight->layout()->addWidget(FPumps);
 
+    // Usable with the connection lost too: it reads the station's own journal.
+    FWorkArea = new TWorkAreaPanel(*centralWidget(), *PanelHeader);
+    FWorkArea->setProperty(kTag, kAlwaysEnabledTag);
+
     FSilenceSound = std::make_unique<TConfigurationSilenceSound>();
     FSilence = std::make_unique<TSilenceControl>(*FSilenceSound, *FIcons.ImageSilenceOn, *FIcons.ImageSilenceOff,
                                                  conf.fSoundActive, conf.fSoundPeriodOff);
@@ -295,16 +300,12 @@ void TMainForm::AddJournalMenuItems()
 
 QWidget *TMainForm::OpenHistory(const QString &aBed)
 {
-    auto *window = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed, this);
-    window->show();
-    return window;
+    return FWorkArea->ShowPage(new THistoryWindow(TJournalSource(FServices.JournalPath), aBed));
 }
 
 QWidget *TMainForm::OpenStatistics()
 {
-    auto *window = new TStatisticsWindow(TJournalSource(FServices.JournalPath), this);
-    window->show();
-    return window;
+    return FWorkArea->ShowPage(new TStatisticsWindow(TJournalSource(FServices.JournalPath)));
 }
 
 void TMainForm::RequestSoundOnAllTiles()

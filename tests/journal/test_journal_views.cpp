@@ -82,11 +82,14 @@ TEST_F(JournalViewsTest, HistoryFiltersShowsATimelineAndExportsWhatIsShown)
     const QModelIndex first = window.Model().index(0, 0);
     window.Table()->doubleClicked(first);
     ASSERT_TRUE(Settled(window));
-    ASSERT_NE(window.Timeline(), nullptr);
+    EXPECT_TRUE(window.Timeline()->isVisible());
+    EXPECT_FALSE(window.Timeline()->isWindow()) << "inside the page: no window a kiosk session cannot close";
     auto *timeline = window.Timeline()->findChild<QTableWidget *>();
     ASSERT_EQ(timeline->rowCount(), 3);
     EXPECT_EQ(timeline->item(1, 1)->text(), "alarm painted");
     EXPECT_EQ(timeline->item(2, 2)->text(), "7001 Anna");
+    QTest::mouseClick(window.Timeline()->findChild<QPushButton *>("TimelineClose"), Qt::LeftButton);
+    EXPECT_FALSE(window.Timeline()->isVisible());
 
     const QString csvPath = dir.filePath("shown.csv");
     window.AskExportPath = [&] { return csvPath; };

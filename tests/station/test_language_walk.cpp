@@ -19,6 +19,7 @@
 #include "station/views/AboutWindow.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace station_harness;
 using station_test::WaitFor;
@@ -441,11 +444,15 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         walk.Window(technical.get(), QStringLiteral("technical information"));
     }
 
-    for (QWidget *journalWindow : {form.OpenHistory(), form.OpenHistory(QStringLiteral("BED01")), form.OpenStatistics()}) {
-        ASSERT_TRUE(journalWindow);
+    // One page at a time over the grid, each with the panel's title and Close.
+    for (const std::function<QWidget *()> &open : std::initializer_list<std::function<QWidget *()>>{
+             [&] { return form.OpenHistory(); }, [&] { return form.OpenHistory(QStringLiteral("BED01")); },
+             [&] { return form.OpenStatistics(); }}) {
+        QWidget *panel = open();
+        ASSERT_TRUE(panel && panel->isVisible());
         QTest::qWait(300); // the journal's answer
-        walk.Window(journalWindow, journalWindow->objectName());
-        journalWindow->close();
+        walk.Window(panel, form.WorkArea().Page()->objectName());
+        panel->close();
     }
 
     EXPECT_GT(walk.Texts(), 150) << "the walk reached the windows";

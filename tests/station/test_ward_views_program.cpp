@@ -1,34 +1,51 @@
 // The ward views of a whole station against the ward simulator on the real
 // broker: the bed list panel and one bed in detail, a help call confirmed
-// and its in-charge notice, the pumps panel paging.
+// and its in-charge notice, the pumps panel paging, the alarm history and
+// statistics over the grid.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationProbes.h"
 #include "station/StationWithWard.h"
 
+#include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
+#include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
+#include "journal/JournalWriter.h"
+#include "journal/views/HistoryWindow.h"
+#include "journal/views/StatisticsWindow.h"
 #include "station/views/AboutWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
 #include "station/views/StationAlarmList.h"
 #include "station/views/WardGrid.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 
 using namespace station_harness;
+using namespace std::chrono_literals;
+using station_probes::TileOf;
 using station_test::Scenario;
 using station_test::WaitFor;
 
@@ -72,6 +89,55 @@ struct TWardWithStation {
     RecordingPrompts Prompts;
     TStation Station;
 };
+
+// A station with its alarm journal, as the program runs it: the history and
+// the statistics in its menus.
+struct TJournaledWard {
+    TJournaledWard(int aBeds, const QString &aSteps, int aKeepAliveMs = 1000)
+        : Ward(Options(aBeds), aSteps, aKeepAliveMs)
+    {
+    }
+    bool Start()
+    {
+        TMainFormServices services;
+        services.Journal = &Journal;
+        services.JournalPath = Path;
+        if (!Ward.Start(std::move(services)))
+            return false;
+        Form().resize(1600, 900);
+        return true;
+    }
+    TMainForm &Form() { return Ward.Form(); }
+    void Open(const char *aMenuItem) { Form().Menu().findChild<QAction *>(aMenuItem)->trigger(); }
+
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath(QStringLiteral("journal/halvora-journal.sqlite"));
+    TJournal Journal{TJournalOptions{Path}};
+    TStationWithWard Ward;
+};
+
+// The header, its lost-connection banner included, is painted as it paints
+// itself: nothing lies over it, and the page lies below it in the window.
+void ExpectHeaderUncovered(TMainForm &aForm)
+{
+    auto *header = aForm.findChild<QWidget *>(QStringLiteral("PanelHeader"));
+    ASSERT_NE(header, nullptr);
+    const QRect where(header->mapTo(&aForm, QPoint(0, 0)), header->size());
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_TRUE(aForm.grab(where).toImage() == header->grab().toImage()) << "something covers the header";
+    const TWorkAreaPanel &panel = aForm.WorkArea();
+    EXPECT_EQ(panel.Page()->window(), &aForm) << "inside the station's window";
+    EXPECT_GE(panel.mapTo(&aForm, QPoint(0, 0)).y(), where.bottom() + 1);
+}
+
+// On a real X server without a window manager, what the screen shows at a
+// point; nothing on a platform without one screen picture.
+std::optional<QColor> ScreenPixel(const QPoint &aGlobal)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return std::nullopt;
+    return QGuiApplication::primaryScreen()->grabWindow(0, aGlobal.x(), aGlobal.y(), 1, 1).toImage().pixelColor(0, 0);
+}
 
 int SlotOf(TMainForm &aForm, const QString &aBed)
 {
@@ -271,6 +337,98 @@ TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGr
     EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
     for (int i = 0; i < form.Grid().TotalBeds(); ++i)
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
+}
+
+// The history and statistics open over the grid, inside the station's
+// window below its header, one at a time, and go by their button, Esc or
+// some idle minutes.
+TEST(WardViewsProgram, HistoryAndStatisticsOpenOverTheGridAndCloseByButtonEscAndIdleTime)
+{
+    TJournaledWard ward(12, QString());
+    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    TWorkAreaPanel &panel = form.WorkArea();
+
+    ward.Open("AlarmStatistics");
+    ASSERT_TRUE(panel.isVisible());
+    ASSERT_NE(qobject_cast<TStatisticsWindow *>(panel.Page()), nullptr);
+    ExpectHeaderUncovered(form);
+    QTest::mouseClick(panel.CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(form.findChildren<TStatisticsWindow *>().isEmpty());
+
+    // A tile's history replaces the station's: one page at a time.
+    ward.Open("AlarmHistory");
+    ASSERT_NE(qobject_cast<THistoryWindow *>(panel.Page()), nullptr);
+    TileOf(form, "BED03")->puMenu()->findChild<QAction *>("mnuAlarmHistory")->trigger();
+    auto *history = qobject_cast<THistoryWindow *>(panel.Page());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->BedFilter()->text(), "BED03");
+    EXPECT_EQ(form.findChildren<THistoryWindow *>().size(), 1);
+    EXPECT_TRUE(panel.Title()->text().endsWith("BED03")) << panel.Title()->text().toStdString();
+    ExpectHeaderUncovered(form);
+    QTest::keyClicks(history->BedFilter(), "w");
+    EXPECT_TRUE(panel.isVisible()) << "typing closes nothing";
+    QTest::keyClick(history->BedFilter(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible()) << "Esc where the nurse types";
+
+    // Input in the page keeps it open; without any, the grid comes back.
+    panel.SetIdleTimeout(3s);
+    ward.Open("AlarmStatistics");
+    WaitFor([] { return false; }, 2000);
+    QTest::mouseClick(panel.Page()->findChild<QPushButton *>("Refresh"), Qt::LeftButton);
+    WaitFor([] { return false; }, 2000);
+    EXPECT_TRUE(panel.isVisible()) << "a click two seconds ago";
+    EXPECT_TRUE(WaitFor([&] { return !panel.isVisible(); }, 5000)) << "no input for the idle time";
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+}
+
+// Over an open page the ward goes on: a new alarm reaches its tile and
+// sounds, a Code Blue's popup shows above the station's window.
+TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHeard)
+{
+    TJournaledWard ward(6, QStringLiteral("4 alarm bed=BED02 kind=spo2_low id=WA1\n"
+                                          "5 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ward.Open("AlarmHistory");
+    ASSERT_TRUE(form.WorkArea().isVisible());
+
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000))
+        << ward.Ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return TileOf(form, "BED02")->AlarmCount() == 1; }, 5000));
+    EXPECT_TRUE(GetConfiguration().SoundON()) << "heard with the page open";
+    EXPECT_TRUE(form.WorkArea().isVisible()) << "the page stays until the nurse closes it";
+
+    TPopupHelpMeForm *popup = form.HelpPopups().HelpMePopups().front();
+    EXPECT_TRUE(popup->TitleText().startsWith("BLUE CODE - BED04")) << popup->TitleText().toStdString();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->isWindow() && popup->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(popup->frameGeometry().intersects(form.frameGeometry())) << "placed over the station's window";
+    if (const auto shown = ScreenPixel(popup->mapToGlobal(QPoint(3, popup->height() / 2)))) {
+        EXPECT_EQ(*shown, QColor(0xff, 0xff, 0x00)) << "the popup's frame is what the screen shows";
+    }
+    ExpectHeaderUncovered(form);
+}
+
+// The lost connection shows in the header over an open page, and the page
+// can still be closed: it reads the station's own journal.
+TEST(WardViewsProgram, TheLostConnectionShowsAboveAnOpenPageThatStillCloses)
+{
+    TJournaledWard ward(4, QString(), 500);
+    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ward.Open("AlarmStatistics");
+    ward.Ward.Sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    auto *banner = form.findChild<THTMLabel *>(QStringLiteral("PanelError"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    ExpectHeaderUncovered(form);
+    ASSERT_TRUE(form.WorkArea().CloseButton()->isEnabled());
+    QTest::mouseClick(form.WorkArea().CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(form.WorkArea().isVisible());
+    ward.Ward.Sim.Signal(SIGUSR2);
 }
 
 // Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names

@@ -1,7 +1,8 @@
 #pragma once
-// The alarm history window: filters (dates, bed, severity, text), the table
-// of alarms, the timeline of one alarm on double click, and the export of
-// what is shown to CSV. Read-only; every read runs off the main thread.
+// The alarm history page: filters (dates, bed, severity, text), the table
+// of alarms, the timeline of one alarm below it on double click, and the
+// export of what is shown to CSV. Read-only; every read runs off the main
+// thread. A page, not a window: the station shows it inside its own.
 
 #include "journal/JournalSource.h"
 #include "journal/views/HistoryModel.h"
@@ -12,11 +13,11 @@
 
 class QComboBox;
 class QDateTimeEdit;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTableWidget;
 
 class THistoryWindow final : public QWidget {
     Q_OBJECT
@@ -38,7 +39,8 @@ public:
     QLineEdit *TextFilter() const { return FText; }
     QDateTimeEdit *FromFilter() const { return FFrom; }
     QDateTimeEdit *ToFilter() const { return FTo; }
-    QDialog *Timeline() const { return FTimeline; }
+    // Hidden until an alarm is double clicked; its Close button hides it.
+    QWidget *Timeline() const { return FTimeline; }
     bool Busy() const { return FPending > 0; }
     // Where Export writes; by default a file dialog.
     std::function<QString()> AskExportPath;
@@ -48,6 +50,7 @@ signals:
 
 private:
     THistoryFilter Filter() const;
+    QWidget *MakeTimeline();
 
     TJournalSource FSource;
     THistoryModel FModel;
@@ -58,7 +61,10 @@ private:
     QLineEdit *FText = nullptr;
     QTableView *FTable = nullptr;
     QLabel *FStatus = nullptr;
-    QDialog *FTimeline = nullptr;
+    QWidget *FTimeline = nullptr;
+    QLabel *FTimelineTitle = nullptr;
+    QTableWidget *FTimelineRows = nullptr;
+    QLabel *FTimelineError = nullptr;
     quint64 FGeneration = 0;
     int FPending = 0;
 };

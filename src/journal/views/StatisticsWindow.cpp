@@ -142,12 +142,11 @@ TSeverityBars BarsByBed(const TJournalStatistics &aStats, int aTop)
 }
 
 TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
-    : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
+    : QWidget(aParent), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
     setWindowTitle(TDAResourceLocalizer::Text(250));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1280, 800);
 
     const QDate today = QDate::currentDate();
     FFrom = new QDateEdit(today.addDays(-6), this);
