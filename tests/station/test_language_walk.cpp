@@ -12,6 +12,7 @@
 #include "config/dialogs/DialogSupport.h"
 #include "config/dialogs/FormConfiguration.h"
 #include "config/uConfiguration.h"
+#include "journal/JournalWriter.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "station/StatusWindow.h"
@@ -24,7 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractAxis>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -198,6 +203,18 @@ private:
         if (auto *list = qobject_cast<THTMListBox *>(aWidget))
             for (const QString &item : list->items())
                 Shown(where, item, true);
+        if (auto *view = qobject_cast<QChartView *>(aWidget); view && view->chart())
+            Chart(*view->chart(), where);
+    }
+
+    // A chart draws its texts itself: title, axis titles and legend.
+    void Chart(QChart &aChart, const QString &aWhere)
+    {
+        Shown(aWhere, aChart.title());
+        for (const QAbstractAxis *axis : aChart.axes())
+            Shown(aWhere, axis->titleText());
+        for (const QLegendMarker *marker : aChart.legend()->markers())
+            Shown(aWhere, marker->label());
     }
 
     void Label(QLabel *aLabel, const QString &aWhere)
@@ -389,6 +406,9 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     const QTemporaryDir journal;
     TMainFormServices services;
     services.JournalPath = journal.filePath(QStringLiteral("journal.sqlite"));
+    // Written as the ward plays, so the statistics draw their charts.
+    TJournal journalFile(TJournalOptions{services.JournalPath});
+    services.Journal = &journalFile;
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.resize(1920, 1080);
