@@ -166,16 +166,14 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     auto *gridLayout = new QVBoxLayout(BedListPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(FGrid);
+    FWorkArea = new TWorkAreaPanel(*FGrid);
+    gridLayout->addWidget(FWorkArea);
 
     FPumps = new TPumpsPanel(PanelRight);
     FPumps->LogDebug = [](const QString &aText) { LogDebug(aText); };
     FPumps->LogError = [](const QString &aText) { LogError(aText); };
     PanelRight->setFixedWidth(TPumpsPanel::kWidth);
     PanelRight->layout()->addWidget(FPumps);
-
-    // Usable with the connection lost too: it reads the station's own journal.
-    FWorkArea = new TWorkAreaPanel(*centralWidget(), *PanelHeader);
-    FWorkArea->setProperty(kTag, kAlwaysEnabledTag);
 
     FSilenceSound = std::make_unique<TConfigurationSilenceSound>();
     FSilence = std::make_unique<TSilenceControl>(*FSilenceSound, *FIcons.ImageSilenceOn, *FIcons.ImageSilenceOff,
@@ -388,6 +386,7 @@ bool TMainForm::ShowBedDetail(const QString &aBedName)
     const int slot = FGrid->ShowBedDetail(aBedName);
     if (slot < 0)
         return false;
+    FWorkArea->close(); // the bed asked for, not the page over it
     // The bed shown before keeps no device panel behind the new one.
     for (int other = 0; other < FGrid->TotalBeds(); ++other)
         if (TBedFrame *frame = Frame(other))

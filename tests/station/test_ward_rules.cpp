@@ -1,6 +1,6 @@
 // The ward views' decisions, driven by tables: grid sizes and places, the
 // alarm list entry and order, sound-off hours, passwords, pump colours and
-// paging, popup cascade, the page over the ward's body.
+// paging, popup cascade, the page in the grid's place.
 #include "station/views/BedListRules.h"
 #include "station/views/GridLayoutRules.h"
 #include "station/views/PumpListRules.h"
@@ -278,12 +278,8 @@ TEST(PumpList, Paging)
     EXPECT_EQ(PumpTimerMs(0, 0), 1000) << "never a timer without pause";
 }
 
-TEST(WorkArea, LiesBelowTheHeaderClosesOnItsKeysAndStaysOpenOnInputOnly)
+TEST(WorkArea, ClosesOnItsKeysAndStaysOpenOnInputOnly)
 {
-    EXPECT_EQ(WorkAreaBelow(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 57)), QRect(0, 57, 1920, 983));
-    EXPECT_EQ(WorkAreaBelow(QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 57)).top(), 57);
-    EXPECT_EQ(WorkAreaBelow(QRect(0, 0, 800, 40), QRect(0, 0, 800, 57)).height(), 0) << "no room, no page";
-
     struct Key {
         int key;
         Qt::KeyboardModifiers modifiers;

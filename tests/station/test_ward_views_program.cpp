@@ -93,8 +93,8 @@ struct TWardWithStation {
 // A station with its alarm journal, as the program runs it: the history and
 // the statistics in its menus.
 struct TJournaledWard {
-    TJournaledWard(int aBeds, const QString &aSteps, int aKeepAliveMs = 1000)
-        : Ward(Options(aBeds), aSteps, aKeepAliveMs)
+    TJournaledWard(const TStationOptions &aOptions, const QString &aSteps, int aKeepAliveMs = 1000)
+        : Ward(aOptions, aSteps, aKeepAliveMs)
     {
     }
     bool Start()
@@ -339,12 +339,12 @@ TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGr
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
 }
 
-// The history and statistics open over the grid, inside the station's
-// window below its header, one at a time, and go by their button, Esc or
-// some idle minutes.
-TEST(WardViewsProgram, HistoryAndStatisticsOpenOverTheGridAndCloseByButtonEscAndIdleTime)
+// The history and statistics open in the grid's place, inside the
+// station's window below its header, one at a time, and go by their button,
+// Esc or some idle minutes.
+TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEscAndIdleTime)
 {
-    TJournaledWard ward(12, QString());
+    TJournaledWard ward(Options(12), QString());
     ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
     TMainForm &form = ward.Form();
     TWorkAreaPanel &panel = form.WorkArea();
@@ -355,6 +355,7 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenOverTheGridAndCloseByButtonEscAnd
     ExpectHeaderUncovered(form);
     QTest::mouseClick(panel.CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(form.Grid().isVisible());
     EXPECT_TRUE(form.findChildren<TStatisticsWindow *>().isEmpty());
 
     // A tile's history replaces the station's: one page at a time.
@@ -372,6 +373,15 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenOverTheGridAndCloseByButtonEscAnd
     QTest::keyClick(history->BedFilter(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isVisible()) << "Esc where the nurse types";
 
+    // A bed asked for from the alarm list is shown, not the page over it.
+    ward.Open("AlarmHistory");
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 12; }, 5000));
+    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_GE(form.Grid().DetailSlot(), 0);
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+
     // Input in the page keeps it open; without any, the grid comes back.
     panel.SetIdleTimeout(3s);
     ward.Open("AlarmStatistics");
@@ -380,14 +390,14 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenOverTheGridAndCloseByButtonEscAnd
     WaitFor([] { return false; }, 2000);
     EXPECT_TRUE(panel.isVisible()) << "a click two seconds ago";
     EXPECT_TRUE(WaitFor([&] { return !panel.isVisible(); }, 5000)) << "no input for the idle time";
-    EXPECT_TRUE(form.GridPanel()->isVisible());
+    EXPECT_TRUE(form.Grid().isVisible());
 }
 
 // Over an open page the ward goes on: a new alarm reaches its tile and
 // sounds, a Code Blue's popup shows above the station's window.
 TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHeard)
 {
-    TJournaledWard ward(6, QStringLiteral("4 alarm bed=BED02 kind=spo2_low id=WA1\n"
+    TJournaledWard ward(Options(6), QStringLiteral("4 alarm bed=BED02 kind=spo2_low id=WA1\n"
                                           "5 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n"));
     ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
     TMainForm &form = ward.Form();
@@ -411,11 +421,11 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
     ExpectHeaderUncovered(form);
 }
 
-// The lost connection shows in the header over an open page, and the page
-// can still be closed: it reads the station's own journal.
-TEST(WardViewsProgram, TheLostConnectionShowsAboveAnOpenPageThatStillCloses)
+// The lost connection shows in the header with a page open; the page goes
+// with the grid's area while the connection is away and is back with it.
+TEST(WardViewsProgram, TheLostConnectionShowsInTheHeaderWithAPageOpen)
 {
-    TJournaledWard ward(4, QString(), 500);
+    TJournaledWard ward(Options(4), QString(), 500);
     ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
     TMainForm &form = ward.Form();
     ward.Open("AlarmStatistics");
@@ -425,14 +435,15 @@ TEST(WardViewsProgram, TheLostConnectionShowsAboveAnOpenPageThatStillCloses)
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());
     ExpectHeaderUncovered(form);
-    ASSERT_TRUE(form.WorkArea().CloseButton()->isEnabled());
+
+    ward.Ward.Sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    ASSERT_TRUE(form.WorkArea().isVisible()) << "the page the nurse left open";
     QTest::mouseClick(form.WorkArea().CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(form.WorkArea().isVisible());
-    ward.Ward.Sim.Signal(SIGUSR2);
+    EXPECT_TRUE(form.Grid().isVisible());
 }
 
-// Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
-// a folder (run under a real X server at 1920x1080).
 TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSheet)
 {
     const TStationFolder folder(Options(12));
@@ -454,6 +465,8 @@ TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSh
         EXPECT_FALSE(widget->style()->inherits("QStyleSheetStyle")) << qPrintable(widget->objectName());
 }
 
+// Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
+// a folder (run under a real X server at 1920x1080 without a window manager).
 TEST(WardViewsProgram, Screenshots)
 {
     const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");

@@ -17,11 +17,10 @@ namespace {
 constexpr int kCloseText = 312;
 } // namespace
 
-TWorkAreaPanel::TWorkAreaPanel(QWidget &aWindowBody, const QWidget &aHeader)
-    : QWidget(&aWindowBody), FBody(aWindowBody), FHeader(aHeader)
+TWorkAreaPanel::TWorkAreaPanel(QWidget &aGrid) : QWidget(aGrid.parentWidget()), FGrid(aGrid)
 {
     setObjectName(QStringLiteral("WorkAreaPanel"));
-    // The page's own colours, not the ward's dark background it lies on.
+    // The page's own colours, not the ward's dark background.
     SetBackground(*this, QApplication::palette().color(QPalette::Window));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -77,18 +76,12 @@ QWidget *TWorkAreaPanel::ShowPage(QWidget *aPage)
             close();
     });
     FTitle->setText(aPage->windowTitle());
-    FollowBody();
     qApp->installEventFilter(this);
+    FGrid.hide();
     show();
-    raise();
     setFocus(Qt::OtherFocusReason); // Esc works at once
     FIdle.start();
     return this;
-}
-
-void TWorkAreaPanel::FollowBody()
-{
-    setGeometry(WorkAreaBelow(FBody.rect(), QRect(FHeader.mapTo(&FBody, QPoint(0, 0)), FHeader.size())));
 }
 
 // Out of the panel at once, gone once the event that closed it is over.
@@ -115,8 +108,6 @@ bool TWorkAreaPanel::Holds(const QObject *aObject) const
 bool TWorkAreaPanel::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
     const QEvent::Type type = aEvent->type();
-    if ((aWatched == &FBody || aWatched == &FHeader) && (type == QEvent::Resize || type == QEvent::Move))
-        FollowBody();
     const Qt::MouseButtons held = type == QEvent::MouseMove ? static_cast<QMouseEvent *>(aEvent)->buttons() : Qt::NoButton;
     if (KeepsWorkAreaOpen(type, held) && Holds(aWatched))
         FIdle.start();
@@ -137,4 +128,5 @@ void TWorkAreaPanel::closeEvent(QCloseEvent *aEvent)
     qApp->removeEventFilter(this);
     FIdle.stop();
     DropPage();
+    FGrid.show();
 }

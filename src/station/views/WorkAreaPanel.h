@@ -1,9 +1,12 @@
 #pragma once
 // The alarm history or the statistics inside the station's own window: a
-// page over the ward's body with a title strip and a Close button; Esc and
+// page in the grid's place with a title strip and a Close button; Esc and
 // some idle minutes bring the grid back. The header, where the lost
 // connection shows, stays in view; the help-call popups are windows of
 // their own and stay above. One page at a time: a new one replaces it.
+//
+// In the grid's place, not over it: a tile moved under an overlapping
+// widget is painted over it by Qt's fast move (Qt 6.4, real X servers).
 
 #include <QPointer>
 #include <QTimer>
@@ -18,9 +21,10 @@ class QVBoxLayout;
 class TWorkAreaPanel final : public QWidget {
     Q_OBJECT
 public:
-    // Over aWindowBody (the main window's central widget), below aHeader,
-    // a widget inside it. Hidden until a page is shown.
-    TWorkAreaPanel(QWidget &aWindowBody, const QWidget &aHeader);
+    // Hidden until a page is shown; then aGrid is hidden, its tiles still
+    // working, until the page closes. The caller puts the panel in aGrid's
+    // layout.
+    explicit TWorkAreaPanel(QWidget &aGrid);
     ~TWorkAreaPanel() override;
 
     // Shows aPage, taken over, in place of the page shown; its window title
@@ -37,12 +41,10 @@ protected:
     void closeEvent(QCloseEvent *aEvent) override;
 
 private:
-    void FollowBody();
     void DropPage();
     bool Holds(const QObject *aObject) const;
 
-    QWidget &FBody;
-    const QWidget &FHeader;
+    QWidget &FGrid;
     QLabel *FTitle = nullptr;
     QPushButton *FClose = nullptr;
     QVBoxLayout *FLayout = nullptr;

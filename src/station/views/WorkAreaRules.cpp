@@ -1,13 +1,5 @@
 #include "station/views/WorkAreaRules.h"
 
-#include <algorithm>
-
-QRect WorkAreaBelow(const QRect &aWindowBody, const QRect &aHeader)
-{
-    const int top = std::max(aWindowBody.top(), aHeader.bottom() + 1);
-    return QRect(aWindowBody.left(), top, aWindowBody.width(), std::max(0, aWindowBody.bottom() + 1 - top));
-}
-
 bool ClosesWorkArea(int aKey, Qt::KeyboardModifiers aModifiers)
 {
     const Qt::KeyboardModifiers held = aModifiers & ~Qt::KeypadModifier;
