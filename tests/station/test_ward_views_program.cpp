@@ -509,3 +509,85 @@ TEST(WardViewsProgram, Screenshots)
     about.show();
     shot("about.png");
 }
+
+namespace {
+
+// A week of a ward's alarms in the journal: some beds busier than others,
+// more by day than by night, most taken in charge within a minute or two.
+void RecordAWeek(TJournal &aJournal)
+{
+    // By weight: high 2, medium 3, low 3, technical 1, no connection 1.
+    const QStringList severities{"high", "high", "medium", "medium", "medium", "low", "low", "low", "technical",
+                                 "no connection"};
+    const QDateTime now = QDateTime::currentDateTime();
+    quint32 seed = 38;
+    const auto next = [&seed](int aBelow) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(aBelow));
+    };
+    for (int n = 0; n < 260; ++n) {
+        const int hour = next(3) ? 7 + next(14) : next(24);
+        const QDateTime at(now.date().addDays(-next(7)), QTime(hour, next(60), next(60)));
+        if (at >= now)
+            continue;
+        const int bed = std::min(next(12), next(12)) + 1; // the first beds the busiest
+        TJournalEvent e = JournalEvent(TJournalKind::AlarmReceived, at);
+        e.Bed = QStringLiteral("BED%1").arg(bed, 2, 10, QLatin1Char('0'));
+        e.Severity = severities[next(int(severities.size()))];
+        e.Description = QStringLiteral("SpO2 low");
+        e.Guid = QStringLiteral("week%1").arg(n);
+        aJournal.Record(e);
+        TJournalEvent taken = JournalEvent(TJournalKind::TakenInCharge, at.addSecs(8 + next(150)));
+        taken.Bed = e.Bed;
+        taken.Guid = e.Guid;
+        taken.Actor = QStringLiteral("7001");
+        aJournal.Record(taken);
+    }
+}
+
+} // namespace
+
+// Pictures of the history and statistics pages over a whole station, when
+// HALVORA_SHOTS_DIR names a folder (a real X server at 1920x1080 without a
+// window manager): the history open while an alarm and a Code Blue arrive,
+// the statistics of a week in German and in Japanese.
+TEST(WardViewsProgram, PageScreenshots)
+{
+    const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HALVORA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    const auto shot = [&dir](const QString &aName) {
+        QTest::qWait(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + aName);
+    };
+    struct Picture {
+        const char *language;
+        const char *page;
+        const char *file;
+    };
+    for (const Picture &p : {Picture{"English", "AlarmHistory", "history-alarm-arriving.png"},
+                             Picture{"de", "AlarmStatistics", "statistics-de.png"},
+                             Picture{"ja", "AlarmStatistics", "statistics-ja.png"}}) {
+        SCOPED_TRACE(p.file);
+        TStationOptions options = Options(12);
+        options.Language = QString::fromLatin1(p.language);
+        const bool history = QByteArray(p.page) == "AlarmHistory";
+        TJournaledWard ward(options, history ? QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=P1\n"
+                                                              "2 alarm bed=BED03 kind=hr_high id=P2\n"
+                                                              "3 alarm bed=BED05 kind=occlusion id=P3\n"
+                                                              "9 alarm bed=BED08 kind=nibp_high id=P4\n"
+                                                              "10 codeblue bed=BED06 pin=9002 user=\"Station 9002\"\n")
+                                             : QString());
+        RecordAWeek(ward.Journal);
+        ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+        TMainForm &form = ward.Form();
+        form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
+        WaitFor([] { return false; }, 5000); // the first alarms, in the journal too
+        ward.Open(p.page);
+        if (history) {
+            ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));
+        }
+        shot(QString::fromLatin1(p.file));
+    }
+}
