@@ -52,7 +52,7 @@ TWorkAreaPanel::TWorkAreaPanel(QWidget &aGrid) : QWidget(aGrid.parentWidget()), 
 
     FIdle.setSingleShot(true);
     FIdle.setInterval(kWorkAreaIdleTimeout);
-    connect(&FIdle, &QTimer::timeout, this, &QWidget::close);
+    connect(&FIdle, &QTimer::timeout, this, &TWorkAreaPanel::IdleTimeUp);
     connect(FClose, &QPushButton::clicked, this, &QWidget::close);
     hide();
 }
@@ -103,6 +103,17 @@ bool TWorkAreaPanel::Holds(const QObject *aObject) const
         if (object == this)
             return true;
     return false;
+}
+
+// A dialog the page opened (a question, a file to write) runs in a loop of
+// its own inside the page's code: the page must outlive it.
+void TWorkAreaPanel::IdleTimeUp()
+{
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && Holds(modal)) {
+        FIdle.start();
+        return;
+    }
+    close();
 }
 
 bool TWorkAreaPanel::eventFilter(QObject *aWatched, QEvent *aEvent)

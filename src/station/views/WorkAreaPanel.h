@@ -41,6 +41,7 @@ protected:
     void closeEvent(QCloseEvent *aEvent) override;
 
 private:
+    void IdleTimeUp();
     void DropPage();
     bool Holds(const QObject *aObject) const;
 
