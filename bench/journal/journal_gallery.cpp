@@ -6,7 +6,6 @@
 #include "journal/views/StatisticsWindow.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStyleFactory>
@@ -54,12 +53,11 @@ int main(int argc, char **argv)
         history.ShowTimeline(history.Model().rowCount() / 2);
         QElapsedTimer timer;
         timer.start();
-        while (!history.Timeline() && timer.elapsed() < 5000)
+        while (history.Busy() && timer.elapsed() < 5000)
             QApplication::processEvents();
-        if (history.Timeline()) {
-            QApplication::processEvents();
+        QApplication::processEvents();
+        if (history.Timeline()->isVisible())
             history.Timeline()->grab().save(out.filePath(QStringLiteral("journal-timeline.png")));
-        }
     }
     return ok ? 0 : 1;
 }

@@ -329,6 +329,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 321 */ u8"Zamijeni",
     /* 322 */ u8"%1 ne može se zamijeniti: odaberite drugi naziv.",
     /* 323 */ u8"Broker %1: %2",
+    /* 324 */ u8"Zatvori",
 };
 
 } // namespace l10n

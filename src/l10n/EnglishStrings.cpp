@@ -330,6 +330,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 321 */ u8"Replace",
     /* 322 */ u8"%1 cannot be replaced: choose another name.",
     /* 323 */ u8"Broker %1: %2",
+    /* 324 */ u8"Close",
 };
 
 } // namespace l10n

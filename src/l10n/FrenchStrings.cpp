@@ -329,6 +329,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 321 */ u8"Remplacer",
     /* 322 */ u8"%1 ne peut pas être remplacé : choisissez un autre nom.",
     /* 323 */ u8"Broker %1 : %2",
+    /* 324 */ u8"Fermer",
 };
 
 } // namespace l10n

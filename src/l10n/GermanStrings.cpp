@@ -329,6 +329,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 321 */ u8"Ersetzen",
     /* 322 */ u8"%1 kann nicht ersetzt werden: bitte einen anderen Namen wählen.",
     /* 323 */ u8"Broker %1: %2",
+    /* 324 */ u8"Schließen",
 };
 
 } // namespace l10n

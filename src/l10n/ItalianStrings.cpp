@@ -329,6 +329,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 321 */ u8"Sostituisci",
     /* 322 */ u8"%1 non può essere sostituito: scegliere un altro nome.",
     /* 323 */ u8"Broker %1: %2",
+    /* 324 */ u8"Chiudi",
 };
 
 } // namespace l10n

@@ -329,6 +329,7 @@ const char8_t *const kJapaneseStrings[kStringCount] = {
     /* 321 */ u8"置き換え",
     /* 322 */ u8"%1 は置き換えられません: 別の名前を選んでください。",
     /* 323 */ u8"ブローカー %1: %2",
+    /* 324 */ u8"閉じる",
 };
 
 } // namespace l10n

@@ -11,7 +11,7 @@ inline constexpr int kBlockSize = 1000;
 // Positions of every language block; positions 25 and 65 are not used.
 // Positions from 222 on were added after the first release.
 inline constexpr std::size_t kReleasedStringCount = 222;
-inline constexpr std::size_t kStringCount = 324;
+inline constexpr std::size_t kStringCount = 325;
 // Longest text a lookup answers, as the resource buffer of 256 characters
 // holds it.
 inline constexpr qsizetype kMaxTextLength = 255;

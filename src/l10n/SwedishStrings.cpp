@@ -329,6 +329,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 321 */ u8"Ersätt",
     /* 322 */ u8"%1 kan inte ersättas: välj ett annat namn.",
     /* 323 */ u8"Broker %1: %2",
+    /* 324 */ u8"Stäng",
 };
 
 } // namespace l10n

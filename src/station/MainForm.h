@@ -35,6 +35,7 @@ class TPumpsPanel;
 class ISilenceSound;
 class TSilenceControl;
 class TStationAlarmList;
+class TWorkAreaPanel;
 struct THelpMeEvent;
 class QToolButton;
 class TConfiguration;
@@ -171,9 +172,11 @@ public:
     void RequestSoundOnAllTiles();
     // The journal's fault, shown in a status line while there is one.
     void ShowJournalNotice(const QString &aNotice);
-    // The alarm history (of one bed when given) and the statistics; read-only, no password.
+    // The alarm history (of one bed when given) and the statistics; read-only,
+    // no password. Each answers the panel over the grid that shows it.
     QWidget *OpenHistory(const QString &aBed = {});
     QWidget *OpenStatistics();
+    TWorkAreaPanel &WorkArea() const { return *FWorkArea; }
     QTimer TimerAlarm;
     QTimer TimerWeb;
     QTimer TimerSound;
@@ -252,6 +255,7 @@ private:
     std::unique_ptr<ISilenceSound> FSilenceSound;
     std::unique_ptr<TSilenceControl> FSilence;
     std::unique_ptr<THelpMePopups> FHelpPopups;
+    TWorkAreaPanel *FWorkArea = nullptr;
     int FBedListRefreshCount = 0;
 };
 

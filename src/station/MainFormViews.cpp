@@ -31,6 +31,7 @@
 #include "station/views/PumpsPanel.h"
 #include "station/views/SilenceControl.h"
 #include "station/views/StationAlarmList.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -168,6 +169,8 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     auto *gridLayout = new QVBoxLayout(BedListPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(FGrid);
+    FWorkArea = new TWorkAreaPanel(*FGrid);
+    gridLayout->addWidget(FWorkArea);
 
     FPumps = new TPumpsPanel(PanelRight);
     FPumps->LogDebug = [](const QString &aText) { LogDebug(aText); };
@@ -298,17 +301,14 @@ void TMainForm::AddJournalMenuItems()
 
 QWidget *TMainForm::OpenHistory(const QString &aBed)
 {
-    auto *window = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed, this);
-    window->SetExportFolder(JournalExportFolder(Conf().fJournalExportDir, Conf().fDirSettings));
-    window->show();
-    return window;
+    auto *history = new THistoryWindow(TJournalSource(FServices.JournalPath), aBed);
+    history->SetExportFolder(JournalExportFolder(Conf().fJournalExportDir, Conf().fDirSettings));
+    return FWorkArea->ShowPage(history);
 }
 
 QWidget *TMainForm::OpenStatistics()
 {
-    auto *window = new TStatisticsWindow(TJournalSource(FServices.JournalPath), this);
-    window->show();
-    return window;
+    return FWorkArea->ShowPage(new TStatisticsWindow(TJournalSource(FServices.JournalPath)));
 }
 
 void TMainForm::RequestSoundOnAllTiles()
@@ -391,6 +391,7 @@ bool TMainForm::ShowBedDetail(const QString &aBedName)
     const int slot = FGrid->ShowBedDetail(aBedName);
     if (slot < 0)
         return false;
+    FWorkArea->close(); // the bed asked for, not the page over it
     // The bed shown before keeps no device panel behind the new one.
     for (int other = 0; other < FGrid->TotalBeds(); ++other)
         if (TBedFrame *frame = Frame(other))

@@ -1,18 +1,20 @@
-// The history and statistics windows over a journal written by the journal
+// The history and statistics pages over a journal written by the journal
 // thread, driven as a nurse manager would: filters typed, a row double
-// clicked, the export written, and names that reach outside the export
-// folder typed.
+// clicked, the export written, names that reach outside the export folder
+// typed; the charts' scales and labels.
 
 #include "JournalTestKit.h"
 #include "journal/JournalCsv.h"
 #include "journal/JournalExport.h"
 #include "journal/JournalWriter.h"
+#include "journal/views/ChartScales.h"
 #include "journal/views/ExportDialog.h"
 #include "journal/views/HistoryWindow.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "journal/views/StatisticsWindow.h"
 
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -30,6 +32,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,11 +128,14 @@ TEST_F(JournalViewsTest, HistoryFiltersShowsATimelineAndExportsWhatIsShown)
     const QModelIndex first = window.Model().index(0, 0);
     window.Table()->doubleClicked(first);
     ASSERT_TRUE(Settled(window));
-    ASSERT_NE(window.Timeline(), nullptr);
+    EXPECT_TRUE(window.Timeline()->isVisible());
+    EXPECT_FALSE(window.Timeline()->isWindow()) << "inside the page: no window a kiosk session cannot close";
     auto *timeline = window.Timeline()->findChild<QTableWidget *>();
     ASSERT_EQ(timeline->rowCount(), 3);
     EXPECT_EQ(timeline->item(1, 1)->text(), "alarm painted");
     EXPECT_EQ(timeline->item(2, 2)->text(), "7001 Anna");
+    QTest::mouseClick(window.Timeline()->findChild<QPushButton *>("TimelineClose"), Qt::LeftButton);
+    EXPECT_FALSE(window.Timeline()->isVisible());
 
     // Into the export folder, made at the first export, under the name typed.
     const QString exportFolder = dir.filePath("settings/export");
@@ -227,7 +233,7 @@ TEST_F(JournalViewsTest, StatisticsShowCountsDelaysAndChartsBySeverity)
     EXPECT_EQ(byBed.BySeverity.at("high"), std::vector<int>({1, 0}));
     EXPECT_EQ(byBed.BySeverity.at("medium"), std::vector<int>({0, 1}));
     EXPECT_EQ(BarsByBed(s, 1).Categories, QStringList({"BED 7"}));
-    auto *series = qobject_cast<QStackedBarSeries *>(window.BedChart()->chart()->series().value(0));
+    auto *series = qobject_cast<QAbstractBarSeries *>(window.BedChart()->chart()->series().value(0));
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->barSets().size(), ChartSeverities().size());
     EXPECT_EQ(series->barSets()[0]->color(), SeverityColour("high"));
@@ -235,6 +241,91 @@ TEST_F(JournalViewsTest, StatisticsShowCountsDelaysAndChartsBySeverity)
     for (QBarSet *set : series->barSets())
         colours.insert(set->color().rgb());
     EXPECT_EQ(colours.size(), series->barSets().size()) << "every severity a colour of its own";
+}
+
+TEST(ChartScales, CountAxesInWholeStepsAndLabelsThatFit)
+{
+    struct Count {
+        int largest;
+        TCountAxis axis;
+    };
+    for (const Count &c : {Count{0, {1, 1}}, Count{1, {1, 1}}, Count{6, {6, 1}}, Count{7, {8, 2}}, Count{12, {12, 2}},
+                           Count{13, {15, 5}}, Count{31, {40, 10}}, Count{101, {120, 20}}, Count{1000, {1000, 200}}})
+        EXPECT_EQ(CountAxis(c.largest), c.axis) << c.largest;
+    for (int largest = 1; largest <= 20000; ++largest) {
+        const TCountAxis axis = CountAxis(largest);
+        ASSERT_GE(axis.Max, largest);
+        ASSERT_EQ(axis.Max % axis.Step, 0) << largest;
+        ASSERT_LE(axis.Max / axis.Step, kMaxCountSteps) << largest;
+        ASSERT_LT(axis.Max - axis.Step, largest) << "no empty step on top: " << largest;
+    }
+
+    struct Labels {
+        const char *what;
+        int extent;
+        double barRoom;
+        int every;
+    };
+    for (const Labels &l : {Labels{"names beside lying bars with room", 15, 30, 1},
+                            Labels{"names beside thin bars: every second", 15, 20, 2},
+                            Labels{"hours with room", 16, 40, 1},
+                            Labels{"hours in narrow room: every second", 16, 20, 2},
+                            Labels{"a month of days in narrow room: every fifth", 38, 11, 5},
+                            Labels{"before the chart is laid out", 40, 0, 1}})
+        EXPECT_EQ(BarsPerLabel(l.extent, l.barRoom), l.every) << l.what;
+}
+
+// Ten beds with longer names, one with most of the alarms: the page applies
+// the scales to its charts and lays the labels out again when resized.
+TEST(StatisticsPage, CountsInWholeNumbersAndLabelsLaidOutForTheRoom)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ten-beds.sqlite");
+    {
+        TJournal journal(TJournalOptions{path});
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1800);
+        for (int i = 0; i < 16; ++i) {
+            TJournalEvent e = JournalEvent(TJournalKind::AlarmReceived, start.addSecs(30 * i));
+            e.Bed = QStringLiteral("ICU BED %1").arg(i < 7 ? 1 : i - 5, 2, 10, QLatin1Char('0'));
+            e.Severity = i % 2 ? QStringLiteral("high") : QStringLiteral("low");
+            e.Description = QStringLiteral("SpO2 low");
+            e.Guid = QStringLiteral("t%1").arg(i);
+            journal.Record(e);
+        }
+    }
+    TStatisticsWindow window{TJournalSource(path)};
+    window.resize(900, 640);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return !window.Busy() && window.BedChart()->chart()->axes().size() == 2; }));
+    ASSERT_EQ(window.Shown().Beds.size(), 10u);
+
+    QChart &beds = *window.BedChart()->chart();
+    auto *count = qobject_cast<QValueAxis *>(beds.axes(Qt::Horizontal).value(0));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->max(), 8) << "7 alarms on the first bed: 0 to 8 in steps of 2";
+    EXPECT_EQ(count->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(count->tickInterval(), 2);
+    EXPECT_EQ(count->labelFormat(), "%d");
+    auto *hourCount = qobject_cast<QValueAxis *>(window.HourChart()->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(hourCount, nullptr);
+    EXPECT_EQ(hourCount->max(), CountAxis(*std::max_element(window.Shown().AlarmsByHour.begin(),
+                                                           window.Shown().AlarmsByHour.end())).Max);
+
+    auto *bedNames = qobject_cast<QCategoryAxis *>(beds.axes(Qt::Vertical).value(0));
+    auto *hours = qobject_cast<QCategoryAxis *>(window.HourChart()->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(bedNames && hours);
+    ASSERT_TRUE(WaitUntil([&] { return bedNames->count() > 0; }, 3000));
+    EXPECT_LT(bedNames->count(), 10) << "in a small chart a name every few bars, none cut";
+    EXPECT_EQ(bedNames->categoriesLabels().first(), "ICU BED 01");
+    EXPECT_TRUE(bedNames->isReverse()) << "the most alarms on top";
+    EXPECT_LT(hours->count(), 24) << "every few hours named";
+    EXPECT_EQ(hours->categoriesLabels().first(), "00");
+    EXPECT_EQ(hours->max(), 23.5) << "the bars after the last label still shown";
+
+    window.resize(2400, 1300);
+    EXPECT_TRUE(WaitUntil([&] { return bedNames->count() == 10 && hours->count() == 24; }, 3000))
+        << "room enough: every bed and every hour named";
+    EXPECT_EQ(bedNames->endValue("ICU BED 10"), 9) << "each name on its own bar";
 }
 
 } // namespace

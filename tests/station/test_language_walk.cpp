@@ -14,6 +14,7 @@
 #include "config/uConfiguration.h"
 #include "journal/views/ExportDialog.h"
 #include "journal/views/HistoryWindow.h"
+#include "journal/JournalWriter.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "station/StatusWindow.h"
@@ -21,11 +22,16 @@
 #include "station/views/AboutWindow.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractAxis>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -46,6 +52,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace station_harness;
 using station_test::WaitFor;
@@ -197,6 +205,18 @@ private:
         if (auto *list = qobject_cast<THTMListBox *>(aWidget))
             for (const QString &item : list->items())
                 Shown(where, item, true);
+        if (auto *view = qobject_cast<QChartView *>(aWidget); view && view->chart())
+            Chart(*view->chart(), where);
+    }
+
+    // A chart draws its texts itself: title, axis titles and legend.
+    void Chart(QChart &aChart, const QString &aWhere)
+    {
+        Shown(aWhere, aChart.title());
+        for (const QAbstractAxis *axis : aChart.axes())
+            Shown(aWhere, axis->titleText());
+        for (const QLegendMarker *marker : aChart.legend()->markers())
+            Shown(aWhere, marker->label());
     }
 
     void Label(QLabel *aLabel, const QString &aWhere)
@@ -388,6 +408,9 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     const QTemporaryDir journal;
     TMainFormServices services;
     services.JournalPath = journal.filePath(QStringLiteral("journal.sqlite"));
+    // Written as the ward plays, so the statistics draw their charts.
+    TJournal journalFile(TJournalOptions{services.JournalPath});
+    services.Journal = &journalFile;
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.resize(1920, 1080);
@@ -443,11 +466,15 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         walk.Window(technical.get(), QStringLiteral("technical information"));
     }
 
-    for (QWidget *journalWindow : {form.OpenHistory(), form.OpenHistory(QStringLiteral("BED01")), form.OpenStatistics()}) {
-        ASSERT_TRUE(journalWindow);
+    // One page at a time over the grid, each with the panel's title and Close.
+    for (const std::function<QWidget *()> &open : std::initializer_list<std::function<QWidget *()>>{
+             [&] { return form.OpenHistory(); }, [&] { return form.OpenHistory(QStringLiteral("BED01")); },
+             [&] { return form.OpenStatistics(); }}) {
+        QWidget *panel = open();
+        ASSERT_TRUE(panel && panel->isVisible());
         QTest::qWait(300); // the journal's answer
-        walk.Window(journalWindow, journalWindow->objectName());
-        if (auto *history = qobject_cast<THistoryWindow *>(journalWindow)) {
+        walk.Window(panel, form.WorkArea().Page()->objectName());
+        if (auto *history = qobject_cast<THistoryWindow *>(panel)) {
             // The export's name dialog, plain and with its longest messages.
             history->Export();
             TExportDialog *dialog = history->ExportDialog();
@@ -460,7 +487,7 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
             walk.Window(dialog, QStringLiteral("export replace"));
             dialog->reject();
         }
-        journalWindow->close();
+        panel->close();
     }
 
     EXPECT_GT(walk.Texts(), 150) << "the walk reached the windows";

@@ -1,10 +1,11 @@
 // The ward views' decisions, driven by tables: grid sizes and places, the
 // alarm list entry and order, sound-off hours, passwords, pump colours and
-// paging, popup cascade.
+// paging, popup cascade, the page in the grid's place.
 #include "station/views/BedListRules.h"
 #include "station/views/GridLayoutRules.h"
 #include "station/views/PumpListRules.h"
 #include "station/views/StationCommandRules.h"
+#include "station/views/WorkAreaRules.h"
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,32 @@ TEST(PumpList, Paging)
     EXPECT_EQ(PumpTimerMs(0, 30), 30000);
     EXPECT_EQ(PumpTimerMs(10, 30), 10000);
     EXPECT_EQ(PumpTimerMs(0, 0), 1000) << "never a timer without pause";
+}
+
+TEST(WorkArea, ClosesOnItsKeysAndStaysOpenOnInputOnly)
+{
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    for (const Key &k : {Key{Qt::Key_Escape, Qt::NoModifier, true}, Key{Qt::Key_Escape, Qt::ShiftModifier, true},
+                         Key{Qt::Key_W, Qt::ControlModifier, true}, Key{Qt::Key_F4, Qt::AltModifier, true},
+                         Key{Qt::Key_W, Qt::NoModifier, false}, // typed in the bed filter
+                         Key{Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, false},
+                         Key{Qt::Key_F4, Qt::NoModifier, false}, Key{Qt::Key_Return, Qt::NoModifier, false}})
+        EXPECT_EQ(ClosesWorkArea(k.key, k.modifiers), k.closes) << k.key << " " << int(k.modifiers);
+
+    struct Input {
+        QEvent::Type type;
+        Qt::MouseButtons held;
+        bool keepsOpen;
+    };
+    for (const Input &i : {Input{QEvent::KeyPress, Qt::NoButton, true}, Input{QEvent::MouseButtonPress, Qt::LeftButton, true},
+                           Input{QEvent::MouseButtonDblClick, Qt::LeftButton, true}, Input{QEvent::Wheel, Qt::NoButton, true},
+                           Input{QEvent::TouchBegin, Qt::NoButton, true}, Input{QEvent::MouseMove, Qt::LeftButton, true},
+                           Input{QEvent::MouseMove, Qt::NoButton, false}, Input{QEvent::HoverMove, Qt::NoButton, false},
+                           Input{QEvent::Enter, Qt::NoButton, false}, Input{QEvent::Paint, Qt::NoButton, false},
+                           Input{QEvent::Timer, Qt::NoButton, false}, Input{QEvent::KeyRelease, Qt::NoButton, false}})
+        EXPECT_EQ(KeepsWorkAreaOpen(i.type, i.held), i.keepsOpen) << int(i.type);
 }

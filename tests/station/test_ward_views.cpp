@@ -1,5 +1,6 @@
 // The ward views' widgets with real clicks: help popups, pumps panel,
-// bed grid, station alarm list, silence, header, menu and About.
+// bed grid, station alarm list, silence, header, menu and About, the page
+// in the grid's place.
 #include "station/views/AboutWindow.h"
 #include "station/views/WardGrid.h"
 #include "station/views/HeaderIcons.h"
@@ -7,6 +8,7 @@
 #include "station/views/PumpsPanel.h"
 #include "station/views/SilenceControl.h"
 #include "station/views/StationAlarmList.h"
+#include "station/views/WorkAreaPanel.h"
 #include "TileTestKit.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
@@ -15,15 +17,20 @@
 #include "protocol/uMessaging.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -403,4 +410,36 @@ TEST(HeaderAndMenu, IconsHintsMenuItemsAndAbout)
     std::unique_ptr<QDialog> technical(TAboutWindow::MakeTechnicalWindow("halvora - Version 2.4.1.0", &about));
     EXPECT_EQ(technical->windowTitle(), "Technical Information");
     EXPECT_EQ(technical->findChild<QLabel *>("TechnicalLine")->text(), "halvora - Version 2.4.1.0");
+}
+
+// The idle time ends while the page waits in a dialog of its own (the export
+// asks for a file): the page, which that dialog's loop returns into, stays
+// until the dialog is answered, then the grid comes back.
+TEST(WorkAreaPanel, IdleTimeWaitsForADialogThePageOpened)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new QWidget;
+    layout->addWidget(grid);
+    auto *panel = new TWorkAreaPanel(*grid);
+    layout->addWidget(panel);
+    window.resize(800, 600);
+    window.show();
+    panel->SetIdleTimeout(std::chrono::milliseconds(200));
+    auto *page = new QWidget;
+    panel->ShowPage(page);
+    EXPECT_FALSE(grid->isVisible());
+
+    QPointer<QWidget> pageLeft(page);
+    bool answered = false;
+    QTimer::singleShot(0, page, [&] {
+        QDialog dialog(page);
+        QTimer::singleShot(900, &dialog, &QDialog::reject);
+        dialog.exec();
+        answered = true;
+        EXPECT_TRUE(pageLeft) << "the page outlived its dialog";
+        EXPECT_TRUE(panel->isVisible()) << "open while its dialog was";
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !panel->isVisible(); }, 4000));
+    EXPECT_TRUE(grid->isVisible());
 }

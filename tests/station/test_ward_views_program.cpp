@@ -1,34 +1,51 @@
 // The ward views of a whole station against the ward simulator on the real
 // broker: the bed list panel and one bed in detail, a help call confirmed
-// and its in-charge notice, the pumps panel paging.
+// and its in-charge notice, the pumps panel paging, the alarm history and
+// statistics over the grid.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationProbes.h"
 #include "station/StationWithWard.h"
 
+#include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
+#include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
+#include "journal/JournalWriter.h"
+#include "journal/views/HistoryWindow.h"
+#include "journal/views/StatisticsWindow.h"
 #include "station/views/AboutWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
 #include "station/views/StationAlarmList.h"
 #include "station/views/WardGrid.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 
 using namespace station_harness;
+using namespace std::chrono_literals;
+using station_probes::TileOf;
 using station_test::Scenario;
 using station_test::WaitFor;
 
@@ -72,6 +89,55 @@ struct TWardWithStation {
     RecordingPrompts Prompts;
     TStation Station;
 };
+
+// A station with its alarm journal, as the program runs it: the history and
+// the statistics in its menus.
+struct TJournaledWard {
+    TJournaledWard(const TStationOptions &aOptions, const QString &aSteps, int aKeepAliveMs = 1000)
+        : Ward(aOptions, aSteps, aKeepAliveMs)
+    {
+    }
+    bool Start()
+    {
+        TMainFormServices services;
+        services.Journal = &Journal;
+        services.JournalPath = Path;
+        if (!Ward.Start(std::move(services)))
+            return false;
+        Form().resize(1600, 900);
+        return true;
+    }
+    TMainForm &Form() { return Ward.Form(); }
+    void Open(const char *aMenuItem) { Form().Menu().findChild<QAction *>(aMenuItem)->trigger(); }
+
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath(QStringLiteral("journal/halvora-journal.sqlite"));
+    TJournal Journal{TJournalOptions{Path}};
+    TStationWithWard Ward;
+};
+
+// The header, its lost-connection banner included, is painted as it paints
+// itself: nothing lies over it, and the page lies below it in the window.
+void ExpectHeaderUncovered(TMainForm &aForm)
+{
+    auto *header = aForm.findChild<QWidget *>(QStringLiteral("PanelHeader"));
+    ASSERT_NE(header, nullptr);
+    const QRect where(header->mapTo(&aForm, QPoint(0, 0)), header->size());
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_TRUE(aForm.grab(where).toImage() == header->grab().toImage()) << "something covers the header";
+    const TWorkAreaPanel &panel = aForm.WorkArea();
+    EXPECT_EQ(panel.Page()->window(), &aForm) << "inside the station's window";
+    EXPECT_GE(panel.mapTo(&aForm, QPoint(0, 0)).y(), where.bottom() + 1);
+}
+
+// On a real X server without a window manager, what the screen shows at a
+// point; nothing on a platform without one screen picture.
+std::optional<QColor> ScreenPixel(const QPoint &aGlobal)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return std::nullopt;
+    return QGuiApplication::primaryScreen()->grabWindow(0, aGlobal.x(), aGlobal.y(), 1, 1).toImage().pixelColor(0, 0);
+}
 
 int SlotOf(TMainForm &aForm, const QString &aBed)
 {
@@ -273,8 +339,111 @@ TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGr
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
 }
 
-// Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
-// a folder (run under a real X server at 1920x1080).
+// The history and statistics open in the grid's place, inside the
+// station's window below its header, one at a time, and go by their button,
+// Esc or some idle minutes.
+TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEscAndIdleTime)
+{
+    TJournaledWard ward(Options(12), QString());
+    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    TWorkAreaPanel &panel = form.WorkArea();
+
+    ward.Open("AlarmStatistics");
+    ASSERT_TRUE(panel.isVisible());
+    ASSERT_NE(qobject_cast<TStatisticsWindow *>(panel.Page()), nullptr);
+    ExpectHeaderUncovered(form);
+    QTest::mouseClick(panel.CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(form.Grid().isVisible());
+    EXPECT_TRUE(form.findChildren<TStatisticsWindow *>().isEmpty());
+
+    // A tile's history replaces the station's: one page at a time.
+    ward.Open("AlarmHistory");
+    ASSERT_NE(qobject_cast<THistoryWindow *>(panel.Page()), nullptr);
+    TileOf(form, "BED03")->puMenu()->findChild<QAction *>("mnuAlarmHistory")->trigger();
+    auto *history = qobject_cast<THistoryWindow *>(panel.Page());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->BedFilter()->text(), "BED03");
+    EXPECT_EQ(form.findChildren<THistoryWindow *>().size(), 1);
+    EXPECT_TRUE(panel.Title()->text().endsWith("BED03")) << panel.Title()->text().toStdString();
+    ExpectHeaderUncovered(form);
+    QTest::keyClicks(history->BedFilter(), "w");
+    EXPECT_TRUE(panel.isVisible()) << "typing closes nothing";
+    QTest::keyClick(history->BedFilter(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible()) << "Esc where the nurse types";
+
+    // A bed asked for from the alarm list is shown, not the page over it.
+    ward.Open("AlarmHistory");
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 12; }, 5000));
+    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_GE(form.Grid().DetailSlot(), 0);
+    QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
+
+    // Input in the page keeps it open; without any, the grid comes back.
+    panel.SetIdleTimeout(3s);
+    ward.Open("AlarmStatistics");
+    WaitFor([] { return false; }, 2000);
+    QTest::mouseClick(panel.Page()->findChild<QPushButton *>("Refresh"), Qt::LeftButton);
+    WaitFor([] { return false; }, 2000);
+    EXPECT_TRUE(panel.isVisible()) << "a click two seconds ago";
+    EXPECT_TRUE(WaitFor([&] { return !panel.isVisible(); }, 5000)) << "no input for the idle time";
+    EXPECT_TRUE(form.Grid().isVisible());
+}
+
+// Over an open page the ward goes on: a new alarm reaches its tile and
+// sounds, a Code Blue's popup shows above the station's window.
+TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHeard)
+{
+    TJournaledWard ward(Options(6), QStringLiteral("4 alarm bed=BED02 kind=spo2_low id=WA1\n"
+                                          "5 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ward.Open("AlarmHistory");
+    ASSERT_TRUE(form.WorkArea().isVisible());
+
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000))
+        << ward.Ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return TileOf(form, "BED02")->AlarmCount() == 1; }, 5000));
+    EXPECT_TRUE(GetConfiguration().SoundON()) << "heard with the page open";
+    EXPECT_TRUE(form.WorkArea().isVisible()) << "the page stays until the nurse closes it";
+
+    TPopupHelpMeForm *popup = form.HelpPopups().HelpMePopups().front();
+    EXPECT_TRUE(popup->TitleText().startsWith("BLUE CODE - BED04")) << popup->TitleText().toStdString();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->isWindow() && popup->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(popup->frameGeometry().intersects(form.frameGeometry())) << "placed over the station's window";
+    if (const auto shown = ScreenPixel(popup->mapToGlobal(QPoint(3, popup->height() / 2)))) {
+        EXPECT_EQ(*shown, QColor(0xff, 0xff, 0x00)) << "the popup's frame is what the screen shows";
+    }
+    ExpectHeaderUncovered(form);
+}
+
+// The lost connection shows in the header with a page open; the page goes
+// with the grid's area while the connection is away and is back with it.
+TEST(WardViewsProgram, TheLostConnectionShowsInTheHeaderWithAPageOpen)
+{
+    TJournaledWard ward(Options(4), QString(), 500);
+    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ward.Open("AlarmStatistics");
+    ward.Ward.Sim.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    auto *banner = form.findChild<THTMLabel *>(QStringLiteral("PanelError"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    ExpectHeaderUncovered(form);
+
+    ward.Ward.Sim.Signal(SIGUSR2);
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
+    ASSERT_TRUE(form.WorkArea().isVisible()) << "the page the nurse left open";
+    QTest::mouseClick(form.WorkArea().CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(form.WorkArea().isVisible());
+    EXPECT_TRUE(form.Grid().isVisible());
+}
+
 TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSheet)
 {
     const TStationFolder folder(Options(12));
@@ -296,6 +465,8 @@ TEST(WardViewsProgram, PanelsKeepTheirColoursWithoutPuttingTheTilesUnderAStyleSh
         EXPECT_FALSE(widget->style()->inherits("QStyleSheetStyle")) << qPrintable(widget->objectName());
 }
 
+// Pictures of the views for people to look at, when HALVORA_SHOTS_DIR names
+// a folder (run under a real X server at 1920x1080 without a window manager).
 TEST(WardViewsProgram, Screenshots)
 {
     const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
@@ -337,4 +508,86 @@ TEST(WardViewsProgram, Screenshots)
     TAboutWindow about(folder.Path() + "label/label_corvane.jpg", QString(), "halvora - Version 2.4.1.0", &form);
     about.show();
     shot("about.png");
+}
+
+namespace {
+
+// A week of a ward's alarms in the journal: some beds busier than others,
+// more by day than by night, most taken in charge within a minute or two.
+void RecordAWeek(TJournal &aJournal)
+{
+    // By weight: high 2, medium 3, low 3, technical 1, no connection 1.
+    const QStringList severities{"high", "high", "medium", "medium", "medium", "low", "low", "low", "technical",
+                                 "no connection"};
+    const QDateTime now = QDateTime::currentDateTime();
+    quint32 seed = 38;
+    const auto next = [&seed](int aBelow) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(aBelow));
+    };
+    for (int n = 0; n < 260; ++n) {
+        const int hour = next(3) ? 7 + next(14) : next(24);
+        const QDateTime at(now.date().addDays(-next(7)), QTime(hour, next(60), next(60)));
+        if (at >= now)
+            continue;
+        const int bed = std::min(next(12), next(12)) + 1; // the first beds the busiest
+        TJournalEvent e = JournalEvent(TJournalKind::AlarmReceived, at);
+        e.Bed = QStringLiteral("BED%1").arg(bed, 2, 10, QLatin1Char('0'));
+        e.Severity = severities[next(int(severities.size()))];
+        e.Description = QStringLiteral("SpO2 low");
+        e.Guid = QStringLiteral("week%1").arg(n);
+        aJournal.Record(e);
+        TJournalEvent taken = JournalEvent(TJournalKind::TakenInCharge, at.addSecs(8 + next(150)));
+        taken.Bed = e.Bed;
+        taken.Guid = e.Guid;
+        taken.Actor = QStringLiteral("7001");
+        aJournal.Record(taken);
+    }
+}
+
+} // namespace
+
+// Pictures of the history and statistics pages over a whole station, when
+// HALVORA_SHOTS_DIR names a folder (a real X server at 1920x1080 without a
+// window manager): the history open while an alarm and a Code Blue arrive,
+// the statistics of a week in German and in Japanese.
+TEST(WardViewsProgram, PageScreenshots)
+{
+    const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HALVORA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    const auto shot = [&dir](const QString &aName) {
+        QTest::qWait(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + aName);
+    };
+    struct Picture {
+        const char *language;
+        const char *page;
+        const char *file;
+    };
+    for (const Picture &p : {Picture{"English", "AlarmHistory", "history-alarm-arriving.png"},
+                             Picture{"de", "AlarmStatistics", "statistics-de.png"},
+                             Picture{"ja", "AlarmStatistics", "statistics-ja.png"}}) {
+        SCOPED_TRACE(p.file);
+        TStationOptions options = Options(12);
+        options.Language = QString::fromLatin1(p.language);
+        const bool history = QByteArray(p.page) == "AlarmHistory";
+        TJournaledWard ward(options, history ? QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=P1\n"
+                                                              "2 alarm bed=BED03 kind=hr_high id=P2\n"
+                                                              "3 alarm bed=BED05 kind=occlusion id=P3\n"
+                                                              "9 alarm bed=BED08 kind=nibp_high id=P4\n"
+                                                              "10 codeblue bed=BED06 pin=9002 user=\"Station 9002\"\n")
+                                             : QString());
+        RecordAWeek(ward.Journal);
+        ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+        TMainForm &form = ward.Form();
+        form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
+        WaitFor([] { return false; }, 5000); // the first alarms, in the journal too
+        ward.Open(p.page);
+        if (history) {
+            ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));
+        }
+        shot(QString::fromLatin1(p.file));
+    }
 }

@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDialog>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,12 +33,11 @@ void WhenReady(QObject *aContext, const QFuture<T> &aFuture, F aDone)
 } // namespace
 
 THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWidget *aParent)
-    : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
+    : QWidget(aParent), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(aBed.isEmpty() ? TDAResourceLocalizer::Text(249) : TDAResourceLocalizer::Text(261) + aBed);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1100, 640);
 
     const QDateTime now = QDateTime::currentDateTime();
     FFrom = new QDateTimeEdit(QDateTime(now.date().addDays(-1), QTime(0, 0)), this);
@@ -81,10 +79,12 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     FTable->horizontalHeader()->setStretchLastSection(true);
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("HistoryStatus"));
+    FTimeline = MakeTimeline();
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(FTable, 1);
+    layout->addWidget(FTable, 2);
+    layout->addWidget(FTimeline, 1);
     layout->addWidget(FStatus);
 
     connect(search, &QPushButton::clicked, this, &THistoryWindow::Search);
@@ -93,6 +93,38 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     connect(FExportButton, &QPushButton::clicked, this, &THistoryWindow::Export);
     connect(FTable, &QTableView::doubleClicked, this, [this](const QModelIndex &aIndex) { ShowTimeline(aIndex.row()); });
     Search();
+}
+
+// Below the table rather than a window of its own, which a kiosk session
+// could neither move nor close and which would cover the help-call popups.
+QWidget *THistoryWindow::MakeTimeline()
+{
+    auto *timeline = new QWidget(this);
+    timeline->setObjectName(QStringLiteral("AlarmTimeline"));
+    FTimelineTitle = new QLabel(timeline);
+    QFont bold = FTimelineTitle->font();
+    bold.setBold(true);
+    FTimelineTitle->setFont(bold);
+    auto *close = new QPushButton(TDAResourceLocalizer::Text(324), timeline);
+    close->setObjectName(QStringLiteral("TimelineClose"));
+    FTimelineRows = new QTableWidget(0, 4, timeline);
+    FTimelineRows->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(276), TDAResourceLocalizer::Text(277),
+                                              TDAResourceLocalizer::Text(278), TDAResourceLocalizer::Text(279)});
+    FTimelineRows->verticalHeader()->hide();
+    FTimelineRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTimelineRows->horizontalHeader()->setStretchLastSection(true);
+    FTimelineError = new QLabel(timeline);
+    auto *top = new QHBoxLayout;
+    top->addWidget(FTimelineTitle, 1);
+    top->addWidget(close);
+    auto *layout = new QVBoxLayout(timeline);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addWidget(FTimelineRows, 1);
+    layout->addWidget(FTimelineError);
+    connect(close, &QPushButton::clicked, timeline, &QWidget::hide);
+    timeline->hide();
+    return timeline;
 }
 
 THistoryFilter THistoryWindow::Filter() const
@@ -191,14 +223,8 @@ void THistoryWindow::ShowTimeline(int aRow)
     ++FPending;
     WhenReady(this, FSource.Timeline(alarm.Guid), [this, alarm](const TJournalAnswer<std::vector<TJournalRow>> &aAnswer) {
         --FPending;
-        delete FTimeline;
-        FTimeline = new QDialog(this);
-        FTimeline->setObjectName(QStringLiteral("AlarmTimeline"));
-        FTimeline->setWindowTitle(QStringLiteral("%1 - %2 - %3").arg(alarm.Bed, alarm.Description, HistoryTimeText(alarm.Received)));
-        auto *table = new QTableWidget(int(aAnswer.Value.size()), 4, FTimeline);
-        table->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(276), TDAResourceLocalizer::Text(277), TDAResourceLocalizer::Text(278), TDAResourceLocalizer::Text(279)});
-        table->verticalHeader()->hide();
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FTimelineTitle->setText(QStringLiteral("%1 - %2 - %3").arg(alarm.Bed, alarm.Description, HistoryTimeText(alarm.Received)));
+        FTimelineRows->setRowCount(int(aAnswer.Value.size()));
         for (int i = 0; i < int(aAnswer.Value.size()); ++i) {
             const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
             const QStringList cells{HistoryTimeText(e.StationTime) + QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
@@ -206,15 +232,11 @@ void THistoryWindow::ShowTimeline(int aRow)
                                     QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : TDAResourceLocalizer::Text(280) + e.ServerTime}
                                         .join(QStringLiteral("  ")).trimmed()};
             for (int c = 0; c < cells.size(); ++c)
-                table->setItem(i, c, new QTableWidgetItem(cells[c]));
+                FTimelineRows->setItem(i, c, new QTableWidgetItem(cells[c]));
         }
-        table->resizeColumnsToContents();
-        table->horizontalHeader()->setStretchLastSection(true);
-        auto *layout = new QVBoxLayout(FTimeline);
-        layout->addWidget(table);
-        if (!aAnswer.Error.isEmpty())
-            layout->addWidget(new QLabel(TDAResourceLocalizer::Text(273) + aAnswer.Error, FTimeline));
-        FTimeline->resize(760, 360);
+        FTimelineRows->resizeColumnsToContents();
+        FTimelineError->setText(aAnswer.Error.isEmpty() ? QString() : TDAResourceLocalizer::Text(273) + aAnswer.Error);
+        FTimelineError->setVisible(!aAnswer.Error.isEmpty());
         FTimeline->show();
     });
 }

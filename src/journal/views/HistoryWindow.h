@@ -1,8 +1,9 @@
 #pragma once
-// The alarm history window: filters (dates, bed, severity, text), the table
-// of alarms, the timeline of one alarm on double click, and the export of
-// what is shown to CSV in the export folder. Read-only but for that file;
-// every read and write runs off the main thread.
+// The alarm history page: filters (dates, bed, severity, text), the table
+// of alarms, the timeline of one alarm below it on double click, and the
+// export of what is shown to CSV in the export folder. Read-only but for that
+// file; every read and write runs off the main thread. A page, not a window:
+// the station shows it inside its own.
 
 #include "journal/JournalSource.h"
 #include "journal/views/HistoryModel.h"
@@ -12,12 +13,12 @@
 
 class QComboBox;
 class QDateTimeEdit;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class TExportDialog;
+class QTableWidget;
 
 class THistoryWindow final : public QWidget {
     Q_OBJECT
@@ -43,7 +44,8 @@ public:
     QLineEdit *TextFilter() const { return FText; }
     QDateTimeEdit *FromFilter() const { return FFrom; }
     QDateTimeEdit *ToFilter() const { return FTo; }
-    QDialog *Timeline() const { return FTimeline; }
+    // Hidden until an alarm is double clicked; its Close button hides it.
+    QWidget *Timeline() const { return FTimeline; }
     TExportDialog *ExportDialog() const;
     bool Busy() const { return FPending > 0; }
 
@@ -54,6 +56,7 @@ signals:
 private:
     THistoryFilter Filter() const;
     void WriteExport(const QString &aFileName, bool aReplace);
+    QWidget *MakeTimeline();
 
     TJournalSource FSource;
     THistoryModel FModel;
@@ -64,7 +67,10 @@ private:
     QLineEdit *FText = nullptr;
     QTableView *FTable = nullptr;
     QLabel *FStatus = nullptr;
-    QDialog *FTimeline = nullptr;
+    QWidget *FTimeline = nullptr;
+    QLabel *FTimelineTitle = nullptr;
+    QTableWidget *FTimelineRows = nullptr;
+    QLabel *FTimelineError = nullptr;
     QPushButton *FExportButton = nullptr;
     QString FExportFolder;
     QPointer<TExportDialog> FExportDialog;

@@ -1,16 +1,19 @@
 #include "journal/views/StatisticsWindow.h"
 
+#include "journal/views/ChartScales.h"
 #include "journal/views/HistoryModel.h"
 #include "l10n/fmResourceLocalizer.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGridLayout>
+#include <QHorizontalStackedBarSeries>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <QTableWidget>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <map>
 
 QStringList ChartSeverities()
@@ -52,26 +56,84 @@ TSeverityBars Bars(const TJournalStatistics &aStats, const QStringList &aCategor
     return bars;
 }
 
-// Bars over named categories, counted in whole numbers.
-void AddSeries(QChart &aChart, QAbstractBarSeries *aSeries, const QStringList &aCategories)
+// The categories (days, hours, beds) along their bars, laid out for the
+// room the chart gives them, again whenever that room changes. A label sits
+// on its bar; those not shown leave their room to the one before.
+QCategoryAxis *CategoryAxis(QChart &aChart, const QStringList &aLabels, bool aBarsLie)
 {
-    aChart.addSeries(aSeries);
-    auto *x = new QBarCategoryAxis(&aChart);
-    x->append(aCategories);
-    aChart.addAxis(x, Qt::AlignBottom);
-    aSeries->attachAxis(x);
-    auto *y = new QValueAxis(&aChart);
-    y->setLabelFormat(QStringLiteral("%d"));
-    aChart.addAxis(y, Qt::AlignLeft);
-    aSeries->attachAxis(y);
-    y->applyNiceNumbers();
+    auto *axis = new QCategoryAxis(&aChart);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setGridLineVisible(false);
+    axis->setReverse(aBarsLie); // the first on top
+    const auto fit = [&aChart, axis, aLabels, aBarsLie] {
+        const QRectF plot = aChart.plotArea();
+        const double along = aBarsLie ? plot.height() : plot.width();
+        if (aLabels.isEmpty() || along <= 0)
+            return;
+        const QFontMetrics metrics(axis->labelsFont());
+        int extent = metrics.height();
+        if (!aBarsLie)
+            for (const QString &label : aLabels)
+                extent = std::max(extent, metrics.horizontalAdvance(label));
+        const int every = BarsPerLabel(extent, along / double(aLabels.size()));
+        QStringList shown;
+        for (qsizetype i = 0; i < aLabels.size(); i += every)
+            shown << aLabels[i];
+        if (axis->categoriesLabels() == shown)
+            return;
+        for (const QString &label : axis->categoriesLabels())
+            axis->remove(label);
+        axis->setStartValue(-0.5);
+        for (qsizetype i = 0; i < aLabels.size(); i += every)
+            axis->append(aLabels[i], double(i));
+        axis->setRange(-0.5, double(aLabels.size()) - 0.5); // the bars after the last label too
+    };
+    QObject::connect(&aChart, &QChart::plotAreaChanged, axis, fit);
+    axis->setRange(-0.5, std::max(0.5, double(aLabels.size()) - 0.5));
+    return axis;
 }
 
-QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
+// Bars along categories, counted in whole numbers with whole-number ticks
+// up to aLargest. Lying bars have their categories beside them, where a
+// name of any length reads upright.
+void AddSeries(QChart &aChart, QAbstractBarSeries *aSeries, const QStringList &aCategories, bool aBarsLie,
+               int aLargest)
+{
+    aChart.addSeries(aSeries);
+    QCategoryAxis *categories = CategoryAxis(aChart, aCategories, aBarsLie);
+    aChart.addAxis(categories, aBarsLie ? Qt::AlignLeft : Qt::AlignBottom);
+    aSeries->attachAxis(categories);
+    auto *counts = new QValueAxis(&aChart);
+    const TCountAxis scale = CountAxis(aLargest);
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setRange(0, scale.Max);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(scale.Step);
+    counts->setMinorTickCount(0);
+    aChart.addAxis(counts, aBarsLie ? Qt::AlignBottom : Qt::AlignLeft);
+    aSeries->attachAxis(counts);
+}
+
+// The highest stack of bars.
+int Largest(const TSeverityBars &aBars)
+{
+    int largest = 0;
+    for (qsizetype i = 0; i < aBars.Categories.size(); ++i) {
+        int stack = 0;
+        for (const auto &entry : aBars.BySeverity)
+            stack += entry.second[size_t(i)];
+        largest = std::max(largest, stack);
+    }
+    return largest;
+}
+
+QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars, bool aBarsLie)
 {
     auto *chart = new QChart;
     chart->setTitle(aTitle);
-    auto *series = new QStackedBarSeries(chart);
+    QAbstractBarSeries *series = aBarsLie ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries(chart))
+                                          : new QStackedBarSeries(chart);
     for (const QString &severity : ChartSeverities()) {
         auto *set = new QBarSet(SeverityText(severity), series);
         set->setColor(SeverityChartColour(severity));
@@ -79,7 +141,7 @@ QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars)
             *set << value;
         series->append(set);
     }
-    AddSeries(*chart, series, aBars.Categories);
+    AddSeries(*chart, series, aBars.Categories, aBarsLie, Largest(aBars));
     chart->legend()->setAlignment(Qt::AlignBottom);
     return chart;
 }
@@ -97,7 +159,7 @@ QChart *MakeHourChart(const TJournalStatistics &aStats)
         hours << QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
     }
     series->append(set);
-    AddSeries(*chart, series, hours);
+    AddSeries(*chart, series, hours, false, *std::max_element(aStats.AlarmsByHour.begin(), aStats.AlarmsByHour.end()));
     chart->legend()->hide();
     return chart;
 }
@@ -116,7 +178,7 @@ QChartView *ChartView(QWidget *aParent)
 {
     auto *view = new QChartView(aParent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(420, 260);
+    view->setMinimumSize(420, 300); // ten beds' names beside their bars
     return view;
 }
 } // namespace
@@ -142,12 +204,11 @@ TSeverityBars BarsByBed(const TJournalStatistics &aStats, int aTop)
 }
 
 TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
-    : QWidget(aParent, Qt::Window), FSource(std::move(aSource))
+    : QWidget(aParent), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
     setWindowTitle(TDAResourceLocalizer::Text(250));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1280, 800);
 
     const QDate today = QDate::currentDate();
     FFrom = new QDateEdit(today.addDays(-6), this);
@@ -255,7 +316,7 @@ void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
         aView->setChart(aChart);
         delete old;
     };
-    replace(FByDay, SeverityChart(QStringLiteral("Alarms by day and severity"), BarsByDay(s)));
-    replace(FByBed, SeverityChart(QStringLiteral("Beds with the most alarms"), BarsByBed(s, 10)));
+    replace(FByDay, SeverityChart(TDAResourceLocalizer::Text(295), BarsByDay(s), false));
+    replace(FByBed, SeverityChart(TDAResourceLocalizer::Text(296), BarsByBed(s, 10), true));
     replace(FByHour, MakeHourChart(s));
 }
