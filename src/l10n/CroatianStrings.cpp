@@ -317,6 +317,8 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 309 */ u8"Pomoć",
     /* 310 */ u8"preuzimanje",
     /* 311 */ u8"Još %1 nije poslano",
+    /* 312 */ u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
+    /* 313 */ u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri sljedećem spremanju.",
 };
 
 } // namespace l10n

@@ -318,6 +318,8 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 309 */ u8"Help-Me",
     /* 310 */ u8"take in charge",
     /* 311 */ u8"%1 more not sent",
+    /* 312 */ u8"To start you need to configure the Beds\\n\\n- Go in Configuration\\n- Password: 403172, unless your IT staff has set another one\\n- Beds List\\n- Import Beds List\\n- Save",
+    /* 313 */ u8"%1 cannot be written (%2).\\nThe station runs on with the settings it could read and writes them at the next save.",
 };
 
 } // namespace l10n

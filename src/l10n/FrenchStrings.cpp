@@ -317,6 +317,8 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 309 */ u8"Appel à l'aide",
     /* 310 */ u8"prise en charge",
     /* 311 */ u8"%1 autres non envoyés",
+    /* 312 */ u8"Pour commencer, configurez les lits\\n\\n- Ouvrir Configuration\\n- Mot de passe : 403172, sauf si le service informatique en a défini un autre\\n- Liste des lits\\n- Importer la liste des lits\\n- Enregistrer",
+    /* 313 */ u8"Impossible d'écrire %1 (%2).\\nLe poste continue avec les réglages qu'il a pu lire et les écrira au prochain enregistrement.",
 };
 
 } // namespace l10n

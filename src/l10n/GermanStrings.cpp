@@ -317,6 +317,8 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 309 */ u8"Hilferuf",
     /* 310 */ u8"Übernahme",
     /* 311 */ u8"%1 weitere nicht gesendet",
+    /* 312 */ u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Konfiguration öffnen\\n- Passwort: 403172, sofern die IT-Abteilung kein anderes festgelegt hat\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
+    /* 313 */ u8"%1 kann nicht geschrieben werden (%2).\\nDie Station läuft mit den lesbaren Einstellungen weiter und schreibt sie beim nächsten Speichern.",
 };
 
 } // namespace l10n

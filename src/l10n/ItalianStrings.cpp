@@ -317,6 +317,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 309 */ u8"Aiuto",
     /* 310 */ u8"presa in carico",
     /* 311 */ u8"Altri %1 non inviati",
+    /* 312 */ u8"Per iniziare devi configurare i letti\\n\\n- Apri Configurazione\\n- Password: 403172, salvo che il servizio IT ne abbia impostata un'altra\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
+    /* 313 */ u8"Impossibile scrivere %1 (%2).\\nLa stazione continua con le impostazioni che ha potuto leggere e le scrive al prossimo salvataggio.",
 };
 
 } // namespace l10n

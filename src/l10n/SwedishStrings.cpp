@@ -317,6 +317,8 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 309 */ u8"Hjälp",
     /* 310 */ u8"omhändertagande",
     /* 311 */ u8"%1 till ej skickade",
+    /* 312 */ u8"Först behöver sängarna ställas in\\n\\n- Öppna Inställningar\\n- Lösenord: 403172, om inte IT-avdelningen har angett ett annat\\n- Sänglista\\n- Importera sänglista\\n- Spara",
+    /* 313 */ u8"%1 kan inte skrivas (%2).\\nStationen fortsätter med de inställningar den kunde läsa och skriver dem vid nästa sparning.",
 };
 
 } // namespace l10n

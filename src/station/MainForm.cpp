@@ -21,6 +21,7 @@
 #include "protocol/uStompSender.h"
 #include "station/BedFrameTile.h"
 #include "station/FatalErrorPath.h"
+#include "station/StationMessages.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
@@ -33,6 +34,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,6 +74,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     TConfiguration &conf = Conf();
     // Chosen before any window is built, so that every text is in it.
     SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
+    station_messages::HoldFor(this);
     conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) { NoteSoundFailed(aFile, aInstead); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
@@ -87,10 +90,8 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     CheckStartConditions();
     MakeLink();
     FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
-    if (conf.DefaultsInstalled) {
-        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
-        conf.DefaultsInstalled = false;
-    }
+    FFirstStart = conf.DefaultsInstalled;
+    conf.DefaultsInstalled = false;
     PrepareBeds();
     ShowPanelTitle();
     if (TGlobalLogger *logger = TGlobalLogger::Global())
@@ -188,7 +189,7 @@ void TMainForm::CheckStartConditions()
         if (!address)
             return EndStation();
         conf.fIpAddress = *address;
-        conf.SaveToFile(QStringLiteral("IP"), *address);
+        conf.SaveOrKeep(QStringLiteral("IP"), *address);
     }
     if (conf.fIpAddress.isEmpty()) {
         FServices.Prompts->ShowMessage(StationText(149));
@@ -240,9 +241,25 @@ void TMainForm::showEvent(QShowEvent *aEvent)
         return;
     FShown = true;
     TimerPumpFirstPage.setInterval(std::max(1, Conf().FPumpPageFreezedSec) * 1000);
-    // After the window has painted: registration runs on the worker and the
-    // splash stays responsive meanwhile.
+    // After the window has painted, the messages first: a registration that
+    // asks for the ward has them answered before its prompt, on top of the
+    // window; otherwise it runs on beside them.
+    QTimer::singleShot(0, this, &TMainForm::ShowStartMessages);
     QTimer::singleShot(0, FLink.get(), &TStationLink::Start);
+}
+
+void TMainForm::ShowStartMessages()
+{
+    station_messages::MainWindowShown();
+    if (FFirstStart)
+        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(312)));
+    Conf().OnWriteFailed([this](const TSettingsWriteFailure &aFailure) { ShowWriteFailure(aFailure); });
+}
+
+void TMainForm::ShowWriteFailure(const TSettingsWriteFailure &aFailure)
+{
+    FServices.Prompts->ShowMessage(
+        TDAResourceLocalizer::MessageText(StationText(313)).arg(QDir::toNativeSeparators(aFailure.File), aFailure.Reason));
 }
 
 // --- listeners ---------------------------------------------------------------------
@@ -355,7 +372,9 @@ TMainForm::~TMainForm()
     for (TMessageManager::TSubscriptionId id : FSubscriptions)
         TMessageManager::DefaultManager().Unsubscribe(id);
     FLink->Stop();
+    station_messages::Release();
     Conf().OnSoundFailed({});
+    Conf().OnWriteFailed({});
     for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->stop();
     fBeds.clear();

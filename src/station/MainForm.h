@@ -88,6 +88,7 @@ struct TMainFormServices {
 };
 
 class TJournal;
+struct TSettingsWriteFailure;
 
 class TMainForm final : public QMainWindow, public IParserMainWindow {
     Q_OBJECT
@@ -196,6 +197,10 @@ private:
     void FillMonitor(QScreen &aScreen);
     void SetObservers();
     void CheckStartConditions();
+    // Once the window is on the screen: the messages of the start, the
+    // first-start advice, and a settings file that could not be written.
+    void ShowStartMessages();
+    void ShowWriteFailure(const TSettingsWriteFailure &aFailure);
     void PrepareBeds();
     void ShowPanelTitle();
     void MakeLink();
@@ -239,6 +244,7 @@ private:
 
     bool FShuttingDown = false;
     bool FShown = false;
+    bool FFirstStart = false; // the shipped defaults were installed at this start
     bool FShowsLoss = false; // the connection-lost indication is up
     TWardGrid *FGrid = nullptr;
     QWidget *PanelListBox = nullptr;

@@ -163,13 +163,13 @@ void TWardsim::Signal(int aSignal)
     ::kill(pid_t(FProcess.processId()), aSignal);
 }
 
-TStation::TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices,
+TStation::TStation(const TStationFolder &aFolder, IStationPrompts &aPrompts, TMainFormServices aServices,
                    const std::function<void(TConfiguration &)> &aAdjust)
     : TStation(aFolder.Path(), aPrompts, std::move(aServices), aAdjust)
 {
 }
 
-TStation::TStation(const QString &aFolderPath, RecordingPrompts &aPrompts, TMainFormServices aServices,
+TStation::TStation(const QString &aFolderPath, IStationPrompts &aPrompts, TMainFormServices aServices,
                    const std::function<void(TConfiguration &)> &aAdjust)
 {
     const QString folder = aFolderPath.endsWith(u'/') ? aFolderPath : aFolderPath + u'/';
