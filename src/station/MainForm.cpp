@@ -76,6 +76,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
     station_messages::HoldFor(this);
     conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) { NoteSoundFailed(aFile, aInstead); });
+    conf.OnSupervisorEnding([this](const QString &aReason, bool aRestart) { BeforeSupervisorEnds(aReason, aRestart); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
@@ -352,14 +353,24 @@ void TMainForm::EndStation()
     FServices.Terminate();
 }
 
+// The supervisor ends the process as soon as it runs, before the journal's
+// next batch: its rows are written first, and the window's close that
+// follows asks for no second start.
+void TMainForm::BeforeSupervisorEnds(const QString &aReason, bool aRestart)
+{
+    constexpr int kJournalWaitMs = 2000;
+    FShuttingDown = true;
+    if (aRestart)
+        Note(TJournalKind::Restart, aReason);
+    if (FServices.Journal && !FServices.Journal->Flush(kJournalWaitMs))
+        LogError(QStringLiteral("Alarm journal: rows not yet written as the station ends"));
+}
+
 void TMainForm::closeEvent(QCloseEvent *aEvent)
 {
     TConfiguration &conf = Conf();
-    if (!FShuttingDown) {
-        FShuttingDown = true;
-        Note(TJournalKind::Restart, QStringLiteral("window closed"));
-        conf.RestartHalvora(QStringLiteral("Close query"), false);
-    }
+    if (!FShuttingDown)
+        conf.RestartHalvora(QStringLiteral("window closed"), false);
     conf.StopSound();
     conf.SetSoundON(false);
     QMainWindow::closeEvent(aEvent);
@@ -375,6 +386,7 @@ TMainForm::~TMainForm()
     station_messages::Release();
     Conf().OnSoundFailed({});
     Conf().OnWriteFailed({});
+    Conf().OnSupervisorEnding({});
     for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->stop();
     fBeds.clear();

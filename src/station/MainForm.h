@@ -201,6 +201,7 @@ private:
     // first-start advice, and a settings file that could not be written.
     void ShowStartMessages();
     void ShowWriteFailure(const TSettingsWriteFailure &aFailure);
+    void BeforeSupervisorEnds(const QString &aReason, bool aRestart);
     void PrepareBeds();
     void ShowPanelTitle();
     void MakeLink();

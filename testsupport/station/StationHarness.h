@@ -65,6 +65,8 @@ public:
     // The arguments the stand-in supervisor was started with, one per line;
     // empty until it ran.
     QString SupervisorArguments() const;
+    // How often the stand-in supervisor was started.
+    int SupervisorStarts() const;
     QString IniText() const;
     // Every line of the fatal-error logs.
     QString FatalLog() const;
