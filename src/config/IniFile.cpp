@@ -10,7 +10,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -47,34 +49,51 @@ QString SaveName(const QString &fileName)
     return name;
 }
 
+QString SystemReason(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
 enum class TWritten { Whole, NotCreated, Failed };
 
-TWritten WriteWhole(const QString &fileName, const QByteArray &bytes, bool directFallback)
+struct TWriteOutcome
+{
+    TWritten Written;
+    QString Reason; // the system's words when not whole
+};
+
+TWriteOutcome WriteWhole(const QString &fileName, const QByteArray &bytes, bool directFallback)
 {
     QSaveFile file(fileName);
     file.setDirectWriteFallback(directFallback);
     if (!file.open(QIODevice::WriteOnly))
-        return TWritten::NotCreated;
+        return {TWritten::NotCreated, file.errorString()};
     // The write only fills a buffer; a disk that fills up shows in the flush,
     // and a commit after a failed flush would still rename the cut file.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        // A write cut short leaves Qt without the system's reason.
+        const QString reason = errno != 0 ? SystemReason(errno) : file.errorString();
         file.cancelWriting();
         file.commit();
-        return TWritten::Failed;
+        return {TWritten::Failed, reason};
     }
-    return file.commit() ? TWritten::Whole : TWritten::Failed;
+    if (!file.commit())
+        return {TWritten::Failed, file.errorString()};
+    return {TWritten::Whole, {}};
 }
 
-// Written whole to a file of our own beside the target and renamed over it,
-// so that a crash or a full disk leaves the previous file whole instead of a
-// truncated one; the name marks what a killed save leaves behind.
-void WriteAtomically(const QString &fileName, const QByteArray &bytes)
+} // namespace
+
+void WriteSettingsFile(const QString &fileName, const QByteArray &bytes)
 {
     const QFileInfo info(fileName);
+    // Renaming over a file its user may not write would still replace it.
     if (info.exists() && !info.isWritable())
-        throw EIniWrite(fileName);
+        throw EIniWrite(fileName, SystemReason(EACCES));
     const QString temporary = SaveName(fileName);
-    switch (WriteWhole(temporary, bytes, false)) {
+    const TWriteOutcome beside = WriteWhole(temporary, bytes, false);
+    switch (beside.Written) {
     case TWritten::Whole: {
         if (info.exists())
             QFile::setPermissions(temporary, info.permissions());
@@ -84,21 +103,30 @@ void WriteAtomically(const QString &fileName, const QByteArray &bytes)
         if (!error)
             return;
         QFile::remove(temporary);
-        throw EIniWrite(fileName);
+        throw EIniWrite(fileName, QString::fromStdString(error.message()));
     }
     case TWritten::Failed:
         QFile::remove(temporary);
-        throw EIniWrite(fileName);
+        throw EIniWrite(fileName, beside.Reason);
     case TWritten::NotCreated:
         break;
     }
     // Where only the file itself may be written, not its folder, it is
     // written in place rather than not at all.
-    if (WriteWhole(fileName, bytes, true) != TWritten::Whole)
-        throw EIniWrite(fileName);
+    const TWriteOutcome inPlace = WriteWhole(fileName, bytes, true);
+    if (inPlace.Written != TWritten::Whole)
+        throw EIniWrite(fileName, inPlace.Reason);
     if (info.exists())
         QFile::setPermissions(fileName, info.permissions());
 }
+
+std::function<void(const QString &, const QByteArray &)> &SettingsFileWrite()
+{
+    static std::function<void(const QString &, const QByteArray &)> write = WriteSettingsFile;
+    return write;
+}
+
+namespace {
 
 // The offset of the first control byte that no text file holds, or -1. Tab,
 // line and page ends and the old end-of-file mark (0x1A) are text.
@@ -114,16 +142,20 @@ qsizetype BinaryByteAt(const QByteArray &bytes)
 
 } // namespace
 
-EIniWrite::EIniWrite(const QString &fileName)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(fileName).toStdString())
+EIniWrite::EIniWrite(const QString &fileName, const QString &reason)
+    : std::runtime_error(QStringLiteral("Unable to write to %1: %2").arg(fileName, reason).toStdString()),
+      fFileName(fileName), fReason(reason)
 {
 }
 
-TIniFile::TIniFile(QString fileName) : fFileName(std::move(fileName))
+TIniFile::TIniFile(QString fileName, const QByteArray &whenMissing) : fFileName(std::move(fileName))
 {
     QFile file(fFileName);
-    if (!file.exists())
+    if (!file.exists()) {
+        if (BinaryByteAt(whenMissing) < 0)
+            Parse(whenMissing);
         return;
+    }
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
@@ -337,7 +369,7 @@ void TIniFile::Save()
 {
     // What could not be read would be lost by writing what was understood.
     if (Unreadable())
-        throw EIniWrite(fFileName);
+        throw EIniWrite(fFileName, QStringLiteral("it could not be read (%1)").arg(fReadError));
     bool representable = true;
     TEncoding encoding = fEncoding;
     QByteArray bytes = Serialized(encoding, &representable);
@@ -347,7 +379,7 @@ void TIniFile::Save()
         encoding = TEncoding::Utf8;
         bytes = Serialized(encoding, &representable);
     }
-    WriteAtomically(fFileName, bytes);
+    SettingsFileWrite()(fFileName, bytes);
     fEncoding = encoding;
 }
 

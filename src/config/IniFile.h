@@ -10,14 +10,35 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
+// A settings file that could not be written: which, and why as the system
+// said it ("Permission denied", "No space left on device" ...).
 class EIniWrite : public std::runtime_error
 {
 public:
-    explicit EIniWrite(const QString &fileName);
+    EIniWrite(const QString &fileName, const QString &reason);
+    const QString &FileName() const { return fFileName; }
+    const QString &Reason() const { return fReason; }
+
+private:
+    QString fFileName;
+    QString fReason;
 };
+
+// Puts a whole settings file on the disk: written beside it and renamed over
+// it, so that a crash or a full disk leaves the previous file whole; where
+// only the file may be written, not its folder, it is written in place.
+// Raises EIniWrite when the file cannot be written.
+void WriteSettingsFile(const QString &fileName, const QByteArray &bytes);
+
+// The write every settings file goes through, WriteSettingsFile unless a
+// test puts in its place one that refuses as a folder this user may not
+// write would (root, who runs the tests, may write any folder).
+std::function<void(const QString &fileName, const QByteArray &bytes)> &SettingsFileWrite();
 
 class TIniFile
 {
@@ -25,9 +46,11 @@ public:
     static constexpr int MaxValueLength = 2047;
     enum class TEncoding { Utf8, Windows1252 };
 
-    // Reads the file once; a missing file reads as empty. A file that exists
-    // but cannot be read also reads as empty, and is never written over.
-    explicit TIniFile(QString fileName);
+    // Reads the file once; a missing file reads as `whenMissing` (the text it
+    // would have been made from; empty by default), and the first write makes
+    // it whole. A file that exists but cannot be read reads as empty, and is
+    // never written over.
+    explicit TIniFile(QString fileName, const QByteArray &whenMissing = {});
 
     const QString &FileName() const { return fFileName; }
     bool Unreadable() const { return !fReadError.isEmpty(); }

@@ -31,15 +31,17 @@ QString ReadWholeFile(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool WriteWholeFile(const QString &fileName, const QString &text)
+// Raises EIniWrite with the reason when the file cannot be written whole.
+void WriteWholeFile(const QString &fileName, const QString &text)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = text.toUtf8();
     // A failed flush (a full disk) must keep the commit from renaming a cut file.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush())
-        return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return;
+    const QString reason = file.errorString();
     file.cancelWriting();
-    return false;
+    throw EIniWrite(fileName, reason);
 }
 
 // Opens the INI file for one operation unless it is open already.
@@ -137,10 +139,29 @@ void TConfiguration::InstallDefaults()
     fDefFileName = defFolder + QLatin1String(DefaultImageName);
     if (QFileInfo::exists(defFolder + QLatin1String(IniName))) {
         DefaultsInstalled = true;
-        CopyDefault(defFolder + QLatin1String(IniName), fIniFileName);
+        InstallDefaultIni(defFolder + QLatin1String(IniName));
     } else if (QFileInfo::exists(fDefFileName)) {
         DefaultsInstalled = true;
         CopyDefault(fDefFileName, fDirProgram + QLatin1String(ImageName));
+    }
+}
+
+// A settings folder this user may not write still starts the station: on
+// the shipped defaults, read in place, until a save can make the file.
+void TConfiguration::InstallDefaultIni(const QString &source)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Ui().ShowMessage(QStringLiteral("Error to create ") + fIniFileName);
+        Ui().RequestTerminate();
+        return;
+    }
+    const QByteArray text = file.readAll();
+    try {
+        SettingsFileWrite()(fIniFileName, text);
+    } catch (const EIniWrite &error) {
+        fIniStandIn = text;
+        NoteWriteFailure(error);
     }
 }
 
@@ -161,20 +182,26 @@ bool TConfiguration::CopyDefault(const QString &source, const QString &target)
 void TConfiguration::OpenIniFile()
 {
     const bool existed = QFileInfo::exists(fIniFileName);
-    if (!existed) {
+    bool made = false;
+    if (!existed && fIniStandIn.isEmpty() && !fWriteFailure) {
         const QString image = fDirProgram + QLatin1String(ImageName);
         if (QFileInfo::exists(image)) {
-            if (!WriteWholeFile(fIniFileName, CryptText(ReadWholeFile(image), false)))
-                throw EIniWrite(fIniFileName);
+            try {
+                SettingsFileWrite()(fIniFileName, CryptText(ReadWholeFile(image), false).toUtf8());
+                made = true;
+            } catch (const EIniWrite &error) {
+                NoteWriteFailure(error);
+            }
         } else {
             Ui().ShowMessage(fDirProgram + QStringLiteral("halvora.dat not found!"));
             Ui().RequestTerminate();
         }
     }
-    fIniFile = std::make_unique<TIniFile>(fIniFileName);
+    fIniFile = std::make_unique<TIniFile>(fIniFileName, fIniStandIn);
     if (fIniFile->Unreadable())
         ReportUnreadableIni();
-    if (!existed)
+    // The shipped defaults hold their passwords encrypted already.
+    if ((!existed && fIniStandIn.isEmpty()) || made)
         ProtectPasswords();
 }
 
@@ -198,7 +225,7 @@ void TConfiguration::CloseIniFile(bool /*aSave: every write has reached the file
 void TConfiguration::ProtectPasswords()
 {
     for (const QString &key : {QStringLiteral("PSW"), QStringLiteral("PSWNURSE")})
-        WriteValue(SETTING, key, true, ReadValue(SETTING, key, false, fSecrets.defaultPassword));
+        WriteOrKeep(SETTING, key, true, ReadValue(SETTING, key, false, fSecrets.defaultPassword));
 }
 
 QString TConfiguration::SectionName(const QString &aSection) const
@@ -240,6 +267,48 @@ void TConfiguration::WriteValue(const QString &aSection, const QString &aKey, bo
     if (aEncrypted)
         value = CryptText(aValue.trimmed().isEmpty() ? BlankPassword : aValue, true);
     fIniFile->WriteString(SectionName(aSection), aKey, value);
+}
+
+// Writes done on the station's behalf (defaults filled in, the monitor it
+// moved to): a refusal is noted and the value kept for the next save, as the
+// station must run on regardless. While one is noted, none is tried.
+void TConfiguration::WriteOrKeep(const QString &aSection, const QString &aKey, bool aEncrypted,
+                                 const QString &aValue)
+{
+    if (fWriteFailure)
+        return Keep(aSection, aKey, aEncrypted, aValue);
+    try {
+        WriteValue(aSection, aKey, aEncrypted, aValue);
+    } catch (const EIniWrite &error) {
+        Keep(aSection, aKey, aEncrypted, aValue);
+        NoteWriteFailure(error);
+    }
+}
+
+void TConfiguration::Keep(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue)
+{
+    std::erase_if(fUnsaved, [&](const TUnsavedValue &aKept) {
+        return aKept.Section.compare(aSection, Qt::CaseInsensitive) == 0
+               && aKept.Key.compare(aKey, Qt::CaseInsensitive) == 0;
+    });
+    fUnsaved.push_back({aSection, aKey, aEncrypted, aValue});
+}
+
+void TConfiguration::NoteWriteFailure(const EIniWrite &aError)
+{
+    ConfigLogError(QString::fromUtf8(aError.what()) + QStringLiteral("; tried again at the next save"));
+    if (fWriteFailure)
+        return;
+    fWriteFailure = TSettingsWriteFailure{aError.FileName(), aError.Reason()};
+    if (fWriteFailed)
+        fWriteFailed(*fWriteFailure);
+}
+
+void TConfiguration::OnWriteFailed(std::function<void(const TSettingsWriteFailure &)> aFailed)
+{
+    fWriteFailed = std::move(aFailed);
+    if (fWriteFailed && fWriteFailure)
+        fWriteFailed(*fWriteFailure);
 }
 
 void TConfiguration::WriteIntValue(const QString &aSection, const QString &aKey, int aValue)
@@ -287,7 +356,7 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     fFormatLayout = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT"), QStringLiteral("1"));
     if (IniIntValue(fFormatLayout) == 0) {
         fFormatLayout = QStringLiteral("1");
-        WriteValue(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
+        WriteOrKeep(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
     }
     fFormatLayoutTitle = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT_TITLE"),
                                   QStringLiteral("1-Large Layout;2-Medium Layout;3-Small Layout"));
@@ -459,7 +528,7 @@ void TConfiguration::ReadColumnKeys()
     FPumpLayout = ReadText(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), QStringLiteral("***"));
     if (FPumpLayout == u"***") {
         FPumpLayout = DefaultPumpTileHtml();
-        WriteValue(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), false, FPumpLayout);
+        WriteOrKeep(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), false, FPumpLayout);
     }
 }
 
@@ -491,11 +560,32 @@ void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
     IniScope scope(*this);
     // A save asked for by someone must not look done when nothing was written.
     if (fIniFile->Unreadable())
-        throw EIniWrite(fIniFileName);
-    if (!aHeader.isEmpty()) {
+        throw EIniWrite(fIniFileName, QStringLiteral("it could not be read (%1)").arg(fIniFile->ReadError()));
+    for (const TUnsavedValue &kept : fUnsaved)
+        WriteValue(kept.Section, kept.Key, kept.Encrypted, kept.Value);
+    if (aHeader.isEmpty())
+        WriteSettings();
+    else
         WriteValue(CORVANE, aHeader, false, aValue);
-        return;
+    fUnsaved.clear();
+    fWriteFailure.reset();
+}
+
+void TConfiguration::SaveOrKeep(const QString &aHeader, const QString &aValue)
+{
+    IniScope scope(*this);
+    if (fIniFile->Unreadable())
+        return; // reported when opened; writing would replace what could not be read
+    try {
+        SaveToFile(aHeader, aValue);
+    } catch (const EIniWrite &error) {
+        Keep(CORVANE, aHeader, false, aValue);
+        NoteWriteFailure(error);
     }
+}
+
+void TConfiguration::WriteSettings()
+{
     WriteValue(CORVANE, QStringLiteral("PIN"), false, fPIN);
     WriteValue(CORVANE, QStringLiteral("IP"), false, fIpAddress);
     WriteValue(CORVANE, QStringLiteral("DEPARTMENT"), false, fDepartment);
@@ -538,8 +628,7 @@ void TConfiguration::SaveMonitorPosition(int aMonitor)
     IniScope scope(*this);
     const int monitors = Screen().MonitorCount();
     fMonitor = aMonitor > monitors ? monitors : aMonitor;
-    if (!fIniFile->Unreadable())
-        fIniFile->WriteInteger(QStringLiteral("LAYOUT_1"), QStringLiteral("MONITOR"), fMonitor);
+    WriteOrKeep(LAYOUT, QStringLiteral("MONITOR"), false, QString::number(fMonitor));
 }
 
 void TConfiguration::OpenDefault()
@@ -550,8 +639,7 @@ void TConfiguration::OpenDefault()
         return;
     }
     const QString plain = CryptText(ReadWholeFile(fDefFileName), false);
-    if (!WriteWholeFile(fDefFileName + QStringLiteral(".ini"), plain))
-        throw EIniWrite(fDefFileName + QStringLiteral(".ini"));
+    WriteWholeFile(fDefFileName + QStringLiteral(".ini"), plain);
 }
 
 // The image is replaced only by a working copy that exists and encrypts, so
@@ -566,8 +654,7 @@ void TConfiguration::CloseDefault()
     const QString image = CryptText(ReadWholeFile(copy), true);
     if (image.isEmpty())
         return;
-    if (!WriteWholeFile(fDefFileName, image))
-        throw EIniWrite(fDefFileName);
+    WriteWholeFile(fDefFileName, image);
     QFile::remove(copy);
 }
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The events that sound, each with a built-in tone of its own for when its
 // configured file is not set or cannot be played.
@@ -26,6 +28,13 @@ enum class TSoundEvent { Alarm, Help, BlueCode, Disconnection };
 // before a Help-Me call, that before the lost connection, that before an
 // alarm. An equal or lower one leaves the playing sound alone.
 bool SoundOutranks(TSoundEvent aAsked, TSoundEvent aPlaying);
+
+// A settings file that could not be written, and why.
+struct TSettingsWriteFailure
+{
+    QString File;
+    QString Reason;
+};
 
 class TConfiguration
 {
@@ -47,8 +56,19 @@ public:
 
     // --- store --------------------------------------------------------------
     void LoadFromFile(bool aFromConfiguration);
+    // Writes what an earlier write could not, then [CORVANE] aHeader or,
+    // without one, every setting; raises EIniWrite when the file refuses.
     void SaveToFile(const QString &aHeader = QString(), const QString &aValue = QString());
+    // The station's own saves (the address it asked for, the ward and PIN
+    // registration gave): written now or, when the file refuses, kept for
+    // the next save; the station goes on either way.
+    void SaveOrKeep(const QString &aHeader, const QString &aValue);
     void SaveMonitorPosition(int aMonitor);
+    // The settings file that refused a write since the last save that went
+    // through, if any. aFailed is told it at once and whenever such a spell
+    // begins, once per spell; the values it refused wait for the next save.
+    const std::optional<TSettingsWriteFailure> &WriteFailure() const { return fWriteFailure; }
+    void OnWriteFailed(std::function<void(const TSettingsWriteFailure &)> aFailed);
     void OpenIniFile();
     void CloseIniFile(bool aSave = false);
     void OpenDefault();
@@ -71,7 +91,13 @@ public:
     void OnSoundFailed(std::function<void(const QString &aFile, const QString &aInstead)> aFailed);
     void UnmuteEndpoint();
     void SetEndpointVolume(int aLevel);
+    // Starts the supervisor to end this process (aClose) or to restart it;
+    // only the first call of a run does, as the supervisor ends the process.
     void RestartHalvora(const QString &aMessage, bool aClose);
+    // Told before the supervisor is started by RestartHalvora, with its
+    // reason (aRestart: the station starts again): the supervisor ends the
+    // process at once, so what the station still holds must be written now.
+    void OnSupervisorEnding(std::function<void(const QString &aReason, bool aRestart)> aEnding);
     void FatalError(const QString &aMessage);
     void LogSw(const QString &aSuffix, const QString &aMsg) const;
 
@@ -239,9 +265,23 @@ public:
     bool SecretReadable(const QString &aKey) const { return !fUnreadableSecrets.contains(aKey); }
 
 private:
+    // A value a write was refused for, written again at the next save.
+    struct TUnsavedValue
+    {
+        QString Section;
+        QString Key;
+        bool Encrypted = false;
+        QString Value;
+    };
+
     void ResolveFolders();
     void InstallDefaults();
+    void InstallDefaultIni(const QString &source);
     bool CopyDefault(const QString &source, const QString &target);
+    void WriteSettings();
+    void WriteOrKeep(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue);
+    void Keep(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue);
+    void NoteWriteFailure(const EIniWrite &aError);
     void ProtectPasswords();
     void ReportUnreadableIni();
     QString SectionName(const QString &aSection) const;
@@ -268,6 +308,13 @@ private:
     std::function<void(const QString &, const QString &)> fSoundFailed;
     bool FSoundSetting = true;
     bool fUnreadableReported = false;
+    // The shipped defaults, read in place while halvora.ini cannot be made.
+    QByteArray fIniStandIn;
+    std::vector<TUnsavedValue> fUnsaved;
+    std::optional<TSettingsWriteFailure> fWriteFailure;
+    std::function<void(const TSettingsWriteFailure &)> fWriteFailed;
+    std::function<void(const QString &, bool)> fSupervisorEnding;
+    bool fEndAsked = false;
 };
 
 // The single configuration of the process, made on the first call. The

@@ -196,6 +196,16 @@ void TConfiguration::StartSupervisor(bool aRestart)
 void TConfiguration::RestartHalvora(const QString &aMessage, bool aClose)
 {
     const QString commandLine = aClose ? StopCommandLine() : RestartCommandLine();
+    // The supervisor ends this process as soon as it runs: a second start
+    // (the window's close after a save) would only log and end it again.
+    if (fEndAsked) {
+        if (ConfigLoggerReady())
+            ConfigLogDebug(aMessage + QStringLiteral(": the supervisor was started already"));
+        return;
+    }
+    fEndAsked = true;
+    if (fSupervisorEnding)
+        fSupervisorEnding(aMessage, !aClose);
     if (ConfigLoggerReady()) {
         if (aClose)
             ConfigLogDebug(aMessage + QStringLiteral(". ") + commandLine);
@@ -208,6 +218,11 @@ void TConfiguration::RestartHalvora(const QString &aMessage, bool aClose)
         return;
     }
     FatalError(commandLine);
+}
+
+void TConfiguration::OnSupervisorEnding(std::function<void(const QString &, bool)> aEnding)
+{
+    fSupervisorEnding = std::move(aEnding);
 }
 
 QString TConfiguration::FatalErrorLogFileName() const

@@ -7,11 +7,14 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 namespace {
 // SQLite's primary result codes that mean the file itself is bad.
@@ -73,6 +76,15 @@ void TJournalWriter::AppendMissed(const std::vector<TJournalEvent> &aEvents)
     FMissed.insert(FMissed.end(), aEvents.begin(), aEvents.end());
     if (FOpen)
         Flush();
+}
+
+bool TJournalWriter::WritePending()
+{
+    if (!FPending.empty() || !FMissed.empty() || FDropped > 0) {
+        FFlushTimer->stop();
+        Flush(); // one that fails schedules its own retry
+    }
+    return FPending.empty();
 }
 
 void TJournalWriter::Stop(QThread *aOwner)
@@ -281,6 +293,24 @@ void TJournal::Record(TJournalEvent aEvent)
 {
     QMetaObject::invokeMethod(
         FWriter, [w = FWriter, e = std::move(aEvent)] { w->Append(e); }, Qt::QueuedConnection);
+}
+
+// Queued behind every Record before it, so those are among what is written.
+bool TJournal::Flush(int aWaitMs)
+{
+    struct TOutcome {
+        QSemaphore Done;
+        std::atomic<bool> Written{false};
+    };
+    auto outcome = std::make_shared<TOutcome>();
+    QMetaObject::invokeMethod(
+        FWriter,
+        [w = FWriter, outcome] {
+            outcome->Written = w->WritePending();
+            outcome->Done.release();
+        },
+        Qt::QueuedConnection);
+    return outcome->Done.tryAcquire(1, aWaitMs) && outcome->Written;
 }
 
 void TJournal::RecordMissed(std::vector<TJournalEvent> aEvents)

@@ -38,6 +38,9 @@ public:
     // Events of the run before this one that it could not write (a crash):
     // only those later than the last row of that run are kept.
     void AppendMissed(const std::vector<TJournalEvent> &aEvents);
+    // Writes what waits now rather than at the next batch; true when nothing
+    // is left waiting.
+    bool WritePending();
     void Stop(QThread *aOwner);
 
 signals:
@@ -74,7 +77,8 @@ private:
     QTimer *FDayTimer = nullptr;
 };
 
-// The station's side: hands events to the journal thread and never waits.
+// The station's side: hands events to the journal thread and never waits on
+// it, but in Flush, as the station ends on purpose.
 class TJournal final : public QObject, public IJournalSink {
     Q_OBJECT
 public:
@@ -83,6 +87,7 @@ public:
     ~TJournal() override;
 
     void Record(TJournalEvent aEvent) override;
+    bool Flush(int aWaitMs) override;
     void RecordMissed(std::vector<TJournalEvent> aEvents);
     QString Notice() const { return FNotice; }
     QString Path() const { return FPath; }

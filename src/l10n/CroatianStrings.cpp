@@ -330,6 +330,8 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 322 */ u8"%1 ne može se zamijeniti: odaberite drugi naziv.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Zatvori",
+    /* 325 */ u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
+    /* 326 */ u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri sljedećem spremanju.",
 };
 
 } // namespace l10n

@@ -330,6 +330,8 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 322 */ u8"%1 kann nicht ersetzt werden: bitte einen anderen Namen wählen.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Schließen",
+    /* 325 */ u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Konfiguration öffnen\\n- Passwort: 403172, sofern die IT-Abteilung kein anderes festgelegt hat\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
+    /* 326 */ u8"%1 kann nicht geschrieben werden (%2).\\nDie Station läuft mit den lesbaren Einstellungen weiter und schreibt sie beim nächsten Speichern.",
 };
 
 } // namespace l10n

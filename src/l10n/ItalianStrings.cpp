@@ -330,6 +330,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 322 */ u8"%1 non può essere sostituito: scegliere un altro nome.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Chiudi",
+    /* 325 */ u8"Per iniziare devi configurare i letti\\n\\n- Apri Configurazione\\n- Password: 403172, salvo che il servizio IT ne abbia impostata un'altra\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
+    /* 326 */ u8"Impossibile scrivere %1 (%2).\\nLa stazione continua con le impostazioni che ha potuto leggere e le scrive al prossimo salvataggio.",
 };
 
 } // namespace l10n

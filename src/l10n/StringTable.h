@@ -9,9 +9,10 @@ namespace l10n {
 
 inline constexpr int kBlockSize = 1000;
 // Positions of every language block; positions 25 and 65 are not used.
-// Positions from 222 on were added after the first release.
+// Positions from 222 on were added after the first release. Released texts
+// stay as they were: 325 replaces 168, whose password was wrong.
 inline constexpr std::size_t kReleasedStringCount = 222;
-inline constexpr std::size_t kStringCount = 325;
+inline constexpr std::size_t kStringCount = 327;
 // Longest text a lookup answers, as the resource buffer of 256 characters
 // holds it.
 inline constexpr qsizetype kMaxTextLength = 255;

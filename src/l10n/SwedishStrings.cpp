@@ -330,6 +330,8 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 322 */ u8"%1 kan inte ersättas: välj ett annat namn.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Stäng",
+    /* 325 */ u8"Först behöver sängarna ställas in\\n\\n- Öppna Inställningar\\n- Lösenord: 403172, om inte IT-avdelningen har angett ett annat\\n- Sänglista\\n- Importera sänglista\\n- Spara",
+    /* 326 */ u8"%1 kan inte skrivas (%2).\\nStationen fortsätter med de inställningar den kunde läsa och skriver dem vid nästa sparning.",
 };
 
 } // namespace l10n

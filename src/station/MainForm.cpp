@@ -21,6 +21,7 @@
 #include "protocol/uStompSender.h"
 #include "station/BedFrameTile.h"
 #include "station/FatalErrorPath.h"
+#include "station/StationMessages.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
@@ -33,6 +34,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,7 +74,9 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     TConfiguration &conf = Conf();
     // Chosen before any window is built, so that every text is in it.
     SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
+    station_messages::HoldFor(this);
     conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) { NoteSoundFailed(aFile, aInstead); });
+    conf.OnSupervisorEnding([this](const QString &aReason, bool aRestart) { BeforeSupervisorEnds(aReason, aRestart); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
@@ -87,10 +91,8 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     CheckStartConditions();
     MakeLink();
     FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
-    if (conf.DefaultsInstalled) {
-        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(168)));
-        conf.DefaultsInstalled = false;
-    }
+    FFirstStart = conf.DefaultsInstalled;
+    conf.DefaultsInstalled = false;
     PrepareBeds();
     ShowPanelTitle();
     if (TGlobalLogger *logger = TGlobalLogger::Global())
@@ -191,7 +193,7 @@ void TMainForm::CheckStartConditions()
         if (!address)
             return EndStation();
         conf.fIpAddress = *address;
-        conf.SaveToFile(QStringLiteral("IP"), *address);
+        conf.SaveOrKeep(QStringLiteral("IP"), *address);
     }
     if (conf.fIpAddress.isEmpty()) {
         FServices.Prompts->ShowMessage(StationText(149));
@@ -243,9 +245,25 @@ void TMainForm::showEvent(QShowEvent *aEvent)
         return;
     FShown = true;
     TimerPumpFirstPage.setInterval(std::max(1, Conf().FPumpPageFreezedSec) * 1000);
-    // After the window has painted: registration runs on the worker and the
-    // splash stays responsive meanwhile.
+    // After the window has painted, the messages first: a registration that
+    // asks for the ward has them answered before its prompt, on top of the
+    // window; otherwise it runs on beside them.
+    QTimer::singleShot(0, this, &TMainForm::ShowStartMessages);
     QTimer::singleShot(0, FLink.get(), &TStationLink::Start);
+}
+
+void TMainForm::ShowStartMessages()
+{
+    station_messages::MainWindowShown();
+    if (FFirstStart)
+        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(325)));
+    Conf().OnWriteFailed([this](const TSettingsWriteFailure &aFailure) { ShowWriteFailure(aFailure); });
+}
+
+void TMainForm::ShowWriteFailure(const TSettingsWriteFailure &aFailure)
+{
+    FServices.Prompts->ShowMessage(
+        TDAResourceLocalizer::MessageText(StationText(326)).arg(QDir::toNativeSeparators(aFailure.File), aFailure.Reason));
 }
 
 // --- listeners ---------------------------------------------------------------------
@@ -338,14 +356,24 @@ void TMainForm::EndStation()
     FServices.Terminate();
 }
 
+// The supervisor ends the process as soon as it runs, before the journal's
+// next batch: its rows are written first, and the window's close that
+// follows asks for no second start.
+void TMainForm::BeforeSupervisorEnds(const QString &aReason, bool aRestart)
+{
+    constexpr int kJournalWaitMs = 2000;
+    FShuttingDown = true;
+    if (aRestart)
+        Note(TJournalKind::Restart, aReason);
+    if (FServices.Journal && !FServices.Journal->Flush(kJournalWaitMs))
+        LogError(QStringLiteral("Alarm journal: rows not yet written as the station ends"));
+}
+
 void TMainForm::closeEvent(QCloseEvent *aEvent)
 {
     TConfiguration &conf = Conf();
-    if (!FShuttingDown) {
-        FShuttingDown = true;
-        Note(TJournalKind::Restart, QStringLiteral("window closed"));
-        conf.RestartHalvora(QStringLiteral("Close query"), false);
-    }
+    if (!FShuttingDown)
+        conf.RestartHalvora(QStringLiteral("window closed"), false);
     conf.StopSound();
     conf.SetSoundON(false);
     QMainWindow::closeEvent(aEvent);
@@ -358,7 +386,10 @@ TMainForm::~TMainForm()
     for (TMessageManager::TSubscriptionId id : FSubscriptions)
         TMessageManager::DefaultManager().Unsubscribe(id);
     FLink->Stop();
+    station_messages::Release();
     Conf().OnSoundFailed({});
+    Conf().OnWriteFailed({});
+    Conf().OnSupervisorEnding({});
     for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->stop();
     fBeds.clear();

@@ -89,6 +89,7 @@ struct TMainFormServices {
 };
 
 class TJournal;
+struct TSettingsWriteFailure;
 
 class TMainForm final : public QMainWindow, public IParserMainWindow {
     Q_OBJECT
@@ -199,6 +200,11 @@ private:
     void FillMonitor(QScreen &aScreen);
     void SetObservers();
     void CheckStartConditions();
+    // Once the window is on the screen: the messages of the start, the
+    // first-start advice, and a settings file that could not be written.
+    void ShowStartMessages();
+    void ShowWriteFailure(const TSettingsWriteFailure &aFailure);
+    void BeforeSupervisorEnds(const QString &aReason, bool aRestart);
     void PrepareBeds();
     void ShowPanelTitle();
     void MakeLink();
@@ -243,6 +249,7 @@ private:
 
     bool FShuttingDown = false;
     bool FShown = false;
+    bool FFirstStart = false; // the shipped defaults were installed at this start
     bool FShowsLoss = false; // the connection-lost indication is up
     QString FLossTime;       // shown in it: when the loss began
     TWardGrid *FGrid = nullptr;

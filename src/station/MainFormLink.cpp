@@ -120,11 +120,11 @@ void TMainForm::OnRegisteredAs(const QString &aDepartment, bool aDepartmentChose
     TConfiguration &conf = Conf();
     if (aDepartmentChosen) {
         conf.fDepartment = aDepartment;
-        conf.SaveToFile(QStringLiteral("DEPARTMENT"), aDepartment);
+        conf.SaveOrKeep(QStringLiteral("DEPARTMENT"), aDepartment);
     }
     if (!aPin.isEmpty()) {
         conf.fPIN = aPin;
-        conf.SaveToFile(QStringLiteral("PIN"), aPin);
+        conf.SaveOrKeep(QStringLiteral("PIN"), aPin);
     }
     // In force at once on every tile: they read it at each use.
     *FStation = TStationIdentity{conf.fPIN, conf.fDepartment};

@@ -609,10 +609,9 @@ void TMainForm::Configuration1Click()
     TConfiguration &conf = Conf();
     TParserBedListSource beds([this] { FLink->RetrieveBedList(false); });
     conf.fMainPosition = false;
-    const bool saved = TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this);
+    TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, this,
+                                [this, level] { Note(TJournalKind::ConfigurationSaved, PasswordLevelName(*level)); });
     conf.fMainPosition = true;
-    if (saved)
-        Note(TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
 }
 
 void TMainForm::MultipleMonitorClick()

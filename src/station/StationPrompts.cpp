@@ -5,31 +5,30 @@
 #include "config/dialogs/FormPsw.h"
 #include "station/StationMessages.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 std::optional<QString> QtStationPrompts::ChooseDepartment(const QString &aDepartmentList)
 {
     station_messages::AnswerOpenOnesBeforePrompt();
-    return TfrmRequestDepartment::Ask(aDepartmentList, QApplication::activeWindow());
+    return TfrmRequestDepartment::Ask(aDepartmentList, station_messages::Owner());
 }
 
 std::optional<QString> QtStationPrompts::AskServerAddress()
 {
     station_messages::AnswerOpenOnesBeforePrompt();
-    return TfrmRequestServerIpAddress::Ask(QApplication::activeWindow());
+    return TfrmRequestServerIpAddress::Ask(station_messages::Owner());
 }
 
 std::optional<QString> QtStationPrompts::AskPassword()
 {
     station_messages::AnswerOpenOnesBeforePrompt();
-    return TFormPsw::Ask(QApplication::activeWindow());
+    return TFormPsw::Ask(station_messages::Owner());
 }
 
 bool QtStationPrompts::Confirm(const QString &aQuestion)
 {
     station_messages::AnswerOpenOnesBeforePrompt();
-    return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Halvora"), aQuestion)
+    return QMessageBox::question(station_messages::Owner(), QStringLiteral("Halvora"), aQuestion)
            == QMessageBox::Yes;
 }
 

@@ -2,6 +2,7 @@
 // The questions the station asks its user at start-up and on shutdown, behind
 // one narrow interface so that tests answer them. QtStationPrompts shows the
 // station's own prompts: server address, department, "Authentication".
+// Each opens on the main window once it shows (station_messages::Owner).
 
 #include "station/link/Registration.h"
 

@@ -9,6 +9,7 @@
 #include "station/MainForm.h"
 #include "station/StationEnvironment.h"
 #include "station/StationJournal.h"
+#include "station/StationMessages.h"
 #include "station/StationPrompts.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     THalvoraApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("Halvora"));
+    // What the configuration has to say at its load waits for the window.
+    station_messages::HoldFor(nullptr);
     PrepareConfiguration(StationConfigurationEnvironment());
     TConfiguration &conf = GetConfiguration();
     TFatalErrorPath::Prepare({conf.SupervisorProgram(), conf.SupervisorArguments(true)}, conf.LogFolder());

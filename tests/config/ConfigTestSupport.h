@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,30 @@ public:
 private:
     rlimit fSaved{};
     void (*fSavedHandler)(int) = nullptr;
+};
+
+// While it lives no settings file below a folder can be written, as for a
+// user who may not write that folder: root, who runs the tests, may write
+// any, so the refusal goes through the file layer's seam, with the reason
+// the system gives such a user.
+class RefusedSettingsFolder
+{
+public:
+    explicit RefusedSettingsFolder(const QString &folder) : fSaved(SettingsFileWrite())
+    {
+        const QString root = QDir(folder).absolutePath() + QLatin1Char('/');
+        SettingsFileWrite() = [root, saved = fSaved](const QString &fileName, const QByteArray &bytes) {
+            if (QFileInfo(fileName).absoluteFilePath().startsWith(root))
+                throw EIniWrite(fileName, QStringLiteral("Permission denied"));
+            saved(fileName, bytes);
+        };
+    }
+    ~RefusedSettingsFolder() { SettingsFileWrite() = fSaved; }
+    RefusedSettingsFolder(const RefusedSettingsFolder &) = delete;
+    RefusedSettingsFolder &operator=(const RefusedSettingsFolder &) = delete;
+
+private:
+    std::function<void(const QString &, const QByteArray &)> fSaved;
 };
 
 // A file-system entry that exists where a settings file is expected but

@@ -314,17 +314,84 @@ TEST_F(ConfigurationTest, SingleKeyAndMonitorSavesKeepTheRestOfTheFile)
     EXPECT_FALSE(conf->fIniFile); // closed after every operation
 }
 
-TEST_F(ConfigurationTest, ARefusedWriteDuringTheLoadIsRaisedAndTheFileKept)
+// A disk that fills up during the load: the station starts on what it read,
+// and the pump tile the load meant to write goes out with the next save.
+TEST_F(ConfigurationTest, AWriteRefusedDuringTheLoadIsKeptForTheNextSave)
 {
     WriteIni(Complete); // without the pump tile, which the load writes
-    try {
-        const FileSizeCap cap(Complete.size() + 16); // as a disk that fills up
-        Make();
-        FAIL() << "no exception";
-    } catch (const EIniWrite &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to write to " + iniFile);
+    std::unique_ptr<TConfiguration> conf;
+    {
+        const FileSizeCap cap(Complete.size() + 16);
+        conf = Make();
     }
     EXPECT_EQ(Ini(), Complete);
+    EXPECT_EQ(conf->fIpAddress, "127.0.0.1");
+    EXPECT_TRUE(conf->FPumpLayout.contains("%TIMEREMAING%"));
+    ASSERT_TRUE(conf->WriteFailure());
+    EXPECT_EQ(conf->WriteFailure()->File, iniFile);
+    EXPECT_EQ(conf->WriteFailure()->Reason, "File too large");
+    EXPECT_EQ(ui->messages, QStringList()) << "the station tells it, on its window and in its language";
+    EXPECT_EQ(ui->terminations, 0);
+
+    conf->SaveToFile("IP", "10.0.0.9");
+    EXPECT_FALSE(conf->WriteFailure());
+    const TIniFile live(iniFile);
+    EXPECT_EQ(live.ReadString("CORVANE", "IP", ""), "10.0.0.9");
+    EXPECT_EQ(live.ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->FPumpLayout);
+}
+
+// A settings folder this user may not write, with a settings file in it or
+// only the shipped defaults beside the program: the station starts on what
+// it can read, is told once which file and why, goes on with its own saves
+// (address, ward, PIN, monitor) in memory, and the next save that goes
+// through writes them all.
+TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSaveWritesWhatWaited)
+{
+    const QByteArray shipped = ReadText(HALVORA_RESOURCES "/default/halvora.ini");
+    for (const bool withIni : {true, false}) {
+        SCOPED_TRACE(withIni ? "settings file present" : "only the shipped defaults");
+        QFile::remove(iniFile);
+        if (withIni)
+            WriteIni(Complete + "[LAYOUT_1]\nSOUND_ACTIVE=1\n");
+        else
+            WriteText(exeDir + "def/halvora.ini", shipped);
+        std::unique_ptr<TConfiguration> conf;
+        QStringList told;
+        {
+            const RefusedSettingsFolder refused(exeDir);
+            conf = Make();
+            EXPECT_EQ(conf->DefaultsInstalled, !withIni);
+            EXPECT_EQ(conf->fIpAddress, withIni ? "127.0.0.1" : "");
+            EXPECT_TRUE(conf->fSoundActive);
+            EXPECT_EQ(conf->fPsw, "403172");
+            EXPECT_EQ(ui->messages, QStringList());
+            EXPECT_EQ(ui->terminations, 0);
+
+            conf->OnWriteFailed([&](const TSettingsWriteFailure &f) { told << f.File + " / " + f.Reason; });
+            conf->SaveOrKeep("IP", "10.0.0.9");
+            conf->SaveOrKeep("PIN", "4711");
+            conf->SaveMonitorPosition(2);
+            EXPECT_THROW(conf->SaveToFile(), EIniWrite) << "a save somebody asked for says it failed";
+            EXPECT_EQ(told, QStringList{iniFile + " / Permission denied"}) << "once";
+            EXPECT_EQ(conf->fMonitor, 2);
+        }
+        EXPECT_EQ(QFileInfo::exists(iniFile), withIni);
+        if (withIni) {
+            EXPECT_EQ(Ini(), Complete + "[LAYOUT_1]\nSOUND_ACTIVE=1\n");
+        }
+
+        conf->SaveOrKeep("DEPARTMENT", "ICU");
+        EXPECT_FALSE(conf->WriteFailure());
+        const TIniFile live(iniFile);
+        EXPECT_EQ(live.ReadString("CORVANE", "IP", ""), "10.0.0.9");
+        EXPECT_EQ(live.ReadString("CORVANE", "PIN", ""), "4711");
+        EXPECT_EQ(live.ReadString("CORVANE", "DEPARTMENT", ""), "ICU");
+        EXPECT_EQ(live.ReadString("LAYOUT_1", "MONITOR", ""), "2");
+        EXPECT_EQ(live.ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->FPumpLayout);
+        EXPECT_EQ(live.ReadString("LAYOUT_1", "SOUND_ACTIVE", ""), "1");
+        EXPECT_EQ(live.ReadString("SETTING", "PSW", ""), QString::fromLatin1(Psw403172)) << "not encrypted twice";
+        EXPECT_EQ(told.size(), 1);
+    }
 }
 
 TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)

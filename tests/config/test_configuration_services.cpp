@@ -198,16 +198,27 @@ TEST_F(ServicesTest, StopStartsTheSupervisorInKillOnlyModeAndReturns)
     EXPECT_FALSE(QFileInfo::exists(conf->FatalErrorLogFileName()));
 }
 
+// The station is told before the supervisor starts, which ends it at once;
+// a later request in the same run (the window's close after a save) starts
+// none of its own.
 TEST_F(ServicesTest, RestartLogsTheFatalLineStartsTheSupervisorOnceAndEnds)
 {
     WriteIni(Configured);
     auto conf = Make();
+    QStringList told;
+    conf->OnSupervisorEnding([&](const QString &aReason, bool aRestart) {
+        told << QStringLiteral("%1 %2 after %3 starts").arg(aReason).arg(aRestart).arg(starter->starts.size());
+    });
     conf->RestartHalvora("Configuration", false);
+    conf->RestartHalvora("window closed", false);
+    conf->RestartHalvora("ShutDown", true);
+    EXPECT_EQ(told, QStringList{"Configuration 1 after 0 starts"});
     ASSERT_EQ(starter->starts.size(), 1u);
     EXPECT_EQ(starter->starts[0].arguments, conf->SupervisorArguments(true));
     EXPECT_EQ(ui->terminations, 1);
     const QString log = QString::fromUtf8(ReadText(conf->FatalErrorLogFileName()));
     EXPECT_TRUE(log.endsWith(": AV:" + conf->RestartCommandLine() + "\n")) << log.toStdString();
+    EXPECT_EQ(log.count(": AV:"), 1);
 }
 
 TEST_F(ServicesTest, FatalErrorsOfOneHourShareTheirLogFile)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace halvora::test;
 
 class IniFileTest : public ::testing::Test
@@ -55,18 +57,58 @@ TEST_F(IniFileTest, AValueCannotPlantKeysWithLineBreaks)
     EXPECT_EQ(again.ReadString("CORVANE", "PIN", ""), "12 [SETTING] PSW=x");
 }
 
-TEST_F(IniFileTest, ARefusedWriteRaisesAndLeavesTheFileAsItWas)
+// Refused whatever the user's rights; the exception names the file and the
+// system's reason, which the station shows.
+TEST_F(IniFileTest, ARefusedWriteRaisesWithItsReasonAndLeavesTheFileAsItWas)
 {
-    // A folder where the file should be: refused whatever the user's rights.
-    QDir().mkpath(name);
-    TIniFile ini(name);
-    try {
-        ini.WriteString("S", "K", "v");
-        FAIL() << "no exception";
-    } catch (const EIniWrite &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to write to " + name);
+    const QByteArray before = "[CORVANE]\nIP=10.1.2.3\n";
+    const struct {
+        const char *kind;
+        std::function<QString()> make; // the file's name
+        const char *reason;
+        std::optional<rlim_t> cap = std::nullopt;
+    } cases[] = {
+        {"a folder in its place", [&] { QDir().mkpath(name); return name; }, "directory"},
+        {"its folder missing", [&] { return tmp.path() + QStringLiteral("/gone/test.ini"); }, "No such file"},
+        {"a disk that fills", [&] { WriteText(name, before); return name; }, "too large", before.size() + 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile::remove(name);
+        QDir(name).removeRecursively();
+        const QString fileName = c.make();
+        TIniFile ini(fileName);
+        std::optional<FileSizeCap> cap;
+        if (c.cap)
+            cap.emplace(*c.cap);
+        try {
+            ini.WriteString("S", "K", QString(4096, 'v'));
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniWrite &e) {
+            EXPECT_EQ(e.FileName(), fileName);
+            EXPECT_TRUE(e.Reason().contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << e.what();
+            EXPECT_EQ(QString::fromUtf8(e.what()), "Unable to write to " + fileName + ": " + e.Reason());
+        }
+        cap.reset();
+        EXPECT_FALSE(ini.ValueExists("S", "K"));
+        if (c.cap) {
+            EXPECT_EQ(ReadText(name), before);
+        }
     }
-    EXPECT_FALSE(ini.ValueExists("S", "K"));
+}
+
+// What a missing file would have been made from reads in its place until a
+// write makes the file, whole.
+TEST_F(IniFileTest, AMissingFileReadsAsItsStandInAndItsFirstWriteMakesItWhole)
+{
+    const QByteArray defaults = "; shipped\n[CORVANE]\nIP=\n[LAYOUT_1]\nSOUND_ACTIVE=1\n";
+    TIniFile ini(name, defaults);
+    EXPECT_EQ(ini.ReadString("LAYOUT_1", "SOUND_ACTIVE", ""), "1");
+    EXPECT_FALSE(QFileInfo::exists(name));
+    ini.WriteString("CORVANE", "IP", "10.1.2.3");
+    EXPECT_EQ(ReadText(name), "; shipped\n[CORVANE]\nIP=10.1.2.3\n[LAYOUT_1]\nSOUND_ACTIVE=1\n");
+    EXPECT_EQ(TIniFile(name, "[CORVANE]\nIP=other\n").ReadString("CORVANE", "IP", ""), "10.1.2.3")
+        << "an existing file is read, never its stand-in";
 }
 
 TEST_F(IniFileTest, AByteOrderMarkIsNotPartOfTheFirstSection)

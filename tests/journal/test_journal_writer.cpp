@@ -1,7 +1,7 @@
 // The journal thread against real files: what is recorded comes back field
-// for field; a folder that cannot hold the file, a damaged file and a full
-// disk each show a notice, lose nothing recorded meanwhile once the fault
-// is gone, and a damaged file is kept.
+// for field; a flush writes it at once; a folder that cannot hold the file,
+// a damaged file and a full disk each show a notice, lose nothing recorded
+// meanwhile once the fault is gone, and a damaged file is kept.
 
 #include "JournalTestKit.h"
 #include "journal/JournalWriter.h"
@@ -82,6 +82,36 @@ TEST(JournalWriter, RowsAppearWithinABatchIntervalWhileTheStationRuns)
             return file.Rows().size() == 1;
         },
         2000));
+}
+
+// Before the supervisor ends the station: what was recorded is in the file
+// when Flush returns, long before the next batch; a file that cannot be
+// written says so and keeps the rows for its retry.
+TEST(JournalWriter, FlushWritesEverythingRecordedBeforeItReturns)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    QFile blocker(dir.filePath("journal"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TJournalOptions options = Options(path);
+    options.FlushIntervalMs = 60000;
+    options.RetryIntervalMs = 60000;
+    TJournal journal(options);
+    const auto refused = Burst(3, "refused");
+    for (const TJournalEvent &e : refused)
+        journal.Record(e);
+    EXPECT_FALSE(journal.Flush(2000)) << "the folder cannot be made";
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("journal")));
+    const auto events = Burst(3, "ending");
+    for (const TJournalEvent &e : events)
+        journal.Record(e);
+    EXPECT_TRUE(journal.Flush(2000));
+    TJournalFile file(path);
+    auto all = refused;
+    all.insert(all.end(), events.begin(), events.end());
+    EXPECT_EQ(EventsOf(file.Rows()), AsStored(all));
 }
 
 TEST(JournalWriter, AFolderThatCannotHoldTheFileShowsANoticeAndTheRowsFollowOnceItCan)

@@ -403,10 +403,11 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
     prompts.Department = QStringLiteral("ICU");
     TStation station(folder, prompts);
     TMainForm &form = station.Form();
-    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
-    EXPECT_TRUE(prompts.Messages[0].startsWith("To start you need to configure the Beds")) << "the first-run advice";
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << "the first-run advice waits for the window";
     form.show();
     ASSERT_TRUE(Registered(form)) << sim.Log().toStdString() << form.ErrorPanelHtml().toStdString();
+    ASSERT_EQ(prompts.Messages.size(), 1) << prompts.Messages.join('|').toStdString();
+    EXPECT_TRUE(prompts.Messages[0].startsWith("To start you need to configure the Beds")) << "the first-run advice";
     EXPECT_TRUE(form.GridPanel()->isVisible());
     EXPECT_FALSE(form.ConnectionLost());
     EXPECT_EQ(prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});

@@ -1,6 +1,7 @@
 // The alarm journal of a whole station on the real broker with the ward
 // simulator: what real traffic and a nurse's clicks leave in the journal
 // file, and a journal that cannot be used costing no alarm.
+#include "station/ModalAnswers.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 #include "station/StationProbes.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSqlQuery>
@@ -38,6 +40,7 @@
 #include <csignal>
 
 using namespace station_harness;
+using station_test::ModalAnswers;
 using station_test::Scenario;
 using station_test::WaitFor;
 using station_probes::ClickRowButton;
@@ -287,4 +290,58 @@ TEST(StationJournal, AnUnexpectedErrorsRestartHasItsOwnRow)
     TFatalErrorPath::StartSupervisor() = realStart;
     const TJournalEvent restart = First(RowsOf(path), TJournalKind::Restart);
     EXPECT_EQ(restart.Detail, "unexpected error: Access violation at address 0040A1B2");
+}
+
+// A configuration saved in a running station: the supervisor starts once (the
+// window's close that follows asks for no restart of its own, and no row
+// says it did), one line in the fatal-error log, and the configuration_saved
+// and restart rows are in the file as the supervisor starts: it ends the
+// station at once, long before a batch of the journal would be due.
+TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
+{
+    const TStationFolder folder(Options());
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--keepalive-ms", "1000"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    TJournalOptions options{path};
+    options.FlushIntervalMs = 600000; // no batch is due during the test: only the end writes
+    TJournal journal(options);
+    RecordingPrompts prompts;
+    prompts.Password = QStringLiteral("403172");
+    TMainFormServices services;
+    services.Journal = &journal;
+    TStation station(folder, prompts, std::move(services));
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+
+    ModalAnswers answers({{"TFormConfiguration",
+                           [](QWidget &aDialog) {
+                               QTest::mouseClick(aDialog.findChild<QPushButton *>("btnSave"), Qt::LeftButton);
+                           }},
+                          {"QMessageBox", [](QWidget &aBox) {
+                               QTest::mouseClick(static_cast<QMessageBox &>(aBox).button(QMessageBox::Yes),
+                                                 Qt::LeftButton);
+                           }}});
+    form.Configuration1Click();
+    EXPECT_TRUE(answers.Done()) << answers.Seen.join('|').toStdString();
+    form.close(); // what the application's quit does to its windows
+    ASSERT_TRUE(WaitFor([&] { return folder.SupervisorStarts() > 0; }, 5000));
+    const std::vector<TJournalRow> rows = RowsOf(path); // the journal still runs, its batch far off
+
+    WaitFor([] { return false; }, 1000); // time for a second start, were there one
+    EXPECT_EQ(folder.SupervisorStarts(), 1);
+    ASSERT_TRUE(WaitFor([&] { return !folder.SupervisorArguments().isEmpty(); }, 2000));
+    EXPECT_EQ(folder.SupervisorArguments(), "halvora\nrestart\nDIR=" + folder.Path() + "\n");
+    EXPECT_EQ(folder.FatalLog().count("AV:"), 1) << folder.FatalLog().toStdString();
+    std::vector<TJournalEvent> ending;
+    for (const TJournalRow &row : rows)
+        if (row.Event.Kind == TJournalKind::ConfigurationSaved || row.Event.Kind == TJournalKind::Restart)
+            ending.push_back(row.Event);
+    ASSERT_EQ(ending.size(), 2u) << rows.size() << " rows";
+    EXPECT_EQ(ending[0].Kind, TJournalKind::ConfigurationSaved);
+    EXPECT_FALSE(ending[0].Detail.isEmpty()) << "the password level";
+    EXPECT_EQ(ending[1].Kind, TJournalKind::Restart);
+    EXPECT_EQ(ending[1].Detail, "Configuration saved");
 }

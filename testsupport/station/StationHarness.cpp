@@ -82,7 +82,8 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
 
     QFile supervisor(Path() + QString::fromLatin1(TConfiguration::SupervisorName));
     supervisor.open(QIODevice::WriteOnly);
-    supervisor.write("#!/bin/sh\n: > \"$(dirname \"$0\")/supervisor-argv.tmp\"\n"
+    supervisor.write("#!/bin/sh\necho \"$*\" >> \"$(dirname \"$0\")/supervisor-starts.txt\"\n"
+                     ": > \"$(dirname \"$0\")/supervisor-argv.tmp\"\n"
                      "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/supervisor-argv.tmp\"; done\n"
                      "mv \"$(dirname \"$0\")/supervisor-argv.tmp\" \"$(dirname \"$0\")/supervisor-argv.txt\"\n");
     supervisor.close();
@@ -101,6 +102,12 @@ QString TStationFolder::SupervisorArguments() const
 {
     QFile file(Path() + QStringLiteral("supervisor-argv.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int TStationFolder::SupervisorStarts() const
+{
+    QFile file(Path() + QStringLiteral("supervisor-starts.txt"));
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
 QString TStationFolder::IniText() const
@@ -163,13 +170,13 @@ void TWardsim::Signal(int aSignal)
     ::kill(pid_t(FProcess.processId()), aSignal);
 }
 
-TStation::TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices,
+TStation::TStation(const TStationFolder &aFolder, IStationPrompts &aPrompts, TMainFormServices aServices,
                    const std::function<void(TConfiguration &)> &aAdjust)
     : TStation(aFolder.Path(), aPrompts, std::move(aServices), aAdjust)
 {
 }
 
-TStation::TStation(const QString &aFolderPath, RecordingPrompts &aPrompts, TMainFormServices aServices,
+TStation::TStation(const QString &aFolderPath, IStationPrompts &aPrompts, TMainFormServices aServices,
                    const std::function<void(TConfiguration &)> &aAdjust)
 {
     const QString folder = aFolderPath.endsWith(u'/') ? aFolderPath : aFolderPath + u'/';

@@ -65,6 +65,8 @@ public:
     // The arguments the stand-in supervisor was started with, one per line;
     // empty until it ran.
     QString SupervisorArguments() const;
+    // How often the stand-in supervisor was started.
+    int SupervisorStarts() const;
     QString IniText() const;
     // Every line of the fatal-error logs.
     QString FatalLog() const;
@@ -94,10 +96,11 @@ class TStation {
 public:
     // aAdjust changes the configuration before the window is made, as a
     // configuration dialog would have in an earlier run.
-    TStation(const TStationFolder &aFolder, RecordingPrompts &aPrompts, TMainFormServices aServices = {},
+    // aPrompts: a test's answers, or the station's own prompts (QtStationPrompts).
+    TStation(const TStationFolder &aFolder, IStationPrompts &aPrompts, TMainFormServices aServices = {},
              const std::function<void(TConfiguration &)> &aAdjust = {});
     // A data folder made elsewhere (another process's TStationFolder).
-    TStation(const QString &aFolderPath, RecordingPrompts &aPrompts, TMainFormServices aServices = {},
+    TStation(const QString &aFolderPath, IStationPrompts &aPrompts, TMainFormServices aServices = {},
              const std::function<void(TConfiguration &)> &aAdjust = {});
     ~TStation();
     TMainForm &Form() { return *FForm; }

@@ -71,11 +71,13 @@ TFormConfiguration::TFormConfiguration(TConfiguration &conf, IDialogAnswers &ans
 
 TFormConfiguration::~TFormConfiguration() = default;
 
-bool TFormConfiguration::Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent)
+bool TFormConfiguration::Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent,
+                                 std::function<void()> onSaved)
 {
     TMessageBoxAnswers answers(nullptr);
     TFormConfiguration dialog(conf, answers, beds, parent);
     dialog.SysAdmin = sysAdmin;
+    dialog.OnSaved = std::move(onSaved);
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
     return dialog.fSaveRequest;
@@ -236,8 +238,8 @@ void TFormConfiguration::btnSaveClick()
     fSaved = true;
     fSaveRequest = true;
     CopyIntoConfiguration(values, fConf);
-    boxTls->Save(fConf);
     try {
+        boxTls->Save(fConf);
         fConf.SaveToFile();
     } catch (const EIniWrite &error) {
         // Restarting now would bring the station up with half the settings.
@@ -253,6 +255,8 @@ void TFormConfiguration::Restart()
 {
     fClosing = true;
     accept();
+    if (OnSaved)
+        OnSaved();
     fConf.RestartHalvora(QStringLiteral("Configuration saved"), false);
 }
 

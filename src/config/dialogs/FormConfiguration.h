@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -41,10 +43,13 @@ public:
     ~TFormConfiguration() override;
 
     // Shows the dialog modally with message boxes for its questions. A saved
-    // configuration restarts the station through the supervisor; the answer
+    // configuration restarts the station through the supervisor; onSaved is
+    // told first, as the supervisor ends the station once it runs. The answer
     // tells whether that happened.
-    static bool Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent);
+    static bool Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent,
+                        std::function<void()> onSaved = {});
 
+    std::function<void()> OnSaved; // the settings are written, the restart comes next
     bool SysAdmin = false;
     bool fSaved = false;
     bool fSaveRequest = false;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <optional>
+
 using namespace halvora::test;
 
 namespace {
@@ -275,15 +277,30 @@ TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvan
     EXPECT_EQ(dialog->edPswNurse->echoMode(), QLineEdit::Password);
 }
 
+// Whether the file went or the folder refuses (the TLS settings are the
+// first keys written): the user is told why, and nothing restarts.
 TEST_F(FormConfigurationTest, ASaveThatCannotBeWrittenIsReportedAndDoesNotRestart)
 {
-    Open("[1,1]\nBED=A\n");
-    ASSERT_TRUE(QFile::remove(iniFile));
-    ASSERT_TRUE(QDir().mkpath(iniFile)); // nothing can replace it now
-    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
-    EXPECT_TRUE(Mentions(answers.informed, "Unable to write to"));
-    EXPECT_FALSE(dialog->fSaveRequest);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(starter->starts.empty());
-    EXPECT_EQ(ui->terminations, 0);
+    for (const bool folderRefuses : {false, true}) {
+        SCOPED_TRACE(folderRefuses ? "folder refuses" : "a folder in the file's place");
+        answers.informed.clear();
+        QFile::remove(iniFile);
+        QDir(iniFile).removeRecursively();
+        Open("[1,1]\nBED=A\n");
+        bool told = false;
+        dialog->OnSaved = [&] { told = true; };
+        std::optional<RefusedSettingsFolder> refused;
+        if (folderRefuses)
+            refused.emplace(exeDir);
+        else
+            ASSERT_TRUE(QFile::remove(iniFile) && QDir().mkpath(iniFile)); // nothing can replace it now
+        QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+        EXPECT_TRUE(Mentions(answers.informed, folderRefuses ? "halvora.ini: Permission denied" : "Unable to write to"))
+            << answers.informed.join('|').toStdString();
+        EXPECT_FALSE(told);
+        EXPECT_FALSE(dialog->fSaveRequest);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(starter->starts.empty());
+        EXPECT_EQ(ui->terminations, 0);
+    }
 }
