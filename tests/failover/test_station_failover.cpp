@@ -294,7 +294,10 @@ TEST(StationBrokerList, ADeadOrUnknownFirstAddressStartsOnTheNextOne)
     TMainForm &form = station.Form();
     form.show();
     ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
-    EXPECT_EQ(form.BrokerInUse(), QStringLiteral("127.0.0.1:%1").arg(live));
+    // Requests no longer move the listeners' choice: the listeners find the
+    // dead addresses themselves, each in a fraction of a second.
+    EXPECT_TRUE(WaitFor([&] { return form.BrokerInUse() == QStringLiteral("127.0.0.1:%1").arg(live); }, 10000))
+        << form.BrokerInUse().toStdString();
     QTest::qWait(2000);
     EXPECT_FALSE(form.ConnectionLost());
 }

@@ -1,6 +1,7 @@
 #include "station/link/BrokerProbe.h"
 
 #include "failover/SessionLiveness.h"
+#include "station/link/ProbeReceipt.h"
 
 #include <QDateTime>
 
@@ -17,14 +18,9 @@ void Ask(const TListenerEndpoint &aEndpoint, const TListenerSessionFactory &aFac
     const QString id = QStringLiteral("probe");
     if (!session->SendProbe(id))
         return; // a session that cannot ask: connected and subscribed is all it says
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + TSessionLiveness::kAnswerMs;
-    StompFramePtr frame;
-    while (QDateTime::currentMSecsSinceEpoch() < deadline) {
-        if (session->Receive(frame, 100) && frame && frame->Command() == QLatin1String("RECEIPT")
-            && frame->Headers()->Value(QStringLiteral("receipt-id")) == id) {
-            session->Unsubscribe(aEndpoint.Destination);
-            return;
-        }
+    if (AwaitProbeReceipt(*session, id, TSessionLiveness::kAnswerMs)) {
+        session->Unsubscribe(aEndpoint.Destination);
+        return;
     }
     throw EStomp(QStringLiteral("No receipt within %1 s").arg(TSessionLiveness::kAnswerMs / 1000));
 }

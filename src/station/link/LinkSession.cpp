@@ -18,7 +18,7 @@ int MillisecondsUntil(TLinkSession::TClock::time_point aDeadline)
 
 // The receipt header goes on the next frame written. TStompClient takes
 // extra headers on SUBSCRIBE and SEND only; its before-send hook reaches the
-// others (UNSUBSCRIBE, ABORT) the same way.
+// others (UNSUBSCRIBE) the same way.
 class TReceiptOnNextFrame {
 public:
     TReceiptOnNextFrame(QString &aSlot, const QString &aReceipt) : FSlot(aSlot) { FSlot = aReceipt; }
@@ -82,13 +82,9 @@ bool TLinkSession::NeedsProbe() const
 
 void TLinkSession::Probe(const QString &aId)
 {
-    FClient->BeginTransaction(aId);
-    Written();
-    {
-        const TReceiptOnNextFrame receipt(FNextReceipt, aId);
-        FClient->AbortTransaction(aId);
-    }
-    Written();
+    FClient->SendProbe(aId); // an empty transaction begun and aborted, a receipt asked
+    Written(); // BEGIN
+    Written(); // ABORT
     AwaitReceipt(aId);
 }
 

@@ -2,6 +2,7 @@
 
 #include "failover/FailoverPolicy.h"
 #include "failover/SessionLiveness.h"
+#include "station/link/ProbeReceipt.h"
 #include "protocol/uKeepAlive.h"
 #include "station/link/FrameArrival.h"
 
@@ -278,16 +279,10 @@ struct TListenerConnection::TShared {
         const QString id = QStringLiteral("moved-%1").arg(++Probes);
         if (!aClient.SendProbe(id))
             return;
-        const qint64 deadline = Now() + TSessionLiveness::kAnswerMs;
-        StompFramePtr frame;
-        while (Now() < deadline && !StopRequested()) {
-            if (!aClient.Receive(frame, 100) || !frame)
-                continue;
-            if (frame->Command() == QLatin1String("RECEIPT")
-                && frame->Headers()->Value(QStringLiteral("receipt-id")) == id)
-                return;
-            Deliver(frame);
-        }
+        if (AwaitProbeReceipt(
+                aClient, id, TSessionLiveness::kAnswerMs, [this](const StompFramePtr &aFrame) { Deliver(aFrame); },
+                [this] { return StopRequested(); }))
+            return;
         throw EStomp(QStringLiteral("No receipt from the broker for the new subscription"));
     }
 
