@@ -15,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace link_test;
 
@@ -126,10 +128,18 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
         limits.ReceiptMs = 1000;
         limits.QuietMs = c.Before == TBefore::QuietSpell ? 200 : 60000;
         limits.UnheardFrames = 4;
-        TRequestSessions sessions({silent, TestBroker()}, nullptr, Settings(), limits);
-        if (c.Before != TBefore::NoSession) {
-            ASSERT_EQ(sessions.Send(Request(topic, QStringLiteral("before"), TRequestKind::Nurse)).Outcome,
-                      TSendOutcome::Sent);
+        auto sessions = std::make_unique<TRequestSessions>(std::vector{silent, TestBroker()}, nullptr, Settings(), limits);
+        // The broker just thawed may answer slower than the short limits on a
+        // loaded machine; the case needs its session on that broker, so the
+        // step before is tried again on fresh sessions until it lands there.
+        for (int tries = 0; c.Before != TBefore::NoSession; ++tries) {
+            const TRequestResult before = sessions->Send(Request(topic, QStringLiteral("before"), TRequestKind::Nurse));
+            ASSERT_EQ(before.Outcome, TSendOutcome::Sent);
+            if (before.Broker == silent.Text())
+                break;
+            ASSERT_LT(tries, 10) << "the test's own broker never took the first request";
+            QThread::msleep(500);
+            sessions = std::make_unique<TRequestSessions>(std::vector{silent, TestBroker()}, nullptr, Settings(), limits);
         }
         TSubscriber server(topic);
         ASSERT_TRUE(own.Freeze());
@@ -137,13 +147,13 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
             QThread::msleep(400);
         for (int i = 0; c.Before == TBefore::WrittenBlind && i < limits.UnheardFrames; ++i) {
             // Fire and forget, as before: these are lost with the broker.
-            EXPECT_EQ(sessions.Send(Request(topic, QStringLiteral("blind"))).Broker, silent.Text());
+            EXPECT_EQ(sessions->Send(Request(topic, QStringLiteral("blind"))).Broker, silent.Text());
         }
 
         QElapsedTimer clock;
         clock.start();
         const TRequestResult result =
-            sessions.Send(Request(topic, QStringLiteral("now"), c.Kind, c.AwaitsAnswer ? replies : QString()));
+            sessions->Send(Request(topic, QStringLiteral("now"), c.Kind, c.AwaitsAnswer ? replies : QString()));
         const qint64 elapsed = clock.elapsed();
         ASSERT_TRUE(own.Thaw());
 
