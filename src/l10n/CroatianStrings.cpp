@@ -332,6 +332,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 324 */ u8"Zatvori",
     /* 325 */ u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
     /* 326 */ u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri sljedećem spremanju.",
+    /* 327 */ u8"Novi alarm na %1: %2 - zatvorite ovu stranicu da vidite odjel",
 };
 
 } // namespace l10n

@@ -275,6 +275,11 @@ void TMainForm::WireTile(QWidget *aTile)
     frame->OnHelpMeConfirm = [this](const QString &aGuid, bool aBlue) { OnHelpMeConfirm(aGuid, aBlue); };
     // One alarm ending stops the station's one sound: the others ask again.
     frame->OnSoundStopped = [this] { RequestSoundOnAllTiles(); };
+    frame->OnAlarmSounded = [this, frame] {
+        const TBedTileState &bed = frame->State();
+        FWorkArea->NoteAlarm({bed.BedName(), bed.Header().Severity, bed.AlarmDesc(), QColor(bed.Header().TileColor)});
+    };
+    frame->OnShowPage = [this](QWidget *aPage) { FWorkArea->ShowPage(aPage); };
     if (!FServices.JournalPath.isEmpty()) {
         QAction *history = frame->puMenu()->addAction(StationText(249));
         history->setObjectName(QStringLiteral("mnuAlarmHistory"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 TEST(GridLayout, TileSizesCountRowsInAnyOrder)
@@ -304,4 +305,36 @@ TEST(WorkArea, ClosesOnItsKeysAndStaysOpenOnInputOnly)
                            Input{QEvent::Enter, Qt::NoButton, false}, Input{QEvent::Paint, Qt::NoButton, false},
                            Input{QEvent::Timer, Qt::NoButton, false}, Input{QEvent::KeyRelease, Qt::NoButton, false}})
         EXPECT_EQ(KeepsWorkAreaOpen(i.type, i.held), i.keepsOpen) << int(i.type);
+}
+
+TEST(WorkArea, TheStripNamesTheMostSevereAlarmSincePageOpened)
+{
+    const auto note = [](TAlarmSeverity aSeverity, const char *aBed = "BED01") {
+        return TWardAlarmNote{QString::fromLatin1(aBed), aSeverity, QStringLiteral("Apnea"), QColor(Qt::red)};
+    };
+    struct Case {
+        const char *name;
+        std::optional<TWardAlarmNote> shown;
+        TAlarmSeverity arriving;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"the first alarm", std::nullopt, asLow, true},
+        {"the first technical alarm", std::nullopt, asTechnical, true},
+        {"a bed that went quiet", std::nullopt, asNone, false},
+        {"a lost device connection is no alarm sounded", std::nullopt, asNoConnection, false},
+        {"a more severe one", note(asMedium), asHigh, true},
+        {"as severe and later", note(asHigh), asHigh, true},
+        {"a lower one leaves the high one named", note(asHigh), asLow, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TakesWardAlarmNote(note(c.arriving, "BED02"), c.shown), c.takes) << c.name;
+
+    const QString text = WardAlarmNoteText(QStringLiteral("New alarm at %1: %2"),
+                                           {QStringLiteral("BED%1"), asHigh, QStringLiteral("SpO2 %2\n low"), {}});
+    EXPECT_TRUE(text.contains(QStringLiteral("BED%1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SpO2 %2 low"))) << "the server's text as it is, on one line";
+    EXPECT_EQ(ReadableOn(QColor(Qt::yellow)), QColor(Qt::black));
+    EXPECT_EQ(ReadableOn(QColor(Qt::red)), QColor(Qt::white));
+    EXPECT_EQ(ReadableOn(QColor(0x02, 0x00, 0x67)), QColor(Qt::white));
 }

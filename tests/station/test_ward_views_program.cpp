@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -419,6 +420,29 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
         EXPECT_EQ(*shown, QColor(0xff, 0xff, 0x00)) << "the popup's frame is what the screen shows";
     }
     ExpectHeaderUncovered(form);
+
+    // The page's strip names the bed that sounds; a click on it shows the ward.
+    QPushButton *note = form.WorkArea().AlarmNote();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("BED02")) << note->text().toStdString();
+    QTest::mouseClick(note, Qt::LeftButton);
+    EXPECT_FALSE(form.WorkArea().isVisible());
+    EXPECT_TRUE(TileOf(form, "BED02")->isVisible());
+
+    // An alarm's whole text is a page too, never a window of its own.
+    THTMListBox &rows = *TileOf(form, "BED02")->AlarmsListBox();
+    emit rows.anchorClicked(0, QStringLiteral("alarmtext"));
+    ASSERT_TRUE(form.WorkArea().isVisible());
+    QWidget *text = form.WorkArea().Page();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->objectName(), "AlarmTextView");
+    EXPECT_FALSE(text->isWindow());
+    EXPECT_TRUE(form.WorkArea().Title()->text().endsWith("BED02"));
+    EXPECT_FALSE(note->isVisible()) << "a new page, nothing heard since";
+    ExpectHeaderUncovered(form);
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(form.WorkArea().isVisible());
+    EXPECT_TRUE(WaitFor([&] { return form.findChildren<QPlainTextEdit *>("AlarmTextView").isEmpty(); }, 1000));
 }
 
 // The lost connection shows in the header with a page open; the page goes

@@ -53,19 +53,24 @@ QString AlarmWholeText(const TStompNotificationAlarmMessage &aAlarm)
     return text;
 }
 
-TAlarmTextView::TAlarmTextView(QWidget *aParent) : QPlainTextEdit(aParent)
+TAlarmTextView::TAlarmTextView(QWidget *aParent, TShown aShown) : QPlainTextEdit(aParent)
 {
-    setWindowFlag(Qt::Window);
+    setWindowFlag(Qt::Window, aShown == TShown::OwnWindow);
     setObjectName(QStringLiteral("AlarmTextView"));
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     resize(640, 360);
 }
 
-void TAlarmTextView::ShowAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm)
+void TAlarmTextView::SetAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm)
 {
     setWindowTitle(TDAResourceLocalizer::Text(251) + aBedName);
     setPlainText(BreakLongLines(AlarmWholeText(aAlarm), kLineLength));
+}
+
+void TAlarmTextView::ShowAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm)
+{
+    SetAlarm(aBedName, aAlarm);
     show();
     raise();
     activateWindow();

@@ -1,6 +1,7 @@
 #pragma once
-// One alarm's whole texts in a window of their own, for texts a row shows
-// only in part. Plain text: nothing in them is read as markup.
+// One alarm's whole texts, for texts a row shows only in part: a page the
+// station shows in its own window, or a window of its own for a tile alone.
+// Plain text: nothing in them is read as markup.
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -20,6 +21,9 @@ class TAlarmTextView : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit TAlarmTextView(QWidget *aParent);
+    enum class TShown { OwnWindow, Page };
+    TAlarmTextView(QWidget *aParent, TShown aShown);
+    void SetAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm);
+    // As a window of its own, brought forward.
     void ShowAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm);
 };

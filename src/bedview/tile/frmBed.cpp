@@ -196,6 +196,8 @@ void TBedFrame::Apply(const TTileActions &aActions)
         case TTileAction::TKind::PlaySound:
             FServices.Sound.PlaySound(action.Sound, action.SoundEvent);
             JournalSound(action);
+            if (action.SoundEvent == TSoundEvent::Alarm && OnAlarmSounded)
+                OnAlarmSounded();
             break;
         case TTileAction::TKind::StopSound:
             FServices.Sound.StopSound();
@@ -453,8 +455,14 @@ void TBedFrame::ShowAlarmText(int aRow)
 {
     if (aRow < 0 || aRow >= FState.RowCount())
         return;
+    if (OnShowPage) {
+        auto *page = new TAlarmTextView(nullptr, TAlarmTextView::TShown::Page);
+        page->SetAlarm(FState.BedName(), FState.Row(aRow));
+        OnShowPage(page);
+        return;
+    }
     if (!FAlarmText)
-        FAlarmText = new TAlarmTextView(this);
+        FAlarmText = new TAlarmTextView(this, TAlarmTextView::TShown::OwnWindow);
     FAlarmText->ShowAlarm(FState.BedName(), FState.Row(aRow));
 }
 

@@ -141,6 +141,11 @@ public:
     std::function<void(const QString &, bool)> OnHelpMeConfirm;
     // The station's one sound was stopped by this tile.
     std::function<void()> OnSoundStopped;
+    // This tile sounded a new alarm; State() shows it.
+    std::function<void()> OnAlarmSounded;
+    // Shows a page of this tile (an alarm's whole text) in the station's own
+    // window, which takes it over; none: the page opens as a window.
+    std::function<void(QWidget *)> OnShowPage;
     // The outcome of each request a nurse made from this tile (a take in
     // charge, a Help-Me, a code blue, and each time she sent one again):
     // the request and the error text, empty when it was sent.

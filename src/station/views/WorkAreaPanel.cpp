@@ -15,6 +15,7 @@
 
 namespace {
 constexpr int kCloseText = 324;
+constexpr int kAlarmNoteText = 327;
 } // namespace
 
 TWorkAreaPanel::TWorkAreaPanel(QWidget &aGrid) : QWidget(aGrid.parentWidget()), FGrid(aGrid)
@@ -40,9 +41,16 @@ TWorkAreaPanel::TWorkAreaPanel(QWidget &aGrid) : QWidget(aGrid.parentWidget()), 
     button.setBold(true);
     FClose->setFont(button);
     FClose->setMinimumSize(140, 40); // a finger's size
+    FAlarmNote = new QPushButton(strip);
+    FAlarmNote->setObjectName(QStringLiteral("WorkAreaAlarmNote"));
+    FAlarmNote->setFont(button);
+    FAlarmNote->setMinimumHeight(40);
+    FAlarmNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // a long text never widens the page
+    FAlarmNote->hide();
     auto *stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(10, 4, 6, 4);
-    stripLayout->addWidget(FTitle, 1);
+    stripLayout->addWidget(FTitle);
+    stripLayout->addWidget(FAlarmNote, 1);
     stripLayout->addWidget(FClose);
 
     FLayout = new QVBoxLayout(this);
@@ -54,6 +62,7 @@ TWorkAreaPanel::TWorkAreaPanel(QWidget &aGrid) : QWidget(aGrid.parentWidget()), 
     FIdle.setInterval(kWorkAreaIdleTimeout);
     connect(&FIdle, &QTimer::timeout, this, &TWorkAreaPanel::IdleTimeUp);
     connect(FClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(FAlarmNote, &QPushButton::clicked, this, &QWidget::close);
     hide();
 }
 
@@ -84,11 +93,27 @@ QWidget *TWorkAreaPanel::ShowPage(QWidget *aPage)
     return this;
 }
 
+void TWorkAreaPanel::NoteAlarm(const TWardAlarmNote &aNote)
+{
+    if (!FPage || !TakesWardAlarmNote(aNote, FNoted))
+        return;
+    FNoted = aNote;
+    const QString text = WardAlarmNoteText(TDAResourceLocalizer::Text(kAlarmNoteText), aNote);
+    FAlarmNote->setText(QString(text).replace(u'&', QStringLiteral("&&"))); // no shortcut letters
+    FAlarmNote->setToolTip(text);
+    const QColor background = aNote.Background.isValid() ? aNote.Background : QColor(Qt::red);
+    FAlarmNote->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid white; padding: 2px 12px; }")
+                                  .arg(background.name(), ReadableOn(background).name()));
+    FAlarmNote->show();
+}
+
 // Out of the panel at once, gone once the event that closed it is over.
 void TWorkAreaPanel::DropPage()
 {
     QWidget *page = FPage.data();
     FPage = nullptr;
+    FNoted.reset();
+    FAlarmNote->hide();
     if (!page)
         return;
     disconnect(page, nullptr, this, nullptr);

@@ -8,11 +8,14 @@
 // In the grid's place, not over it: a tile moved under an overlapping
 // widget is painted over it by Qt's fast move (Qt 6.4, real X servers).
 
+#include "station/views/WorkAreaRules.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -33,6 +36,11 @@ public:
     QWidget *Page() const { return FPage; }
     QLabel *Title() const { return FTitle; }
     QPushButton *CloseButton() const { return FClose; }
+    // An alarm sounded while a page is shown: the strip names the most severe
+    // one since the page opened; a click on it brings the grid back. Nothing
+    // while the grid is in view.
+    void NoteAlarm(const TWardAlarmNote &aNote);
+    QPushButton *AlarmNote() const { return FAlarmNote; }
     void SetIdleTimeout(std::chrono::milliseconds aTimeout) { FIdle.setInterval(aTimeout); }
 
 protected:
@@ -48,6 +56,8 @@ private:
     QWidget &FGrid;
     QLabel *FTitle = nullptr;
     QPushButton *FClose = nullptr;
+    QPushButton *FAlarmNote = nullptr;
+    std::optional<TWardAlarmNote> FNoted;
     QVBoxLayout *FLayout = nullptr;
     QPointer<QWidget> FPage;
     QTimer FIdle;
