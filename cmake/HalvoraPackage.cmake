@@ -22,7 +22,8 @@ install(FILES ${_packaging}/halvora.service ${_packaging}/halvora-failed.service
         DESTINATION /usr/lib/systemd/user)
 install(FILES ${_packaging}/lintian-overrides DESTINATION /usr/share/lintian/overrides RENAME halvora)
 
-# Documentation: copyright, the picture set's licence, the README, changelog.
+# Documentation: copyright, the picture set's licence, the README, the IT
+# staff's manual, changelog.
 set(_doc /usr/share/doc/halvora)
 set(_generated ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_generated})
@@ -31,7 +32,8 @@ file(WRITE ${_generated}/changelog
   "halvora (${PROJECT_VERSION}) stable; urgency=medium\n\n"
   "  * Release ${PROJECT_VERSION} of the ward nurse station.\n\n"
   " -- Halvora developers <packaging@halvora.example>  ${_date}\n")
-foreach(_pair "${_generated}/changelog|changelog" "${PROJECT_SOURCE_DIR}/README.md|README")
+foreach(_pair "${_generated}/changelog|changelog" "${PROJECT_SOURCE_DIR}/README.md|README"
+              "${PROJECT_SOURCE_DIR}/docs/administration.md|administration")
   string(REPLACE "|" ";" _pair "${_pair}")
   list(GET _pair 0 _in)
   list(GET _pair 1 _out)
@@ -39,9 +41,10 @@ foreach(_pair "${_generated}/changelog|changelog" "${PROJECT_SOURCE_DIR}/README.
     COMMAND sh -c "gzip -n -9 -c \"$0\" > \"$1\"" ${_in} ${_generated}/${_out}.gz
     DEPENDS ${_in} VERBATIM)
 endforeach()
-add_custom_target(halvora_package_docs ALL DEPENDS ${_generated}/changelog.gz ${_generated}/README.gz)
+add_custom_target(halvora_package_docs ALL DEPENDS ${_generated}/changelog.gz ${_generated}/README.gz
+                  ${_generated}/administration.gz)
 install(FILES ${_packaging}/copyright ${PROJECT_SOURCE_DIR}/resources/pictures/LICENSE-mdi
-        ${_generated}/changelog.gz ${_generated}/README.gz DESTINATION ${_doc})
+        ${_generated}/changelog.gz ${_generated}/README.gz ${_generated}/administration.gz DESTINATION ${_doc})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME halvora)

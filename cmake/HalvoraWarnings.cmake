@@ -1,6 +1,9 @@
 # Project-wide compile settings applied to our own targets only.
 add_library(halvora_options INTERFACE)
 target_compile_options(halvora_options INTERFACE -Wall -Wextra)
+if(HALVORA_WERROR)
+  target_compile_options(halvora_options INTERFACE -Werror)
+endif()
 target_compile_definitions(halvora_options INTERFACE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
 if(HALVORA_SANITIZE)

@@ -8,6 +8,7 @@
 // its property does. A saved configuration takes effect through a restart.
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
+#include "config/SoundEvent.h"
 #include "config/IniFile.h"
 
 #include <QSet>
@@ -22,12 +23,6 @@
 
 // The events that sound, each with a built-in tone of its own for when its
 // configured file is not set or cannot be played.
-enum class TSoundEvent { Alarm, Help, BlueCode, Disconnection };
-
-// Whether a sound asked for replaces the one that plays: a Code Blue goes
-// before a Help-Me call, that before the lost connection, that before an
-// alarm. An equal or lower one leaves the playing sound alone.
-bool SoundOutranks(TSoundEvent aAsked, TSoundEvent aPlaying);
 
 // A settings file that could not be written, and why.
 struct TSettingsWriteFailure

@@ -1,6 +1,6 @@
 #include "journal/JournalEvent.h"
 
-#include "protocol/uAlarmTypes.h"
+#include "protocol/model/uAlarmTypes.h"
 
 #include <array>
 #include <utility>

@@ -30,10 +30,8 @@ public:
     static StompHeadersPtr NewEchoHeaders(const QString &aPin, const QString &aGuid);
     static StompHeadersPtr NewEchoHeaders(const QString &aPin, const QString &aGuid,
                                           const QDateTime &aNow);
-    // Mobile variant (bed=5 with the department filter) when the configuration
-    // enables it; otherwise bed=6 for the configured bed list, bed=1 for all.
-    static StompHeadersPtr NewBedListRequest(const QString &aDepartment,
-                                             bool aBedListFromConfiguration);
+    // Mobile variant (bed=5 with the department filter) when aFilter enables
+    // it; otherwise bed=6 for the configured bed list, bed=1 for all.
     static StompHeadersPtr NewBedListRequest(const QString &aDepartment,
                                              bool aBedListFromConfiguration,
                                              const TBedListFilter &aFilter);

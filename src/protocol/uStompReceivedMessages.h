@@ -5,8 +5,8 @@
 // (records are copyable values; the base class cannot be copied on its own,
 // so a copy never slices).
 
-#include "bedview/model/uClasses.h"
-#include "protocol/uAlarmTypes.h"
+#include "protocol/model/uClasses.h"
+#include "protocol/model/uAlarmTypes.h"
 
 #include <QDateTime>
 #include <QString>

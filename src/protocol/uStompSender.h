@@ -14,7 +14,7 @@
 #include <functional>
 
 // What a request needs beyond its arguments; filled from the configuration
-// (SenderSettingsFromConfiguration, uProtocolConfiguration.h).
+// (SenderSettingsFromConfiguration, station/adapters).
 struct TStompSenderSettings {
     static constexpr int DefaultPort = 61613;
 
@@ -30,13 +30,6 @@ struct TStompSenderSettings {
 class TStompSender {
 public:
     TStompSender() = delete;
-
-    // As below, with the broker login, passcode and trace of the station's
-    // configuration.
-    static StompFramePtr SendMessage(const QString &aIpAddress, const QString &aTopicSender,
-                                     const QString &aTopicReceiver, const QString &aText,
-                                     const StompHeadersPtr &aHeaders, QString &aMessageError,
-                                     int aTimeout);
 
     // Sends aText with aHeaders to aTopicSender on the broker at aIpAddress.
     // With a non-empty aTopicReceiver, returns the first frame arriving there

@@ -11,7 +11,7 @@
 #include "config/uConfiguration.h"
 #include "logging/uLogger.h"
 #include "protocol/parser/uStompParser.h"
-#include "protocol/uProtocolConfiguration.h"
+#include "station/adapters/uProtocolConfiguration.h"
 #include "station/StationPrompts.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
@@ -53,6 +53,7 @@ TLinkSettings LinkSettings(TConfiguration &aConf)
     s.EchoMessage = aConf.fEchoMessage;
     s.Guid = aConf.fGUID;
     s.Department = aConf.fDepartment;
+    s.BedListFilter = BedListFilterFromConfiguration();
     s.Pin = aConf.fPIN;
     s.DeviceQueue = aConf.fDeviceQueue;
     s.AlarmQueue = aConf.fAlarmQueue;

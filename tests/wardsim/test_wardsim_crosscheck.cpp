@@ -173,8 +173,8 @@ TEST_F(CrossCheck, EveryCatalogueRequestIsRecognised)
         {F::NewDepartmentHeaders("2", "G", "ICU"), K::RegistrationStep2},
         {F::HLVVersionToSend("2.4.1.0", "HLV - [DESK]", "Linux", "7001"), K::StationVersion},
         {F::NewEchoHeaders("7001", "2026/12/13 01:00:00"), K::Echo},
-        {F::NewBedListRequest("ICU", false), K::BedList},
-        {F::NewBedListRequest("ICU", true), K::BedList},
+        {F::NewBedListRequest("ICU", false, {}), K::BedList},
+        {F::NewBedListRequest("ICU", true, {}), K::BedList},
         {F::NewBedListRequest("ICU", false, TBedListFilter{true, "ICU,CARDIO"}), K::BedList},
         {F::NewAlarmListRequest("ICU", "7001"), K::AlarmList},
         {F::NewPagerListRequest("", "7001"), K::PagerList},
@@ -226,7 +226,7 @@ TEST_F(CrossCheck, KeepAliveResetsTheCounterAndNothingElse)
 TEST_F(CrossCheck, BedListReachesEveryTile)
 {
     ward.flipRandomDeviceStatus();
-    deliver(ask(TStompHeadersFactory::NewBedListRequest("ICU", false)));
+    deliver(ask(TStompHeadersFactory::NewBedListRequest("ICU", false, {})));
     for (int i = 0; i < ward.beds().size(); ++i) {
         const WardBed &bed = ward.beds()[i];
         ASSERT_TRUE(tile(i).bedList) << bed.name.toStdString();

@@ -1,7 +1,7 @@
 #include "bedview/parameters/frmShowParameters.h"
 
 #include "bedview/markup/WidgetColors.h"
-#include "bedview/tile/TileDetail.h"
+#include "bedview/parameters/ParameterRules.h"
 #include "l10n/fmResourceLocalizer.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 // The live parameters of several devices as a tree: one top-level row per
 // device (group), one child row per parameter with its value and unit.
 
-#include "bedview/model/uClasses.h"
+#include "protocol/model/uClasses.h"
 
 #include <QWidget>
 

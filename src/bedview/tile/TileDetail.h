@@ -2,7 +2,7 @@
 // The decisions behind the tile's detail side (patient editor, devices, live
 // values, menu, external application, camera) as plain code.
 
-#include "bedview/model/uClasses.h"
+#include "protocol/model/uClasses.h"
 
 #include <QString>
 #include <QUrl>
@@ -56,6 +56,3 @@ QUrl ExternalApplicationUrl(const QString &aBase, const QString &aDeviceId);
 // Camera pages are only navigated for http and https addresses.
 bool IsCameraAddress(const QUrl &aUrl);
 
-// Column shares in percent (name, value, unit) of the parameter tree: each
-// column's longest text, at least 10, 5 and 10 characters.
-std::array<int, 3> ParameterColumnShares(const TParameterDevices &aDevices);

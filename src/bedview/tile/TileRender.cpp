@@ -4,7 +4,7 @@
 #include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/MarkupFill.h"
 #include "bedview/markup/uCommonData.h"
-#include "bedview/model/uClasses.h"
+#include "protocol/model/uClasses.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "protocol/uStompReceivedMessages.h"
 

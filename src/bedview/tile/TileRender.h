@@ -6,7 +6,7 @@
 // significant, and never a placeholder inside a value.
 
 #include "bedview/tile/TileSettings.h"
-#include "protocol/uAlarmTypes.h"
+#include "protocol/model/uAlarmTypes.h"
 
 #include <QDate>
 #include <QDateTime>

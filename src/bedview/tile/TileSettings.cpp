@@ -19,6 +19,8 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.EchoQueue = c.fEchoQueue;
     s.EchoMessage = c.fEchoMessage;
     s.SeeAllBeds = c.fSeeAllBeds;
+    s.CVMobileActive = c.fCVMobileActive;
+    s.FilterDepartment = c.fFilterDepartment;
     s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
     s.TimerClose = c.fTimerClose;
     s.Debug = c.fDebug;

@@ -26,6 +26,10 @@ struct TTileSettings {
     QString EchoQueue;
     QString EchoMessage;
     bool SeeAllBeds = false;
+    // The bed list a tile asks for after a patient edit: CVMOBILE_ACTIVE and
+    // FILTER_DEPARTMENT.
+    bool CVMobileActive = false;
+    QString FilterDepartment;
     int MaxAlarmsPerBed = 10;
     int TimerClose = 60; // seconds; 0 or less: alarms are never closed by age
     int Debug = 0;

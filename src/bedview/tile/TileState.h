@@ -8,7 +8,7 @@
 #include "bedview/tile/TileNotSent.h"
 #include "bedview/tile/TileRender.h"
 #include "bedview/tile/TileSettings.h"
-#include "config/uConfiguration.h"
+#include "config/SoundEvent.h"
 #include "protocol/uRequestPoster.h"
 #include "protocol/uStompReceivedMessages.h"
 

@@ -433,7 +433,9 @@ void TBedFrame::TimerAdtTimer()
     TOutgoingRequest request;
     request.Topic = FServices.Settings.EchoQueue;
     request.Body = FServices.Settings.EchoMessage;
-    request.Headers = TStompHeadersFactory::NewBedListRequest(FServices.Settings.Department(), false);
+    const TTileSettings &settings = FServices.Settings;
+    request.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department(), false,
+                                                              {settings.CVMobileActive, settings.FilterDepartment});
     request.LogSource = QStringLiteral("Bed");
     request.LogText = QStringLiteral("NewBedListRequest");
     FServices.Poster.Post(std::move(request));

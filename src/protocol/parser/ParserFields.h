@@ -3,7 +3,7 @@
 // into "|"-separated fields (with "^", "," and "#" inside some of them), and
 // list items into numbered headers.
 
-#include "protocol/uAlarmTypes.h"
+#include "protocol/model/uAlarmTypes.h"
 
 #include <QString>
 #include <QStringView>

@@ -10,9 +10,6 @@ namespace {
 
 const QChar Bar = u'|';
 
-// The server's keep-alive message as it shows in the frame text.
-const QString KeepAliveText = QStringLiteral("f:1||||-1|0|||||");
-
 } // namespace
 
 void TGlobalParserLog::Error(const QString &aText) { LogError(aText); }
@@ -93,14 +90,13 @@ void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue, co
     // A station logs errors only by default: every frame's line would be
     // built on the main thread and thrown away by the writer.
     const bool debug = FTargets.Log.DebugWanted();
-    const QString frameText = aFrame.Output();
-    if (frameText.contains(KeepAliveText)) {
+    // Read from its header: the frame's whole text is built only for the log.
+    const bool keepAlive = IsKeepAliveFrame(aFrame);
+    if (keepAlive)
         TKeepAlive::ResetCounter();
-        if (debug)
-            FTargets.Log.Debug(QStringLiteral("RX KEEPALIVE: ") + RemoveLF(frameText));
-    } else if (debug) {
-        FTargets.Log.Debug(QStringLiteral("RX: ") + RemoveLF(frameText));
-    }
+    if (debug)
+        FTargets.Log.Debug((keepAlive ? QStringLiteral("RX KEEPALIVE: ") : QStringLiteral("RX: ")) +
+                           RemoveLF(aFrame.Output()));
 
     const QString fields = FieldsOf(aFrame);
     TFieldReader reader(fields);
@@ -149,11 +145,13 @@ void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue, co
         ParseDeviceRealTime(context, rest);
     if (aQueue == settings.AlarmListQueue() + pin) {
         ParseListAlarm(context, rest, aFrame, aQueue);
-        FTargets.Log.Debug(QStringLiteral("AlarmList: ") + RemoveLF(frameText));
+        if (debug)
+            FTargets.Log.Debug(QStringLiteral("AlarmList: ") + RemoveLF(aFrame.Output()));
     }
     if (aQueue == settings.PumpsListQueue() + pin) {
         ParsePumpsList(context, aFrame);
-        FTargets.Log.Debug(QStringLiteral("PumpsListFrame: ") + RemoveLF(frameText));
+        if (debug)
+            FTargets.Log.Debug(QStringLiteral("PumpsListFrame: ") + RemoveLF(aFrame.Output()));
     }
 }
 

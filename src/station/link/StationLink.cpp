@@ -502,7 +502,7 @@ void TStationLink::RequestPumpsList()
 
 void TStationLink::RetrieveBedList(bool aFromConfiguration, TRequestKind aKind)
 {
-    PostRequest(TStompHeadersFactory::NewBedListRequest(FSettings.Department, aFromConfiguration),
+    PostRequest(TStompHeadersFactory::NewBedListRequest(FSettings.Department, aFromConfiguration, FSettings.BedListFilter),
                 QStringLiteral("BedList"), true, aKind);
 }
 

@@ -9,6 +9,7 @@
 #include "failover/BrokerChoice.h"
 #include "failover/FailoverPolicy.h"
 #include "journal/JournalSink.h"
+#include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
 #include "station/link/ListenerConnection.h"
 #include "station/link/Registration.h"
@@ -52,6 +53,7 @@ struct TLinkSettings {
     QString Guid;
     QString Department;
     QString Pin;
+    TBedListFilter BedListFilter; // CVMOBILE_ACTIVE and FILTER_DEPARTMENT
     QString DeviceQueue;    // + PIN
     QString AlarmQueue;
     QString BedQueue;

@@ -2,7 +2,7 @@
 // A page in the grid's place (the alarm history, the statistics): what
 // closes it and what keeps it open.
 
-#include "protocol/uAlarmTypes.h"
+#include "protocol/model/uAlarmTypes.h"
 
 #include <QColor>
 #include <QEvent>

@@ -120,7 +120,7 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     TOutgoingRequest bedList;
     bedList.Topic = dest.echo;
     bedList.Body = settings.EchoMessage;
-    bedList.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department(), false);
+    bedList.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department(), false, {});
     poster.Post(bedList, {});
     ASSERT_TRUE(pumpUntil([&] { return !tile.State().BedID().isEmpty(); }));
     EXPECT_EQ(tile.State().BedID(), wardBed.id);

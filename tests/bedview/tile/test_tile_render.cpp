@@ -4,7 +4,7 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/AlarmTextView.h"
 #include "bedview/tile/TileRowSync.h"
-#include "bedview/model/uClasses.h"
+#include "protocol/model/uClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ParserFakes.h"
 
 #include "config/IniFile.h"
-#include "protocol/parser/uParserConfiguration.h"
+#include "station/adapters/uParserConfiguration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "protocol/parser/uParserConfiguration.h"
+#include "station/adapters/uParserConfiguration.h"
 
 #include "config/uConfiguration.h"
 #include "protocol/parser/ParserFields.h"

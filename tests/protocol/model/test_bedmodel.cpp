@@ -1,4 +1,4 @@
-#include "bedview/model/uClasses.h"
+#include "protocol/model/uClasses.h"
 
 #include <gtest/gtest.h>
 
