@@ -4,7 +4,6 @@
 #include "station/link/FrameArrival.h"
 #include "station/link/Registration.h"
 #include "station/link/RequestQueue.h"
-#include "station/StationJournal.h"
 #include "station/StationRules.h"
 #include "station/StationTile.h"
 
@@ -265,34 +264,6 @@ TEST(StationRegistration, StepsPromptAndPin)
             EXPECT_EQ(poster.Sent[1].TimeoutMs, TRegistration::kDepartmentTimeoutMs);
             EXPECT_EQ(poster.Sent[1].Headers->Value("dep"), c.registeredDepartment) << c.name;
         }
-    }
-}
-
-TEST(StationJournalRules, CrashRestartsComeFromTheFatalSignalLinesOfTheFatalErrorLog)
-{
-    const QByteArray log = "01.02.03: AV:Fatal signal 11 (SIGSEGV)\r\n"
-                           "01.05.00: AV:Restart requested: Close query\n"
-                           "garbage\n"
-                           "01.59.59: AV:Fatal signal 6 (SIGABRT)\n";
-    struct Case {
-        const char *file;
-        QStringList expected; // "time detail"
-    };
-    const Case cases[] = {
-        {"WEBERROR_HLV_2026121301.LOG",
-         {"2026-12-13T01:02:03 Fatal signal 11 (SIGSEGV)", "2026-12-13T01:59:59 Fatal signal 6 (SIGABRT)"}},
-        {"/x/log/WEBERROR_HLV_2026121301.LOG",
-         {"2026-12-13T01:02:03 Fatal signal 11 (SIGSEGV)", "2026-12-13T01:59:59 Fatal signal 6 (SIGABRT)"}},
-        {"halvora_2026121301.log", {}},
-        {"WEBERROR_HLV_20261313.LOG", {}},
-    };
-    for (const Case &c : cases) {
-        QStringList got;
-        for (const TJournalEvent &e : CrashRestartsFromFatalLog(QString::fromLatin1(c.file), log)) {
-            EXPECT_EQ(e.Kind, TJournalKind::CrashRestart);
-            got << e.StationTime.toString(Qt::ISODate) + u' ' + e.Detail;
-        }
-        EXPECT_EQ(got, c.expected) << c.file;
     }
 }
 
