@@ -4,6 +4,7 @@
 #include "station/link/FrameArrival.h"
 #include "station/link/Registration.h"
 #include "station/link/RequestQueue.h"
+#include "station/link/RepeatLimit.h"
 #include "station/StationRules.h"
 #include "station/StationTile.h"
 
@@ -264,6 +265,35 @@ TEST(StationRegistration, StepsPromptAndPin)
             EXPECT_EQ(poster.Sent[1].TimeoutMs, TRegistration::kDepartmentTimeoutMs);
             EXPECT_EQ(poster.Sent[1].Headers->Value("dep"), c.registeredDepartment) << c.name;
         }
+    }
+}
+
+// A total outage brings the same move and the same error about once a
+// second: each text passes once a minute, the next one with its count.
+TEST(OutageRepeats, EachTextPassesOnceAMinuteWithTheCountHeldBack)
+{
+    TRepeatLimit limit;
+    struct Step {
+        qint64 atMs;
+        const char *text;
+        const char *passed; // nullptr: held back
+    };
+    const Step steps[] = {
+        {0, "a -> b", "a -> b"},
+        {900, "b -> a", "b -> a"},
+        {1800, "a -> b", nullptr},
+        {2700, "b -> a", nullptr},
+        {30000, "a -> b", nullptr},
+        {60000, "a -> b", "a -> b (repeated 2 times since the last one)"},
+        {61000, "b -> a", "b -> a (repeated 1 times since the last one)"},
+        {62000, "a -> b", nullptr},
+        {200000, "a -> b", "a -> b (repeated 1 times since the last one)"},
+        {200001, "Cannot connect", "Cannot connect"},
+    };
+    for (const Step &s : steps) {
+        const std::optional<QString> passed = limit.Pass(QString::fromLatin1(s.text), s.atMs);
+        EXPECT_EQ(passed.value_or(QStringLiteral("(held back)")).toStdString(), s.passed ? s.passed : "(held back)")
+            << s.atMs;
     }
 }
 

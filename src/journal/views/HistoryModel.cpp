@@ -39,8 +39,18 @@ QString DurationText(std::optional<qint64> aSeconds)
     if (!aSeconds)
         return {};
     if (*aSeconds < 60)
-        return QStringLiteral("%1 s").arg(*aSeconds);
-    return QStringLiteral("%1 min %2 s").arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+        return TDAResourceLocalizer::Text(355).arg(*aSeconds);
+    return TDAResourceLocalizer::Text(356).arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One text per kind, in the order of TJournalKind.
+QString JournalKindText(TJournalKind aKind)
+{
+    constexpr int kFirstKindText = 327;
+    constexpr int kKindTexts = 28;
+    if (int(aKind) >= kKindTexts) // a kind newer than the table
+        return JournalKindName(aKind).replace(u'_', u' ');
+    return TDAResourceLocalizer::Text(kFirstKindText + int(aKind));
 }
 
 void THistoryModel::SetRows(std::vector<TAlarmHistoryRow> aRows)
