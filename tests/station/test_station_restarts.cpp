@@ -94,6 +94,10 @@ TEST(StationRestarts, TheFatalErrorLogsLinesBecomeOneRowPerFailure)
          Line(t, "Fatal signal 6 (SIGABRT)")
              + Line(t.addSecs(2), "halvora.service ended (core-dump); restarted by the service manager"),
          {"01:59:58.999 crash: Fatal signal 6 (SIGABRT); restarted by the service manager"}},
+        {"a lost display told by both",
+         Line(t, "Unexpected exit while running (display lost?)")
+             + Line(t, "halvora.service ended (exit-code); restarted by the service manager"),
+         {"01:59:58.999 display lost: Unexpected exit while running (display lost?); restarted by the service manager"}},
         {"a kill long after a crash is a failure of its own",
          Line(t, "Fatal signal 11 (SIGSEGV)")
              + Line(t.addSecs(4), "halvora.service ended (signal); restarted by the service manager"),
