@@ -362,6 +362,10 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 354 */ u8"zahtjev nije poslan",
     /* 355 */ u8"%1 s",
     /* 356 */ u8"%1 min %2 s",
+    /* 357 */ u8"poslužitelj",
+    /* 358 */ u8"mjerač zatvaranja",
+    /* 359 */ u8"brisanje svih alarma",
+    /* 360 */ u8"istisnut",
 };
 
 } // namespace l10n

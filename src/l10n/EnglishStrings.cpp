@@ -363,6 +363,10 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 354 */ u8"request not sent",
     /* 355 */ u8"%1 s",
     /* 356 */ u8"%1 min %2 s",
+    /* 357 */ u8"server",
+    /* 358 */ u8"close timer",
+    /* 359 */ u8"clear all alarms",
+    /* 360 */ u8"pushed out",
 };
 
 } // namespace l10n

@@ -362,6 +362,10 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 354 */ u8"demande non envoyée",
     /* 355 */ u8"%1 s",
     /* 356 */ u8"%1 min %2 s",
+    /* 357 */ u8"serveur",
+    /* 358 */ u8"minuterie de fermeture",
+    /* 359 */ u8"effacer toutes les alarmes",
+    /* 360 */ u8"évincé",
 };
 
 } // namespace l10n

@@ -362,6 +362,10 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 354 */ u8"Anfrage nicht gesendet",
     /* 355 */ u8"%1 s",
     /* 356 */ u8"%1 min %2 s",
+    /* 357 */ u8"Server",
+    /* 358 */ u8"Schließ-Timer",
+    /* 359 */ u8"alle Alarme löschen",
+    /* 360 */ u8"verdrängt",
 };
 
 } // namespace l10n

@@ -362,6 +362,10 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 354 */ u8"richiesta non inviata",
     /* 355 */ u8"%1 s",
     /* 356 */ u8"%1 min %2 s",
+    /* 357 */ u8"server",
+    /* 358 */ u8"timer di chiusura",
+    /* 359 */ u8"cancella tutti gli allarmi",
+    /* 360 */ u8"scartato",
 };
 
 } // namespace l10n

@@ -362,6 +362,10 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 354 */ u8"begäran ej skickad",
     /* 355 */ u8"%1 s",
     /* 356 */ u8"%1 min %2 s",
+    /* 357 */ u8"server",
+    /* 358 */ u8"stängningstimer",
+    /* 359 */ u8"rensa alla larm",
+    /* 360 */ u8"undanträngt",
 };
 
 } // namespace l10n

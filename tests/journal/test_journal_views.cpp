@@ -334,6 +334,13 @@ TEST(StatisticsPage, CountsInWholeNumbersAndLabelsLaidOutForTheRoom)
 // titles, the timeline's event names and the durations.
 TEST_F(JournalViewsTest, InAnotherLanguageThePagesShowNoEnglish)
 {
+    {
+        TJournal journal(TJournalOptions{path});
+        TJournalEvent closed = JournalEvent(TJournalKind::AlarmClosed);
+        closed.Guid = QStringLiteral("g1"), closed.Bed = QStringLiteral("BED 7");
+        closed.Detail = QLatin1String(JournalClosedBy::CloseTimer);
+        journal.Record(closed);
+    }
     const int english = TDAResourceLocalizer::LanguageOffset();
     // As shown: the durations here are 1 min 00 s (the first row) and 30 s (a median).
     const auto englishText = [](int aPosition) {
@@ -348,6 +355,10 @@ TEST_F(JournalViewsTest, InAnotherLanguageThePagesShowNoEnglish)
         ASSERT_TRUE(Settled(history));
         QStringList shown{history.windowTitle(),
                           history.Model().data(history.Model().index(0, THistoryModel::TimeToInCharge), Qt::DisplayRole).toString()};
+        for (int row = 0; row < history.Model().rowCount(); ++row)
+            if (history.Model().Rows()[size_t(row)].Guid == u"g1")
+                shown << history.Model().data(history.Model().index(row, THistoryModel::ClosedHow), Qt::DisplayRole).toString();
+        ASSERT_EQ(shown.size(), 3) << "the closed alarm's row";
         history.Table()->doubleClicked(history.Model().index(0, 0));
         ASSERT_TRUE(Settled(history));
         auto *timeline = history.Timeline()->findChild<QTableWidget *>();
@@ -361,7 +372,7 @@ TEST_F(JournalViewsTest, InAnotherLanguageThePagesShowNoEnglish)
               << statistics.BedTable()->item(0, 2)->text();
         for (const QString &text : shown) {
             EXPECT_FALSE(text.isEmpty());
-            for (const int position : {249, 250, 296, 327, 328, 332, 355, 356}) {
+            for (const int position : {249, 250, 296, 327, 328, 332, 355, 356, 358}) {
                 if (TDAResourceLocalizer::Text(position) != TDAResourceLocalizer::GetString(1000, position)) {
                     EXPECT_NE(text, englishText(position)) << text.toStdString();
                 }
