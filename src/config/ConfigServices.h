@@ -40,6 +40,8 @@ public:
     virtual bool IsPlaying() const = 0;
     // Told the file that was accepted but then failed to play.
     virtual void OnPlaybackFailed(std::function<void(const QString &fileName)> /*aFailed*/) {}
+    // Told the file once it is decoded and playing, once per PlayLooping.
+    virtual void OnPlaybackStarted(std::function<void(const QString &fileName)> /*aStarted*/) {}
 };
 
 // Starts a program as a separate process that outlives the station; the

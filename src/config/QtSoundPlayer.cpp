@@ -6,6 +6,8 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 // QSoundEffect reports a broken file only later; a file that is not a WAV
@@ -37,6 +39,18 @@ bool TQtSoundPlayer::PlayLooping(const QString &fileName)
                          if (fFailed)
                              fFailed(fileName);
                      });
+    // "Playing" comes as play() is called; the sound reaches the server only
+    // once the file is decoded as well.
+    const auto toldStarted = std::make_shared<bool>(false);
+    const auto tellStarted = [this, effect = fEffect.get(), fileName, toldStarted] {
+        if (*toldStarted || !effect->isPlaying() || effect->status() != QSoundEffect::Ready)
+            return;
+        *toldStarted = true;
+        if (fStarted)
+            fStarted(fileName);
+    };
+    QObject::connect(fEffect.get(), &QSoundEffect::playingChanged, fEffect.get(), tellStarted);
+    QObject::connect(fEffect.get(), &QSoundEffect::statusChanged, fEffect.get(), tellStarted);
     fEffect->setSource(QUrl::fromLocalFile(fileName));
     fEffect->setLoopCount(QSoundEffect::Infinite);
     fEffect->play();
@@ -53,6 +67,11 @@ void TQtSoundPlayer::Stop()
 void TQtSoundPlayer::OnPlaybackFailed(std::function<void(const QString &)> aFailed)
 {
     fFailed = std::move(aFailed);
+}
+
+void TQtSoundPlayer::OnPlaybackStarted(std::function<void(const QString &)> aStarted)
+{
+    fStarted = std::move(aStarted);
 }
 
 bool TQtSoundPlayer::IsPlaying() const

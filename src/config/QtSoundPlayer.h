@@ -17,8 +17,10 @@ public:
     void Stop() override;
     bool IsPlaying() const override;
     void OnPlaybackFailed(std::function<void(const QString &fileName)> aFailed) override;
+    void OnPlaybackStarted(std::function<void(const QString &fileName)> aStarted) override;
 
 private:
     std::function<void(const QString &)> fFailed;
+    std::function<void(const QString &)> fStarted;
     std::unique_ptr<QSoundEffect> fEffect;
 };

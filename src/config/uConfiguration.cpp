@@ -71,6 +71,8 @@ private:
 TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std::move(environment))
 {
     fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
+    if (fEnv.player)
+        fEnv.player->OnPlaybackStarted([this](const QString &aFile) { SoundPlays(aFile); });
     fDirSettings = fEnv.settingsFolder.isEmpty() ? fDirExe : WithSeparator(QDir(fEnv.settingsFolder).absolutePath());
     fSecrets = TConfigSecrets::Load(fDirSettings + QLatin1String(TConfigSecrets::KeyFileName));
     for (const QString &problem : fSecrets.problems)

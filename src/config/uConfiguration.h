@@ -24,6 +24,9 @@
 // The events that sound, each with a built-in tone of its own for when its
 // configured file is not set or cannot be played.
 
+// Told the file that plays once the sound server plays it.
+using TSoundStarted = std::function<void(const QString &aFile)>;
+
 // A settings file that could not be written, and why.
 struct TSettingsWriteFailure
 {
@@ -79,7 +82,10 @@ public:
     // --- services -------------------------------------------------------------
     // `ASoundFileName` is the event's configured file (fSoundAlarm ...). It
     // starts unless a sound plays that it does not outrank (SoundOutranks).
-    void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent);
+    // aStarted is told the file (the configured or the built-in one) once it
+    // really plays; never when nothing plays, or when another sound or a stop
+    // came first.
+    void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent, TSoundStarted aStarted = {});
     void StopSound();
     // Told each sound that could not play: the file, and what sounded instead
     // (empty when nothing did). Called on the main thread.
@@ -290,6 +296,8 @@ private:
     void ReadColumnKeys();
     void ReadBedPositions();
     QString BuiltInSoundFor(TSoundEvent aEvent) const;
+    bool PlayLooping(const QString &aFile);
+    void SoundPlays(const QString &aFile);
     QString StationFolderPiece() const;
     QString ParamPiece() const;
     void StartSupervisor(bool aRestart);
@@ -301,6 +309,8 @@ private:
     bool fSoundON = false;
     TSoundEvent fPlayingEvent = TSoundEvent::Alarm; // the last one started
     std::function<void(const QString &, const QString &)> fSoundFailed;
+    TSoundStarted fSoundStarted; // of the sound last asked for, until it plays
+    QString fSoundStartedFile;
     bool FSoundSetting = true;
     bool fUnreadableReported = false;
     // The shipped defaults, read in place while halvora.ini cannot be made.

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
 const QString Quote = QStringLiteral("\"");
@@ -37,12 +39,13 @@ bool SoundOutranks(TSoundEvent aAsked, TSoundEvent aPlaying)
     return rank(aAsked) > rank(aPlaying);
 }
 
-void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent)
+void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent, TSoundStarted aStarted)
 {
     if (!fSoundActive || (fSoundON && !SoundOutranks(aEvent, fPlayingEvent)))
         return;
     if (fSoundON)
         fEnv.player->Stop();
+    fSoundStarted = std::move(aStarted);
     fSoundON = true;
     fPlayingEvent = aEvent;
     if (fRemoveMute)
@@ -53,12 +56,12 @@ void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent
     // A relative name is taken from the program's folder, where the shipped
     // sounds are, whatever folder the station was started from.
     const QString file = ASoundFileName.isEmpty() ? QString() : QDir(fDirExe).filePath(ASoundFileName);
-    if (QFileInfo(file).isFile() && fEnv.player->PlayLooping(file))
+    if (QFileInfo(file).isFile() && PlayLooping(file))
         return;
     // An alarm must never fall silent without a trace: say why, and sound
     // the built-in tone of the same event (also the tone of an unset key).
     const QString builtIn = BuiltInSoundFor(aEvent);
-    const bool builtInPlays = fEnv.player->PlayLooping(builtIn);
+    const bool builtInPlays = PlayLooping(builtIn);
     if (!ASoundFileName.isEmpty()) {
         ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
         if (fSoundFailed)
@@ -66,9 +69,25 @@ void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent
     }
     if (builtInPlays)
         return;
+    fSoundStarted = {};
     ConfigLogError(QStringLiteral("Built-in sound \"%1\" cannot be played").arg(builtIn));
     if (fSoundFailed)
         fSoundFailed(builtIn, QString());
+}
+
+// The player may tell the start before it returns: the file is named first.
+bool TConfiguration::PlayLooping(const QString &aFile)
+{
+    fSoundStartedFile = aFile;
+    return fEnv.player->PlayLooping(aFile);
+}
+
+void TConfiguration::SoundPlays(const QString &aFile)
+{
+    if (!fSoundStarted || aFile != fSoundStartedFile)
+        return;
+    const TSoundStarted started = std::exchange(fSoundStarted, {});
+    started(aFile);
 }
 
 void TConfiguration::OnSoundFailed(std::function<void(const QString &, const QString &)> aFailed)
@@ -87,6 +106,7 @@ void TConfiguration::StopSound()
 {
     if (fSoundActive && fSoundON)
         fSoundON = false;
+    fSoundStarted = {};
     fEnv.player->Stop();
 }
 

@@ -555,13 +555,10 @@ void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::funct
     LogDebug(QStringLiteral("HelpMe Confermato GUID:") + aGUID + QStringLiteral(" BlueCode:")
              + (aBlueCode ? QStringLiteral("True") : QStringLiteral("False")));
     const TConfiguration &conf = Conf();
-    if (FServices.Journal) {
-        TJournalEvent e = JournalEvent(TJournalKind::HelpConfirmed);
-        e.Guid = aGUID;
-        e.Actor = conf.fPIN;
-        e.Detail = QLatin1String(aBlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
-        FServices.Journal->Record(std::move(e));
-    }
+    TJournalEvent confirmed = JournalEvent(TJournalKind::HelpConfirmed);
+    confirmed.Guid = aGUID;
+    confirmed.Actor = conf.fPIN;
+    confirmed.Detail = QLatin1String(aBlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
     TOutgoingRequest request;
     request.Topic = conf.fEchoQueue;
     request.Body = conf.fEchoMessage;
@@ -569,7 +566,15 @@ void TMainForm::OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::funct
     request.LogSource = Source();
     request.LogText = QStringLiteral("TakeInChargeHelpMe ") + aGUID;
     request.Kind = TRequestKind::Nurse;
-    FLink->Requests().Post(std::move(request), [aDone = std::move(aDone)](const StompFramePtr &, const QString &aError) {
+    // Confirmed once the server has it: a request not sent, or not known to
+    // have arrived, has its own row (request_not_sent) and confirms nothing.
+    FLink->Requests().Post(std::move(request), [journal = FServices.Journal, confirmed = std::move(confirmed),
+                                                aDone = std::move(aDone)](const StompFramePtr &,
+                                                                          const QString &aError) mutable {
+        if (journal && aError.isEmpty()) {
+            confirmed.StationTime = QDateTime::currentDateTime();
+            journal->Record(std::move(confirmed));
+        }
         if (aDone)
             aDone(aError);
     });

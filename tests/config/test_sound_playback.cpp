@@ -118,3 +118,56 @@ TEST_F(SoundServiceOnTheServer, CodeBlueReplacesTheAlarmToneAndLowerSoundsWait)
     conf.StopSound();
     EXPECT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 5000));
 }
+
+// A sound is told started only once the sound server plays it, and with the
+// file that plays: never for a file the server cannot decode, nor for a sound
+// the playing one outranks, nor for one stopped first.
+TEST_F(SoundServiceOnTheServer, OnlyASoundTheServerPlaysIsToldStarted)
+{
+    using namespace halvora::test;
+    HALVORA_REQUIRE_SOUND_SERVER();
+    QDir().mkpath(exeDir + "sounds");
+    for (const char *name : {"alarm.wav", "help.wav", "code_blue.wav", "disconnection.wav"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HALVORA_RESOURCES "/sounds/") + name, exeDir + "sounds/" + name));
+    // A WAV header with nothing in it: taken at once, refused by the decoder later.
+    WriteText(exeDir + "undecodable.wav", QByteArray("RIFF\x04\x00\x00\x00WAVE", 12));
+    WriteIni("[LAYOUT_1]\nSOUND_ACTIVE=1\n");
+    TConfigurationEnvironment environment = Environment();
+    environment.player = std::make_unique<TQtSoundPlayer>();
+    TConfiguration conf(std::move(environment));
+    QStringList failed;
+    conf.OnSoundFailed([&](const QString &aFile, const QString &) { failed << aFile; });
+
+    struct Case {
+        const char *name;
+        std::function<void(const TSoundStarted &)> play;
+        QString started; // the file told, empty: none
+    };
+    const Case cases[] = {
+        {"the built-in tone", [&](const TSoundStarted &s) { conf.PlaySound(QString(), TSoundEvent::Alarm, s); },
+         exeDir + "sounds/alarm.wav"},
+        {"a file the server cannot decode",
+         [&](const TSoundStarted &s) { conf.PlaySound("undecodable.wav", TSoundEvent::Alarm, s); }, {}},
+        {"an alarm under a playing Code Blue",
+         [&](const TSoundStarted &s) {
+             conf.PlaySound(QString(), TSoundEvent::BlueCode);
+             conf.PlaySound(QString(), TSoundEvent::Alarm, s);
+         },
+         {}},
+        {"a sound stopped before it plays",
+         [&](const TSoundStarted &s) {
+             conf.PlaySound(QString(), TSoundEvent::Help, s);
+             conf.StopSound();
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        QStringList told;
+        c.play([&](const QString &aFile) { told << aFile; });
+        RunEventsFor(1500);
+        EXPECT_EQ(told, c.started.isEmpty() ? QStringList() : QStringList{c.started}) << c.name;
+        conf.StopSound();
+        ASSERT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 5000)) << c.name;
+    }
+    EXPECT_EQ(failed, QStringList{exeDir + "undecodable.wav"}) << "the decoder's refusal is reported as before";
+}

@@ -329,3 +329,55 @@ TEST(StatisticsPage, CountsInWholeNumbersAndLabelsLaidOutForTheRoom)
 }
 
 } // namespace
+
+// Switched to another language, the pages show no English: titles, chart
+// titles, the timeline's event names and the durations.
+TEST_F(JournalViewsTest, InAnotherLanguageThePagesShowNoEnglish)
+{
+    {
+        TJournal journal(TJournalOptions{path});
+        TJournalEvent closed = JournalEvent(TJournalKind::AlarmClosed);
+        closed.Guid = QStringLiteral("g1"), closed.Bed = QStringLiteral("BED 7");
+        closed.Detail = QLatin1String(JournalClosedBy::CloseTimer);
+        journal.Record(closed);
+    }
+    const int english = TDAResourceLocalizer::LanguageOffset();
+    // As shown: the durations here are 1 min 00 s (the first row) and 30 s (a median).
+    const auto englishText = [](int aPosition) {
+        const QString text = TDAResourceLocalizer::GetString(1000, aPosition);
+        return text.contains(u"%2") ? text.arg(1).arg(QStringLiteral("00")) : text.contains(u"%1") ? text.arg(30) : text;
+    };
+    for (int offset = 2000; offset <= 7000; offset += 1000) {
+        TDAResourceLocalizer::SetLanguageOffset(offset);
+        SCOPED_TRACE(offset);
+        THistoryWindow history{TJournalSource(path), QString()};
+        history.show();
+        ASSERT_TRUE(Settled(history));
+        QStringList shown{history.windowTitle(),
+                          history.Model().data(history.Model().index(0, THistoryModel::TimeToInCharge), Qt::DisplayRole).toString()};
+        for (int row = 0; row < history.Model().rowCount(); ++row)
+            if (history.Model().Rows()[size_t(row)].Guid == u"g1")
+                shown << history.Model().data(history.Model().index(row, THistoryModel::ClosedHow), Qt::DisplayRole).toString();
+        ASSERT_EQ(shown.size(), 3) << "the closed alarm's row";
+        history.Table()->doubleClicked(history.Model().index(0, 0));
+        ASSERT_TRUE(Settled(history));
+        auto *timeline = history.Timeline()->findChild<QTableWidget *>();
+        ASSERT_EQ(timeline->rowCount(), 3);
+        for (int row = 0; row < timeline->rowCount(); ++row)
+            shown << timeline->item(row, 1)->text();
+        TStatisticsWindow statistics{TJournalSource(path)};
+        statistics.show();
+        ASSERT_TRUE(Settled(statistics));
+        shown << statistics.windowTitle() << statistics.BedChart()->chart()->title()
+              << statistics.BedTable()->item(0, 2)->text();
+        for (const QString &text : shown) {
+            EXPECT_FALSE(text.isEmpty());
+            for (const int position : {249, 250, 296, 327, 328, 332, 355, 356, 358}) {
+                if (TDAResourceLocalizer::Text(position) != TDAResourceLocalizer::GetString(1000, position)) {
+                    EXPECT_NE(text, englishText(position)) << text.toStdString();
+                }
+            }
+        }
+    }
+    TDAResourceLocalizer::SetLanguageOffset(english);
+}

@@ -20,6 +20,8 @@
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
 
+#include "platform/audio/PulseTestEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -116,6 +118,8 @@ void BreakAlarmSound(const TStationFolder &aFolder, const QString &aBrokenFile)
 
 TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
 {
+    // A sound is journaled as started once the sound server plays it.
+    const bool soundServer = halvora::test::UsePrivatePulseServer();
     const TStationFolder folder(Options());
     const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=J1\n"
                                            "7.3 alarm bed=BED02 kind=hr_high id=J2\n"
@@ -189,7 +193,11 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
     const Expected expected[] = {
         {TJournalKind::Registered, {}, [](const auto &e) { EXPECT_EQ(e.Actor, "7001"); }},
         {TJournalKind::AlarmPainted, "BED01", [&](const auto &e) { EXPECT_EQ(e.Guid, received.Guid); }},
-        {TJournalKind::SoundStarted, "BED01", [](const auto &e) { EXPECT_EQ(e.Detail, "alarm"); }},
+        {TJournalKind::SoundStarted, "BED01",
+         [&](const auto &e) {
+             EXPECT_EQ(e.Detail, "alarm");
+             EXPECT_EQ(e.Value, folder.Path() + "sounds/alarm.wav") << "the built-in tone, the broken file refused";
+         }},
         {TJournalKind::SoundFailed, {},
          [&](const auto &e) {
              EXPECT_EQ(e.Value, brokenSound);
@@ -210,6 +218,8 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         {TJournalKind::AlarmClosed, "BED01", [](const auto &e) { EXPECT_EQ(e.Detail, "clear all alarms"); }},
     };
     for (const Expected &x : expected) {
+        if (x.kind == TJournalKind::SoundStarted && !soundServer)
+            continue;
         SCOPED_TRACE(JournalKindName(x.kind).toStdString());
         const TJournalEvent e = First(rows, x.kind, x.bed);
         ASSERT_NE(e.Detail, "none");
@@ -344,4 +354,45 @@ TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
     EXPECT_FALSE(ending[0].Detail.isEmpty()) << "the password level";
     EXPECT_EQ(ending[1].Kind, TJournalKind::Restart);
     EXPECT_EQ(ending[1].Detail, "Configuration saved");
+}
+
+// A nurse's confirmation of a help call is journaled once the server has her
+// request (its request_sent row comes first), not as she clicks.
+TEST(StationJournal, AHelpCallIsConfirmedOnlyOnceItsRequestIsSent)
+{
+    const TStationFolder folder(Options());
+    const Scenario scenario(QStringLiteral("1 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"));
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    QString guid;
+    {
+        TJournal journal(TJournalOptions{path});
+        RecordingPrompts prompts;
+        TMainFormServices services;
+        services.Journal = &journal;
+        services.JournalPath = path;
+        TStation station(folder, prompts, std::move(services));
+        TMainForm &form = station.Form();
+        form.show();
+        ASSERT_TRUE(Registered(form));
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED03") == 1; }, 20000)) << sim.Log().toStdString();
+        guid = TileOf(form, "BED03")->AlarmRecord(0)->AlarmGUID();
+        ASSERT_TRUE(ClickRowButton(form, "BED03", "takecharge:"));
+        ASSERT_TRUE(WaitFor([&] { return First(RowsOf(path), TJournalKind::HelpConfirmed).Detail != "none"; }, 15000));
+        station.Destroy();
+    }
+    const auto rows = RowsOf(path);
+    const auto sent = std::find_if(rows.begin(), rows.end(), [&](const TJournalRow &r) {
+        return r.Event.Kind == TJournalKind::RequestSent && r.Event.Value.contains(guid);
+    });
+    const auto confirmed = std::find_if(rows.begin(), rows.end(), [](const TJournalRow &r) {
+        return r.Event.Kind == TJournalKind::HelpConfirmed;
+    });
+    ASSERT_NE(sent, rows.end()) << "the request was sent";
+    ASSERT_NE(confirmed, rows.end());
+    EXPECT_GT(confirmed->Id, sent->Id) << "confirmed after the outcome";
+    EXPECT_EQ(confirmed->Event.Guid, guid);
+    EXPECT_EQ(confirmed->Event.Detail, "Help-Me");
 }

@@ -4,7 +4,7 @@
 #include "station/link/FrameArrival.h"
 #include "station/link/Registration.h"
 #include "station/link/RequestQueue.h"
-#include "station/StationJournal.h"
+#include "station/link/RepeatLimit.h"
 #include "station/StationRules.h"
 #include "station/StationTile.h"
 
@@ -268,31 +268,32 @@ TEST(StationRegistration, StepsPromptAndPin)
     }
 }
 
-TEST(StationJournalRules, CrashRestartsComeFromTheFatalSignalLinesOfTheFatalErrorLog)
+// A total outage brings the same move and the same error about once a
+// second: each text passes once a minute, the next one with its count.
+TEST(OutageRepeats, EachTextPassesOnceAMinuteWithTheCountHeldBack)
 {
-    const QByteArray log = "01.02.03: AV:Fatal signal 11 (SIGSEGV)\r\n"
-                           "01.05.00: AV:Restart requested: Close query\n"
-                           "garbage\n"
-                           "01.59.59: AV:Fatal signal 6 (SIGABRT)\n";
-    struct Case {
-        const char *file;
-        QStringList expected; // "time detail"
+    TRepeatLimit limit;
+    struct Step {
+        qint64 atMs;
+        const char *text;
+        const char *passed; // nullptr: held back
     };
-    const Case cases[] = {
-        {"WEBERROR_HLV_2026121301.LOG",
-         {"2026-12-13T01:02:03 Fatal signal 11 (SIGSEGV)", "2026-12-13T01:59:59 Fatal signal 6 (SIGABRT)"}},
-        {"/x/log/WEBERROR_HLV_2026121301.LOG",
-         {"2026-12-13T01:02:03 Fatal signal 11 (SIGSEGV)", "2026-12-13T01:59:59 Fatal signal 6 (SIGABRT)"}},
-        {"halvora_2026121301.log", {}},
-        {"WEBERROR_HLV_20261313.LOG", {}},
+    const Step steps[] = {
+        {0, "a -> b", "a -> b"},
+        {900, "b -> a", "b -> a"},
+        {1800, "a -> b", nullptr},
+        {2700, "b -> a", nullptr},
+        {30000, "a -> b", nullptr},
+        {60000, "a -> b", "a -> b (repeated 2 times since the last one)"},
+        {61000, "b -> a", "b -> a (repeated 1 times since the last one)"},
+        {62000, "a -> b", nullptr},
+        {200000, "a -> b", "a -> b (repeated 1 times since the last one)"},
+        {200001, "Cannot connect", "Cannot connect"},
     };
-    for (const Case &c : cases) {
-        QStringList got;
-        for (const TJournalEvent &e : CrashRestartsFromFatalLog(QString::fromLatin1(c.file), log)) {
-            EXPECT_EQ(e.Kind, TJournalKind::CrashRestart);
-            got << e.StationTime.toString(Qt::ISODate) + u' ' + e.Detail;
-        }
-        EXPECT_EQ(got, c.expected) << c.file;
+    for (const Step &s : steps) {
+        const std::optional<QString> passed = limit.Pass(QString::fromLatin1(s.text), s.atMs);
+        EXPECT_EQ(passed.value_or(QStringLiteral("(held back)")).toStdString(), s.passed ? s.passed : "(held back)")
+            << s.atMs;
     }
 }
 

@@ -107,7 +107,8 @@ std::vector<TJournalEvent> TileRowEvents(const TTileRowMarks &aBefore, const TBe
     return events;
 }
 
-TJournalEvent TileSoundEvent(const TTileAction &aAction, const QString &aBed, const QDateTime &aNow)
+TJournalEvent TileSoundEvent(const TTileAction &aAction, const QString &aBed, const QDateTime &aNow,
+                             const QString &aFile)
 {
     const bool start = aAction.Kind == TTileAction::TKind::PlaySound;
     TJournalEvent e = JournalEvent(start ? TJournalKind::SoundStarted : TJournalKind::SoundStopped, aNow);
@@ -115,7 +116,7 @@ TJournalEvent TileSoundEvent(const TTileAction &aAction, const QString &aBed, co
     if (start) {
         static const char *const kEvents[] = {"alarm", "help", "code blue", "disconnection"};
         e.Detail = QLatin1String(kEvents[int(aAction.SoundEvent)]);
-        e.Value = aAction.Sound;
+        e.Value = aFile;
     }
     return e;
 }
@@ -143,8 +144,8 @@ void TTileJournal::Painted(const TBedTileState &aState, const QDateTime &aNow)
     FPainted = std::move(shown);
 }
 
-void TTileJournal::Sound(const TTileAction &aAction, const QDateTime &aNow)
+void TTileJournal::Sound(const TTileAction &aAction, const QDateTime &aNow, const QString &aFile)
 {
     if (FSink)
-        FSink->Record(TileSoundEvent(aAction, FBed, aNow));
+        FSink->Record(TileSoundEvent(aAction, FBed, aNow, aFile));
 }

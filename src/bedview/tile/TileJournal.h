@@ -30,8 +30,9 @@ TTileRowMarks TileRowMarks(const TBedTileState &aState);
 std::vector<TJournalEvent> TileRowEvents(const TTileRowMarks &aBefore, const TBedTileState &aAfter,
                                          TTileChangeCause aCause, const QDateTime &aNow);
 
-// The sound a tile asked to start or stop, as an event.
-TJournalEvent TileSoundEvent(const TTileAction &aAction, const QString &aBed, const QDateTime &aNow);
+// The sound a tile stopped, or the one it asked for that now plays aFile.
+TJournalEvent TileSoundEvent(const TTileAction &aAction, const QString &aBed, const QDateTime &aNow,
+                             const QString &aFile = {});
 
 class TTileJournal {
 public:
@@ -42,7 +43,8 @@ public:
                      const QDateTime &aNow);
     // After the rows were put on screen: each alarm's first paint.
     void Painted(const TBedTileState &aState, const QDateTime &aNow);
-    void Sound(const TTileAction &aAction, const QDateTime &aNow);
+    // A stop as the tile asks it; a start only once the sound server plays aFile.
+    void Sound(const TTileAction &aAction, const QDateTime &aNow, const QString &aFile = {});
 
 private:
     IJournalSink *FSink;

@@ -2,9 +2,9 @@
 
 #include "config/uConfiguration.h"
 
-void TConfigurationSound::PlaySound(const QString &aSoundFile, TSoundEvent aEvent)
+void TConfigurationSound::PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted aStarted)
 {
-    GetConfiguration().PlaySound(aSoundFile, aEvent);
+    GetConfiguration().PlaySound(aSoundFile, aEvent, std::move(aStarted));
 }
 
 void TConfigurationSound::StopSound()

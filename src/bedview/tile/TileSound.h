@@ -10,13 +10,14 @@ public:
     virtual ~ITileSound() = default;
     // Starts the looping sound unless one that it does not outrank plays.
     // The event picks the built-in fallback when the file setting is empty.
-    virtual void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) = 0;
+    // aStarted is told the file once the sound server plays it, if ever.
+    virtual void PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted aStarted) = 0;
     virtual void StopSound() = 0;
 };
 
 // Through the configuration object's sound service.
 class TConfigurationSound final : public ITileSound {
 public:
-    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) override;
+    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted aStarted) override;
     void StopSound() override;
 };

@@ -180,7 +180,9 @@ void TBedFrame::FlushView()
     const bool headerChanged = RenderBedHeader();
     const bool rowsChanged = RerenderAlarmRows();
     FAlarmsListBox->setItemIndex(-1);
-    if (rowsChanged && FJournal.Active())
+    // A tile off screen (another page, a hidden window) paints for nobody:
+    // its rows count as painted once it shows.
+    if (rowsChanged && FJournal.Active() && isVisible())
         FJournal.Painted(FState, FServices.Clock());
     // Only a change on screen opens the rate window: an update that shows
     // nothing new (a repeated pager list) must not hold back the next alarm.
@@ -194,8 +196,7 @@ void TBedFrame::Apply(const TTileActions &aActions)
     for (const TTileAction &action : aActions) {
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
-            FServices.Sound.PlaySound(action.Sound, action.SoundEvent);
-            JournalSound(action);
+            FServices.Sound.PlaySound(action.Sound, action.SoundEvent, SoundStartedNote(action));
             if (action.SoundEvent == TSoundEvent::Alarm && OnAlarmSounded)
                 OnAlarmSounded();
             break;
@@ -268,6 +269,18 @@ void TBedFrame::JournalSound(const TTileAction &aAction)
 {
     if (FJournal.Active())
         FJournal.Sound(aAction, FServices.Clock());
+}
+
+// A sound asked for is journaled when it plays, with the file that does: one
+// refused, outranked or stopped first never started.
+TSoundStarted TBedFrame::SoundStartedNote(const TTileAction &aAction)
+{
+    if (!FJournal.Active())
+        return {};
+    return [self = QPointer<TBedFrame>(this), aAction](const QString &aFile) {
+        if (self)
+            self->FJournal.Sound(aAction, self->FServices.Clock(), aFile);
+    };
 }
 
 // An alarm's moment is when the station received it, stamped on arrival;
@@ -471,6 +484,13 @@ int TBedFrame::AlarmRowWidth() const
     // Room for the scroll bar is kept, so rows do not change when it comes.
     const int scrollBar = FAlarmsListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FAlarmsListBox);
     return qMax(0, width() - scrollBar - 2 * FAlarmsListBox->frameWidth());
+}
+
+void TBedFrame::showEvent(QShowEvent *aEvent)
+{
+    QWidget::showEvent(aEvent);
+    if (FJournal.Active() && !FViewPending)
+        FJournal.Painted(FState, FServices.Clock());
 }
 
 void TBedFrame::resizeEvent(QResizeEvent *aEvent)

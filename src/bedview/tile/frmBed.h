@@ -185,6 +185,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *aEvent) override;
+    void showEvent(QShowEvent *aEvent) override;
     bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
@@ -206,6 +207,7 @@ private:
     void SendAgain(quint64 aNotice);
     void DismissNotSent(quint64 aNotice);
     void JournalSound(const TTileAction &aAction);
+    TSoundStarted SoundStartedNote(const TTileAction &aAction);
     void ScheduleView();
     // Both answer whether anything shown changed.
     bool RenderBedHeader();

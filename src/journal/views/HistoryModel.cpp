@@ -39,8 +39,31 @@ QString DurationText(std::optional<qint64> aSeconds)
     if (!aSeconds)
         return {};
     if (*aSeconds < 60)
-        return QStringLiteral("%1 s").arg(*aSeconds);
-    return QStringLiteral("%1 min %2 s").arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+        return TDAResourceLocalizer::Text(355).arg(*aSeconds);
+    return TDAResourceLocalizer::Text(356).arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// How an alarm ended, as stored (and exported), in the station's language.
+QString ClosedHowText(const QString &aClosedHow)
+{
+    static const std::pair<const char *, int> kTexts[] = {{JournalClosedBy::Server, 357},
+                                                          {JournalClosedBy::CloseTimer, 358},
+                                                          {JournalClosedBy::ClearAll, 359},
+                                                          {"pushed out", 360}};
+    for (const auto &[stored, position] : kTexts)
+        if (aClosedHow == QLatin1String(stored))
+            return TDAResourceLocalizer::Text(position);
+    return aClosedHow;
+}
+
+// One text per kind, in the order of TJournalKind.
+QString JournalKindText(TJournalKind aKind)
+{
+    constexpr int kFirstKindText = 327;
+    constexpr int kKindTexts = 28;
+    if (int(aKind) >= kKindTexts) // a kind newer than the table
+        return JournalKindName(aKind).replace(u'_', u' ');
+    return TDAResourceLocalizer::Text(kFirstKindText + int(aKind));
 }
 
 void THistoryModel::SetRows(std::vector<TAlarmHistoryRow> aRows)
@@ -82,7 +105,7 @@ QVariant THistoryModel::data(const QModelIndex &aIndex, int aRole) const
     case InChargeBy: return row.InChargeBy;
     case TimeToInCharge: return DurationText(row.SecondsToInCharge());
     case ClosedAt: return HistoryTimeText(row.ClosedAt);
-    case ClosedHow: return row.ClosedHow;
+    case ClosedHow: return ClosedHowText(row.ClosedHow);
     case Columns: break;
     }
     return {};

@@ -41,3 +41,9 @@ private:
 
 // "1 min 05 s", "42 s"; empty when never taken in charge.
 QString DurationText(std::optional<qint64> aSeconds);
+
+// How an alarm ended ("close timer") as the history shows it, in the station's language.
+QString ClosedHowText(const QString &aClosedHow);
+
+// The name of an event kind as the timeline shows it, in the station's language.
+QString JournalKindText(TJournalKind aKind);

@@ -228,7 +228,7 @@ void THistoryWindow::ShowTimeline(int aRow)
         for (int i = 0; i < int(aAnswer.Value.size()); ++i) {
             const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
             const QStringList cells{HistoryTimeText(e.StationTime) + QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
-                                    JournalKindName(e.Kind).replace(u'_', u' '), e.Actor,
+                                    JournalKindText(e.Kind), e.Actor,
                                     QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : TDAResourceLocalizer::Text(280) + e.ServerTime}
                                         .join(QStringLiteral("  ")).trimmed()};
             for (int c = 0; c < cells.size(); ++c)

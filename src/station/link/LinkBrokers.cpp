@@ -91,8 +91,10 @@ void TStationLink::BrokerMoved(const TBrokerChoice::TPick &aFrom, const TBrokerC
     for (auto &listener : FListeners)
         listener->LeaveAttemptOn(aFrom.Index);
     const QString move = aFrom.Address.Text() + QStringLiteral(" -> ") + aTo.Address.Text();
-    LogError(QStringLiteral("Broker changed: ") + move);
-    Note(TJournalKind::BrokerMoved, move);
+    if (const auto told = FOutageRepeats.Pass(move, QDateTime::currentMSecsSinceEpoch())) {
+        LogError(QStringLiteral("Broker changed: ") + *told);
+        Note(TJournalKind::BrokerMoved, *told);
+    }
     emit BrokerChanged();
 }
 

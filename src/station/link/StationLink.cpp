@@ -79,6 +79,12 @@ void TStationLink::Note(TJournalKind aKind, const QString &aDetail, const QStrin
     RecordEvent(FServices.Journal, aKind, aDetail, aActor);
 }
 
+void TStationLink::LogOutageError(const QString &aText)
+{
+    if (const auto told = FOutageRepeats.Pass(aText, QDateTime::currentMSecsSinceEpoch()))
+        LogError(*told);
+}
+
 // --- state -------------------------------------------------------------------------
 
 TLinkState TStationLink::State() const
@@ -205,7 +211,7 @@ void TStationLink::OnRegistration(const TRegistrationOutcome &aOutcome)
 // until it succeeds.
 void TStationLink::Failed(const QString &aLog)
 {
-    LogError(aLog);
+    LogOutageError(aLog);
     emit RegistrationEnded();
     SetLost(true);
     TimerRetryRegistration.start();
@@ -288,7 +294,7 @@ void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport
         Trace(QStringLiteral("OnExceptionListen Subscribe ") + aText + QStringLiteral(" - ") + aDestination);
         // Every listener retries on its own; the cause is logged once until it changes.
         if (NoteConnectError(aText))
-            LogError(QStringLiteral("Cannot connect to the broker: ") + aText);
+            LogOutageError(QStringLiteral("Cannot connect to the broker: ") + aText);
         break;
     case TListenerReport::Resubscribed:
         FListenerUp[aDestination] = true;

@@ -13,6 +13,7 @@
 #include "protocol/uStompSender.h"
 #include "station/link/ListenerConnection.h"
 #include "station/link/Registration.h"
+#include "station/link/RepeatLimit.h"
 #include "station/link/RepeatingAction.h"
 #include "station/link/RequestWorker.h"
 #include "station/link/JournaledRequests.h"
@@ -202,6 +203,7 @@ private:
     void AskAlarmListUntilAnswered();
     void AlarmListAnswered();
     void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
+    void LogOutageError(const QString &aText);
     void Trace(const QString &aText) const;
 
     TLinkSettings FSettings;
@@ -215,6 +217,7 @@ private:
     std::shared_ptr<TBrokerChoice> FBrokers;
     std::shared_ptr<TBrokerMoves> FBrokerMoves;
     TReturnPolicy FReturnPolicy;
+    TRepeatLimit FOutageRepeats; // error lines and move rows that come round during an outage
     std::unique_ptr<TBrokerProbe> FPreferredProbe;
     QHash<QString, bool> FListenerUp;        // destination -> its session is subscribed
     QHash<QString, QString> FListenerBroker; // destination -> its session's broker

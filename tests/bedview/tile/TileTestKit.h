@@ -44,7 +44,7 @@ struct NoPoster final : IRequestPoster {
     void Post(TOutgoingRequest, TRequestDone) override {}
 };
 struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
+    void PlaySound(const QString &, TSoundEvent, TSoundStarted) override {}
     void StopSound() override {}
 };
 

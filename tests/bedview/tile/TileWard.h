@@ -49,7 +49,7 @@ StompClientPtr SubscribedSession(const QString &aDestination);
 StompFramePtr SendOnTestBroker(const TOutgoingRequest &aRequest, QString &aError);
 
 struct SilentSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
+    void PlaySound(const QString &, TSoundEvent, TSoundStarted) override {}
     void StopSound() override {}
 };
 

@@ -31,8 +31,22 @@ struct RecordingPoster final : IRequestPoster {
     std::vector<TOutgoingRequest> Posted;
 };
 
+struct RecordingJournal final : IJournalSink {
+    void Record(TJournalEvent aEvent) override { Events.push_back(std::move(aEvent)); }
+    // "alarm_painted A1" for each painted row, in order.
+    QStringList Painted() const
+    {
+        QStringList painted;
+        for (const TJournalEvent &e : Events)
+            if (e.Kind == TJournalKind::AlarmPainted)
+                painted << JournalKindName(e.Kind) + u' ' + e.Guid;
+        return painted;
+    }
+    std::vector<TJournalEvent> Events;
+};
+
 struct RecordingSound final : ITileSound {
-    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) override
+    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted) override
     {
         Calls << QStringLiteral("play %1 %2").arg(SoundEventName(aEvent), aSoundFile);
     }
@@ -42,7 +56,8 @@ struct RecordingSound final : ITileSound {
 
 class TileFrame : public ::testing::Test {
 protected:
-    std::unique_ptr<TBedFrame> Make(const QString &aName, TTileSettings aSettings = Settings(), int aViewRefreshMs = 0)
+    std::unique_ptr<TBedFrame> Make(const QString &aName, TTileSettings aSettings = Settings(), int aViewRefreshMs = 0,
+                                    IJournalSink *aJournal = nullptr)
     {
         auto frame = std::make_unique<TBedFrame>(nullptr, aName, 3, Common,
                                                  TBedFrameServices{std::move(aSettings), Poster, Sound, Bus,
@@ -51,7 +66,7 @@ protected:
                                                                        Questions << aQuestion;
                                                                        return ConfirmAnswer;
                                                                    },
-                                                                   {}});
+                                                                   {}, aJournal});
         frame->resize(600, 300);
         return frame;
     }
@@ -576,3 +591,30 @@ TEST_F(TileFrame, CodeBlueFromTheMenu)
 }
 
 } // namespace
+
+// An alarm is painted for the journal when a nurse could see it: a tile off
+// screen (a hidden window, another page over the ward) records its rows once
+// it shows, and each row once.
+TEST_F(TileFrame, OnlyATileOnScreenRecordsItsRowsAsPainted)
+{
+    RecordingJournal journal;
+    auto frame = Make(QStringLiteral("B1"), Settings(), 0, &journal);
+    auto guidOf = [&](const char *aId) {
+        auto alarm = Alarm(QString::fromLatin1(aId));
+        const QString guid = alarm->AlarmGUID();
+        frame->OnStompNotificationAlarmMessage(std::move(alarm));
+        return QStringLiteral("alarm_painted ") + guid;
+    };
+    const QString first = guidOf("A1");
+    EXPECT_EQ(journal.Painted(), QStringList()) << "never shown";
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    EXPECT_EQ(journal.Painted(), QStringList{first});
+    const QString second = guidOf("A2");
+    EXPECT_EQ(journal.Painted(), (QStringList{first, second})) << "on screen: at once";
+    frame->hide();
+    const QString third = guidOf("A3");
+    EXPECT_EQ(journal.Painted(), (QStringList{first, second})) << "hidden again";
+    frame->show();
+    EXPECT_EQ(journal.Painted(), (QStringList{first, second, third})) << "shown again: only the new row";
+}
