@@ -209,8 +209,8 @@ int main(int argc, char **argv)
     QString error;
     WithJournalReader(big, [&](QSqlDatabase &aDb) {
         QSqlQuery q(aDb);
-        std::printf("rows: %lld\n", q.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && q.next() ? q.value(0).toLongLong() : 0LL);
-        std::printf("count_all_ms: %.1f\n", Milliseconds([&] { QSqlQuery c(aDb); c.exec(QStringLiteral("SELECT COUNT(*), SUM(length(bed)) FROM events")); c.next(); }));
+        std::printf("rows: %lld\n", q.exec(QStringLiteral("SELECT COUNT(*) FROM entries")) && q.next() ? q.value(0).toLongLong() : 0LL);
+        std::printf("count_all_ms: %.1f\n", Milliseconds([&] { QSqlQuery c(aDb); c.exec(QStringLiteral("SELECT COUNT(*), SUM(bed) FROM entries")); c.next(); }));
         THistoryFilter lastDay;
         lastDay.From = QDateTime::currentDateTime().addDays(-1);
         std::printf("history_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, lastDay, error); }));

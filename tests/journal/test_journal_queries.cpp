@@ -8,6 +8,7 @@
 #include "journal/JournalStatsRules.h"
 #include "journal/JournalWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -269,6 +270,7 @@ protected:
         TChainHead head{0, JournalChainOrigin(), 0};
         QSqlError sqlError;
         ASSERT_TRUE(AppendJournalRows(file.Db(), head, events, sqlError)) << sqlError.text().toStdString();
+        written = events;
     }
 
     TJournalStatistics Statistics(const THistoryFilter &aFilter)
@@ -319,7 +321,38 @@ protected:
     QTemporaryDir dir;
     const QString path = dir.filePath("summary.sqlite");
     const QDateTime start{QDate(2026, 3, 1), QTime(22, 17, 0)};
+    std::vector<TJournalEvent> written;
 };
+
+QString Stored(const QString &aText) { return aText.isNull() ? QString("") : aText; }
+
+// aEvents as the version before wrote them: texts in the rows, the day outside the hash.
+void WriteOldLayout(const QString &aPath, const std::vector<TJournalEvent> &aEvents)
+{
+    TJournalFile file(aPath);
+    file.Exec(JournalVersion2EventsTable());
+    file.Exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)");
+    QByteArray previous = JournalChainOrigin();
+    QSqlQuery q(file.Db());
+    q.prepare("INSERT INTO events VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    qint64 id = 0;
+    for (const TJournalEvent &e : aEvents) {
+        TJournalRow row{++id, JournalDay(e.StationTime), e, {}};
+        previous = JournalRowHash(previous, row, TChainRule::WithoutDay);
+        const QVariantList values{row.Id, e.StationTime.toMSecsSinceEpoch(), row.Day, JournalKindName(e.Kind),
+                                  Stored(e.ServerTime), Stored(e.Bed), Stored(e.Device), Stored(e.Parameter),
+                                  Stored(e.Value), Stored(e.Severity), Stored(e.Description), Stored(e.Guid),
+                                  Stored(e.Destination), Stored(e.Actor), Stored(e.Detail), previous};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    q.prepare("INSERT INTO meta VALUES('head_id', ?), ('head_hash', ?)");
+    q.addBindValue(id);
+    q.addBindValue(previous);
+    ASSERT_TRUE(q.exec());
+    file.Exec("PRAGMA user_version = 2");
+}
 
 TEST_F(JournalSummaryTest, WholeHoursFromTheSummariesCountAsTheRows)
 {
@@ -331,18 +364,43 @@ TEST_F(JournalSummaryTest, WholeHoursFromTheSummariesCountAsTheRows)
     EXPECT_EQ(*all.MedianSecondsToInCharge, 5.0); // 0.4 s ... 10.4 s, the first taking in charge, whole seconds
 }
 
-TEST_F(JournalSummaryTest, AFileWithoutSummariesGetsThemRebuilt)
+// Migrated, not started afresh: the rows keep their hashes and the rule they
+// were written by, the statistics are made again counting each alarm once
+// (the previous version journaled an alarm listed again as received again).
+TEST_F(JournalSummaryTest, AFileOfThePreviousLayoutIsBroughtUpCountsEachAlarmOnceAndStillVerifies)
 {
+    auto old = written;
+    TJournalEvent again = old.front(); // listed again after a reconnection, after it was taken in charge
+    again.StationTime = start.addSecs(120);
+    old.push_back(again);
+    ASSERT_TRUE(QFile::remove(path));
+    WriteOldLayout(path, old);
     {
         TJournalFile file(path);
-        file.Exec("DROP TABLE alarm_hours");
-        file.Exec("DROP TABLE answer_hours");
-        file.Exec("PRAGMA user_version = 1");
         QString error;
         ASSERT_EQ(EnsureJournalSchema(file.Db(), error), TSchemaOutcome::Ready) << error.toStdString();
+        const TJournalVerification verified = VerifyJournal(file.Db());
+        EXPECT_TRUE(verified.Whole()) << verified.Problems.join("; ").toStdString();
+        EXPECT_EQ(verified.Rows, qint64(old.size()));
+        EXPECT_TRUE(verified.Unchecked.join(' ').contains("before the day joined the hash"));
+        EXPECT_EQ(file.Rows().back().Event, again);
     }
     ExpectAllRangesAsRows();
     EXPECT_EQ(Statistics({}).Beds[0].Alarms, 20);
+    std::vector<TAlarmHistoryRow> history;
+    QString error;
+    WithJournalReader(path, [&](QSqlDatabase &db) { history = QueryAlarmHistory(db, {}, error); }, error);
+    ASSERT_EQ(history.size(), 60u);
+    EXPECT_EQ(history.back().Guid, "s0");
+    EXPECT_EQ(history.back().SecondsToInCharge(), 0);
+
+    // Their day is outside their hash, but must be the day of their time.
+    TJournalFile file(path);
+    file.Exec("DROP TRIGGER entries_append_only");
+    file.Exec("UPDATE entries SET day = day - 600 WHERE id = 3");
+    const auto broken = VerifyJournal(file.Db());
+    ASSERT_TRUE(broken.Break.has_value());
+    EXPECT_EQ(broken.Break->RowId, 3);
 }
 
 } // namespace
