@@ -27,10 +27,11 @@ constexpr const char *kTables[] = {
     " description INTEGER, destination INTEGER, actor INTEGER, detail INTEGER,"
     " server_time TEXT,"
     " hash BLOB NOT NULL)",
-    // Alarms received (kind 0) by time, covering what the statistics count;
+    // Alarms received (kind 0) by time, covering what the statistics count
+    // (kind too: the planner reads it from the index, where a 0 costs no byte);
     // an alarm's rows by its GUID; calls and the station's own rows (kinds
     // from 8) by kind and time.
-    "CREATE INDEX entries_received ON entries(station_ms, day, bed, severity, guid) WHERE kind = 0",
+    "CREATE INDEX entries_received ON entries(station_ms, day, bed, severity, guid, kind) WHERE kind = 0",
     "CREATE INDEX entries_guid ON entries(guid, kind) WHERE guid IS NOT NULL",
     "CREATE INDEX entries_station ON entries(kind, station_ms) WHERE kind >= 8",
     "CREATE TRIGGER entries_append_only BEFORE UPDATE ON entries"
