@@ -248,7 +248,11 @@ void TJournalWriter::Prune()
         return;
     const QDateTime now = QDateTime::currentDateTime();
     TPruneResult result;
-    if (ClockJumpedAhead(now)) {
+    if (!FClockAheadNotice.isEmpty()) {
+        // Rows written since carry the same wrong clock: they cannot vouch for it.
+        result.Outcome = TPruneOutcome::ClockAhead;
+        result.Text = FClockAheadNotice;
+    } else if (ClockJumpedAhead(now)) {
         result.Outcome = TPruneOutcome::ClockAhead;
         result.Text = QStringLiteral("old days not removed: the clock went ahead by %1 days while the station ran")
                           .arg((now.toMSecsSinceEpoch() - FStartWallMs - FRunClock.elapsed()) / kDayMs);
@@ -264,6 +268,8 @@ void TJournalWriter::Prune()
         Witness(QStringLiteral("prune"));
         break;
     case TPruneOutcome::ClockAhead:
+        FClockAheadNotice = result.Text;
+        [[fallthrough]];
     case TPruneOutcome::ChainBroken:
         if (FPruneNotice != notice)
             emit Fault(notice);

@@ -88,6 +88,7 @@ private:
     QString FNotice;
     QString FDamageNotice; // stays shown: a file was moved aside
     QString FPruneNotice;  // stays shown while retention holds back
+    QString FClockAheadNotice; // once the clock was seen ahead, no prune for the rest of the run
     QTimer *FFlushTimer = nullptr;
     QTimer *FDayTimer = nullptr;
 };
