@@ -59,7 +59,7 @@ void TJournalWriter::Start()
 {
     // A file-size limit must make a write fail, not end the station.
     std::signal(SIGXFSZ, SIG_IGN);
-    FStartWallMs = QDateTime::currentMSecsSinceEpoch();
+    FStartWallMs = FOptions.Clock().toMSecsSinceEpoch();
     FRunClock.start();
     if (!FOptions.StartNotice.isEmpty()) {
         emit Fault(FOptions.StartNotice);
@@ -246,7 +246,7 @@ void TJournalWriter::Prune()
 {
     if (!FOpen || FOptions.RetentionDays <= 0)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FOptions.Clock();
     TPruneResult result;
     if (!FClockAheadNotice.isEmpty()) {
         // Rows written since carry the same wrong clock: they cannot vouch for it.

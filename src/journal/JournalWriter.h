@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct TJournalOptions {
     QString Identity{};
     // Shown from the start and kept (set by TJournal when it writes another file than asked).
     QString StartNotice{};
+    // The wall clock retention goes by (tests set it ahead).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 };
 
 class TJournalWriter final : public QObject {

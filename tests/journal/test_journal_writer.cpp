@@ -328,4 +328,35 @@ TEST(JournalWriter, TheHeadIsWitnessedAtStartAndStop)
         EXPECT_EQ(check.What, TWitnessCheck::Holds) << check.Text.toStdString();
 }
 
+// A clock set more than the days kept ahead would have every row removed:
+// nothing goes, the status line and the error log say why.
+TEST(JournalWriter, AClockFarAheadRemovesNothingAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("j.sqlite");
+    const auto before = Burst(5, "before");
+    {
+        TJournal journal(Options(path));
+        for (const TJournalEvent &e : before)
+            journal.Record(e);
+    }
+    TJournalOptions ahead = Options(path);
+    ahead.RetentionDays = 400;
+    ahead.Clock = [] { return QDateTime::currentDateTime().addDays(401); };
+    TJournal journal(ahead);
+    QSignalSpy faults(&journal, &TJournal::Fault);
+    ASSERT_TRUE(WaitUntil([&] { return !journal.Notice().isEmpty(); })) << journal.Notice().toStdString();
+    EXPECT_TRUE(journal.Notice().startsWith("Alarm journal: old days not removed: the clock")) << journal.Notice().toStdString();
+    EXPECT_TRUE(journal.Notice().contains("401 days past the newest row")) << journal.Notice().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return faults.count() == 1; }));
+    EXPECT_EQ(faults.front().front().toString(), journal.Notice());
+    journal.Record(SampleEvent(TJournalKind::AlarmPainted, QDateTime::currentDateTime().addDays(401), "ahead"));
+    ASSERT_TRUE(journal.Flush(5000));
+    TJournalFile file(path);
+    const auto rows = file.Rows();
+    ASSERT_EQ(rows.size(), before.size() + 1);
+    EXPECT_EQ(EventsOf({rows.begin(), rows.begin() + qsizetype(before.size())}), AsStored(before));
+    EXPECT_TRUE(journal.Notice().contains("old days not removed")) << "it stays shown";
+}
+
 } // namespace
