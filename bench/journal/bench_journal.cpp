@@ -7,6 +7,7 @@
 //   db_mb_per_100k_alarms    file size for 100 000 alarm lives (5 rows each)
 //   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline, and
 //                            stats_query_from_rows_ms the statistics without the summaries
+//   verify_ms                halvora-journal verify's work over the same rows
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
@@ -223,6 +224,10 @@ int main(int argc, char **argv)
         lastDayRows.Text = QStringLiteral("bed");
         std::printf("stats_query_from_rows_ms: %.1f\n",
                     Milliseconds([&] { QueryJournalStatistics(aDb, lastDayRows, error); }));
+        // The whole chain and the statistics' tables checked again (count_all_ms the baseline).
+        bool whole = false;
+        std::printf("verify_ms: %.1f\n", Milliseconds([&] { whole = VerifyJournal(aDb).Whole(); }));
+        std::printf("verify_whole: %d\n", whole ? 1 : 0);
     }, error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
