@@ -55,18 +55,64 @@ std::optional<TChainStart> ReadChainStart(QSqlDatabase &aDb, QSqlError &aError)
     return TChainStart{AnchorOrOrigin(*anchor), anchorId->toLongLong(), oldRule->toLongLong()};
 }
 
-// Feeds the rows with ids below aEndId (0: all) to aVerifier.
-bool WalkJournalRows(QSqlDatabase &aDb, TChainVerifier &aVerifier, qint64 aEndId, QSqlError &aError)
+namespace {
+// The numbered texts and kinds of the file by number, read once for a walk
+// (they are few; GUIDs, one per alarm, are joined by the query instead).
+bool ReadNumbers(QSqlDatabase &aDb, const QString &aSql, QHash<qint64, QString> &aById, QSqlError &aError)
 {
     QSqlQuery q(aDb);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM events WHERE id < ? ORDER BY id").arg(QLatin1String(kJournalRowColumns)));
+    if (!q.exec(aSql)) {
+        aError = q.lastError();
+        return false;
+    }
+    while (q.next())
+        aById.insert(q.value(0).toLongLong(), q.value(1).toString());
+    return true;
+}
+} // namespace
+
+// Reads the rows as the view `events` gives them, a few times faster.
+bool WalkJournalRows(QSqlDatabase &aDb, TChainVerifier &aVerifier, qint64 aEndId, QSqlError &aError)
+{
+    QHash<qint64, QString> texts, kinds;
+    if (!ReadNumbers(aDb, QStringLiteral("SELECT id, text FROM texts"), texts, aError)
+        || !ReadNumbers(aDb, QStringLiteral("SELECT code, name FROM kinds"), kinds, aError))
+        return false;
+    QSqlQuery q(aDb);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT e.id, e.station_ms, e.day, e.kind, e.server_time, e.bed, e.device, e.parameter,"
+                             " e.value, e.severity, e.description, g.guid, e.destination, e.actor, e.detail, e.hash"
+                             " FROM entries e LEFT JOIN guids g ON g.id = e.guid WHERE e.id < ? ORDER BY e.id"));
     q.addBindValue(aEndId > 0 ? aEndId : std::numeric_limits<qint64>::max());
     if (!q.exec()) {
         aError = q.lastError();
         return false;
     }
-    while (q.next() && aVerifier.Feed(ReadJournalRow(q))) {
+    auto text = [&](int aColumn) {
+        const QVariant code = q.value(aColumn);
+        return code.isNull() ? QString() : texts.value(code.toLongLong());
+    };
+    while (q.next()) {
+        TJournalRow row;
+        row.Id = q.value(0).toLongLong();
+        row.Event.StationTime = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong());
+        row.Day = q.value(2).toLongLong();
+        row.Event.Kind = JournalKindFromName(kinds.value(q.value(3).toLongLong())).value_or(TJournalKind::JournalGap);
+        row.Event.ServerTime = q.value(4).toString();
+        row.Event.Bed = text(5);
+        row.Event.Device = text(6);
+        row.Event.Parameter = text(7);
+        row.Event.Value = text(8);
+        row.Event.Severity = text(9);
+        row.Event.Description = text(10);
+        row.Event.Guid = q.value(11).toString();
+        row.Event.Destination = text(12);
+        row.Event.Actor = text(13);
+        row.Event.Detail = text(14);
+        row.Hash = q.value(15).toByteArray();
+        if (!aVerifier.Feed(row))
+            break;
     }
     return true;
 }
