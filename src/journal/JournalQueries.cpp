@@ -109,8 +109,13 @@ QDateTime TimeOrInvalid(const QVariant &aMs)
     return aMs.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(aMs.toLongLong());
 }
 
-const QString kFirstOf = QStringLiteral("(SELECT %1 FROM entries x WHERE x.guid = r.guid AND x.kind %2 "
-                                        "ORDER BY x.id LIMIT 1)");
+// The id of an alarm's first row of the kinds aKinds ("= 5", "IN (6, 7)"):
+// joined by id, one look in the GUID index per alarm rather than one per column.
+QString FirstRowOf(const QString &aKinds)
+{
+    return QStringLiteral("(SELECT MIN(x.id) FROM entries x WHERE x.guid = r.guid AND x.kind %1)").arg(aKinds);
+}
+
 const QString kInCharge = QStringLiteral("= %1").arg(JournalKindCode(TJournalKind::TakenInCharge));
 const QString kEnded = QStringLiteral("IN (%1, %2)")
                            .arg(JournalKindCode(TJournalKind::AlarmClosed))
@@ -133,11 +138,10 @@ std::vector<TAlarmHistoryRow> QueryAlarmHistory(QSqlDatabase &aDb, const THistor
     const TWhere where = ReceivedWhere(aFilter, texts, FromMs(aFilter), ToMs(aFilter));
     const QString sql =
         QStringLiteral("SELECT (SELECT guid FROM guids WHERE id = r.guid), r.station_ms, r.server_time, r.bed, r.device,"
-                       " r.parameter, r.value, r.severity, r.description, r.destination, %1, %2, %3, %4, %5"
-                       " FROM entries r WHERE %6 ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
-            .arg(kFirstOf.arg(QStringLiteral("actor"), kInCharge), kFirstOf.arg(QStringLiteral("station_ms"), kInCharge),
-                 kFirstOf.arg(QStringLiteral("station_ms"), kEnded), kFirstOf.arg(QStringLiteral("detail"), kEnded),
-                 kFirstOf.arg(QStringLiteral("kind"), kEnded), where.Sql);
+                       " r.parameter, r.value, r.severity, r.description, r.destination, t.actor, t.station_ms,"
+                       " c.station_ms, c.detail, c.kind FROM entries r LEFT JOIN entries t ON t.id = %1"
+                       " LEFT JOIN entries c ON c.id = %2 WHERE %3 ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
+            .arg(FirstRowOf(kInCharge), FirstRowOf(kEnded), where.Sql);
     QSqlQuery q(aDb);
     if (!Run(q, sql, where.Values + QVariantList{aFilter.Limit}, aError))
         return rows;
