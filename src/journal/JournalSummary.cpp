@@ -26,7 +26,7 @@ QString TextOfSql(const QString &aColumn)
     return QStringLiteral("COALESCE((SELECT text FROM texts WHERE id = %1), '')").arg(aColumn);
 }
 
-QStringList JournalSummarySelects(const QString &aWhere)
+QStringList JournalSummarySelects(const QString &aWhere, qint64 aOldRuleLastId)
 {
     const QString bedSeverity = TextOfSql(QStringLiteral("r.bed")) + QStringLiteral(", ")
                                 + TextOfSql(QStringLiteral("r.severity"));
@@ -34,12 +34,13 @@ QStringList JournalSummarySelects(const QString &aWhere)
         QStringLiteral("SELECT r.station_ms / %1, r.day, %2, COUNT(*) FROM entries r"
                        " WHERE r.kind = 0 AND %3 AND %4 GROUP BY 1, 2, 3, 4")
             .arg(kJournalHourMs)
-            .arg(bedSeverity, FirstReceivedSql(), aWhere),
+            .arg(bedSeverity, FirstReceivedSql(aOldRuleLastId), aWhere),
         QStringLiteral("SELECT r.station_ms / %1, r.day, %2, %3, COUNT(*)"
-                       " FROM entries r WHERE r.kind = 0 AND r.guid IS NOT NULL AND %4 AND %5 AND EXISTS (SELECT 1"
+                       // "+": the received rows' index, not every row's GUID, leads.
+                       " FROM entries r WHERE r.kind = 0 AND +r.guid IS NOT NULL AND %4 AND %5 AND EXISTS (SELECT 1"
                        " FROM entries x WHERE x.guid = r.guid AND x.kind = %6) GROUP BY 1, 2, 3, 4, 5")
             .arg(kJournalHourMs)
-            .arg(bedSeverity, SecondsToInChargeSql(), FirstReceivedSql(), aWhere)
+            .arg(bedSeverity, SecondsToInChargeSql(), FirstReceivedSql(aOldRuleLastId), aWhere)
             .arg(JournalKindCode(TJournalKind::TakenInCharge)),
     };
 }

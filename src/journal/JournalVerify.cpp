@@ -45,15 +45,28 @@ void CheckAnchor(QSqlDatabase &aDb, const TChainStart &aStart, const TChainVerif
                             .arg(aStart.AnchorId);
 }
 
-void CheckSummaries(QSqlDatabase &aDb, TJournalVerification &aResult)
+// The summaries made again from the rows, once, into temporary tables of
+// this connection, and compared both ways.
+void CheckSummaries(QSqlDatabase &aDb, qint64 aOldRuleLastId, TJournalVerification &aResult)
 {
-    const QStringList selects = JournalSummarySelects(QStringLiteral("1"));
-    const char *const tables[] = {"alarm_hours", "answer_hours"};
-    for (int i = 0; i < 2; ++i) {
-        QSqlQuery q(aDb);
-        const QString stored = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tables[i]));
-        const QString rebuilt = QStringLiteral("SELECT * FROM (%1)").arg(selects[i]);
-        if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM (%1 EXCEPT %2)) + (SELECT COUNT(*) FROM (%2 EXCEPT %1))")
+    const QString alarms = QStringLiteral("rebuilt_alarm_hours"), answers = QStringLiteral("rebuilt_answer_hours");
+    QStringList statements{QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(alarms),
+                           QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(answers)};
+    const QStringList selects = JournalSummarySelects(QStringLiteral("1"), aOldRuleLastId);
+    statements << JournalSummaryTables(alarms, answers, QStringLiteral("TEMP"))
+               << QStringLiteral("INSERT INTO %1 ").arg(alarms) + selects[0]
+               << QStringLiteral("INSERT INTO %1 ").arg(answers) + selects[1];
+    QSqlQuery q(aDb);
+    for (const QString &statement : statements) {
+        if (!q.exec(statement)) {
+            aResult.Error = q.lastError().text();
+            return;
+        }
+    }
+    for (const auto &[stored, rebuilt] : {std::pair{QStringLiteral("alarm_hours"), alarms},
+                                          std::pair{QStringLiteral("answer_hours"), answers}}) {
+        if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT * FROM main.%1 EXCEPT SELECT * FROM temp.%2))"
+                                   " + (SELECT COUNT(*) FROM (SELECT * FROM temp.%2 EXCEPT SELECT * FROM main.%1))")
                         .arg(stored, rebuilt))
             || !q.next()) {
             aResult.Error = q.lastError().text();
@@ -61,7 +74,7 @@ void CheckSummaries(QSqlDatabase &aDb, TJournalVerification &aResult)
         }
         if (q.value(0).toLongLong() > 0)
             aResult.Problems << QStringLiteral("the statistics' table %1 does not match the rows (%2 entries differ)")
-                                    .arg(QLatin1String(tables[i]))
+                                    .arg(stored)
                                     .arg(q.value(0).toLongLong());
     }
 }
@@ -122,7 +135,7 @@ TJournalVerification VerifyJournal(QSqlDatabase &aDb, const std::vector<TJournal
     result.Break = walk.Finish(headId->isNull() ? std::nullopt : std::optional<qint64>(headId->toLongLong()),
                                headHash->toByteArray());
     CheckAnchor(aDb, *start, walk, result);
-    CheckSummaries(aDb, result);
+    CheckSummaries(aDb, start->OldRuleLastId, result);
     CheckWitnesses(JournalId(aDb), *start, walk, aWitnesses, result);
     if (start->OldRuleLastId > 0)
         result.Unchecked << QStringLiteral("rows up to %1 were written before the day joined the hash: their day "
