@@ -7,6 +7,7 @@
 //   db_mb_per_100k_alarms    file size for 100 000 alarm lives (5 rows each)
 //   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline, and
 //                            stats_query_from_rows_ms the statistics without the summaries
+//   verify_ms                halvora-journal verify's work over the same rows
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
@@ -209,8 +210,8 @@ int main(int argc, char **argv)
     QString error;
     WithJournalReader(big, [&](QSqlDatabase &aDb) {
         QSqlQuery q(aDb);
-        std::printf("rows: %lld\n", q.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && q.next() ? q.value(0).toLongLong() : 0LL);
-        std::printf("count_all_ms: %.1f\n", Milliseconds([&] { QSqlQuery c(aDb); c.exec(QStringLiteral("SELECT COUNT(*), SUM(length(bed)) FROM events")); c.next(); }));
+        std::printf("rows: %lld\n", q.exec(QStringLiteral("SELECT COUNT(*) FROM entries")) && q.next() ? q.value(0).toLongLong() : 0LL);
+        std::printf("count_all_ms: %.1f\n", Milliseconds([&] { QSqlQuery c(aDb); c.exec(QStringLiteral("SELECT COUNT(*), SUM(bed) FROM entries")); c.next(); }));
         THistoryFilter lastDay;
         lastDay.From = QDateTime::currentDateTime().addDays(-1);
         std::printf("history_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, lastDay, error); }));
@@ -223,6 +224,10 @@ int main(int argc, char **argv)
         lastDayRows.Text = QStringLiteral("bed");
         std::printf("stats_query_from_rows_ms: %.1f\n",
                     Milliseconds([&] { QueryJournalStatistics(aDb, lastDayRows, error); }));
+        // The whole chain and the statistics' tables checked again (count_all_ms the baseline).
+        bool whole = false;
+        std::printf("verify_ms: %.1f\n", Milliseconds([&] { whole = VerifyJournal(aDb).Whole(); }));
+        std::printf("verify_whole: %d\n", whole ? 1 : 0);
     }, error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));

@@ -1,5 +1,7 @@
 #include "journal/JournalCsv.h"
 
+#include <QRegularExpression>
+
 QString HistoryTimeText(const QDateTime &aTime)
 {
     return aTime.isValid() ? aTime.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
@@ -24,6 +26,15 @@ QStringList HistoryCsvFields(const TAlarmHistoryRow &aRow)
             aRow.ClosedHow, aRow.ServerTime, aRow.Guid};
 }
 
+QString SpreadsheetInert(const QString &aText)
+{
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    static const QRegularExpression kNumber(QStringLiteral("^-\\d+([.,]\\d+)?$"));
+    if (aText.isEmpty() || !kFormulaStarts.contains(aText.front()) || kNumber.match(aText).hasMatch())
+        return aText;
+    return QLatin1Char('\'') + aText;
+}
+
 QString CsvField(const QString &aText)
 {
     if (!aText.contains(QLatin1Char(',')) && !aText.contains(QLatin1Char('"')) &&
@@ -38,7 +49,7 @@ QByteArray CsvLine(const QStringList &aFields)
 {
     QStringList fields;
     for (const QString &field : aFields)
-        fields << CsvField(field);
+        fields << CsvField(SpreadsheetInert(field));
     return fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<TJournalKind, const char *>, 28> kKindNames{{
+constexpr std::array<std::pair<TJournalKind, const char *>, 30> kKindNames{{
     {TJournalKind::AlarmReceived, "alarm_received"},
     {TJournalKind::AlarmPainted, "alarm_painted"},
     {TJournalKind::SoundStarted, "sound_started"},
@@ -35,6 +35,8 @@ constexpr std::array<std::pair<TJournalKind, const char *>, 28> kKindNames{{
     {TJournalKind::BrokerMoved, "broker_moved"},
     {TJournalKind::RequestSent, "request_sent"},
     {TJournalKind::RequestNotSent, "request_not_sent"},
+    {TJournalKind::AlarmListedAgain, "alarm_listed_again"},
+    {TJournalKind::JournalPruned, "journal_pruned"},
 }};
 } // namespace
 
@@ -52,6 +54,22 @@ std::optional<TJournalKind> JournalKindFromName(const QString &aName)
         if (aName == QLatin1String(name))
             return kind;
     return std::nullopt;
+}
+
+int JournalKindCode(TJournalKind aKind)
+{
+    for (std::size_t i = 0; i < kKindNames.size(); ++i)
+        if (kKindNames[i].first == aKind)
+            return int(i);
+    return -1;
+}
+
+std::vector<std::pair<int, QString>> JournalKindTable()
+{
+    std::vector<std::pair<int, QString>> table;
+    for (std::size_t i = 0; i < kKindNames.size(); ++i)
+        table.emplace_back(int(i), QString::fromLatin1(kKindNames[i].second));
+    return table;
 }
 
 QString JournalSeverityName(int aSeverityCode)

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 enum class TJournalKind {
     AlarmReceived,
@@ -36,11 +38,18 @@ enum class TJournalKind {
     BrokerMoved, // the station's connections went to another broker of the list
     RequestSent,    // a nurse's request reached the broker
     RequestNotSent, // a nurse's request did not (or is not known to have); the nurse was shown it
+    AlarmListedAgain, // an alarm the journal already holds, received again (another tile, a reconnection)
+    JournalPruned,    // retention removed old days; the detail names the rows and the last hash
 };
 
 // The stored name of a kind ("alarm_received"); stable across versions.
 QString JournalKindName(TJournalKind aKind);
 std::optional<TJournalKind> JournalKindFromName(const QString &aName);
+
+// The stored number of a kind; stable across versions (new kinds go at the end).
+int JournalKindCode(TJournalKind aKind);
+// Every kind with its number and name, for the file's own table of kinds.
+std::vector<std::pair<int, QString>> JournalKindTable();
 
 // How a closed alarm ended (the Detail of an AlarmClosed row).
 namespace JournalClosedBy {
@@ -79,8 +88,9 @@ TJournalEvent JournalEvent(TJournalKind aKind, const QDateTime &aTime = QDateTim
 // A stored row: the event with its place in the chain.
 struct TJournalRow {
     qint64 Id = 0;
+    qint64 Day = 0; // the local Julian day retention counts the row under
     TJournalEvent Event;
-    QByteArray Hash; // SHA-256 over the previous row's hash and this row
+    QByteArray Hash; // SHA-256 over the previous row's hash and this row (stored possibly shortened)
 
     bool operator==(const TJournalRow &) const = default;
 };

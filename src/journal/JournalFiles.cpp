@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 
 QString DefaultJournalPath(const QString &aStartFolder)
 {
@@ -31,4 +33,50 @@ QString MoveJournalAside(const QString &aPath, const QDateTime &aNow, QString &a
         if (QFile::exists(aPath + QLatin1String(suffix)))
             QFile::rename(aPath + QLatin1String(suffix), target + QLatin1String(suffix));
     return target;
+}
+
+namespace {
+// Held: another station has it. Empty and not held: the folder does not let
+// a lock be made (the writer reports that folder itself).
+struct TLockAttempt {
+    std::shared_ptr<QLockFile> Lock;
+    bool Held = false;
+};
+
+TLockAttempt TryLock(const QString &aPath)
+{
+    if (!QDir().mkpath(QFileInfo(aPath).absolutePath()))
+        return {};
+    auto lock = std::make_shared<QLockFile>(aPath + QStringLiteral(".lock"));
+    // Only a lock whose process is gone is taken over, however old.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return {lock, false};
+    return {nullptr, lock->error() == QLockFile::LockFailedError};
+}
+
+QString IdentityName(const QString &aIdentity)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]+"));
+    const QString name = QString(aIdentity).replace(unsafe, QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("station") : name.left(64);
+}
+} // namespace
+
+TJournalFileClaim ClaimJournalFile(const QString &aPath, const QString &aIdentity)
+{
+    const TLockAttempt first = TryLock(aPath);
+    if (!first.Held)
+        return {aPath, first.Lock, {}};
+    const QFileInfo info(aPath);
+    const QString stem = info.completeBaseName() + u'-' + IdentityName(aIdentity);
+    for (int n = 1; n <= 20; ++n) {
+        const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        const QString path = info.dir().filePath(name + u'.' + info.suffix());
+        if (auto lock = TryLock(path).Lock)
+            return {path, lock,
+                    QStringLiteral("Alarm journal: %1 is written by another station; this station writes %2")
+                        .arg(info.fileName(), QFileInfo(path).fileName())};
+    }
+    return {aPath, nullptr, QStringLiteral("Alarm journal: %1 is written by another station").arg(info.fileName())};
 }

@@ -1,5 +1,6 @@
 #include "journal/JournalQueries.h"
 
+#include "journal/JournalSchema.h"
 #include "journal/JournalStatsRules.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalSummary.h"
@@ -20,29 +21,73 @@ qint64 FromMs(const THistoryFilter &aFilter) { return aFilter.From.isValid() ? a
 
 qint64 ToMs(const THistoryFilter &aFilter) { return aFilter.To.isValid() ? aFilter.To.toMSecsSinceEpoch() : kNoLimit; }
 
+// The numbered texts of the file, read once per question: there are few
+// (beds, devices, descriptions, actors), GUIDs are apart.
+class TTexts {
+public:
+    bool Load(QSqlDatabase &aDb, QString &aError)
+    {
+        QSqlQuery q(aDb);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT id, text FROM texts"))) {
+            aError = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            FById.insert(q.value(0).toLongLong(), q.value(1).toString());
+        if (!q.exec(QStringLiteral("SELECT COALESCE((SELECT value FROM meta WHERE key = 'old_rule_last_id'), 0)"))
+            || !q.next()) {
+            aError = q.lastError().text();
+            return false;
+        }
+        FOldRuleLastId = q.value(0).toLongLong();
+        return true;
+    }
+    qint64 OldRuleLastId() const { return FOldRuleLastId; }
+    QString Of(const QVariant &aCode) const { return aCode.isNull() ? QString() : FById.value(aCode.toLongLong()); }
+    // The numbers of the texts holding aNeedle, case folded as Qt folds any script.
+    QStringList Holding(const QString &aNeedle) const
+    {
+        const QString needle = aNeedle.toCaseFolded();
+        QStringList codes;
+        for (auto it = FById.cbegin(); it != FById.cend(); ++it)
+            if (it.value().toCaseFolded().contains(needle))
+                codes << QString::number(it.key());
+        return codes;
+    }
+
+private:
+    QHash<qint64, QString> FById;
+    qint64 FOldRuleLastId = 0;
+};
+
 // The filter as a WHERE clause over the received rows aliased r, and its values.
 struct TWhere {
     QString Sql;
     QVariantList Values;
 };
 
-TWhere ReceivedWhere(const THistoryFilter &aFilter, qint64 aFromMs, qint64 aToMs)
+const QString kCodeOf = QStringLiteral("(SELECT id FROM texts WHERE text = ?)");
+
+// Only an alarm's first received row: a repeat of its GUID is the same alarm.
+TWhere ReceivedWhere(const THistoryFilter &aFilter, const TTexts &aTexts, qint64 aFromMs, qint64 aToMs)
 {
-    TWhere where{QStringLiteral("r.kind = 'alarm_received' AND r.station_ms BETWEEN ? AND ?"), {aFromMs, aToMs}};
+    TWhere where{QStringLiteral("r.kind = 0 AND r.station_ms BETWEEN ? AND ? AND ")
+                     + FirstReceivedSql(aTexts.OldRuleLastId()),
+                 {aFromMs, aToMs}};
     if (!aFilter.Bed.isEmpty()) {
-        where.Sql += QStringLiteral(" AND r.bed = ?");
+        where.Sql += QStringLiteral(" AND r.bed = ") + kCodeOf;
         where.Values << aFilter.Bed;
     }
     if (!aFilter.Severity.isEmpty()) {
-        where.Sql += QStringLiteral(" AND r.severity = ?");
+        where.Sql += QStringLiteral(" AND r.severity = ") + kCodeOf;
         where.Values << aFilter.Severity;
     }
     if (!aFilter.Text.isEmpty()) {
-        where.Sql += QStringLiteral(" AND (instr(lower(r.description), ?) OR instr(lower(r.parameter), ?)"
-                                    " OR instr(lower(r.value), ?) OR instr(lower(r.device), ?)"
-                                    " OR instr(lower(r.bed), ?))");
-        for (int i = 0; i < 5; ++i)
-            where.Values << aFilter.Text.toLower();
+        const QStringList codes = aTexts.Holding(aFilter.Text);
+        const QString in = QStringLiteral(" IN (%1)").arg(codes.isEmpty() ? QStringLiteral("NULL") : codes.join(u','));
+        where.Sql += QStringLiteral(" AND (r.description%1 OR r.parameter%1 OR r.value%1 OR r.device%1 OR r.bed%1)")
+                         .arg(in);
     }
     return where;
 }
@@ -64,10 +109,17 @@ QDateTime TimeOrInvalid(const QVariant &aMs)
     return aMs.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(aMs.toLongLong());
 }
 
-const QString kFirstOf = QStringLiteral("(SELECT %1 FROM events x WHERE x.guid = r.guid AND x.kind %2 "
-                                        "ORDER BY x.id LIMIT 1)");
-const QString kInCharge = QStringLiteral("= 'taken_in_charge'");
-const QString kEnded = QStringLiteral("IN ('alarm_closed', 'alarm_pushed_out')");
+// The id of an alarm's first row of the kinds aKinds ("= 5", "IN (6, 7)"):
+// joined by id, one look in the GUID index per alarm rather than one per column.
+QString FirstRowOf(const QString &aKinds)
+{
+    return QStringLiteral("(SELECT MIN(x.id) FROM entries x WHERE x.guid = r.guid AND x.kind %1)").arg(aKinds);
+}
+
+const QString kInCharge = QStringLiteral("= %1").arg(JournalKindCode(TJournalKind::TakenInCharge));
+const QString kEnded = QStringLiteral("IN (%1, %2)")
+                           .arg(JournalKindCode(TJournalKind::AlarmClosed))
+                           .arg(JournalKindCode(TJournalKind::AlarmPushedOut));
 } // namespace
 
 std::optional<qint64> TAlarmHistoryRow::SecondsToInCharge() const
@@ -79,16 +131,18 @@ std::optional<qint64> TAlarmHistoryRow::SecondsToInCharge() const
 
 std::vector<TAlarmHistoryRow> QueryAlarmHistory(QSqlDatabase &aDb, const THistoryFilter &aFilter, QString &aError)
 {
-    const TWhere where = ReceivedWhere(aFilter, FromMs(aFilter), ToMs(aFilter));
-    const QString sql =
-        QStringLiteral("SELECT r.guid, r.station_ms, r.server_time, r.bed, r.device, r.parameter, r.value, "
-                       "r.severity, r.description, r.destination, %1, %2, %3, %4, %5 FROM events r WHERE %6 "
-                       "ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
-            .arg(kFirstOf.arg(QStringLiteral("actor"), kInCharge), kFirstOf.arg(QStringLiteral("station_ms"), kInCharge),
-                 kFirstOf.arg(QStringLiteral("station_ms"), kEnded), kFirstOf.arg(QStringLiteral("detail"), kEnded),
-                 kFirstOf.arg(QStringLiteral("kind"), kEnded), where.Sql);
-    QSqlQuery q(aDb);
     std::vector<TAlarmHistoryRow> rows;
+    TTexts texts;
+    if (!texts.Load(aDb, aError))
+        return rows;
+    const TWhere where = ReceivedWhere(aFilter, texts, FromMs(aFilter), ToMs(aFilter));
+    const QString sql =
+        QStringLiteral("SELECT (SELECT guid FROM guids WHERE id = r.guid), r.station_ms, r.server_time, r.bed, r.device,"
+                       " r.parameter, r.value, r.severity, r.description, r.destination, t.actor, t.station_ms,"
+                       " c.station_ms, c.detail, c.kind FROM entries r LEFT JOIN entries t ON t.id = %1"
+                       " LEFT JOIN entries c ON c.id = %2 WHERE %3 ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
+            .arg(FirstRowOf(kInCharge), FirstRowOf(kEnded), where.Sql);
+    QSqlQuery q(aDb);
     if (!Run(q, sql, where.Values + QVariantList{aFilter.Limit}, aError))
         return rows;
     while (q.next()) {
@@ -96,18 +150,19 @@ std::vector<TAlarmHistoryRow> QueryAlarmHistory(QSqlDatabase &aDb, const THistor
         row.Guid = q.value(0).toString();
         row.Received = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong());
         row.ServerTime = q.value(2).toString();
-        row.Bed = q.value(3).toString();
-        row.Device = q.value(4).toString();
-        row.Parameter = q.value(5).toString();
-        row.Value = q.value(6).toString();
-        row.Severity = q.value(7).toString();
-        row.Description = q.value(8).toString();
-        row.Destination = q.value(9).toString();
-        row.InChargeBy = q.value(10).toString();
+        row.Bed = texts.Of(q.value(3));
+        row.Device = texts.Of(q.value(4));
+        row.Parameter = texts.Of(q.value(5));
+        row.Value = texts.Of(q.value(6));
+        row.Severity = texts.Of(q.value(7));
+        row.Description = texts.Of(q.value(8));
+        row.Destination = texts.Of(q.value(9));
+        row.InChargeBy = texts.Of(q.value(10));
         row.InChargeAt = TimeOrInvalid(q.value(11));
         row.ClosedAt = TimeOrInvalid(q.value(12));
-        row.ClosedHow = q.value(14).toString() == QLatin1String("alarm_pushed_out") ? QStringLiteral("pushed out")
-                                                                                    : q.value(13).toString();
+        row.ClosedHow = !q.value(14).isNull() && q.value(14).toInt() == JournalKindCode(TJournalKind::AlarmPushedOut)
+                            ? QStringLiteral("pushed out")
+                            : texts.Of(q.value(13));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -117,7 +172,10 @@ std::vector<TJournalRow> QueryAlarmTimeline(QSqlDatabase &aDb, const QString &aG
 {
     QSqlQuery q(aDb);
     std::vector<TJournalRow> rows;
-    if (!Run(q, QStringLiteral("SELECT %1 FROM events WHERE guid = ? ORDER BY id").arg(QLatin1String(kJournalRowColumns)),
+    if (!Run(q,
+             QStringLiteral("SELECT %1 FROM events WHERE id IN (SELECT id FROM entries WHERE guid = "
+                            "(SELECT id FROM guids WHERE guid = ?)) ORDER BY id")
+                 .arg(QLatin1String(kJournalRowColumns)),
              {aGuid}, aError))
         return rows;
     while (q.next())
@@ -134,40 +192,42 @@ struct TAlarmTally {
     std::map<QString, std::map<qint64, qint64>> SecondsByBed;
 };
 
+// Beds and severities come as texts from the summaries, as numbers from the rows.
 bool AddTally(QSqlDatabase &aDb, const QString &aCountSql, const QString &aAnswerSql, const QVariantList &aValues,
-              TAlarmTally &aTally, QString &aError)
+              const TTexts *aNumbered, TAlarmTally &aTally, QString &aError)
 {
+    auto text = [aNumbered](const QVariant &aValue) { return aNumbered ? aNumbered->Of(aValue) : aValue.toString(); };
     QSqlQuery q(aDb);
     if (!Run(q, aCountSql, aValues, aError))
         return false;
     while (q.next()) {
         const int count = q.value(4).toInt();
-        aTally.ByDayBedSeverity[{q.value(0).toLongLong(), q.value(2).toString(), q.value(3).toString()}] += count;
+        aTally.ByDayBedSeverity[{q.value(0).toLongLong(), text(q.value(2)), text(q.value(3))}] += count;
         aTally.ByHour[q.value(1).toLongLong()] += count;
     }
     if (!Run(q, aAnswerSql, aValues, aError))
         return false;
     while (q.next())
         if (!q.value(1).isNull()) // never taken in charge
-            aTally.SecondsByBed[q.value(0).toString()][q.value(1).toLongLong()] += q.value(2).toLongLong();
+            aTally.SecondsByBed[text(q.value(0))][q.value(1).toLongLong()] += q.value(2).toLongLong();
     return true;
 }
 
 // The received rows between aFromMs and aToMs, read one by one.
-bool TallyRows(QSqlDatabase &aDb, const THistoryFilter &aFilter, qint64 aFromMs, qint64 aToMs, TAlarmTally &aTally,
-               QString &aError)
+bool TallyRows(QSqlDatabase &aDb, const THistoryFilter &aFilter, const TTexts &aTexts, qint64 aFromMs, qint64 aToMs,
+               TAlarmTally &aTally, QString &aError)
 {
-    const TWhere where = ReceivedWhere(aFilter, aFromMs, aToMs);
+    const TWhere where = ReceivedWhere(aFilter, aTexts, aFromMs, aToMs);
     return AddTally(aDb,
-                    QStringLiteral("SELECT r.day, r.station_ms / %1, r.bed, r.severity, COUNT(*) FROM events r "
+                    QStringLiteral("SELECT r.day, r.station_ms / %1, r.bed, r.severity, COUNT(*) FROM entries r "
                                    "WHERE %2 GROUP BY 1, 2, 3, 4")
                         .arg(kJournalHourMs)
                         .arg(where.Sql),
                     // Grouped directly: filtering the seconds in an outer query would
                     // work the subquery out again for each use.
-                    QStringLiteral("SELECT r.bed, %1, COUNT(*) FROM events r WHERE %2 AND r.guid <> '' GROUP BY 1, 2")
+                    QStringLiteral("SELECT r.bed, %1, COUNT(*) FROM entries r WHERE %2 AND r.guid IS NOT NULL GROUP BY 1, 2")
                         .arg(SecondsToInChargeSql(), where.Sql),
-                    where.Values, aTally, aError);
+                    where.Values, &aTexts, aTally, aError);
 }
 
 // The whole hours aFirstHour <= hour < aEndHour from the summaries.
@@ -183,23 +243,26 @@ bool TallySummary(QSqlDatabase &aDb, const THistoryFilter &aFilter, qint64 aFirs
     return AddTally(aDb, QStringLiteral("SELECT day, hour, bed, severity, alarms FROM alarm_hours WHERE %1").arg(where),
                     QStringLiteral("SELECT bed, seconds, SUM(answers) FROM answer_hours WHERE %1 GROUP BY 1, 2")
                         .arg(where),
-                    values, aTally, aError);
+                    values, nullptr, aTally, aError);
 }
 
 // Whole hours from the summaries, the part hours at either end from the rows;
 // a text filter needs every row's texts.
 bool TallyAlarms(QSqlDatabase &aDb, const THistoryFilter &aFilter, TAlarmTally &aTally, QString &aError)
 {
+    TTexts texts;
+    if (!texts.Load(aDb, aError))
+        return false;
     const qint64 from = FromMs(aFilter);
     const qint64 to = ToMs(aFilter);
     const qint64 firstHour = (from + kJournalHourMs - 1) / kJournalHourMs;
     const qint64 endHour = to == kNoLimit ? kNoLimit / kJournalHourMs : (to + 1) / kJournalHourMs;
     if (!aFilter.Text.isEmpty() || firstHour >= endHour)
-        return TallyRows(aDb, aFilter, from, to, aTally, aError);
+        return TallyRows(aDb, aFilter, texts, from, to, aTally, aError);
     const qint64 wholeFrom = firstHour * kJournalHourMs;
     const qint64 wholeTo = endHour * kJournalHourMs;
-    return (from >= wholeFrom || TallyRows(aDb, aFilter, from, wholeFrom - 1, aTally, aError))
-           && (to == kNoLimit || to < wholeTo || TallyRows(aDb, aFilter, wholeTo, to, aTally, aError))
+    return (from >= wholeFrom || TallyRows(aDb, aFilter, texts, from, wholeFrom - 1, aTally, aError))
+           && (to == kNoLimit || to < wholeTo || TallyRows(aDb, aFilter, texts, wholeTo, to, aTally, aError))
            && TallySummary(aDb, aFilter, firstHour, endHour, aTally, aError);
 }
 
@@ -234,6 +297,7 @@ void FillStatistics(const TAlarmTally &aTally, TJournalStatistics &aStats)
                      [](const TBedResponse &a, const TBedResponse &b) { return a.Alarms > b.Alarms; });
 }
 
+// A call shown on several tiles is one call: counted once per GUID.
 bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats,
                         QString &aError)
 {
@@ -241,8 +305,11 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
     const qint64 to = std::min(ToMs(aFilter), QDateTime::currentMSecsSinceEpoch());
     QSqlQuery q(aDb);
     if (!Run(q,
-             QStringLiteral("SELECT detail, COUNT(*) FROM events WHERE kind = 'help_raised' "
-                            "AND station_ms BETWEEN ? AND ? AND (? = '' OR bed = ?) GROUP BY detail"),
+             QStringLiteral("SELECT %1, COUNT(DISTINCT COALESCE(guid, -id)) FROM entries WHERE kind >= 8 AND kind = %2 "
+                            "AND station_ms BETWEEN ? AND ? AND (? = '' OR bed = %3) GROUP BY detail")
+                 .arg(TextOfSql(QStringLiteral("detail")))
+                 .arg(JournalKindCode(TJournalKind::HelpRaised))
+                 .arg(kCodeOf),
              {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed}, aError))
         return false;
     while (q.next()) {
@@ -251,19 +318,23 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
         else
             aStats.HelpMeCalls += q.value(1).toInt();
     }
+    const int lost = JournalKindCode(TJournalKind::ConnectionLost);
+    const int restored = JournalKindCode(TJournalKind::ConnectionRestored);
     if (!Run(q,
-             QStringLiteral("SELECT station_ms, kind FROM events WHERE kind IN ('connection_lost', "
-                            "'connection_restored', 'station_started', 'shutdown') AND station_ms BETWEEN ? AND ? "
-                            "ORDER BY station_ms, id"),
+             QStringLiteral("SELECT station_ms, kind FROM entries WHERE kind >= 8 AND kind IN (%1, %2, %3, %4) "
+                            "AND station_ms BETWEEN ? AND ? ORDER BY station_ms, id")
+                 .arg(lost)
+                 .arg(restored)
+                 .arg(JournalKindCode(TJournalKind::StationStarted))
+                 .arg(JournalKindCode(TJournalKind::ShutDown)),
              {from, to}, aError))
         return false;
     std::vector<TConnectionMark> marks;
     while (q.next()) {
-        const QString kind = q.value(1).toString();
-        marks.push_back({q.value(0).toLongLong(), kind == QLatin1String("connection_lost") ? TConnectionMark::Lost
-                                                  : kind == QLatin1String("connection_restored")
-                                                      ? TConnectionMark::Restored
-                                                      : TConnectionMark::RunEdge});
+        const int kind = q.value(1).toInt();
+        marks.push_back({q.value(0).toLongLong(), kind == lost       ? TConnectionMark::Lost
+                                                  : kind == restored ? TConnectionMark::Restored
+                                                                     : TConnectionMark::RunEdge});
     }
     aStats.MinutesWithoutConnection = double(DisconnectedMs(marks, from, to)) / 60000.0;
     return true;
@@ -296,9 +367,12 @@ bool WithJournalReader(const QString &aPath, const std::function<void(QSqlDataba
         // Not read-only: a reader of a WAL file may need to make its shared-memory file.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         opened = db.open();
-        if (opened)
+        // A file of an older version is brought up first (its rows keep the rule they were hashed by).
+        if (opened && EnsureJournalSchema(db, aError) == TSchemaOutcome::Failed)
+            opened = false;
+        else if (opened)
             aWork(db);
-        else
+        else if (aError.isEmpty())
             aError = db.lastError().text();
         db.close();
     }

@@ -18,11 +18,12 @@ struct THistoryFilter {
     QDateTime To;   // invalid: to the last row
     QString Bed;    // empty: every bed
     QString Severity;
-    QString Text;   // in the description, parameter, value, device or bed
+    QString Text;   // in the description, parameter, value, device or bed, case folded in any script
     int Limit = 2000; // the newest this many
 };
 
-// One alarm's life: when it came, who took it in charge and how it ended.
+// One alarm's life (one per GUID: its first reception): when it came, who
+// took it in charge first and how it ended.
 struct TAlarmHistoryRow {
     QString Guid;
     QDateTime Received;

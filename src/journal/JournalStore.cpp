@@ -1,20 +1,26 @@
 #include "journal/JournalStore.h"
 
+#include "journal/JournalChainAccess.h"
 #include "journal/JournalSummary.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
-const char *const kJournalRowColumns = "id, station_ms, kind, server_time, bed, device, parameter, value, severity, "
-                                       "description, guid, destination, actor, detail, hash";
+const char *const kJournalRowColumns = "id, station_ms, day, kind, server_time, bed, device, parameter, value, "
+                                       "severity, description, guid, destination, actor, detail, hash";
 
 namespace {
-const QString kAnchorKey = QStringLiteral("anchor_hash");
-const QString kAnchorIdKey = QStringLiteral("anchor_id");
-const QString kHeadIdKey = QStringLiteral("head_id");
-const QString kHeadHashKey = QStringLiteral("head_hash");
+QVariant Number(qint64 aCode) { return aCode == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(aCode); }
 
-std::optional<QVariant> ReadMeta(QSqlDatabase &aDb, const QString &aKey, QSqlError &aError)
+bool Fail(QSqlDatabase &aDb, const QSqlError &aCause, QSqlError &aError)
+{
+    aError = aCause;
+    aDb.rollback();
+    return false;
+}
+} // namespace
+
+std::optional<QVariant> ReadJournalMeta(QSqlDatabase &aDb, const QString &aKey, QSqlError &aError)
 {
     QSqlQuery q(aDb);
     q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
@@ -26,7 +32,7 @@ std::optional<QVariant> ReadMeta(QSqlDatabase &aDb, const QString &aKey, QSqlErr
     return q.next() ? q.value(0) : QVariant();
 }
 
-bool WriteMeta(QSqlQuery &aQuery, const QString &aKey, const QVariant &aValue)
+bool WriteJournalMeta(QSqlQuery &aQuery, const QString &aKey, const QVariant &aValue)
 {
     aQuery.prepare(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"));
     aQuery.addBindValue(aKey);
@@ -39,16 +45,144 @@ QByteArray AnchorOrOrigin(const QVariant &aAnchor)
     return aAnchor.isNull() ? JournalChainOrigin() : aAnchor.toByteArray();
 }
 
-// A null text would be stored as NULL; the columns hold '' for "none".
-QVariant Text(const QString &aText) { return aText.isNull() ? QVariant(QStringLiteral("")) : QVariant(aText); }
-
-bool Fail(QSqlDatabase &aDb, const QSqlError &aCause, QSqlError &aError)
+std::optional<TChainStart> ReadChainStart(QSqlDatabase &aDb, QSqlError &aError)
 {
-    aError = aCause;
-    aDb.rollback();
-    return false;
+    const auto anchor = ReadJournalMeta(aDb, kAnchorKey, aError);
+    const auto anchorId = ReadJournalMeta(aDb, kAnchorIdKey, aError);
+    const auto oldRule = ReadJournalMeta(aDb, kOldRuleKey, aError);
+    if (!anchor || !anchorId || !oldRule)
+        return std::nullopt;
+    return TChainStart{AnchorOrOrigin(*anchor), anchorId->toLongLong(), oldRule->toLongLong()};
+}
+
+namespace {
+// The numbered texts and kinds of the file by number, read once for a walk
+// (they are few; GUIDs, one per alarm, are joined by the query instead).
+bool ReadNumbers(QSqlDatabase &aDb, const QString &aSql, QHash<qint64, QString> &aById, QSqlError &aError)
+{
+    QSqlQuery q(aDb);
+    q.setForwardOnly(true);
+    if (!q.exec(aSql)) {
+        aError = q.lastError();
+        return false;
+    }
+    while (q.next())
+        aById.insert(q.value(0).toLongLong(), q.value(1).toString());
+    return true;
 }
 } // namespace
+
+// Reads the rows as the view `events` gives them, a few times faster.
+bool WalkJournalRows(QSqlDatabase &aDb, TChainVerifier &aVerifier, qint64 aEndId, QSqlError &aError)
+{
+    QHash<qint64, QString> texts, kinds;
+    if (!ReadNumbers(aDb, QStringLiteral("SELECT id, text FROM texts"), texts, aError)
+        || !ReadNumbers(aDb, QStringLiteral("SELECT code, name FROM kinds"), kinds, aError))
+        return false;
+    QSqlQuery q(aDb);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT e.id, e.station_ms, e.day, e.kind, e.server_time, e.bed, e.device, e.parameter,"
+                             " e.value, e.severity, e.description, g.guid, e.destination, e.actor, e.detail, e.hash"
+                             " FROM entries e LEFT JOIN guids g ON g.id = e.guid WHERE e.id < ? ORDER BY e.id"));
+    q.addBindValue(aEndId > 0 ? aEndId : std::numeric_limits<qint64>::max());
+    if (!q.exec()) {
+        aError = q.lastError();
+        return false;
+    }
+    auto text = [&](int aColumn) {
+        const QVariant code = q.value(aColumn);
+        return code.isNull() ? QString() : texts.value(code.toLongLong());
+    };
+    while (q.next()) {
+        TJournalRow row;
+        row.Id = q.value(0).toLongLong();
+        row.Event.StationTime = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong());
+        row.Day = q.value(2).toLongLong();
+        row.Event.Kind = JournalKindFromName(kinds.value(q.value(3).toLongLong())).value_or(TJournalKind::JournalGap);
+        row.Event.ServerTime = q.value(4).toString();
+        row.Event.Bed = text(5);
+        row.Event.Device = text(6);
+        row.Event.Parameter = text(7);
+        row.Event.Value = text(8);
+        row.Event.Severity = text(9);
+        row.Event.Description = text(10);
+        row.Event.Guid = q.value(11).toString();
+        row.Event.Destination = text(12);
+        row.Event.Actor = text(13);
+        row.Event.Detail = text(14);
+        row.Hash = q.value(15).toByteArray();
+        if (!aVerifier.Feed(row))
+            break;
+    }
+    return true;
+}
+
+// Inserts the events after aHead inside the caller's transaction.
+bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<TJournalEvent> &aEvents, QSqlError &aError)
+{
+    using TTable = TJournalCodes::TTable;
+    QSqlQuery q(aDb);
+    QSqlQuery seen(aDb);
+    TJournalSummaryWriter summary(aDb);
+    if (!q.prepare(QStringLiteral("INSERT INTO entries(id, station_ms, day, kind, guid, bed, severity, device, parameter,"
+                                  " value, description, destination, actor, detail, server_time, hash)"
+                                  " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        || !seen.prepare(QStringLiteral("SELECT 1 FROM entries WHERE guid = ? AND kind = 0 LIMIT 1"))) {
+        aError = q.lastError().isValid() ? q.lastError() : seen.lastError();
+        return false;
+    }
+    for (const TJournalEvent &given : aEvents) {
+        TJournalEvent event = given;
+        const auto guid = aHead.Codes->Code(aDb, TTable::Guids, event.Guid, aError);
+        if (!guid)
+            return false;
+        if (event.Kind == TJournalKind::AlarmReceived && guid->Number != 0 && !guid->New) {
+            seen.bindValue(0, guid->Number);
+            if (!seen.exec()) {
+                aError = seen.lastError();
+                return false;
+            }
+            if (seen.next())
+                event.Kind = TJournalKind::AlarmListedAgain;
+            seen.finish();
+        }
+        QVariantList codes;
+        for (const QString *text : {&event.Bed, &event.Severity, &event.Device, &event.Parameter, &event.Value,
+                                    &event.Description, &event.Destination, &event.Actor, &event.Detail}) {
+            const auto code = aHead.Codes->Code(aDb, TTable::Texts, *text, aError);
+            if (!code)
+                return false;
+            codes << Number(code->Number);
+        }
+        TJournalRow row{aHead.LastId + 1, JournalDay(event.StationTime), event, {}};
+        const QByteArray full = JournalRowHash(aHead.LastHash, row);
+        const qint64 ms = event.StationTime.toMSecsSinceEpoch();
+        const QVariantList values = QVariantList{row.Id, ms, row.Day, JournalKindCode(event.Kind), Number(guid->Number)}
+                                    + codes
+                                    + QVariantList{event.ServerTime.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                                              : QVariant(event.ServerTime),
+                                                   JournalRowCheck(full, TChainRule::Full)};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec()) {
+            aError = q.lastError();
+            return false;
+        }
+        if (!summary.Add(row.Id, event, row.Day, guid->Number)) {
+            aError = summary.LastError();
+            return false;
+        }
+        aHead.LastId = row.Id;
+        aHead.LastHash = full;
+        aHead.LastStationMs = ms;
+    }
+    QSqlQuery meta(aDb);
+    if (!WriteJournalMeta(meta, kHeadIdKey, aHead.LastId) || !WriteJournalMeta(meta, kHeadHashKey, aHead.LastHash)) {
+        aError = meta.lastError();
+        return false;
+    }
+    return true;
+}
 
 qint64 JournalDay(const QDateTime &aStationTime) { return aStationTime.toLocalTime().date().toJulianDay(); }
 
@@ -58,37 +192,54 @@ TJournalRow ReadJournalRow(const QSqlQuery &aQuery, int aFirstColumn)
     TJournalRow row;
     row.Id = aQuery.value(aFirstColumn).toLongLong();
     row.Event.StationTime = QDateTime::fromMSecsSinceEpoch(aQuery.value(aFirstColumn + 1).toLongLong());
-    row.Event.Kind = JournalKindFromName(text(2)).value_or(TJournalKind::JournalGap);
-    row.Event.ServerTime = text(3);
-    row.Event.Bed = text(4);
-    row.Event.Device = text(5);
-    row.Event.Parameter = text(6);
-    row.Event.Value = text(7);
-    row.Event.Severity = text(8);
-    row.Event.Description = text(9);
-    row.Event.Guid = text(10);
-    row.Event.Destination = text(11);
-    row.Event.Actor = text(12);
-    row.Event.Detail = text(13);
-    row.Hash = aQuery.value(aFirstColumn + 14).toByteArray();
+    row.Day = aQuery.value(aFirstColumn + 2).toLongLong();
+    row.Event.Kind = JournalKindFromName(text(3)).value_or(TJournalKind::JournalGap);
+    row.Event.ServerTime = text(4);
+    row.Event.Bed = text(5);
+    row.Event.Device = text(6);
+    row.Event.Parameter = text(7);
+    row.Event.Value = text(8);
+    row.Event.Severity = text(9);
+    row.Event.Description = text(10);
+    row.Event.Guid = text(11);
+    row.Event.Destination = text(12);
+    row.Event.Actor = text(13);
+    row.Event.Detail = text(14);
+    row.Hash = aQuery.value(aFirstColumn + 15).toByteArray();
     return row;
 }
 
 std::optional<TChainHead> ReadChainHead(QSqlDatabase &aDb, QSqlError &aError)
 {
     QSqlQuery q(aDb);
-    if (!q.exec(QStringLiteral("SELECT id, hash, station_ms FROM events ORDER BY id DESC LIMIT 1"))) {
+    if (!q.exec(QStringLiteral("SELECT id, hash, station_ms FROM entries ORDER BY id DESC LIMIT 1"))) {
         aError = q.lastError();
         return std::nullopt;
     }
-    if (q.next())
-        return TChainHead{q.value(0).toLongLong(), q.value(1).toByteArray(), q.value(2).toLongLong()};
-    const auto anchor = ReadMeta(aDb, kAnchorKey, aError);
-    const auto headId = ReadMeta(aDb, kHeadIdKey, aError);
-    if (!anchor || !headId)
+    const auto headId = ReadJournalMeta(aDb, kHeadIdKey, aError);
+    const auto headHash = ReadJournalMeta(aDb, kHeadHashKey, aError);
+    const auto anchor = ReadJournalMeta(aDb, kAnchorKey, aError);
+    if (!headId || !headHash || !anchor)
         return std::nullopt;
-    // Everything was pruned: ids go on after the last one written.
-    return TChainHead{headId->toLongLong(), AnchorOrOrigin(*anchor), 0};
+    if (!q.next()) // everything was pruned: ids go on after the last one written
+        return TChainHead{headId->toLongLong(), AnchorOrOrigin(*anchor), 0};
+    TChainHead head{q.value(0).toLongLong(), q.value(1).toByteArray(), q.value(2).toLongLong()};
+    if (head.LastHash.size() == kFullHashBytes)
+        return head;
+    if (headId->toLongLong() == head.LastId) {
+        head.LastHash = headHash->toByteArray();
+        return head;
+    }
+    // The recorded head does not match the rows (verify will say so): go on
+    // from the chain as the rows give it.
+    const auto start = ReadChainStart(aDb, aError);
+    if (!start)
+        return std::nullopt;
+    TChainVerifier walk(start->Anchor, start->AnchorId, start->OldRuleLastId);
+    if (!WalkJournalRows(aDb, walk, 0, aError))
+        return std::nullopt;
+    head.LastHash = walk.LastId() == head.LastId ? walk.LastHash() : headHash->toByteArray();
+    return head;
 }
 
 bool AppendJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<TJournalEvent> &aEvents,
@@ -99,105 +250,19 @@ bool AppendJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
         return false;
     }
     TChainHead head = aHead;
-    QSqlQuery q(aDb);
-    TJournalSummaryWriter summary(aDb);
-    q.prepare(QStringLiteral("INSERT INTO events(id, station_ms, day, kind, server_time, bed, device, parameter, "
-                             "value, severity, description, guid, destination, actor, detail, hash) "
-                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const TJournalEvent &event : aEvents) {
-        TJournalRow row{head.LastId + 1, event, {}};
-        row.Hash = JournalRowHash(head.LastHash, row);
-        const QVariantList values{row.Id, event.StationTime.toMSecsSinceEpoch(), JournalDay(event.StationTime),
-                                  JournalKindName(event.Kind), Text(event.ServerTime), Text(event.Bed),
-                                  Text(event.Device), Text(event.Parameter), Text(event.Value),
-                                  Text(event.Severity), Text(event.Description), Text(event.Guid),
-                                  Text(event.Destination), Text(event.Actor), Text(event.Detail), row.Hash};
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        if (!q.exec())
-            return Fail(aDb, q.lastError(), aError);
-        if (!summary.Add(row.Id, event, values[2].toLongLong()))
-            return Fail(aDb, summary.LastError(), aError);
-        head = TChainHead{row.Id, row.Hash, event.StationTime.toMSecsSinceEpoch()};
+    if (!InsertJournalRows(aDb, head, aEvents, aError) || !aDb.commit()) {
+        aHead.Codes->Rollback();
+        return Fail(aDb, aError.isValid() ? aError : aDb.lastError(), aError);
     }
-    QSqlQuery meta(aDb);
-    if (!WriteMeta(meta, kHeadIdKey, head.LastId) || !WriteMeta(meta, kHeadHashKey, head.LastHash))
-        return Fail(aDb, meta.lastError(), aError);
-    if (!aDb.commit())
-        return Fail(aDb, aDb.lastError(), aError);
+    aHead.Codes->Commit();
     aHead = head;
     return true;
 }
 
-std::optional<qint64> PruneJournalBefore(QSqlDatabase &aDb, qint64 aFirstDayKept, QSqlError &aError)
+QString JournalId(QSqlDatabase &aDb)
 {
-    // Rows before the first row of a kept day go, so the chain stays whole
-    // even when the clock once went back across midnight.
-    QSqlQuery q(aDb);
-    q.prepare(QStringLiteral("SELECT COALESCE((SELECT MIN(id) FROM events WHERE day >= ?),"
-                             " (SELECT MAX(id) + 1 FROM events), 0)"));
-    q.addBindValue(aFirstDayKept);
-    if (!q.exec() || !q.next()) {
-        aError = q.lastError();
-        return std::nullopt;
-    }
-    const qint64 firstKept = q.value(0).toLongLong();
-    q.prepare(QStringLiteral("SELECT hash, id FROM events WHERE id < ? ORDER BY id DESC LIMIT 1"));
-    q.addBindValue(firstKept);
-    if (!q.exec()) {
-        aError = q.lastError();
-        return std::nullopt;
-    }
-    if (!q.next())
-        return qint64(0);
-    const QByteArray anchor = q.value(0).toByteArray();
-    const qint64 anchorId = q.value(1).toLongLong();
-    if (!aDb.transaction()) {
-        aError = aDb.lastError();
-        return std::nullopt;
-    }
-    q.prepare(QStringLiteral("DELETE FROM events WHERE id < ?"));
-    q.addBindValue(firstKept);
-    if (!q.exec()) {
-        Fail(aDb, q.lastError(), aError);
-        return std::nullopt;
-    }
-    const qint64 removed = q.numRowsAffected();
-    if (!PruneJournalSummary(q, aFirstDayKept)) {
-        Fail(aDb, q.lastError(), aError);
-        return std::nullopt;
-    }
-    QSqlQuery meta(aDb);
-    if (!WriteMeta(meta, kAnchorKey, anchor) || !WriteMeta(meta, kAnchorIdKey, anchorId) || !aDb.commit()) {
-        Fail(aDb, meta.lastError().isValid() ? meta.lastError() : aDb.lastError(), aError);
-        return std::nullopt;
-    }
-    return removed;
+    QSqlError error;
+    const auto id = ReadJournalMeta(aDb, kJournalIdKey, error);
+    return id ? id->toString() : QString();
 }
 
-TJournalVerification VerifyJournal(QSqlDatabase &aDb)
-{
-    TJournalVerification result;
-    QSqlError error;
-    const auto anchor = ReadMeta(aDb, kAnchorKey, error);
-    const auto anchorId = ReadMeta(aDb, kAnchorIdKey, error);
-    const auto headId = ReadMeta(aDb, kHeadIdKey, error);
-    const auto headHash = ReadMeta(aDb, kHeadHashKey, error);
-    if (!anchor || !anchorId || !headId || !headHash) {
-        result.Error = error.text();
-        return result;
-    }
-    TChainVerifier verifier(AnchorOrOrigin(*anchor), anchorId->toLongLong());
-    QSqlQuery q(aDb);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM events ORDER BY id").arg(QLatin1String(kJournalRowColumns)))) {
-        result.Error = q.lastError().text();
-        return result;
-    }
-    while (q.next() && verifier.Feed(ReadJournalRow(q))) {
-    }
-    result.Rows = verifier.RowsChecked();
-    result.Break = verifier.Finish(headId->isNull() ? std::nullopt : std::optional<qint64>(headId->toLongLong()),
-                                   headHash->toByteArray());
-    return result;
-}

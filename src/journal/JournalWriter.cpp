@@ -4,8 +4,12 @@
 #include "journal/JournalRetention.h"
 #include "journal/JournalSchema.h"
 
+#include "platform/systemlog/SystemLog.h"
+
 #include <QAtomicInteger>
 #include <QDir>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -22,7 +26,9 @@ const QString kCorrupt = QStringLiteral("11");
 const QString kNotADatabase = QStringLiteral("26");
 
 constexpr std::size_t kMaxRowsPerTransaction = 5000;
-constexpr int kDayCheckMs = 60 * 60 * 1000;
+constexpr int kDayCheckMs = 60 * 60 * 1000; // retention and the hourly witness
+constexpr qint64 kDayMs = 86400000;
+constexpr const char *kSystemLogIdent = "halvora-journal";
 
 QString NextConnectionName()
 {
@@ -44,7 +50,7 @@ TJournalWriter::TJournalWriter(TJournalOptions aOptions)
     FFlushTimer->setSingleShot(true);
     connect(FFlushTimer, &QTimer::timeout, this, &TJournalWriter::Flush);
     FDayTimer->setInterval(kDayCheckMs);
-    connect(FDayTimer, &QTimer::timeout, this, &TJournalWriter::Prune);
+    connect(FDayTimer, &QTimer::timeout, this, &TJournalWriter::Hourly);
 }
 
 TJournalWriter::~TJournalWriter() { Close(); }
@@ -53,11 +59,43 @@ void TJournalWriter::Start()
 {
     // A file-size limit must make a write fail, not end the station.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (Open())
+    FStartWallMs = FOptions.Clock().toMSecsSinceEpoch();
+    FRunClock.start();
+    if (!FOptions.StartNotice.isEmpty()) {
+        emit Fault(FOptions.StartNotice);
+        SetNotice(KeptNotice());
+    }
+    if (Open()) {
+        Witness(QStringLiteral("start"));
         Prune();
-    else
+    } else {
         ScheduleFlush(FOptions.RetryIntervalMs);
+    }
     FDayTimer->start();
+}
+
+void TJournalWriter::Hourly()
+{
+    Witness(QStringLiteral("hourly"));
+    Prune();
+}
+
+void TJournalWriter::Witness(const QString &aWhy)
+{
+    if (!FOpen || FHead.LastId == 0)
+        return;
+    const QString line = JournalWitnessLine(FJournalId, FHead.LastId, FHead.LastHash, aWhy);
+    platform::systemlog::Write(kSystemLogIdent, line);
+    emit Witnessed(line);
+}
+
+QString TJournalWriter::KeptNotice() const
+{
+    QStringList notices;
+    for (const QString *notice : {&FOptions.StartNotice, &FDamageNotice, &FPruneNotice})
+        if (!notice->isEmpty())
+            notices << *notice;
+    return notices.join(QStringLiteral("; "));
 }
 
 void TJournalWriter::Append(const TJournalEvent &aEvent)
@@ -94,6 +132,7 @@ void TJournalWriter::Stop(QThread *aOwner)
     if (!FPending.empty() && (FOpen || Open()))
         Flush();
     FFlushTimer->stop();
+    Witness(QStringLiteral("stop"));
     Close();
     // Handed back so the owner can delete it once this thread has ended.
     moveToThread(aOwner);
@@ -141,6 +180,7 @@ bool TJournalWriter::Open()
     if (!head)
         return Unusable(headError, QStringLiteral("read"));
     FHead = *head;
+    FJournalId = JournalId(FDb);
     if (FPreviousRunEndMs < 0)
         FPreviousRunEndMs = FHead.LastStationMs;
     FOpen = true;
@@ -194,19 +234,52 @@ void TJournalWriter::Flush()
         }
         FPending.erase(FPending.begin(), FPending.begin() + qsizetype(count));
     }
-    SetNotice(FDamageNotice);
+    SetNotice(KeptNotice());
+}
+
+bool TJournalWriter::ClockJumpedAhead(const QDateTime &aNow) const
+{
+    return aNow.toMSecsSinceEpoch() - FStartWallMs - FRunClock.elapsed() > kDayMs;
 }
 
 void TJournalWriter::Prune()
 {
-    const auto firstDay = FirstJournalDayKept(QDate::currentDate(), FOptions.RetentionDays);
-    if (!firstDay || *firstDay == FLastPruneDay || !FOpen)
+    if (!FOpen || FOptions.RetentionDays <= 0)
         return;
-    QSqlError error;
-    if (PruneJournalBefore(FDb, *firstDay, error))
-        FLastPruneDay = *firstDay;
-    else
-        emit Fault(QStringLiteral("Alarm journal: cannot remove old days: %1").arg(ReasonOf(error)));
+    const QDateTime now = FOptions.Clock();
+    TPruneResult result;
+    if (!FClockAheadNotice.isEmpty()) {
+        // Rows written since carry the same wrong clock: they cannot vouch for it.
+        result.Outcome = TPruneOutcome::ClockAhead;
+        result.Text = FClockAheadNotice;
+    } else if (ClockJumpedAhead(now)) {
+        result.Outcome = TPruneOutcome::ClockAhead;
+        result.Text = QStringLiteral("old days not removed: the clock went ahead by %1 days while the station ran")
+                          .arg((now.toMSecsSinceEpoch() - FStartWallMs - FRunClock.elapsed()) / kDayMs);
+    } else {
+        result = PruneJournal(FDb, FHead, now, FOptions.RetentionDays);
+    }
+    const QString notice = QStringLiteral("Alarm journal: ") + result.Text;
+    switch (result.Outcome) {
+    case TPruneOutcome::Nothing: FPruneNotice.clear(); break;
+    case TPruneOutcome::Pruned:
+        FPruneNotice.clear();
+        emit Fault(notice);
+        Witness(QStringLiteral("prune"));
+        break;
+    case TPruneOutcome::ClockAhead:
+        FClockAheadNotice = result.Text;
+        [[fallthrough]];
+    case TPruneOutcome::ChainBroken:
+        if (FPruneNotice != notice)
+            emit Fault(notice);
+        FPruneNotice = notice;
+        break;
+    case TPruneOutcome::Failed:
+        emit Fault(QStringLiteral("Alarm journal: cannot remove old days: %1").arg(ReasonOf(result.Error)));
+        break;
+    }
+    SetNotice(KeptNotice());
 }
 
 bool TJournalWriter::Unusable(const QSqlError &aError, const QString &aDoing)
@@ -236,7 +309,7 @@ bool TJournalWriter::MoveAside(const QString &aReason)
                         .arg(aReason, QFileInfo(movedTo).fileName());
     FPreviousRunEndMs = -1;
     emit Fault(FDamageNotice);
-    SetNotice(FDamageNotice);
+    SetNotice(KeptNotice());
     return true;
 }
 
@@ -256,10 +329,25 @@ void TJournalWriter::SetNotice(const QString &aNotice)
     emit NoticeChanged(FNotice);
 }
 
-TJournal::TJournal(TJournalOptions aOptions, QObject *aParent)
-    : QObject(aParent), FPath(aOptions.Path), FThread(new QThread),
-      FWriter(new TJournalWriter(std::move(aOptions)))
+namespace {
+// Claims the file before the writer starts, so Path() names the file written.
+TJournalOptions Claimed(TJournalOptions aOptions, std::shared_ptr<QLockFile> &aLock)
 {
+    TJournalFileClaim claim = ClaimJournalFile(
+        aOptions.Path, aOptions.Identity.isEmpty() ? QSysInfo::machineHostName() : aOptions.Identity);
+    aOptions.Path = claim.Path;
+    aOptions.StartNotice = claim.Notice;
+    aLock = std::move(claim.Lock);
+    return aOptions;
+}
+} // namespace
+
+TJournal::TJournal(TJournalOptions aOptions, QObject *aParent)
+    : QObject(aParent), FThread(new QThread)
+{
+    aOptions = Claimed(std::move(aOptions), FLock);
+    FPath = aOptions.Path;
+    FWriter = new TJournalWriter(std::move(aOptions));
     FThread->setObjectName(QStringLiteral("journal"));
     FWriter->moveToThread(FThread);
     connect(FWriter, &TJournalWriter::NoticeChanged, this, [this](const QString &aNotice) {
@@ -267,6 +355,8 @@ TJournal::TJournal(TJournalOptions aOptions, QObject *aParent)
         emit NoticeChanged(aNotice);
     });
     connect(FWriter, &TJournalWriter::Fault, this, &TJournal::Fault);
+    // Direct: the witness at stop comes as the journal is being destroyed.
+    connect(FWriter, &TJournalWriter::Witnessed, this, &TJournal::Witnessed, Qt::DirectConnection);
     FThread->start();
     QMetaObject::invokeMethod(FWriter, &TJournalWriter::Start, Qt::QueuedConnection);
 }

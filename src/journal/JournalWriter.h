@@ -8,15 +8,18 @@
 #include "journal/JournalSink.h"
 #include "journal/JournalStore.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QThread>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QTimer;
+class QLockFile;
 
 struct TJournalOptions {
     QString Path;
@@ -24,6 +27,12 @@ struct TJournalOptions {
     int FlushIntervalMs = 100;
     int RetryIntervalMs = 5000;
     std::size_t MaxPending = 200000;
+    // Names this station's own file when another station writes Path (empty: the host's name).
+    QString Identity{};
+    // Shown from the start and kept (set by TJournal when it writes another file than asked).
+    QString StartNotice{};
+    // The wall clock retention goes by (tests set it ahead).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 };
 
 class TJournalWriter final : public QObject {
@@ -48,12 +57,18 @@ signals:
     void NoticeChanged(const QString &aNotice);
     // For the error log: each fault once, when it starts.
     void Fault(const QString &aText);
+    // The chain's head as the system log was given it, for the error log too.
+    void Witnessed(const QString &aLine);
 
 private:
     bool Open();
     void Close();
     void Flush();
     void Prune();
+    void Hourly();
+    void Witness(const QString &aWhy);
+    bool ClockJumpedAhead(const QDateTime &aNow) const;
+    QString KeptNotice() const;
     void ScheduleFlush(int aDelayMs);
     bool Damaged(const QSqlError &aError) const;
     bool Unusable(const QSqlError &aError, const QString &aDoing);
@@ -70,15 +85,20 @@ private:
     std::vector<TJournalEvent> FMissed;
     std::deque<TJournalEvent> FPending;
     qint64 FDropped = 0;
-    qint64 FLastPruneDay = 0;
+    QString FJournalId;
+    qint64 FStartWallMs = 0;
+    QElapsedTimer FRunClock; // against the wall clock: a clock set ahead while running
     QString FNotice;
     QString FDamageNotice; // stays shown: a file was moved aside
+    QString FPruneNotice;  // stays shown while retention holds back
+    QString FClockAheadNotice; // once the clock was seen ahead, no prune for the rest of the run
     QTimer *FFlushTimer = nullptr;
     QTimer *FDayTimer = nullptr;
 };
 
 // The station's side: hands events to the journal thread and never waits on
-// it, but in Flush, as the station ends on purpose.
+// it, but in Flush, as the station ends on purpose. It claims its file first:
+// a second station on the same folder writes a file of its own.
 class TJournal final : public QObject, public IJournalSink {
     Q_OBJECT
 public:
@@ -95,8 +115,10 @@ public:
 signals:
     void NoticeChanged(const QString &aNotice);
     void Fault(const QString &aText);
+    void Witnessed(const QString &aLine);
 
 private:
+    std::shared_ptr<QLockFile> FLock; // one station writes a file
     QString FPath;
     QString FNotice;
     // Plain pointers: a thread stuck on the disk at exit is left, not destroyed.

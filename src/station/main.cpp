@@ -34,6 +34,8 @@ int main(int argc, char *argv[])
     // The journal lives beside log/, below the folder the station starts from.
     TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.fJournalDays});
     QObject::connect(&journal, &TJournal::Fault, [](const QString &aText) { LogError(aText); });
+    // The chain's head, beside the system log: verify --witness reads either.
+    QObject::connect(&journal, &TJournal::Witnessed, [](const QString &aLine) { LogError(aLine); });
     journal.RecordMissed(CrashRestartsInFolder(conf.LogFolder()));
     JournalUnexpectedErrors(&journal);
     TJournalEvent started = JournalEvent(TJournalKind::StationStarted);

@@ -1,6 +1,7 @@
 #include "JournalTestKit.h"
 
 #include <QSqlError>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 TJournalFile::TJournalFile(const QString &aPath)
@@ -34,6 +35,62 @@ void TJournalFile::Exec(const QString &aSql)
 {
     QSqlQuery q(FDb);
     EXPECT_TRUE(q.exec(aSql)) << aSql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+namespace {
+QVariant Meta(TJournalFile &aFile, const char *aKey)
+{
+    QSqlQuery q(aFile.Db());
+    q.prepare("SELECT value FROM meta WHERE key = ?");
+    q.addBindValue(QString::fromLatin1(aKey));
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+// Walks the chain from the anchor; aEach gets each row and its full hash.
+void WalkChain(TJournalFile &aFile, const std::function<void(const TJournalRow &, QByteArray &)> &aEach)
+{
+    const QVariant anchor = Meta(aFile, "anchor_hash");
+    QByteArray previous = anchor.isNull() ? JournalChainOrigin() : anchor.toByteArray();
+    const qint64 oldRule = Meta(aFile, "old_rule_last_id").toLongLong();
+    for (const TJournalRow &row : aFile.Rows()) {
+        QByteArray full = JournalRowHash(previous, row, row.Id <= oldRule ? TChainRule::WithoutDay : TChainRule::Full);
+        aEach(row, full);
+        previous = full;
+    }
+}
+} // namespace
+
+void RehashChainFrom(TJournalFile &aFile, qint64 aFromId)
+{
+    aFile.Exec("DROP TRIGGER IF EXISTS entries_append_only");
+    QByteArray head;
+    qint64 headId = 0;
+    WalkChain(aFile, [&](const TJournalRow &aRow, QByteArray &aFull) {
+        if (aRow.Id >= aFromId) {
+            QSqlQuery q(aFile.Db());
+            q.prepare("UPDATE entries SET hash = ? WHERE id = ?");
+            q.addBindValue(JournalRowCheck(aFull, TChainRule::Full));
+            q.addBindValue(aRow.Id);
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        head = aFull;
+        headId = aRow.Id;
+    });
+    QSqlQuery q(aFile.Db());
+    q.prepare("INSERT OR REPLACE INTO meta VALUES('head_hash', ?), ('head_id', ?)");
+    q.addBindValue(head);
+    q.addBindValue(headId);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+}
+
+QByteArray FullHashAt(TJournalFile &aFile, qint64 aRowId)
+{
+    QByteArray found;
+    WalkChain(aFile, [&](const TJournalRow &aRow, QByteArray &aFull) {
+        if (aRow.Id == aRowId)
+            found = aFull;
+    });
+    return found;
 }
 
 bool WaitUntil(const std::function<bool()> &aDone, int aTimeoutMs)

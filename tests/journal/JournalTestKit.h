@@ -37,6 +37,13 @@ private:
     QSqlDatabase FDb;
 };
 
+// What someone with the file in hand can do: hash the chain again from row
+// aFromId to the end and record the new head, as the journal would have.
+void RehashChainFrom(TJournalFile &aFile, qint64 aFromId);
+
+// The chain's full hash after row aRowId, as a witness line names it.
+QByteArray FullHashAt(TJournalFile &aFile, qint64 aRowId);
+
 // Spins the event loop until aDone or the deadline.
 bool WaitUntil(const std::function<bool()> &aDone, int aTimeoutMs = 10000);
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace {
 
 TEST(JournalCommand, Arguments)
@@ -75,6 +77,11 @@ protected:
     void SetUp() override
     {
         TJournal journal(TJournalOptions{path});
+        // The error log's lines: the head as the journal stops.
+        QObject::connect(&journal, &TJournal::Witnessed, [this](const QString &aLine) {
+            std::lock_guard lock(witnessed);
+            errorLog += "2026-03-02 00:00:01 E " + aLine.toUtf8() + "\n";
+        });
         const QDateTime t(QDate(2026, 3, 1), QTime(23, 0));
         for (int i = 0; i < 3; ++i) {
             TJournalEvent e = SampleEvent(TJournalKind::AlarmReceived, t.addSecs(i * 3600), QString::number(i));
@@ -82,8 +89,18 @@ protected:
             journal.Record(e);
         }
     }
+    QString WitnessFile()
+    {
+        QFile file(dir.filePath("errors.log"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        std::lock_guard lock(witnessed);
+        file.write(errorLog);
+        return file.fileName();
+    }
     QTemporaryDir dir;
     QString path = dir.filePath("j.sqlite");
+    std::mutex witnessed;
+    QByteArray errorLog;
 };
 
 TEST_F(JournalProgramTest, ExportWritesTheHistoryOfTheChosenBedAsCsv)
@@ -101,19 +118,32 @@ TEST_F(JournalProgramTest, ExportWritesTheHistoryOfTheChosenBedAsCsv)
     EXPECT_EQ(csv.readAll(), HistoryCsv(expected));
 }
 
-TEST_F(JournalProgramTest, VerifySaysWhereTheChainBreaks)
+TEST_F(JournalProgramTest, VerifySaysWhereTheChainBreaksAndWhatTheWitnessesSay)
 {
     TRun run = RunJournalProgram({"verify", "--journal", path});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, "ok: 3 rows, the chain is whole\n");
+    EXPECT_TRUE(run.Out.startsWith("ok: 3 rows, the chain is whole\n")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("not checked: without a witness")) << run.Out.toStdString();
+    ASSERT_TRUE(errorLog.contains("head row 3 hash ")) << errorLog.toStdString();
+    const QString witnesses = WitnessFile();
+    run = RunJournalProgram({"verify", "--journal", path, "--witness", witnesses});
+    EXPECT_EQ(run.Status, 0) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("witness: row 3: holds\n")) << run.Out.toStdString();
     {
         TJournalFile file(path);
-        file.Exec("DROP TRIGGER events_append_only");
-        file.Exec("UPDATE events SET value = '99' WHERE id = 2");
+        file.Exec("DROP TRIGGER entries_append_only");
+        file.Exec("UPDATE entries SET value = device WHERE id = 2");
     }
-    run = RunJournalProgram({"verify", "--journal", path});
+    run = RunJournalProgram({"verify", "--journal", path, "--witness", witnesses});
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(run.Out.startsWith("broken: row 2 does not follow row 1")) << run.Out.toStdString();
+    {
+        TJournalFile file(path);
+        RehashChainFrom(file, 2);
+    }
+    run = RunJournalProgram({"verify", "--journal", path, "--witness", witnesses});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Out.contains("witness: row 3: DIFFERS")) << run.Out.toStdString();
 }
 
 TEST_F(JournalProgramTest, StatsAndAMissingJournal)

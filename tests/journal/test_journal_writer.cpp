@@ -14,6 +14,8 @@
 
 #include <sys/resource.h>
 
+#include <mutex>
+
 namespace {
 
 TJournalOptions Options(const QString &aPath)
@@ -261,6 +263,100 @@ TEST(JournalWriter, EventsMissedByTheRunBeforeAreAddedOnlyWhenLaterThanItsLastRo
     }));
     TJournalFile file(path);
     EXPECT_EQ(file.Rows().back().Event.Detail, "missed");
+}
+
+// Two stations started from one folder: the second writes a file of its own,
+// named by its identity, and says so; neither write fails.
+TEST(JournalWriter, ASecondStationOnTheSameFileWritesItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    TJournalOptions second = Options(path);
+    second.Identity = "ward 3/station b";
+    TJournal first(Options(path));
+    TJournal other(second);
+    EXPECT_EQ(first.Path(), path);
+    EXPECT_EQ(other.Path(), dir.filePath("journal/halvora-journal-ward_3_station_b.sqlite"));
+    const auto mine = Burst(3, "first"), theirs = Burst(4, "second");
+    for (const TJournalEvent &e : mine)
+        first.Record(e);
+    for (const TJournalEvent &e : theirs)
+        other.Record(e);
+    EXPECT_TRUE(first.Flush(5000));
+    EXPECT_TRUE(other.Flush(5000));
+    ASSERT_TRUE(WaitUntil([&] { return !other.Notice().isEmpty(); }));
+    EXPECT_EQ(other.Notice(), "Alarm journal: halvora-journal.sqlite is written by another station; this station "
+                              "writes halvora-journal-ward_3_station_b.sqlite");
+    EXPECT_TRUE(first.Notice().isEmpty()) << first.Notice().toStdString();
+    TJournalFile a(first.Path()), b(other.Path());
+    EXPECT_EQ(EventsOf(a.Rows()), AsStored(mine));
+    EXPECT_EQ(EventsOf(b.Rows()), AsStored(theirs));
+}
+
+// The head goes outside the file as the journal starts and stops (and each
+// hour and after each prune), as lines verify --witness reads back.
+TEST(JournalWriter, TheHeadIsWitnessedAtStartAndStop)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("j.sqlite");
+    std::mutex guard;
+    QStringList lines;
+    auto run = [&](int aRows) {
+        TJournal journal(Options(path));
+        QObject::connect(&journal, &TJournal::Witnessed, [&](const QString &aLine) {
+            std::lock_guard lock(guard);
+            lines << aLine;
+        });
+        for (const TJournalEvent &e : Burst(aRows, "w"))
+            journal.Record(e);
+    };
+    run(2);
+    run(3);
+    std::lock_guard lock(guard);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString(); // stop, start, stop
+    std::vector<TJournalWitness> witnesses;
+    for (const QString &line : lines)
+        witnesses.push_back(ParseJournalWitnesses(line).front());
+    EXPECT_TRUE(lines[0].endsWith("(stop)"));
+    EXPECT_TRUE(lines[1].endsWith("(start)"));
+    EXPECT_EQ(witnesses[1].RowId, 2);
+    EXPECT_EQ(witnesses[2].RowId, 5);
+    TJournalFile file(path);
+    const TJournalVerification verified = VerifyJournal(file.Db(), witnesses);
+    EXPECT_TRUE(verified.Whole());
+    for (const TWitnessCheck &check : verified.Witnesses)
+        EXPECT_EQ(check.What, TWitnessCheck::Holds) << check.Text.toStdString();
+}
+
+// A clock set more than the days kept ahead would have every row removed:
+// nothing goes, the status line and the error log say why.
+TEST(JournalWriter, AClockFarAheadRemovesNothingAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("j.sqlite");
+    const auto before = Burst(5, "before");
+    {
+        TJournal journal(Options(path));
+        for (const TJournalEvent &e : before)
+            journal.Record(e);
+    }
+    TJournalOptions ahead = Options(path);
+    ahead.RetentionDays = 400;
+    ahead.Clock = [] { return QDateTime::currentDateTime().addDays(401); };
+    TJournal journal(ahead);
+    QSignalSpy faults(&journal, &TJournal::Fault);
+    ASSERT_TRUE(WaitUntil([&] { return !journal.Notice().isEmpty(); })) << journal.Notice().toStdString();
+    EXPECT_TRUE(journal.Notice().startsWith("Alarm journal: old days not removed: the clock")) << journal.Notice().toStdString();
+    EXPECT_TRUE(journal.Notice().contains("401 days past the newest row")) << journal.Notice().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return faults.count() == 1; }));
+    EXPECT_EQ(faults.front().front().toString(), journal.Notice());
+    journal.Record(SampleEvent(TJournalKind::AlarmPainted, QDateTime::currentDateTime().addDays(401), "ahead"));
+    ASSERT_TRUE(journal.Flush(5000));
+    TJournalFile file(path);
+    const auto rows = file.Rows();
+    ASSERT_EQ(rows.size(), before.size() + 1);
+    EXPECT_EQ(EventsOf({rows.begin(), rows.begin() + qsizetype(before.size())}), AsStored(before));
+    EXPECT_TRUE(journal.Notice().contains("old days not removed")) << "it stays shown";
 }
 
 } // namespace

@@ -27,13 +27,15 @@ QString JournalCommandUsage()
         "usage: halvora-journal export|stats|verify [options]\n"
         "  export   the alarms as CSV (UTF-8 with BOM)\n"
         "  stats    alarms per bed, day and severity, time to take in charge, calls, time without connection\n"
-        "  verify   checks the rows' hash chain; exit 1 and the row where it breaks\n"
+        "  verify   checks the rows' hash chain and the statistics' tables; exit 1 and what is wrong\n"
         "options:\n"
         "  --journal FILE   the journal (default journal/halvora-journal.sqlite)\n"
         "  --from WHEN      yyyy-MM-dd or yyyy-MM-ddTHH:mm, station time\n"
         "  --to WHEN        a date alone includes the whole day\n"
         "  --bed NAME       one bed only\n"
-        "  --out FILE       export: write here instead of standard output\n");
+        "  --out FILE       export: write here instead of standard output\n"
+        "  --witness FILE   verify: lines of `journalctl -t halvora-journal` or of the error log; each\n"
+        "                   head they name is checked against the file (may be given more than once)\n");
 }
 
 std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QStringList &aArguments,
@@ -65,6 +67,8 @@ std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QS
             command.Filter.Bed = value;
         } else if (option == QLatin1String("--out") && command.What == TJournalCommand::Export) {
             command.Out = value;
+        } else if (option == QLatin1String("--witness") && command.What == TJournalCommand::Verify) {
+            command.Witnesses << value;
         } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
             const bool to = option == QLatin1String("--to");
             const auto time = ParseTime(value, to);

@@ -11,6 +11,7 @@ struct TJournalCommand {
     enum Kind { Export, Stats, Verify } What = Verify;
     QString Journal; // the database file
     QString Out;     // export: the CSV file; empty: standard output
+    QStringList Witnesses; // verify: files of witness lines (the system log's or the error log's)
     THistoryFilter Filter;
 };
 

@@ -1,6 +1,7 @@
 // halvora-journal: the alarm journal for IT staff, without the station's
 // window. export writes CSV, stats prints the statistics, verify checks the
-// hash chain (exit 0 whole, 1 broken, 2 the file could not be read).
+// hash chain, the statistics' tables and the witnesses given (exit 0 whole,
+// 1 broken, 2 the file could not be read).
 
 #include "journal/JournalCsv.h"
 #include "journal/JournalFiles.h"
@@ -52,19 +53,46 @@ int Stats(QSqlDatabase &aDb, const TJournalCommand &aCommand)
     return 0;
 }
 
-int Verify(QSqlDatabase &aDb)
+std::optional<std::vector<TJournalWitness>> ReadWitnesses(const QStringList &aFiles)
 {
-    const TJournalVerification result = VerifyJournal(aDb);
+    std::vector<TJournalWitness> witnesses;
+    for (const QString &name : aFiles) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Print(stderr, QStringLiteral("halvora-journal: cannot read %1: %2\n").arg(name, file.errorString()));
+            return std::nullopt;
+        }
+        const auto found = ParseJournalWitnesses(QString::fromUtf8(file.readAll()));
+        witnesses.insert(witnesses.end(), found.begin(), found.end());
+    }
+    return witnesses;
+}
+
+int Verify(QSqlDatabase &aDb, const TJournalCommand &aCommand)
+{
+    const auto witnesses = ReadWitnesses(aCommand.Witnesses);
+    if (!witnesses)
+        return 2;
+    const TJournalVerification result = VerifyJournal(aDb, *witnesses);
     if (!result.Error.isEmpty()) {
         Print(stderr, QStringLiteral("halvora-journal: %1\n").arg(result.Error));
         return 2;
     }
-    if (result.Break) {
-        Print(stdout, QStringLiteral("broken: %1\n").arg(result.Break->Reason));
-        return 1;
-    }
-    Print(stdout, QStringLiteral("ok: %1 rows, the chain is whole\n").arg(result.Rows));
-    return 0;
+    QString text;
+    if (result.Break)
+        text += QStringLiteral("broken: %1\n").arg(result.Break->Reason);
+    for (const QString &problem : result.Problems)
+        text += QStringLiteral("broken: %1\n").arg(problem);
+    if (!aCommand.Witnesses.isEmpty() && witnesses->empty())
+        text += QStringLiteral("witness: no witness lines found in the files given\n");
+    for (const TWitnessCheck &check : result.Witnesses)
+        text += QStringLiteral("witness: %1\n").arg(check.Text);
+    for (const QString &unchecked : result.Unchecked)
+        text += QStringLiteral("not checked: %1\n").arg(unchecked);
+    if (result.Whole())
+        text.prepend(QStringLiteral("ok: %1 rows, the chain is whole\n").arg(result.Rows));
+    Print(stdout, text);
+    return result.Whole() ? 0 : 1;
 }
 } // namespace
 
@@ -85,7 +113,7 @@ int main(int argc, char **argv)
             switch (command.What) {
             case TJournalCommand::Export: status = Export(aDb, command); break;
             case TJournalCommand::Stats: status = Stats(aDb, command); break;
-            case TJournalCommand::Verify: status = Verify(aDb); break;
+            case TJournalCommand::Verify: status = Verify(aDb, command); break;
             }
         },
         error);
