@@ -47,6 +47,6 @@ struct NoPoster final : IRequestPoster {
 };
 
 struct NoSound final : ITileSound {
-    void PlaySound(const QString &, TSoundEvent) override {}
+    void PlaySound(const QString &, TSoundEvent, TSoundStarted) override {}
     void StopSound() override {}
 };
