@@ -332,6 +332,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 324 */ u8"Zatvori",
     /* 325 */ u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
     /* 326 */ u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri sljedećem spremanju.",
+    /* 327 */ u8"[STOMP] %1=%2 nije vrijednost da/ne (1/0, true/false, yes/no, on/off).\\nStanica se ne spaja dok se to ne ispravi.",
 };
 
 } // namespace l10n

@@ -333,6 +333,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 324 */ u8"Close",
     /* 325 */ u8"To start you need to configure the Beds\\n\\n- Go in Configuration\\n- Password: 403172, unless your IT staff has set another one\\n- Beds List\\n- Import Beds List\\n- Save",
     /* 326 */ u8"%1 cannot be written (%2).\\nThe station runs on with the settings it could read and writes them at the next save.",
+    /* 327 */ u8"[STOMP] %1=%2 is not a yes/no value (1/0, true/false, yes/no, on/off).\\nThe station does not connect until it is corrected.",
 };
 
 } // namespace l10n

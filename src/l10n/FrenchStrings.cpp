@@ -332,6 +332,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 324 */ u8"Fermer",
     /* 325 */ u8"Pour commencer, configurez les lits\\n\\n- Ouvrir Configuration\\n- Mot de passe : 403172, sauf si le service informatique en a défini un autre\\n- Liste des lits\\n- Importer la liste des lits\\n- Enregistrer",
     /* 326 */ u8"Impossible d'écrire %1 (%2).\\nLe poste continue avec les réglages qu'il a pu lire et les écrira au prochain enregistrement.",
+    /* 327 */ u8"[STOMP] %1=%2 n'est pas une valeur oui/non (1/0, true/false, yes/no, on/off).\\nLe poste ne se connecte pas tant qu'elle n'est pas corrigée.",
 };
 
 } // namespace l10n

@@ -332,6 +332,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 324 */ u8"Schließen",
     /* 325 */ u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Konfiguration öffnen\\n- Passwort: 403172, sofern die IT-Abteilung kein anderes festgelegt hat\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
     /* 326 */ u8"%1 kann nicht geschrieben werden (%2).\\nDie Station läuft mit den lesbaren Einstellungen weiter und schreibt sie beim nächsten Speichern.",
+    /* 327 */ u8"[STOMP] %1=%2 ist kein Ja/Nein-Wert (1/0, true/false, yes/no, on/off).\\nDie Station verbindet sich erst, wenn er korrigiert ist.",
 };
 
 } // namespace l10n

@@ -332,6 +332,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 324 */ u8"Chiudi",
     /* 325 */ u8"Per iniziare devi configurare i letti\\n\\n- Apri Configurazione\\n- Password: 403172, salvo che il servizio IT ne abbia impostata un'altra\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
     /* 326 */ u8"Impossibile scrivere %1 (%2).\\nLa stazione continua con le impostazioni che ha potuto leggere e le scrive al prossimo salvataggio.",
+    /* 327 */ u8"[STOMP] %1=%2 non è un valore sì/no (1/0, true/false, yes/no, on/off).\\nLa postazione non si connette finché non viene corretto.",
 };
 
 } // namespace l10n

@@ -332,6 +332,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 324 */ u8"Stäng",
     /* 325 */ u8"Först behöver sängarna ställas in\\n\\n- Öppna Inställningar\\n- Lösenord: 403172, om inte IT-avdelningen har angett ett annat\\n- Sänglista\\n- Importera sänglista\\n- Spara",
     /* 326 */ u8"%1 kan inte skrivas (%2).\\nStationen fortsätter med de inställningar den kunde läsa och skriver dem vid nästa sparning.",
+    /* 327 */ u8"[STOMP] %1=%2 är inget ja/nej-värde (1/0, true/false, yes/no, on/off).\\nStationen ansluter inte förrän det har rättats.",
 };
 
 } // namespace l10n

@@ -99,3 +99,26 @@ TEST_F(StationTls, UntrustedBrokerShowsTheLossAndWhyOnScreenAndInTheLog)
     EXPECT_TRUE(WaitFor([&] { return banner->height() >= banner->heightForWidth(banner->width()); }, 2000))
         << banner->height() << " px for " << banner->heightForWidth(banner->width());
 }
+
+// A TLS flag the station cannot read as yes or no: no session at all, not a
+// clear one, and the desk and the error log name the key and its value.
+TEST_F(StationTls, AnUnreadableSslFlagConnectsNowhereAndSaysWhich)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    options.Pin = QStringLiteral("5603");
+    options.StompLines = {QStringLiteral("SSL=sure")};
+    const TStationFolder folder(options);
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    const QString named = QStringLiteral("[STOMP] SSL=sure is not a yes/no value");
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    EXPECT_FALSE(form.Registered());
+    EXPECT_TRUE(WaitFor([&] { return prompts.Messages.join(u'|').contains(named); }, 5000))
+        << prompts.Messages.join(u'|').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return ErrorLog().contains(named); }, 5000)) << ErrorLog().toStdString();
+    EXPECT_TRUE(form.ErrorPanelHtml().contains(named)) << form.ErrorPanelHtml().toStdString();
+}

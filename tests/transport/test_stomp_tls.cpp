@@ -10,6 +10,7 @@
 #include "broker/BrokerTls.h"
 #include "platform/net/TcpSocket.h"
 #include "transport/StompClient.h"
+#include "transport/TlsSetting.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -219,6 +220,18 @@ TEST_F(StompTls, NothingIsSentInClearToAPlainPort)
     EXPECT_EQ(received[1], '\x03');
     for (const char *clear : {"CONNECT", "guest", "tls-passcode"})
         EXPECT_EQ(received.find(clear), std::string::npos) << clear;
+}
+
+// The plain port would take a clear CONNECT at once: a TLS flag that reads as
+// neither yes nor no gets nowhere, and says which.
+TEST_F(StompTls, AnUnreadableFlagOpensNoConnection)
+{
+    for (const auto &[ssl, verifyHost] : {std::pair{u"maybe"_s, QString()}, std::pair{u"0"_s, u"nope"_s}}) {
+        const QString message = errorOf([&] { open(plainPort, TlsSetting(ssl, {}, {}, {}, verifyHost)); });
+        EXPECT_TRUE(message.contains(verifyHost.isEmpty() ? u"SSL=maybe"_s : u"SSL_VERIFY_HOST=nope"_s))
+            << message.toStdString();
+        EXPECT_TRUE(socketsTo(plainPort).empty());
+    }
 }
 
 TEST_F(StompTls, BrokerSocketsProbeAnIdleConnection)
