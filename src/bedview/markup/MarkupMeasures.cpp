@@ -10,6 +10,8 @@
 
 namespace {
 
+// Bound of each thread's measures: 64 fonts and 8192 measured words in all
+// (a few hundred KiB), emptied whole when either is reached.
 constexpr qsizetype kMaxFonts = 64;
 constexpr qsizetype kMaxWords = 8192;
 
@@ -111,7 +113,7 @@ MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& cha
     int generation;
     MarkupStyledFont styled;
   };
-  constexpr std::size_t kKept = 16;
+  constexpr std::size_t kKept = 16;  // bound: the 16 last styled fonts of each thread
   thread_local std::deque<Kept> kept;
   followFontChanges();
   const int generation = gFontGeneration.load(std::memory_order_relaxed);
