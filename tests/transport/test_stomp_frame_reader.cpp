@@ -131,3 +131,26 @@ TEST(StompFrameReader, RoomOfALargeFrameIsGivenBackOnceTaken)
     EXPECT_EQ(next->Body(), QStringLiteral("alarm"));
     EXPECT_LT(reader.Capacity(), 1024 * 1024);
 }
+
+// The same when the large frame is over the limit and dropped: the room goes,
+// and the frame behind it comes through.
+TEST(StompFrameReader, RoomOfADroppedLargeFrameIsGivenBackAndTheNextFrameComes)
+{
+    constexpr qsizetype kChunk = 64 * 1024;
+    TStompFrameReader reader;
+    reader.SetMaxFrameBytes(1024 * 1024);
+    std::vector<std::string> dropped;
+    reader.SetOnDiscard([&](const TDiscardedFrame &aFrame) { dropped.push_back(aFrame.Reason.toStdString()); });
+    const std::string stream = "MESSAGE\ndestination:/topic/alarm\n\n" + std::string(1200 * 1024, 'x') + N + "\n" + kAlarm;
+    std::vector<std::string> bodies;
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+        const std::string part = stream.substr(at, kChunk);
+        std::copy(part.begin(), part.end(), reader.Prepare(qsizetype(part.size())));
+        reader.Commit(qsizetype(part.size()));
+        while (StompFramePtr frame = reader.TakeFrame())
+            bodies.push_back(frame->Body().toStdString());
+    }
+    EXPECT_EQ(dropped, std::vector<std::string>{"frame longer than 1048576 bytes"});
+    EXPECT_EQ(bodies, std::vector<std::string>{"alarm"});
+    EXPECT_LT(reader.Capacity(), 1024 * 1024);
+}

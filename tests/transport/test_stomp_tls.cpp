@@ -153,36 +153,40 @@ TEST_F(StompTls, UntrustedConnectionsAreRefusedWithTheirCause)
 {
     TlsPeer expired("expired");
     TlsPeer wrongName("station"); // trusted, but issued to the station, not to a broker address
+    TlsPeer wrongHostName("station"); // the same, asked for by a name it does not carry
     const auto with = [](const std::function<void(TlsSettings &)> &change) {
         TlsSettings tls = stationTls();
         change(tls);
         return tls;
     };
+    const QString address = halvora::test::brokerHost();
     const struct {
         const char *name;
         int port;
         TlsSettings tls;
         QString expected;
+        QString host;
     } cases[] = {
         {"another CA", tlsPort, with([](TlsSettings &t) { t.CaFile = tlsFile(u"other-ca.pem"_s); }),
-         u"is not trusted"_s},
-        {"expired", expired.port(), stationTls(), u"has expired"_s},
-        {"host name mismatch", wrongName.port(), stationTls(), u"host name mismatch"_s},
+         u"is not trusted"_s, address},
+        {"expired", expired.port(), stationTls(), u"has expired"_s, address},
+        {"host name mismatch", wrongName.port(), stationTls(), u"host name mismatch"_s, address},
+        {"host name mismatch by name", wrongHostName.port(), stationTls(), u"host name mismatch"_s, u"localhost"_s},
         {"no client certificate", tlsPort, with([](TlsSettings &t) { t.CertFile = t.KeyFile = {}; }),
-         u"refused the station's certificate: none is set"_s},
+         u"refused the station's certificate: none is set"_s, address},
         {"client certificate of another CA", tlsPort, with([](TlsSettings &t) {
              t.CertFile = tlsFile(u"other.pem"_s);
              t.KeyFile = tlsFile(u"other.key"_s);
          }),
-         u"refused the station's certificate (is it issued"_s},
-        {"plain client to the TLS port", tlsPort, TlsSettings{}, u"if it expects TLS, set [STOMP] SSL=1"_s},
-        {"TLS client to the plain port", plainPort, stationTls(), u"does not answer in TLS"_s},
+         u"refused the station's certificate (is it issued"_s, address},
+        {"plain client to the TLS port", tlsPort, TlsSettings{}, u"if it expects TLS, set [STOMP] SSL=1"_s, address},
+        {"TLS client to the plain port", plainPort, stationTls(), u"does not answer in TLS"_s, address},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString message = errorOf([&] { open(c.port, c.tls); });
+        const QString message = errorOf([&] { open(c.port, c.tls, c.host); });
         EXPECT_TRUE(message.contains(c.expected)) << message.toStdString();
-        EXPECT_TRUE(message.contains(u"127.0.0.1:%1"_s.arg(c.port))) << message.toStdString();
+        EXPECT_TRUE(message.contains(u"%1:%2"_s.arg(c.host).arg(c.port))) << message.toStdString();
     }
     // Without host checking the name is not compared; the chain still is.
     TlsPeer anyName("station");
