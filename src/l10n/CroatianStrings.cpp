@@ -367,6 +367,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 359 */ u8"brisanje svih alarma",
     /* 360 */ u8"istisnut",
     /* 361 */ u8"Novi alarm na %1: %2 - zatvorite ovu stranicu da vidite odjel",
+    /* 362 */ u8"[STOMP] %1=%2 nije vrijednost da/ne (1/0, true/false, yes/no, on/off).\\nStanica se ne spaja dok se to ne ispravi.",
 };
 
 } // namespace l10n

@@ -368,6 +368,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 359 */ u8"clear all alarms",
     /* 360 */ u8"pushed out",
     /* 361 */ u8"New alarm at %1: %2 - close this page to see the ward",
+    /* 362 */ u8"[STOMP] %1=%2 is not a yes/no value (1/0, true/false, yes/no, on/off).\\nThe station does not connect until it is corrected.",
 };
 
 } // namespace l10n

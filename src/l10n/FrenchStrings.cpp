@@ -367,6 +367,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 359 */ u8"effacer toutes les alarmes",
     /* 360 */ u8"évincé",
     /* 361 */ u8"Nouvelle alarme à %1 : %2 - fermez cette page pour voir le service",
+    /* 362 */ u8"[STOMP] %1=%2 n'est pas une valeur oui/non (1/0, true/false, yes/no, on/off).\\nLe poste ne se connecte pas tant qu'elle n'est pas corrigée.",
 };
 
 } // namespace l10n

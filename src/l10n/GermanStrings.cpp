@@ -367,6 +367,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 359 */ u8"alle Alarme löschen",
     /* 360 */ u8"verdrängt",
     /* 361 */ u8"Neuer Alarm bei %1: %2 - diese Seite schließen, um die Station zu sehen",
+    /* 362 */ u8"[STOMP] %1=%2 ist kein Ja/Nein-Wert (1/0, true/false, yes/no, on/off).\\nDie Station verbindet sich erst, wenn er korrigiert ist.",
 };
 
 } // namespace l10n

@@ -367,6 +367,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 359 */ u8"cancella tutti gli allarmi",
     /* 360 */ u8"scartato",
     /* 361 */ u8"Nuovo allarme a %1: %2 - chiudere questa pagina per vedere il reparto",
+    /* 362 */ u8"[STOMP] %1=%2 non è un valore sì/no (1/0, true/false, yes/no, on/off).\\nLa postazione non si connette finché non viene corretto.",
 };
 
 } // namespace l10n

@@ -367,6 +367,7 @@ const char8_t *const kJapaneseStrings[kStringCount] = {
     /* 359 */ u8"全アラーム消去",
     /* 360 */ u8"押し出し",
     /* 361 */ u8"%1 に新しいアラーム: %2 - このページを閉じて病棟を表示",
+    /* 362 */ u8"[STOMP] %1=%2 ははい/いいえの値ではありません (1/0, true/false, yes/no, on/off)。\\n修正されるまでステーションは接続しません。",
 };
 
 } // namespace l10n

@@ -367,6 +367,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 359 */ u8"rensa alla larm",
     /* 360 */ u8"undanträngt",
     /* 361 */ u8"Nytt larm vid %1: %2 - stäng sidan för att se avdelningen",
+    /* 362 */ u8"[STOMP] %1=%2 är inget ja/nej-värde (1/0, true/false, yes/no, on/off).\\nStationen ansluter inte förrän det har rättats.",
 };
 
 } // namespace l10n

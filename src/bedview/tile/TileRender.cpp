@@ -235,7 +235,8 @@ QString ShortAlarmTime(const QString &aTimeStart, const QDate &aToday)
     const qsizetype blank = aTimeStart.indexOf(u' ');
     if (blank < 0)
         return aTimeStart;
-    // Every row asks with the same day: its two spellings are made once a day.
+    // Every row asks with the same day: its two spellings are made once a day
+    // (bound: one day's two texts per thread).
     thread_local QDate shownDay;
     thread_local QString dayMonth, dayMonthYear;
     if (aToday != shownDay) {
@@ -347,7 +348,8 @@ const QString &StripeBackground(const TTileSettings &s, int aRow)
 }
 
 // A column's position, spelled for the template. Every row spells the same
-// few small numbers again: each is spelled once per thread.
+// few small numbers again: each is spelled once per thread (bound: 4096
+// short texts per thread, under 200 KiB).
 QString ColumnNumber(int aValue)
 {
     constexpr int kKept = 4096;

@@ -240,7 +240,7 @@ private:
     QString FVisibilityCamera;
     bool FBedListShown = false;
     std::vector<quint64> FShownRowKeys; // TBedTileState::RowKey of each list row
-    std::unordered_map<quint64, TFilledRow> FFilledRows;
+    std::unordered_map<quint64, TFilledRow> FFilledRows; // bound: one filled row per row of the list
     TRowLayoutKey FFilledRowsKey;
     TBedHeaderView FShownHeader;
     QString FShownTileColor, FShownTextColor;

@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int kCloseText = 324;
-constexpr int kAlarmNoteText = 327;
+constexpr int kAlarmNoteText = 361;
 } // namespace
 
 TWorkAreaPanel::TWorkAreaPanel(QWidget &aGrid) : QWidget(aGrid.parentWidget()), FGrid(aGrid)

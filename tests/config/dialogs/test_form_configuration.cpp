@@ -262,6 +262,28 @@ TEST_F(FormConfigurationTest, TheAdvancedPageShowsAndSavesTheTlsSettings)
         EXPECT_EQ(saved.ReadString("STOMP", key, "?"), value) << key;
 }
 
+// Saving what the box shows must never weaken what the file meant: a text that
+// is neither yes nor no shows the safe side.
+TEST_F(FormConfigurationTest, TheTlsBoxReadsEveryYesNoSpellingAndShowsTheSafeSideOtherwise)
+{
+    const struct {
+        const char *ssl, *verifyHost;
+        bool sslChecked, verifyChecked;
+    } cases[] = {{"Yes", "off", true, false}, {"on", "NO", true, false}, {"false", "true", false, true},
+                 {"sure", "maybe", true, true}, {"", "", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ssl) + "|" + c.verifyHost);
+        dialog.reset();
+        WriteIni(QByteArray(StationIni).replace(
+                     "[STOMP]\n", QByteArray("[STOMP]\nSSL=") + c.ssl + "\nSSL_VERIFY_HOST=" + c.verifyHost + "\n")
+                 + "[1,1]\nBED=A\n");
+        conf = Make();
+        OpenOn(*conf, false);
+        EXPECT_EQ(dialog->boxTls->chkSsl->isChecked(), c.sslChecked);
+        EXPECT_EQ(dialog->boxTls->chkSslVerifyHost->isChecked(), c.verifyChecked);
+    }
+}
+
 TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvancedPages)
 {
     Open("", false);
