@@ -8,6 +8,7 @@
 // its property does. A saved configuration takes effect through a restart.
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
+#include "config/EscalationSettings.h"
 #include "config/IniFile.h"
 
 #include <QSet>
@@ -177,6 +178,7 @@ public:
     int fTimerDisconnection = 0;
     int fTimerDisconnectionDefault = 0;
     int fTimerSoundOff = 0;
+    TEscalationSettings fEscalation; // [ESCALATION]
     int fTimerBedList = 0;
     QString fSoundPeriodOff;
     bool fSoundActive = false;
@@ -294,6 +296,8 @@ private:
     void ReadTemplateKeys();
     void ReadColumnKeys();
     void ReadBedPositions();
+    void ReadEscalationKeys();
+    void WriteEscalationKeys();
     QString BuiltInSoundFor(TSoundEvent aEvent) const;
     QString StationFolderPiece() const;
     QString ParamPiece() const;

@@ -332,6 +332,16 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 324 */ u8"Zatvori",
     /* 325 */ u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
     /* 326 */ u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri sljedećem spremanju.",
+    /* 327 */ u8"Neodgovoreni alarmi: eskalacija",
+    /* 328 */ u8"Sekunde do prve razine (0: nikad)",
+    /* 329 */ u8"Sekunde između razina",
+    /* 330 */ u8"Razina 1: odbrojavanje, treptanje i glasniji zvuk na ovoj stanici",
+    /* 331 */ u8"Razina 2: Help-Me ostalim stanicama odjela",
+    /* 332 */ u8"Razina 3: isti Help-Me još jednom",
+    /* 333 */ u8"▲ za %1 s",
+    /* 334 */ u8"▲ razina %1",
+    /* 335 */ u8"Eskalacije",
+    /* 336 */ u8"razina %1",
 };
 
 } // namespace l10n

@@ -333,6 +333,16 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 324 */ u8"Close",
     /* 325 */ u8"To start you need to configure the Beds\\n\\n- Go in Configuration\\n- Password: 403172, unless your IT staff has set another one\\n- Beds List\\n- Import Beds List\\n- Save",
     /* 326 */ u8"%1 cannot be written (%2).\\nThe station runs on with the settings it could read and writes them at the next save.",
+    /* 327 */ u8"Unanswered alarms: escalation",
+    /* 328 */ u8"Seconds before the first level (0: never)",
+    /* 329 */ u8"Seconds between levels",
+    /* 330 */ u8"Level 1: countdown, flashing and a louder sound at this station",
+    /* 331 */ u8"Level 2: Help-Me to the ward's other stations",
+    /* 332 */ u8"Level 3: that Help-Me once more",
+    /* 333 */ u8"▲ in %1 s",
+    /* 334 */ u8"▲ level %1",
+    /* 335 */ u8"Escalations",
+    /* 336 */ u8"level %1",
 };
 
 } // namespace l10n

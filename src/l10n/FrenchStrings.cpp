@@ -332,6 +332,16 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 324 */ u8"Fermer",
     /* 325 */ u8"Pour commencer, configurez les lits\\n\\n- Ouvrir Configuration\\n- Mot de passe : 403172, sauf si le service informatique en a défini un autre\\n- Liste des lits\\n- Importer la liste des lits\\n- Enregistrer",
     /* 326 */ u8"Impossible d'écrire %1 (%2).\\nLe poste continue avec les réglages qu'il a pu lire et les écrira au prochain enregistrement.",
+    /* 327 */ u8"Alarmes sans réponse : escalade",
+    /* 328 */ u8"Secondes avant le premier niveau (0 : jamais)",
+    /* 329 */ u8"Secondes entre les niveaux",
+    /* 330 */ u8"Niveau 1 : compte à rebours, clignotement et un son plus fort à cette station",
+    /* 331 */ u8"Niveau 2 : Help-Me aux autres stations du service",
+    /* 332 */ u8"Niveau 3 : ce Help-Me une fois de plus",
+    /* 333 */ u8"▲ dans %1 s",
+    /* 334 */ u8"▲ niveau %1",
+    /* 335 */ u8"Escalades",
+    /* 336 */ u8"niveau %1",
 };
 
 } // namespace l10n

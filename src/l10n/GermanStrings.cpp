@@ -332,6 +332,16 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 324 */ u8"Schließen",
     /* 325 */ u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Konfiguration öffnen\\n- Passwort: 403172, sofern die IT-Abteilung kein anderes festgelegt hat\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
     /* 326 */ u8"%1 kann nicht geschrieben werden (%2).\\nDie Station läuft mit den lesbaren Einstellungen weiter und schreibt sie beim nächsten Speichern.",
+    /* 327 */ u8"Unbeantwortete Alarme: Eskalation",
+    /* 328 */ u8"Sekunden bis zur ersten Stufe (0: nie)",
+    /* 329 */ u8"Sekunden zwischen den Stufen",
+    /* 330 */ u8"Stufe 1: Countdown, Blinken und ein lauterer Ton an dieser Station",
+    /* 331 */ u8"Stufe 2: Help-Me an die anderen Stationen der Abteilung",
+    /* 332 */ u8"Stufe 3: dasselbe Help-Me noch einmal",
+    /* 333 */ u8"▲ in %1 s",
+    /* 334 */ u8"▲ Stufe %1",
+    /* 335 */ u8"Eskalationen",
+    /* 336 */ u8"Stufe %1",
 };
 
 } // namespace l10n

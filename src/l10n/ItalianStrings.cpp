@@ -332,6 +332,16 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 324 */ u8"Chiudi",
     /* 325 */ u8"Per iniziare devi configurare i letti\\n\\n- Apri Configurazione\\n- Password: 403172, salvo che il servizio IT ne abbia impostata un'altra\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
     /* 326 */ u8"Impossibile scrivere %1 (%2).\\nLa stazione continua con le impostazioni che ha potuto leggere e le scrive al prossimo salvataggio.",
+    /* 327 */ u8"Allarmi senza risposta: escalation",
+    /* 328 */ u8"Secondi prima del primo livello (0: mai)",
+    /* 329 */ u8"Secondi tra i livelli",
+    /* 330 */ u8"Livello 1: conto alla rovescia, lampeggio e un suono più forte su questa stazione",
+    /* 331 */ u8"Livello 2: Help-Me alle altre stazioni del reparto",
+    /* 332 */ u8"Livello 3: lo stesso Help-Me ancora una volta",
+    /* 333 */ u8"▲ tra %1 s",
+    /* 334 */ u8"▲ livello %1",
+    /* 335 */ u8"Escalation",
+    /* 336 */ u8"livello %1",
 };
 
 } // namespace l10n

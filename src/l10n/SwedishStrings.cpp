@@ -332,6 +332,16 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 324 */ u8"Stäng",
     /* 325 */ u8"Först behöver sängarna ställas in\\n\\n- Öppna Inställningar\\n- Lösenord: 403172, om inte IT-avdelningen har angett ett annat\\n- Sänglista\\n- Importera sänglista\\n- Spara",
     /* 326 */ u8"%1 kan inte skrivas (%2).\\nStationen fortsätter med de inställningar den kunde läsa och skriver dem vid nästa sparning.",
+    /* 327 */ u8"Obesvarade larm: eskalering",
+    /* 328 */ u8"Sekunder före första nivån (0: aldrig)",
+    /* 329 */ u8"Sekunder mellan nivåerna",
+    /* 330 */ u8"Nivå 1: nedräkning, blinkande och ett starkare ljud vid denna station",
+    /* 331 */ u8"Nivå 2: Help-Me till avdelningens andra stationer",
+    /* 332 */ u8"Nivå 3: samma Help-Me en gång till",
+    /* 333 */ u8"▲ om %1 s",
+    /* 334 */ u8"▲ nivå %1",
+    /* 335 */ u8"Eskaleringar",
+    /* 336 */ u8"nivå %1",
 };
 
 } // namespace l10n
