@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<TJournalKind, const char *>, 28> kKindNames{{
+constexpr std::array<std::pair<TJournalKind, const char *>, 29> kKindNames{{
     {TJournalKind::AlarmReceived, "alarm_received"},
     {TJournalKind::AlarmPainted, "alarm_painted"},
     {TJournalKind::SoundStarted, "sound_started"},
@@ -35,6 +35,7 @@ constexpr std::array<std::pair<TJournalKind, const char *>, 28> kKindNames{{
     {TJournalKind::BrokerMoved, "broker_moved"},
     {TJournalKind::RequestSent, "request_sent"},
     {TJournalKind::RequestNotSent, "request_not_sent"},
+    {TJournalKind::AlarmEscalated, "alarm_escalated"},
 }};
 } // namespace
 

@@ -36,6 +36,7 @@ enum class TJournalKind {
     BrokerMoved, // the station's connections went to another broker of the list
     RequestSent,    // a nurse's request reached the broker
     RequestNotSent, // a nurse's request did not (or is not known to have); the nurse was shown it
+    AlarmEscalated, // an unanswered alarm reached a level (Detail "level N", Value the seconds since reception)
 };
 
 // The stored name of a kind ("alarm_received"); stable across versions.

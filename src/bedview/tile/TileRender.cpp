@@ -75,7 +75,7 @@ QString MaskPatient(const QString &aPatient, int aShowPatient, int aFillPatient)
 }
 
 TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppearance &a,
-                               const THeaderPatient &aPatient)
+                               const THeaderPatient &aPatient, const QString &aEscalation)
 {
     const QString patient = MaskPatient(PatientText(aPatient), aSettings.ShowPatient, aSettings.FillPatient);
 
@@ -98,7 +98,9 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
 
     const QString bedName = kBlank + MarkupEscape(ShownText(aPatient.BedName, kMaxNameChars)) + kBlank;
     const QString patientText = kBlank + MarkupEscape(ShownText(patient, kMaxNameChars)) + kBlank;
-    const QString help = kBlank + HelpCaption(a.HelpText) + kBlank;
+    QString help = kBlank + HelpCaption(a.HelpText) + kBlank;
+    if (!aEscalation.isEmpty())
+        help += kBlank + MarkupEscape(aEscalation) + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
     view.HeaderHtml = FillTemplate(a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml,
                                    {{u"%SEVERITY%", a.Picture},
@@ -403,7 +405,10 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                   colTic = ColumnNumber(layout.ColButtonTic), colHelp = ColumnNumber(layout.ColButtonHelp),
                   severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
                   paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
-                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)),
+                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today))
+                              + (aContext.Escalation.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation) + QStringLiteral("</B>")),
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
     const auto fill = [&](QStringView aPiece, const QString &aBackground) {
@@ -436,11 +441,15 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     const qsizetype bodyEnd = LeadingBodyTagEnd(row);
     const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
     if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
-        stripes.Html[own] = fill(row, StripeBackground(s, aRow));
+        stripes.Html[own] = fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
         return stripes;
     }
     const QString filledRest = fill(rest, QString());
     const QStringView head = QStringView(row).left(bodyEnd + 1);
+    if (!aContext.Background.isEmpty()) {
+        stripes.Html[own] = fill(head, aContext.Background) + filledRest;
+        return stripes;
+    }
     stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
     stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
     return stripes;

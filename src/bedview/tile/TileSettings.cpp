@@ -21,6 +21,8 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.SeeAllBeds = c.fSeeAllBeds;
     s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
     s.TimerClose = c.fTimerClose;
+    s.Escalation = c.fEscalation;
+    s.SilencePeriod = c.fTimerSoundOff;
     s.Debug = c.fDebug;
 
     s.SoundAlarm = c.fSoundAlarm;
