@@ -74,6 +74,8 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
         for (const QString &line : defaultLines)
             if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_")))
                 out << line.trimmed() << '\n';
+    if (!aOptions.EscalationLines.isEmpty())
+        out << "[ESCALATION]\n" << aOptions.EscalationLines.join(u'\n') << '\n';
     for (int i = 1; i <= aOptions.Beds; ++i)
         out << '[' << ((i - 1) / 8 + 1) << ',' << ((i - 1) % 8 + 1) << "]\nBED=BED"
             << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) << '\n';

@@ -50,6 +50,8 @@ struct TStationOptions {
     std::map<QString, QString> Destinations;
     // More [STOMP] lines ("KEY=value"), e.g. the TLS settings.
     QStringList StompLines;
+    // [ESCALATION] lines ("KEY=value"); none: the shipped escalation.
+    QStringList EscalationLines;
 };
 
 // The data folder: halvora.ini (unique destinations per folder, so stations

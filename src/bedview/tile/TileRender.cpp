@@ -102,7 +102,8 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
     if (!aEscalation.isEmpty())
         help += kBlank + MarkupEscape(aEscalation) + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
-    view.HeaderHtml = FillTemplate(a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml,
+    const QString &headerTemplate = a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml;
+    view.HeaderHtml = FillTemplate(headerTemplate,
                                    {{u"%SEVERITY%", a.Picture},
                                     {u"%COLORSEVERITY%", a.TextColor},
                                     {u"%BGSEVERITY%", a.Background},
@@ -112,6 +113,9 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
                                     {u"%BEDSTATUS%", a.StatusPicture},
                                     {u"%NURSE%", nurseText},
                                     {u"%COLORNURSE%", nurseColor}});
+    // A template without the help caption still shows the escalation.
+    if (!aEscalation.isEmpty() && !headerTemplate.contains(u"%HELP%"))
+        view.HeaderHtml += kBlank + MarkupEscape(aEscalation);
 
     // The shipped picture template is "%BEDNAME%": the picture label never
     // shows a raw placeholder.
