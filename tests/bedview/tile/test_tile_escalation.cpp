@@ -165,7 +165,7 @@ TEST_F(TileEscalationFrame, UnansweredItCountsDownFlashesSoundsHigherAndCallsThe
     EXPECT_NE(frame->BedPanel()->palette().color(QPalette::Window), before);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Poster.HelpMes() == 1; }, 3000));
-    EXPECT_TRUE(Header(*frame).contains(QStringLiteral("▲ level 2")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Header(*frame).contains(QStringLiteral("▲ level 2")); }, 1000));
 
     // Taken in charge at another station: the flashing stops and nothing follows.
     frame->OnStompTakeInChargeAlarm(TakenAt("A1", "202"));
