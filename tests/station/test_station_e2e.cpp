@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -507,4 +509,40 @@ TEST(StationEndToEnd, AnAlarmTakenInChargeElsewhereInTimeIsNotEscalated)
     EXPECT_FALSE(TileOf(a, "BED02")->FlashLit());
     EXPECT_TRUE(LinesWith(ward.Sim.Log(), "RX help me").isEmpty()) << ward.Diagnostics().toStdString();
     EXPECT_TRUE(ward.B->WaitState("helpme", "0", 100));
+}
+
+// Pictures of escalation for people to look at, when HALVORA_SHOTS_DIR names
+// a folder: run on an X server at 1920x1080 without a window manager (Xvfb);
+// the whole screen is taken with ImageMagick's import, as a nurse sees it.
+TEST(StationEndToEnd, EscalationScreenshots)
+{
+    const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HALVORA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    const auto shot = [&dir](const QString &aName) {
+        return QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + u'/' + aName}) == 0;
+    };
+    TStationOptions options = Options(kPinA);
+    options.Beds = 12;
+    options.ShippedTiles = true;
+    options.EscalationLines = QStringList{"HIGH=8", "MEDIUM=30", "LEVEL_STATION=1"};
+    TStationWithWard ward(options, QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=SH1\n"
+                                                  "1 alarm bed=BED05 kind=hr_high id=SH2\n"
+                                                  "2 alarm bed=BED07 kind=occlusion id=SH3\n"
+                                                  "3 incharge id=SH3 pin=9002 user=\"Nurse 9002\"\n"
+                                                  "4 alarm bed=BED10 kind=low_battery id=SH4\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED10") != nullptr; }, 20000)) << ward.Log().toStdString();
+    WaitFor([] { return false; }, 1500);
+    EXPECT_TRUE(shot("escalation-countdown.png"));
+    TBedFrame *tile = TileOf(form, "BED02");
+    ASSERT_TRUE(WaitFor([&] { return tile->FlashLit(); }, 15000));
+    WaitFor([] { return false; }, 150);
+    EXPECT_TRUE(shot("escalation-flash-lit.png"));
+    ASSERT_TRUE(WaitFor([&] { return !tile->FlashLit(); }, 2000));
+    WaitFor([] { return false; }, 150);
+    EXPECT_TRUE(shot("escalation-flash-dark.png"));
 }

@@ -52,6 +52,9 @@ struct TStationOptions {
     QStringList StompLines;
     // [ESCALATION] lines ("KEY=value"); none: the shipped escalation.
     QStringList EscalationLines;
+    // The shipped tile templates and sizes (BED_*, ALARM_*), as a new
+    // station has them, for pictures of what a nurse sees.
+    bool ShippedTiles = false;
 };
 
 // The data folder: halvora.ini (unique destinations per folder, so stations

@@ -148,6 +148,8 @@ public:
     std::function<void(const QString &, bool)> OnHelpMeConfirm;
     // The station's one sound was stopped by this tile.
     std::function<void()> OnSoundStopped;
+    // Each level an unanswered alarm of this bed reached, as it fires.
+    std::function<void(const TEscalationFired &)> OnEscalated;
     // The outcome of each request a nurse made from this tile (a take in
     // charge, a Help-Me, a code blue, and each time she sent one again):
     // the request and the error text, empty when it was sent.

@@ -45,6 +45,9 @@ void TBedFrame::EscalationTick()
     if (FServices.Journal)
         for (const TEscalationFired &f : fired)
             FServices.Journal->Record(EscalationEvent(f, FState.BedName(), now));
+    if (OnEscalated)
+        for (const TEscalationFired &f : fired)
+            OnEscalated(f);
     if (!fired.empty())
         Apply(EscalationActions(fired, FState));
     ScheduleEscalation();
