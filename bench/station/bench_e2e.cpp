@@ -588,8 +588,12 @@ TEscalationRun EscalationRun(int aPort, int aStormPerSecond, int aStormSeconds)
     QString steps;
     for (int i = 0; i < kOpenAlarms; ++i)
         steps += QStringLiteral("0 alarm bed=%1 kind=spo2_low id=ESC%2\n").arg(beds[size_t(i)]).arg(i);
-    for (int second = 0; second < aStormSeconds; ++second)
-        steps += QStringLiteral("%1 storm count=%2 bed=%3\n").arg(1 + second).arg(aStormPerSecond).arg(beds.back());
+    // Every 10 ms its share, as evenly as the simulator's own storm.
+    for (int tick = 0; tick < aStormSeconds * 100 && aStormPerSecond >= 100; ++tick)
+        steps += QStringLiteral("%1 storm count=%2 bed=%3\n")
+                     .arg(1.0 + tick / 100.0, 0, 'f', 2)
+                     .arg(aStormPerSecond / 100)
+                     .arg(beds.back());
     const station_test::Scenario scenario(steps);
     TStallSampler stall;
     stall.Start();
