@@ -252,6 +252,20 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
             aStats.HelpMeCalls += q.value(1).toInt();
     }
     if (!Run(q,
+             QStringLiteral("SELECT bed, detail, COUNT(*) FROM events WHERE kind = 'alarm_escalated' "
+                            "AND station_ms BETWEEN ? AND ? AND (? = '' OR bed = ?) GROUP BY bed, detail"),
+             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed}, aError))
+        return false;
+    while (q.next()) {
+        const int level = q.value(1).toString().section(u' ', 1).toInt(); // "level N"
+        const int count = q.value(2).toInt();
+        if (level >= 1 && level <= int(aStats.EscalationsByLevel.size()))
+            aStats.EscalationsByLevel[size_t(level - 1)] += count;
+        for (TBedResponse &bed : aStats.Beds)
+            if (bed.Bed == q.value(0).toString())
+                bed.Escalations += count;
+    }
+    if (!Run(q,
              QStringLiteral("SELECT station_ms, kind FROM events WHERE kind IN ('connection_lost', "
                             "'connection_restored', 'station_started', 'shutdown') AND station_ms BETWEEN ? AND ? "
                             "ORDER BY station_ms, id"),
