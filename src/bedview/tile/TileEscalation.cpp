@@ -8,7 +8,9 @@ std::vector<TEscalationRow> EscalationRows(const TBedTileState &aState)
     rows.reserve(size_t(aState.RowCount()));
     for (int i = 0; i < aState.RowCount(); ++i) {
         const TAlarmRecord &row = aState.Row(i);
-        if (IsHelpPicture(row.ImageAlarm()))
+        // A system alarm is on every bed's tile at once and names no bed a
+        // Help-Me could be for.
+        if (IsHelpPicture(row.ImageAlarm()) || row.BedNumber().startsWith(QLatin1String("SYS")))
             continue;
         rows.push_back({row.AlarmId(), row.AlarmGUID(), row.Severity(), row.TimeAlarmReceived(), IsOpenAlarm(row)});
     }

@@ -18,7 +18,8 @@ private:
     QDateTime FAt;
 };
 
-// The bed's alarms; help calls and code blues are calls already.
+// The bed's alarms; help calls and code blues are calls already, and a
+// system alarm belongs to no bed.
 std::vector<TEscalationRow> EscalationRows(const TBedTileState &aState);
 
 // Level 1 asks for the next sound up; levels 2 and 3 send a Help-Me for the

@@ -43,6 +43,9 @@ TEST(TileEscalation, TheClocksFollowOpenAlarmsOnly)
         {"cleared: gone", [](TBedTileState &s) { s.ClearAlarms(); }, {}},
         {"a help call is no alarm to escalate",
          [](TBedTileState &s) { s.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon()); }, {{"A1", true}}},
+        {"a system alarm is no bed's",
+         [](TBedTileState &s) { s.OnStompNotificationAlarmMessage(Alarm("SYS-GW", asHigh, "SYS-GW"), Noon()); },
+         {{"A1", true}}},
         {"listed again taken by a nurse elsewhere",
          [](TBedTileState &s) {
              auto again = Alarm("A1");
