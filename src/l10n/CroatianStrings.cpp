@@ -335,7 +335,7 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 327 */ u8"Neodgovoreni alarmi: eskalacija",
     /* 328 */ u8"Sekunde do prve razine (0: nikad)",
     /* 329 */ u8"Sekunde između razina",
-    /* 330 */ u8"Razina 1: odbrojavanje, treptanje i glasniji zvuk na ovoj stanici",
+    /* 330 */ u8"Razina 1: odbrojavanje, treptanje, glasniji zvuk",
     /* 331 */ u8"Razina 2: Help-Me ostalim stanicama odjela",
     /* 332 */ u8"Razina 3: isti Help-Me još jednom",
     /* 333 */ u8"▲ za %1 s",

@@ -336,7 +336,7 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 327 */ u8"Unanswered alarms: escalation",
     /* 328 */ u8"Seconds before the first level (0: never)",
     /* 329 */ u8"Seconds between levels",
-    /* 330 */ u8"Level 1: countdown, flashing and a louder sound at this station",
+    /* 330 */ u8"Level 1: countdown, flashing, louder sound here",
     /* 331 */ u8"Level 2: Help-Me to the ward's other stations",
     /* 332 */ u8"Level 3: that Help-Me once more",
     /* 333 */ u8"▲ in %1 s",

@@ -335,7 +335,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 327 */ u8"Alarmes sans réponse : escalade",
     /* 328 */ u8"Secondes avant le premier niveau (0 : jamais)",
     /* 329 */ u8"Secondes entre les niveaux",
-    /* 330 */ u8"Niveau 1 : compte à rebours, clignotement et un son plus fort à cette station",
+    /* 330 */ u8"Niveau 1 : compte à rebours, clignotement, son plus fort",
     /* 331 */ u8"Niveau 2 : Help-Me aux autres stations du service",
     /* 332 */ u8"Niveau 3 : ce Help-Me une fois de plus",
     /* 333 */ u8"▲ dans %1 s",

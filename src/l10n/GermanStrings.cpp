@@ -335,7 +335,7 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 327 */ u8"Unbeantwortete Alarme: Eskalation",
     /* 328 */ u8"Sekunden bis zur ersten Stufe (0: nie)",
     /* 329 */ u8"Sekunden zwischen den Stufen",
-    /* 330 */ u8"Stufe 1: Countdown, Blinken und ein lauterer Ton an dieser Station",
+    /* 330 */ u8"Stufe 1: Countdown, Blinken, lauterer Ton",
     /* 331 */ u8"Stufe 2: Help-Me an die anderen Stationen der Abteilung",
     /* 332 */ u8"Stufe 3: dasselbe Help-Me noch einmal",
     /* 333 */ u8"▲ in %1 s",

@@ -335,7 +335,7 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 327 */ u8"Allarmi senza risposta: escalation",
     /* 328 */ u8"Secondi prima del primo livello (0: mai)",
     /* 329 */ u8"Secondi tra i livelli",
-    /* 330 */ u8"Livello 1: conto alla rovescia, lampeggio e un suono più forte su questa stazione",
+    /* 330 */ u8"Livello 1: conto alla rovescia, lampeggio, suono più forte",
     /* 331 */ u8"Livello 2: Help-Me alle altre stazioni del reparto",
     /* 332 */ u8"Livello 3: lo stesso Help-Me ancora una volta",
     /* 333 */ u8"▲ tra %1 s",

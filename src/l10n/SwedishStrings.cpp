@@ -335,7 +335,7 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 327 */ u8"Obesvarade larm: eskalering",
     /* 328 */ u8"Sekunder före första nivån (0: aldrig)",
     /* 329 */ u8"Sekunder mellan nivåerna",
-    /* 330 */ u8"Nivå 1: nedräkning, blinkande och ett starkare ljud vid denna station",
+    /* 330 */ u8"Nivå 1: nedräkning, blinkande, starkare ljud",
     /* 331 */ u8"Nivå 2: Help-Me till avdelningens andra stationer",
     /* 332 */ u8"Nivå 3: samma Help-Me en gång till",
     /* 333 */ u8"▲ om %1 s",

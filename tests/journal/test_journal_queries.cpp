@@ -259,8 +259,10 @@ TEST(JournalEscalations, CountedByBedAndLevel)
         record(TJournalKind::AlarmEscalated, "e2", "BED 2", "level 2");
         record(TJournalKind::AlarmEscalated, "e3", "BED 2", "level 1");
     }
-    for (const auto &[bed, byLevel, perBed] : {std::tuple{QString(), std::array<int, 3>{3, 1, 0}, std::array<int, 2>{3, 1}},
-                                               std::tuple{QString("BED 1"), std::array<int, 3>{1, 0, 0}, std::array<int, 2>{0, 1}}}) {
+    using Levels = std::array<int, 3>;
+    using PerBed = std::array<int, 2>; // BED 2, BED 1
+    for (const auto &[bed, byLevel, perBed] : {std::tuple{QString(), Levels{3, 1, 0}, PerBed{3, 1}},
+                                               std::tuple{QString("BED 1"), Levels{1, 0, 0}, PerBed{0, 1}}}) {
         SCOPED_TRACE(bed.toStdString());
         TJournalStatistics stats;
         QString error;
@@ -278,7 +280,8 @@ TEST(JournalEscalations, CountedByBedAndLevel)
     // The history's timeline of the alarm shows each level.
     std::vector<TJournalRow> timeline;
     QString error;
-    ASSERT_TRUE(WithJournalReader(path, [&](QSqlDatabase &db) { timeline = QueryAlarmTimeline(db, "e2", error); }, error));
+    ASSERT_TRUE(
+        WithJournalReader(path, [&](QSqlDatabase &db) { timeline = QueryAlarmTimeline(db, "e2", error); }, error));
     QStringList shown;
     for (const TJournalRow &row : timeline)
         shown << JournalKindName(row.Event.Kind) + ' ' + row.Event.Detail;

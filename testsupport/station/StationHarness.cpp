@@ -73,8 +73,9 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
     if (aOptions.RowButtons || aOptions.ShippedTiles)
         for (const QString &line : defaultLines)
             if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_"))
-                || (aOptions.ShippedTiles && (line.startsWith(QStringLiteral("BED_")) || line.startsWith(QStringLiteral("ALARM_"))
-                                               || line.startsWith(QStringLiteral("DEVICE_ALARM_HEIGHT")))))
+                || (aOptions.ShippedTiles
+                    && (line.startsWith(QStringLiteral("BED_")) || line.startsWith(QStringLiteral("ALARM_"))
+                        || line.startsWith(QStringLiteral("DEVICE_ALARM_HEIGHT")))))
                 out << line.trimmed() << '\n';
     if (!aOptions.EscalationLines.isEmpty())
         out << "[ESCALATION]\n" << aOptions.EscalationLines.join(u'\n') << '\n';

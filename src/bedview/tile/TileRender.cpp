@@ -410,9 +410,9 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                   severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
                   paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
                   alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today))
-                              + (aContext.Escalation.isEmpty()
-                                     ? QString()
-                                     : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation) + QStringLiteral("</B>")),
+                              + (aContext.Escalation.isEmpty() ? QString()
+                                                               : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation)
+                                                                     + QStringLiteral("</B>")),
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
     const auto fill = [&](QStringView aPiece, const QString &aBackground) {

@@ -174,8 +174,10 @@ QString EscalationSummary(const TJournalStatistics &aStats)
 {
     QStringList levels;
     for (size_t i = 0; i < aStats.EscalationsByLevel.size(); ++i)
-        levels << TDAResourceLocalizer::Text(336).arg(i + 1).toHtmlEscaped() + QStringLiteral(" <b>%1</b>").arg(aStats.EscalationsByLevel[i]);
-    return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(SummaryCaption(335), levels.join(QStringLiteral(", ")));
+        levels << TDAResourceLocalizer::Text(336).arg(i + 1).toHtmlEscaped()
+                      + QStringLiteral(" <b>%1</b>").arg(aStats.EscalationsByLevel[i]);
+    return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+        .arg(SummaryCaption(335), levels.join(QStringLiteral(", ")));
 }
 
 QString Seconds(const std::optional<double> &aSeconds)

@@ -195,7 +195,8 @@ TEST_F(TileEscalationFrame, SilencedItWaitsForTheSilencePeriodToEnd)
     auto frame = Make(false);
     frame->OnStompNotificationAlarmMessage(Now("A1"));
     Bus.SendMessage(TStationSilenced(QDateTime::currentDateTime()));
-    EXPECT_TRUE(Header(*frame).contains(QStringLiteral("▲ in 2 s")) || Header(*frame).contains(QStringLiteral("▲ in 1 s")));
+    EXPECT_TRUE(Header(*frame).contains(QStringLiteral("▲ in 2 s"))
+                || Header(*frame).contains(QStringLiteral("▲ in 1 s")));
     QTest::qWait(1500);
     EXPECT_FALSE(HeardHelp()) << "held for the 2 s of silence";
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeardHelp(); }, 2000));

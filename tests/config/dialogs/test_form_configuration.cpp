@@ -284,7 +284,9 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
     box.edHigh->selectAll();
     QTest::keyClicks(box.edHigh, "8");
     // On each box's caption, where a nurse clicks.
-    const auto click = [](QCheckBox *aBox) { QTest::mouseClick(aBox, Qt::LeftButton, {}, QPoint(30, aBox->height() / 2)); };
+    const auto click = [](QCheckBox *aBox) {
+        QTest::mouseClick(aBox, Qt::LeftButton, {}, QPoint(30, aBox->height() / 2));
+    };
     click(box.chkWard);
     EXPECT_TRUE(box.chkRepeat->isEnabled());
     click(box.chkRepeat);
