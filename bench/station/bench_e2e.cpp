@@ -6,6 +6,8 @@
 //   with station and simulator over TLS (phase latency-tls, "tls_" figures);
 // - an alarm storm of the ward simulator: alarms lost on the way to the
 //   tiles, event-loop stall, main-thread share and memory;
+// - escalation: how late 100 unanswered alarms escalate after their due
+//   moment during a storm, next to the same on the idle station;
 // - broker restarts (killed by pid) under a running station: loss shown,
 //   fresh alarms received again, and how long that took;
 // - a soak: growth of memory, descriptors and threads after a warm-up;
@@ -14,7 +16,7 @@
 //   same again with the station over TLS (phase click-tls, "_tls" figures),
 //   its confirmations' drain next to the plain one's of the same run.
 //
-// bench_e2e [--quick] [--phases latency,latency-tls,storm,restarts,soak,click,click-tls] [--latency-alarms N]
+// bench_e2e [--quick] [--phases latency,latency-tls,storm,escalation,restarts,soak,click,click-tls] [--latency-alarms N]
 //           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
 //           [--click-storm-alarms N]
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
@@ -63,7 +65,7 @@ void Fail(const char *aWhat)
 
 struct TArgs {
     std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("latency-tls"), QStringLiteral("storm"),
-                             QStringLiteral("restarts"),
+                             QStringLiteral("escalation"), QStringLiteral("restarts"),
                              QStringLiteral("soak"), QStringLiteral("click"), QStringLiteral("click-tls")};
     int LatencyAlarms = 1000;
     int LatencyPerSecond = 20;
@@ -267,8 +269,14 @@ TStationOptions TlsOptions()
 class TWatchedStation {
 public:
     // aTls: station and simulator on the TLS connector instead of aPort.
-    TWatchedStation(int aPort, TProbeTile::THanded aHanded, bool aTls = false)
-        : FFolder(aTls ? TlsOptions() : Options(aPort)), FHanded(std::move(aHanded))
+    // aEscalation: the station's [ESCALATION] lines; none: the shipped ones.
+    TWatchedStation(int aPort, TProbeTile::THanded aHanded, bool aTls = false, const QStringList &aEscalation = {})
+        : FFolder([&] {
+              TStationOptions options = aTls ? TlsOptions() : Options(aPort);
+              options.EscalationLines = aEscalation;
+              return options;
+          }()),
+          FHanded(std::move(aHanded))
     {
         FSim = std::make_unique<TWardsim>(FFolder.WardsimDestinations()
                                               + QStringList{"--beds", QString::number(kBeds), "--quiet"}
@@ -536,6 +544,86 @@ void Storm(const TArgs &aArgs, int aPort)
     const double engine = MappedFilesRssMb({"WebEngine", "Qt6Quick", "Qt6Qml"});
     Print("storm_rss_browser_engine_libs_mb", engine);
     Print("storm_rss_without_browser_engine_mb", RssMb() - engine);
+}
+
+// --- 2b. escalation during a storm ------------------------------------------------
+
+// 100 high alarms, one on each of 100 beds, are left open; the station
+// escalates each kEscalationDelaySecs after it received it. How late each
+// fires after its due moment, on the idle station and during a storm of
+// alarms on the 101st bed (the open rows are not pushed out).
+constexpr int kEscalationDelaySecs = 8;
+constexpr int kOpenAlarms = 100;
+
+struct TEscalationRun {
+    std::vector<double> LateMs;
+    double StallP99Ms = -1;
+    double StallMaxMs = -1;
+};
+
+TEscalationRun EscalationRun(int aPort, int aStormPerSecond, int aStormSeconds)
+{
+    TEscalationRun run;
+    TWatchedStation station(aPort, [](int, quint64) {}, false,
+                            {QStringLiteral("HIGH=%1").arg(kEscalationDelaySecs), "MEDIUM=0", "LOW=0", "TECHNICAL=0",
+                             "LEVEL_STATION=1", "LEVEL_WARD=0"});
+    if (!station.Ready()) {
+        Fail("escalation: the station did not register");
+        return run;
+    }
+    for (int i = 0; i < kBeds; ++i) {
+        TBedFrame *frame = station.Frame(i);
+        if (!frame)
+            continue;
+        frame->OnEscalated = [frame, &run](const TEscalationFired &aFired) {
+            const int row = frame->State().FindAlarm(aFired.AlarmId);
+            if (row < 0 || !aFired.AlarmId.startsWith(u"ESC"))
+                return;
+            const QDateTime due = frame->State().Row(row).TimeAlarmReceived().addSecs(kEscalationDelaySecs);
+            run.LateMs.push_back(double(due.msecsTo(QDateTime::currentDateTime())));
+        };
+    }
+    const std::vector<QString> beds = station.BedHints();
+    station.EndServer();
+    QString steps;
+    for (int i = 0; i < kOpenAlarms; ++i)
+        steps += QStringLiteral("0 alarm bed=%1 kind=spo2_low id=ESC%2\n").arg(beds[size_t(i)]).arg(i);
+    // Every 10 ms its share, as evenly as the simulator's own storm.
+    for (int tick = 0; tick < aStormSeconds * 100 && aStormPerSecond >= 100; ++tick)
+        steps += QStringLiteral("%1 storm count=%2 bed=%3\n")
+                     .arg(1.0 + tick / 100.0, 0, 'f', 2)
+                     .arg(aStormPerSecond / 100)
+                     .arg(beds.back());
+    const station_test::Scenario scenario(steps);
+    TStallSampler stall;
+    stall.Start();
+    TWardsim sim(station.Folder().WardsimDestinations()
+                     + QStringList{"--beds", QString::number(kBeds), "--quiet"} + scenario.Arguments(),
+                 aPort);
+    WaitFor([&] { return run.LateMs.size() >= size_t(kOpenAlarms); },
+            (kEscalationDelaySecs + aStormSeconds + 30) * 1000);
+    WaitFor([] { return false; }, std::max(0, aStormSeconds - kEscalationDelaySecs) * 1000);
+    stall.Stop();
+    run.StallP99Ms = stall.P99Ms();
+    run.StallMaxMs = stall.MaxMs();
+    return run;
+}
+
+void EscalationInStorm(const TArgs &aArgs, int aPort)
+{
+    const TEscalationRun idle = EscalationRun(aPort, 0, 0);
+    const TEscalationRun storm = EscalationRun(aPort, aArgs.StormPerSecond, kEscalationDelaySecs + 4);
+    Print("escalation_open_alarms", kOpenAlarms);
+    Print("escalation_idle_fired", double(idle.LateMs.size()));
+    Print("escalation_idle_late_p50_ms", Percentile(idle.LateMs, 0.5));
+    Print("escalation_idle_late_max_ms", Percentile(idle.LateMs, 1.0));
+    Print("escalation_storm_alarms_per_s", aArgs.StormPerSecond);
+    Print("escalation_storm_fired", double(storm.LateMs.size()));
+    Print("escalation_storm_late_p50_ms", Percentile(storm.LateMs, 0.5));
+    Print("escalation_storm_late_p99_ms", Percentile(storm.LateMs, 0.99));
+    Print("escalation_storm_late_max_ms", Percentile(storm.LateMs, 1.0));
+    Print("escalation_storm_ui_stall_p99_ms", storm.StallP99Ms);
+    Print("escalation_storm_ui_stall_max_ms", storm.StallMaxMs);
 }
 
 // --- 3. broker restarts -------------------------------------------------------------
@@ -863,6 +951,8 @@ int main(int argc, char **argv)
     }
     if (args.Phases.count(QStringLiteral("storm")))
         Storm(args, port);
+    if (args.Phases.count(QStringLiteral("escalation")))
+        EscalationInStorm(args, port);
     if (args.Phases.count(QStringLiteral("restarts")))
         BrokerRestarts(args, privatePort);
     if (args.Phases.count(QStringLiteral("soak")))

@@ -1,5 +1,10 @@
 // libFuzzer target: any text through the markup parser, layout at a few
 // widths (with the picture set) and painting must neither crash nor hang.
+// Narrow widths (0, 1 and 37 pixels), where words are cut into measured
+// prefixes, cost several times the rest: every input is laid out at a tile's
+// width, and a sample, one input in eight chosen by a digest of the whole
+// input (a mutation's descendants do not all inherit the choice), at the
+// narrow ones too and painted.
 #include "bedview/markup/MarkupPainter.h"
 #include "bedview/markup/uCommonData.h"
 
@@ -9,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -42,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   const MarkupDocument doc = parseMarkup(text, env.font);
   const TPictureContainer* pictures = &env.common->PictureContainerData();
-  for (qreal width : {0.0, 1.0, 37.0, 450.0}) {
+  std::uint32_t digest = 2166136261u;  // FNV-1a
+  for (std::size_t i = 0; i < size; ++i) digest = (digest ^ data[i]) * 16777619u;
+  const std::initializer_list<qreal> everyInput{450.0};
+  const std::initializer_list<qreal> sampled{0.0, 1.0, 37.0, 450.0};
+  for (qreal width : (digest & 7) == 0 ? sampled : everyInput) {
     const MarkupLayout layout = layoutMarkup(doc, MarkupLayoutOptions{width, width == 37.0 ? 9.0 : 0.0}, pictures);
     layout.anchorAt(doc, QPointF(10, 10));
     if (width == 37.0) {

@@ -7,11 +7,16 @@
 // larger of 64 KiB and the pending ones.
 //
 // Input: byte 0 picks the frame limit (low two bits) and how many split
-// sizes follow (1 to 8), byte 1 whether the stream is also read repeated
-// past the compaction threshold (one input in sixteen) and in which large read
-// size, then the split sizes (0 reads everything that is left), then the
-// stream. Each input is read whole, in the chosen sizes and a byte at a
-// time; a repeated one whole and in the large size.
+// sizes follow (1 to 8), byte 1 the large read size, then the split sizes
+// (0 reads everything that is left), then the stream. Every input is read
+// whole, with every check; a split is compared with the whole read on a
+// sample, chosen by a digest of the whole input so that a mutation's
+// descendants do not all inherit the choice: the chosen sizes on one input
+// in four, a byte at a time on one in sixteen (a read per byte costs), and
+// past the compaction threshold on one in sixteen: the stream a few times
+// over with one large frame between the copies, which passes the threshold
+// at the cost of one frame instead of a thousand small ones, whole and in the
+// large read size.
 
 #include "transport/StompFrameReader.h"
 
@@ -30,7 +35,8 @@
 namespace {
 
 constexpr qsizetype kCompactAbove = 64 * 1024;
-constexpr std::size_t kRepeatedBytes = 68 * 1024;
+constexpr std::size_t kPaddingBytes = 68 * 1024;
+constexpr int kCopies = 4;
 constexpr std::array<qint64, 4> kLimits{64, 300, 4096, kStompDefaultMaxFrameBytes};
 
 [[noreturn]] void Fail(const char *aWhat, const std::string &aDetail = {})
@@ -133,6 +139,15 @@ std::string ReadInSizes(const std::string &aStream, qint64 aLimit, const std::ve
     return std::move(run.Outcomes);
 }
 
+// FNV-1a: cheap, and every byte of the input moves it.
+std::uint32_t Digest(const std::uint8_t *aData, std::size_t aSize)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < aSize; ++i)
+        hash = (hash ^ aData[i]) * 16777619u;
+    return hash;
+}
+
 void ExpectSame(const std::string &aWhole, const std::string &aSplit, const char *aHow)
 {
     if (aSplit == aWhole)
@@ -150,8 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const qint64 limit = kLimits[data[0] & 3];
     const std::size_t splitCount = (data[0] >> 2) % 8 + 1;
-    const bool repeated = data[1] % 16 == 0;
-    const std::vector<std::size_t> largeReads = data[1] & 16 ? std::vector<std::size_t>{65521, 7}
+    const std::uint32_t digest = Digest(data, size);
+    const bool inSizes = (digest & 3) == 0;
+    const bool byteByByte = ((digest >> 2) & 15) == 0;
+    const bool repeated = ((digest >> 6) & 15) == 0;
+    const std::vector<std::size_t> largeReads = data[1] & 1 ? std::vector<std::size_t>{65521, 7}
                                                             : std::vector<std::size_t>{4093};
     if (size < 2 + splitCount)
         return 0;
@@ -161,12 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
 
     const std::string whole = ReadInSizes(once, limit, {0});
-    ExpectSame(whole, ReadInSizes(once, limit, splits), "read in the chosen sizes:");
-    ExpectSame(whole, ReadInSizes(once, limit, {1}), "read a byte at a time:");
+    if (inSizes)
+        ExpectSame(whole, ReadInSizes(once, limit, splits), "read in the chosen sizes:");
+    if (byteByByte)
+        ExpectSame(whole, ReadInSizes(once, limit, {1}), "read a byte at a time:");
     if (!repeated)
         return 0;
     std::string stream;
-    while (stream.size() < kRepeatedBytes)
+    for (int copy = 0; copy < kCopies; ++copy)
+        stream += once;
+    stream += "MESSAGE\n\n" + std::string(kPaddingBytes, 'p') + '\0' + '\n';
+    for (int copy = 0; copy < kCopies; ++copy)
         stream += once;
     const std::string repeatedWhole = ReadInSizes(stream, limit, {0});
     ExpectSame(repeatedWhole, ReadInSizes(stream, limit, largeReads), "repeated, read in large sizes:");

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the seed corpus: framing cases, each behind a prefix (frame limit
-and split-size count, repeat flag, split sizes; see fuzz_frame_reader.cpp)."""
+and split-size count, large read size, split sizes; see fuzz_frame_reader.cpp)."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,8 +23,9 @@ streams = {
     "utf8": "MESSAGE\ncontent-length:17\n\nZoë Ünal 患者".encode() + N + b"MESSAGE\n\nA\xff\xfeB" + N,
     "error": b"ERROR\nmessage:Unknown destination\n\ndetails" + N,
 }
-# (frame limit index, split sizes, repeated): one byte at a time, odd sizes,
-# everything at once and repeated past the compaction threshold.
+# (frame limit index, split sizes, the odd large read size): one byte at a
+# time, odd sizes, everything at once. Which inputs are also read past the
+# compaction threshold follows from a digest of the whole input.
 prefixes = {"bytes": (3, [1], False), "odd": (1, [3, 7, 2], False), "whole": (2, [0], True)}
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
@@ -32,6 +33,6 @@ for old in os.listdir(os.path.join(HERE, "corpus")):
     os.remove(os.path.join(HERE, "corpus", old))
 for name, stream in streams.items():
     for kind, (limit, splits, repeated) in prefixes.items():
-        prefix = bytes([limit | (len(splits) - 1) << 2, 0 if repeated else 1 | 16]) + bytes(splits)
+        prefix = bytes([limit | (len(splits) - 1) << 2, 1 if repeated else 0]) + bytes(splits)
         with open(os.path.join(HERE, "corpus", f"{name}_{kind}"), "wb") as f:
             f.write(prefix + stream)

@@ -370,6 +370,7 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     ReadLayoutKeys();
     ReadTemplateKeys();
     ReadColumnKeys();
+    ReadEscalationKeys();
 
     if (DefaultsInstalled || fIpAddress.isEmpty() || fDepartment.isEmpty() || fPIN.isEmpty())
         fBorderIcons = true;
@@ -598,6 +599,7 @@ void TConfiguration::WriteSettings()
     WriteIntValue(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), fExternalApplication);
     WriteValue(SETTING, QStringLiteral("FILTER_DEPARTMENT"), false, fFilterDepartment);
     WriteValue(SETTING, QStringLiteral("LANGUAGE"), false, fLanguage);
+    WriteEscalationKeys();
     WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fShowBedStatus);
     WriteIntValue(LAYOUT, QStringLiteral("SHOW_PATIENT"), fShowPatient);
     WriteFlag(LAYOUT, QStringLiteral("SEE_ALL_BEDS"), fSeeAllBeds);

@@ -9,6 +9,7 @@
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
 #include "config/SoundEvent.h"
+#include "config/EscalationSettings.h"
 #include "config/IniFile.h"
 
 #include <QSet>
@@ -178,6 +179,7 @@ public:
     int fTimerDisconnection = 0;
     int fTimerDisconnectionDefault = 0;
     int fTimerSoundOff = 0;
+    TEscalationSettings fEscalation; // [ESCALATION]
     int fTimerBedList = 0;
     QString fSoundPeriodOff;
     bool fSoundActive = false;
@@ -295,6 +297,8 @@ private:
     void ReadTemplateKeys();
     void ReadColumnKeys();
     void ReadBedPositions();
+    void ReadEscalationKeys();
+    void WriteEscalationKeys();
     QString BuiltInSoundFor(TSoundEvent aEvent) const;
     bool PlayLooping(const QString &aFile);
     void SoundPlays(const QString &aFile);

@@ -6,7 +6,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<TJournalKind, const char *>, 30> kKindNames{{
+constexpr std::array<std::pair<TJournalKind, const char *>, 31> kKindNames{{
     {TJournalKind::AlarmReceived, "alarm_received"},
     {TJournalKind::AlarmPainted, "alarm_painted"},
     {TJournalKind::SoundStarted, "sound_started"},
@@ -37,6 +37,7 @@ constexpr std::array<std::pair<TJournalKind, const char *>, 30> kKindNames{{
     {TJournalKind::RequestNotSent, "request_not_sent"},
     {TJournalKind::AlarmListedAgain, "alarm_listed_again"},
     {TJournalKind::JournalPruned, "journal_pruned"},
+    {TJournalKind::AlarmEscalated, "alarm_escalated"},
 }};
 } // namespace
 

@@ -40,6 +40,7 @@ enum class TJournalKind {
     RequestNotSent, // a nurse's request did not (or is not known to have); the nurse was shown it
     AlarmListedAgain, // an alarm the journal already holds, received again (another tile, a reconnection)
     JournalPruned,    // retention removed old days; the detail names the rows and the last hash
+    AlarmEscalated, // an unanswered alarm reached a level (Detail "level N", Value the seconds since reception)
 };
 
 // The stored name of a kind ("alarm_received"); stable across versions.

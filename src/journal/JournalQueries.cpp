@@ -321,6 +321,23 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
     const int lost = JournalKindCode(TJournalKind::ConnectionLost);
     const int restored = JournalKindCode(TJournalKind::ConnectionRestored);
     if (!Run(q,
+             QStringLiteral("SELECT %1, %2, COUNT(*) FROM entries WHERE kind >= 8 AND kind = %3 "
+                            "AND station_ms BETWEEN ? AND ? AND (? = '' OR bed = %4) GROUP BY bed, detail")
+                 .arg(TextOfSql(QStringLiteral("bed")), TextOfSql(QStringLiteral("detail")))
+                 .arg(JournalKindCode(TJournalKind::AlarmEscalated))
+                 .arg(kCodeOf),
+             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed}, aError))
+        return false;
+    while (q.next()) {
+        const int level = q.value(1).toString().section(u' ', 1).toInt(); // "level N"
+        const int count = q.value(2).toInt();
+        if (level >= 1 && level <= int(aStats.EscalationsByLevel.size()))
+            aStats.EscalationsByLevel[size_t(level - 1)] += count;
+        for (TBedResponse &bed : aStats.Beds)
+            if (bed.Bed == q.value(0).toString())
+                bed.Escalations += count;
+    }
+    if (!Run(q,
              QStringLiteral("SELECT station_ms, kind FROM entries WHERE kind >= 8 AND kind IN (%1, %2, %3, %4) "
                             "AND station_ms BETWEEN ? AND ? ORDER BY station_ms, id")
                  .arg(lost)

@@ -64,6 +64,7 @@ struct TBedResponse {
     int Alarms = 0;
     std::optional<double> MedianSecondsToInCharge;
     std::optional<double> P90SecondsToInCharge;
+    int Escalations = 0; // levels its unanswered alarms reached
 
     bool operator==(const TBedResponse &) const = default;
 };
@@ -76,6 +77,7 @@ struct TJournalStatistics {
     std::optional<double> P90SecondsToInCharge;
     int HelpMeCalls = 0;
     int CodeBlueCalls = 0;
+    std::array<int, 3> EscalationsByLevel{}; // levels 1 to 3
     double MinutesWithoutConnection = 0;
 };
 

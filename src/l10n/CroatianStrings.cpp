@@ -367,6 +367,17 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 359 */ u8"brisanje svih alarma",
     /* 360 */ u8"istisnut",
     /* 361 */ u8"Novi alarm na %1: %2 - zatvorite ovu stranicu da vidite odjel",
+    /* 362 */ u8"[STOMP] %1=%2 nije vrijednost da/ne (1/0, true/false, yes/no, on/off).\\nStanica se ne spaja dok se to ne ispravi.",
+    /* 363 */ u8"Neodgovoreni alarmi: eskalacija",
+    /* 364 */ u8"Sekunde do prve razine (0: nikad)",
+    /* 365 */ u8"Sekunde između razina",
+    /* 366 */ u8"Razina 1: odbrojavanje, treptanje, glasniji zvuk",
+    /* 367 */ u8"Razina 2: Help-Me ostalim stanicama odjela",
+    /* 368 */ u8"Razina 3: isti Help-Me još jednom",
+    /* 369 */ u8"▲ za %1 s",
+    /* 370 */ u8"▲ razina %1",
+    /* 371 */ u8"Eskalacije",
+    /* 372 */ u8"razina %1",
 };
 
 } // namespace l10n

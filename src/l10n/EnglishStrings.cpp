@@ -368,6 +368,17 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 359 */ u8"clear all alarms",
     /* 360 */ u8"pushed out",
     /* 361 */ u8"New alarm at %1: %2 - close this page to see the ward",
+    /* 362 */ u8"[STOMP] %1=%2 is not a yes/no value (1/0, true/false, yes/no, on/off).\\nThe station does not connect until it is corrected.",
+    /* 363 */ u8"Unanswered alarms: escalation",
+    /* 364 */ u8"Seconds before the first level (0: never)",
+    /* 365 */ u8"Seconds between levels",
+    /* 366 */ u8"Level 1: countdown, flashing, louder sound here",
+    /* 367 */ u8"Level 2: Help-Me to the ward's other stations",
+    /* 368 */ u8"Level 3: that Help-Me once more",
+    /* 369 */ u8"▲ in %1 s",
+    /* 370 */ u8"▲ level %1",
+    /* 371 */ u8"Escalations",
+    /* 372 */ u8"level %1",
 };
 
 } // namespace l10n

@@ -367,6 +367,17 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 359 */ u8"effacer toutes les alarmes",
     /* 360 */ u8"évincé",
     /* 361 */ u8"Nouvelle alarme à %1 : %2 - fermez cette page pour voir le service",
+    /* 362 */ u8"[STOMP] %1=%2 n'est pas une valeur oui/non (1/0, true/false, yes/no, on/off).\\nLe poste ne se connecte pas tant qu'elle n'est pas corrigée.",
+    /* 363 */ u8"Alarmes sans réponse : escalade",
+    /* 364 */ u8"Secondes avant le premier niveau (0 : jamais)",
+    /* 365 */ u8"Secondes entre les niveaux",
+    /* 366 */ u8"Niveau 1 : compte à rebours, clignotement, son plus fort",
+    /* 367 */ u8"Niveau 2 : Help-Me aux autres stations du service",
+    /* 368 */ u8"Niveau 3 : ce Help-Me une fois de plus",
+    /* 369 */ u8"▲ dans %1 s",
+    /* 370 */ u8"▲ niveau %1",
+    /* 371 */ u8"Escalades",
+    /* 372 */ u8"niveau %1",
 };
 
 } // namespace l10n

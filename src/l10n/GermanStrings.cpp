@@ -367,6 +367,17 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 359 */ u8"alle Alarme löschen",
     /* 360 */ u8"verdrängt",
     /* 361 */ u8"Neuer Alarm bei %1: %2 - diese Seite schließen, um die Station zu sehen",
+    /* 362 */ u8"[STOMP] %1=%2 ist kein Ja/Nein-Wert (1/0, true/false, yes/no, on/off).\\nDie Station verbindet sich erst, wenn er korrigiert ist.",
+    /* 363 */ u8"Unbeantwortete Alarme: Eskalation",
+    /* 364 */ u8"Sekunden bis zur ersten Stufe (0: nie)",
+    /* 365 */ u8"Sekunden zwischen den Stufen",
+    /* 366 */ u8"Stufe 1: Countdown, Blinken, lauterer Ton",
+    /* 367 */ u8"Stufe 2: Help-Me an die anderen Stationen der Abteilung",
+    /* 368 */ u8"Stufe 3: dasselbe Help-Me noch einmal",
+    /* 369 */ u8"▲ in %1 s",
+    /* 370 */ u8"▲ Stufe %1",
+    /* 371 */ u8"Eskalationen",
+    /* 372 */ u8"Stufe %1",
 };
 
 } // namespace l10n

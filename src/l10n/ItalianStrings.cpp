@@ -367,6 +367,17 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 359 */ u8"cancella tutti gli allarmi",
     /* 360 */ u8"scartato",
     /* 361 */ u8"Nuovo allarme a %1: %2 - chiudere questa pagina per vedere il reparto",
+    /* 362 */ u8"[STOMP] %1=%2 non è un valore sì/no (1/0, true/false, yes/no, on/off).\\nLa postazione non si connette finché non viene corretto.",
+    /* 363 */ u8"Allarmi senza risposta: escalation",
+    /* 364 */ u8"Secondi prima del primo livello (0: mai)",
+    /* 365 */ u8"Secondi tra i livelli",
+    /* 366 */ u8"Livello 1: conto alla rovescia, lampeggio, suono più forte",
+    /* 367 */ u8"Livello 2: Help-Me alle altre stazioni del reparto",
+    /* 368 */ u8"Livello 3: lo stesso Help-Me ancora una volta",
+    /* 369 */ u8"▲ tra %1 s",
+    /* 370 */ u8"▲ livello %1",
+    /* 371 */ u8"Escalation",
+    /* 372 */ u8"livello %1",
 };
 
 } // namespace l10n

@@ -367,6 +367,17 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 359 */ u8"rensa alla larm",
     /* 360 */ u8"undanträngt",
     /* 361 */ u8"Nytt larm vid %1: %2 - stäng sidan för att se avdelningen",
+    /* 362 */ u8"[STOMP] %1=%2 är inget ja/nej-värde (1/0, true/false, yes/no, on/off).\\nStationen ansluter inte förrän det har rättats.",
+    /* 363 */ u8"Obesvarade larm: eskalering",
+    /* 364 */ u8"Sekunder före första nivån (0: aldrig)",
+    /* 365 */ u8"Sekunder mellan nivåerna",
+    /* 366 */ u8"Nivå 1: nedräkning, blinkande, starkare ljud",
+    /* 367 */ u8"Nivå 2: Help-Me till avdelningens andra stationer",
+    /* 368 */ u8"Nivå 3: samma Help-Me en gång till",
+    /* 369 */ u8"▲ om %1 s",
+    /* 370 */ u8"▲ nivå %1",
+    /* 371 */ u8"Eskaleringar",
+    /* 372 */ u8"nivå %1",
 };
 
 } // namespace l10n

@@ -54,6 +54,7 @@ TLogTime SystemLogTime()
     const auto now = system_clock::now();
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
     const std::time_t secs = std::time_t(ms / 1000);
+    // Bound: one second's broken-down time per thread.
     thread_local std::time_t cachedSecs = -1;
     thread_local TLogTime cached;
     if (secs != cachedSecs) {

@@ -28,6 +28,12 @@ struct TOutgoingRequest {
     QString LogSource;     // trace source name for the request's log line
     QString LogText;       // trace text, written before the request leaves
     TRequestKind Kind = TRequestKind::Automatic;
+    // Requests with the same key (an alarm's GUID) reach the server in the
+    // order they were posted, whatever their kind; empty: no such bond.
+    QString OrderKey;
+    // Waits long for its answer (a device's live values): sent on a worker
+    // of its own, so it never holds up another request.
+    bool OwnWorker = false;
 };
 
 // Outcome of one request: the reply frame (null without one) and the error

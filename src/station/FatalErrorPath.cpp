@@ -33,6 +33,10 @@ char gArgStorage[kArgStorage];
 char *gArgv[kMaxArgs + 1];
 std::atomic<long> gUtcOffsetSeconds{0};
 std::atomic<bool> gPrepared{false};
+// Set by the first fatal signal of the process: one crash, one restart,
+// however many threads fault at once. Lock-free, so a handler may use it.
+std::atomic<bool> gCrashHandled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 char gAltStack[64 * 1024];
 
 QString gLogFolderText;
@@ -129,9 +133,26 @@ pid_t BareFork()
 #endif
 }
 
+// Ends the process as aSignal would without this handler.
+void EndAsTheSignalWould(int aSignal)
+{
+    struct sigaction fallback{};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(aSignal, &fallback, nullptr);
+    ::raise(aSignal);
+}
+
 void OnFatalSignal(int aSignal)
 {
     const int savedErrno = errno;
+    // Another thread's fault is being handled: this one waits for the end
+    // that handler brings, neither starting a second supervisor nor ending
+    // the process (the default action) before the first one is started.
+    if (gCrashHandled.exchange(true)) {
+        for (;;)
+            ::pause();
+    }
     if (gPrepared.load()) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -176,8 +197,7 @@ void OnFatalSignal(int aSignal)
         }
     }
     errno = savedErrno;
-    // SA_RESETHAND restored the default action: end as the signal would.
-    ::raise(aSignal);
+    EndAsTheSignalWould(aSignal);
 }
 
 // Objects of thread storage are destroyed first when exit() runs on their
@@ -282,7 +302,9 @@ void TFatalErrorPath::InstallSignalHandlers()
     struct sigaction action{};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    // No SA_RESETHAND: a second thread's fault must reach the handler too,
+    // not end the process by the default action before the restart starts.
+    action.sa_flags = SA_ONSTACK;
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
         ::sigaction(signal, &action, nullptr);
 }

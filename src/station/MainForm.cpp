@@ -257,6 +257,10 @@ void TMainForm::ShowStartMessages()
     station_messages::MainWindowShown();
     if (FFirstStart)
         FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(325)));
+    if (const QString refusal = BrokerTlsRefusal(Conf()); !refusal.isEmpty()) {
+        LogError(refusal);
+        FServices.Prompts->ShowMessage(refusal);
+    }
     Conf().OnWriteFailed([this](const TSettingsWriteFailure &aFailure) { ShowWriteFailure(aFailure); });
 }
 

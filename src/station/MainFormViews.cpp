@@ -501,6 +501,8 @@ void TMainForm::IconSilenceOFF(bool aSoundON)
 {
     Note(TJournalKind::Silence, aSoundON ? QStringLiteral("sound on") : QStringLiteral("silenced"));
     FSilence->IconSilenceOFF(aSoundON);
+    if (!aSoundON)
+        TMessageManager::DefaultManager().SendMessage(TStationSilenced(QDateTime::currentDateTime()));
 }
 
 void TMainForm::ClearAllAlarmsClick()

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr qsizetype kCompactAbove = 64 * 1024;
+// Room kept between frames: a frame up to the limit (256 MiB by default) is
+// read whole, but the room it took goes once it has been taken, so a session
+// does not hold it for its life.
+constexpr qsizetype kKeptCapacity = 1024 * 1024;
 constexpr qsizetype kExcerptBytes = 160;
 constexpr qint64 kSmallestMaxFrameBytes = 64;
 constexpr qint64 kLargestMaxFrameBytes = qint64(1) << 40;
@@ -95,6 +99,10 @@ void TStompFrameReader::Consume(qsizetype End)
         FStart = 0;
     } else if (FStart > kCompactAbove && FStart > FBuf.size() / 2) {
         FBuf.remove(0, FStart);
+        FStart = 0;
+    }
+    if (FBuf.capacity() > kKeptCapacity && Pending() < kKeptCapacity / 2) {
+        FBuf = QByteArray(FBuf.constData() + FStart, Pending());
         FStart = 0;
     }
     FScanned = FStart;

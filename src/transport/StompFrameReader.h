@@ -34,6 +34,8 @@ public:
     // holds taken bytes only up to the larger of 64 KiB and the pending ones.
     qsizetype Retained() const { return FBuf.size(); }
     qsizetype Pending() const { return FBuf.size() - FStart; }
+    // Room reserved: back under 1 MiB once a larger frame has been taken.
+    qsizetype Capacity() const { return FBuf.capacity(); }
 
     // Part of a frame has arrived (line feeds between frames do not count).
     bool HasPartial() const;

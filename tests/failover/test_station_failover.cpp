@@ -284,7 +284,9 @@ TEST(StationBrokerList, ADeadOrUnknownFirstAddressStartsOnTheNextOne)
     const int live = halvora::test::brokerPort();
     TStationOptions options;
     options.Host = QStringLiteral(" no-such-broker.invalid , 127.0.0.1:%1,,127.0.0.1:%2").arg(live + 2900).arg(live);
-    options.BrokerPort = live;
+    // [STOMP] PORT, the port of an element without one, leads nowhere: the
+    // live broker is reached only through the port its element names.
+    options.BrokerPort = live + 2901;
     options.Pin = kPin;
     TStationFolder folder(options);
     TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"}, live);

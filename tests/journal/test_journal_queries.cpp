@@ -333,6 +333,56 @@ TEST(JournalOneAlarm, IsCountedOnceHoweverOftenItIsListed)
     EXPECT_TRUE(verified.Whole()) << verified.Problems.join("; ").toStdString();
 }
 
+// Each level an unanswered alarm reached counts for its bed and its level.
+TEST(JournalEscalations, CountedByBedAndLevel)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("j.sqlite");
+    const QDateTime at(QDate(2026, 3, 1), QTime(10, 0));
+    {
+        TJournal journal(TJournalOptions{path});
+        const auto record = [&](TJournalKind aKind, const QString &aGuid, const QString &aBed, const QString &aDetail) {
+            TJournalEvent e = JournalEvent(aKind, at);
+            e.Guid = aGuid, e.Bed = aBed, e.Severity = "high", e.Detail = aDetail;
+            journal.Record(e);
+        };
+        record(TJournalKind::AlarmReceived, "e1", "BED 1", "");
+        record(TJournalKind::AlarmReceived, "e2", "BED 2", "");
+        record(TJournalKind::AlarmReceived, "e3", "BED 2", "");
+        record(TJournalKind::AlarmEscalated, "e1", "BED 1", "level 1");
+        record(TJournalKind::AlarmEscalated, "e2", "BED 2", "level 1");
+        record(TJournalKind::AlarmEscalated, "e2", "BED 2", "level 2");
+        record(TJournalKind::AlarmEscalated, "e3", "BED 2", "level 1");
+    }
+    using Levels = std::array<int, 3>;
+    using PerBed = std::array<int, 2>; // BED 2, BED 1
+    for (const auto &[bed, byLevel, perBed] : {std::tuple{QString(), Levels{3, 1, 0}, PerBed{3, 1}},
+                                               std::tuple{QString("BED 1"), Levels{1, 0, 0}, PerBed{0, 1}}}) {
+        SCOPED_TRACE(bed.toStdString());
+        TJournalStatistics stats;
+        QString error;
+        THistoryFilter filter;
+        filter.Bed = bed;
+        ASSERT_TRUE(WithJournalReader(path, [&](QSqlDatabase &db) { stats = QueryJournalStatistics(db, filter, error); },
+                                      error));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(stats.EscalationsByLevel, byLevel);
+        std::array<int, 2> counted{};
+        for (const TBedResponse &row : stats.Beds)
+            counted[row.Bed == "BED 1" ? 1 : 0] = row.Escalations;
+        EXPECT_EQ(counted, perBed) << "BED 2, BED 1";
+    }
+    // The history's timeline of the alarm shows each level.
+    std::vector<TJournalRow> timeline;
+    QString error;
+    ASSERT_TRUE(
+        WithJournalReader(path, [&](QSqlDatabase &db) { timeline = QueryAlarmTimeline(db, "e2", error); }, error));
+    QStringList shown;
+    for (const TJournalRow &row : timeline)
+        shown << JournalKindName(row.Event.Kind) + ' ' + row.Event.Detail;
+    EXPECT_EQ(shown, QStringList({"alarm_received ", "alarm_escalated level 1", "alarm_escalated level 2"}));
+}
+
 // The statistics read whole hours from the writer's summaries and the rest
 // from the rows; the rows alone (a text filter that every row matches) must
 // give the same figures for any range, also after the summaries are rebuilt.

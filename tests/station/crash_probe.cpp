@@ -1,5 +1,5 @@
 // A station process that fails on purpose, for the fatal-error path tests:
-// crash_probe FOLDER exception|segv|abort|heap [FIRST_ARGUMENT]
+// crash_probe FOLDER exception|segv|segv-threads|abort|heap [FIRST_ARGUMENT]
 // The configuration lives in FOLDER, as the station's would beside its
 // program; the supervisor there is the test's stand-in.
 #include "config/uConfiguration.h"
@@ -8,6 +8,7 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: crash_probe FOLDER exception|segv|abort|heap [FIRST_ARGUMENT]\n");
+        std::fprintf(stderr, "usage: crash_probe FOLDER exception|segv|segv-threads|abort|heap [FIRST_ARGUMENT]\n");
         return 2;
     }
     THalvoraApplication app(argc, argv);
@@ -40,6 +41,20 @@ int main(int argc, char *argv[])
         if (mode == u"segv") {
             volatile int *nowhere = nullptr;
             *nowhere = 1;
+        }
+        if (mode == u"segv-threads") {
+            // Two threads fault at the same moment.
+            static std::atomic<bool> go{false};
+            const auto fault = [] {
+                while (!go.load()) {
+                }
+                volatile int *nowhere = nullptr;
+                *nowhere = 1;
+            };
+            std::thread first(fault), second(fault);
+            go = true;
+            first.join();
+            second.join();
         }
         if (mode == u"abort")
             std::abort();

@@ -3,8 +3,10 @@
 // folder named by the first argument. It prints its state as one line
 // whenever that changes, and acts on commands read line by line from stdin:
 //   confirm-help   a click on the first Help-Me popup's confirm button
+//   take-charge B  a click on the take-charge button of bed B's newest row
 //   quit           ends the process
 #include "station/StationHarness.h"
+#include "station/StationProbes.h"
 
 #include "config/uConfiguration.h"
 #include "station/views/HelpMePopups.h"
@@ -85,6 +87,8 @@ int main(int argc, char *argv[])
             pending.remove(0, end + 1);
             if (command == "confirm-help" && !form.HelpPopups().HelpMePopups().empty())
                 QTest::mouseClick(form.HelpPopups().HelpMePopups().front()->ConfirmButton(), Qt::LeftButton);
+            else if (command.startsWith("take-charge "))
+                station_probes::ClickRowButton(form, QString::fromUtf8(command.mid(12)), QStringLiteral("takecharge:"));
             else if (command == "quit")
                 application.quit();
         }

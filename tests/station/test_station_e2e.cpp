@@ -8,6 +8,7 @@
 #include "station/StationTestSupport.h"
 #include "station/StationWithWard.h"
 
+#include "bedview/markup/THTMLabel.h"
 #include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
@@ -19,7 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -104,8 +109,13 @@ private:
 // Two stations of one ward, B started first: registration answers go to a
 // topic both listen to, so they register one after the other.
 struct TTwoStations {
-    explicit TTwoStations(const QString &aScenario)
-        : FolderA(Options(kPinA)), FolderB([this] {
+    explicit TTwoStations(const QString &aScenario, const QStringList &aEscalationA = {})
+        : FolderA([&] {
+              TStationOptions options = Options(kPinA);
+              options.EscalationLines = aEscalationA;
+              return options;
+          }()),
+          FolderB([this] {
               TStationOptions options = Options(kPinB);
               options.Destinations = FolderA.Destinations();
               return options;
@@ -438,4 +448,101 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
         << sim.Log().toStdString();
     EXPECT_TRUE(LinesWith(sim.Log(), "RX take in charge")[0].contains("pager=" + pin));
     EXPECT_TRUE(WaitFor([] { return !OurStreamPlays(); }, 15000));
+}
+
+namespace {
+
+QString ScenarioFile(const char *aName)
+{
+    QFile file(QStringLiteral(HALVORA_SOURCE_DIR "/tools/wardsim/scenarios/") + QLatin1String(aName));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Station A escalates a high alarm after 3 s, and calls the ward 2 s later.
+const QStringList kWardEscalation{"HIGH=3", "MEDIUM=0", "BETWEEN_LEVELS=2", "LEVEL_STATION=1", "LEVEL_WARD=1",
+                                  "LEVEL_REPEAT=0"};
+
+} // namespace
+
+// The ward's alarms left unanswered: station A counts BED02 down, flashes it,
+// then sends a Help-Me for it, which the server hands to station B.
+TEST(StationEndToEnd, AnUnansweredAlarmReachesTheOtherStationAsAHelpMe)
+{
+    const QString steps = ScenarioFile("escalation-unanswered.scenario");
+    ASSERT_FALSE(steps.isEmpty());
+    TTwoStations ward(steps, kWardEscalation);
+    ASSERT_TRUE(ward.Start()) << ward.Diagnostics().toStdString();
+    TMainForm &a = ward.A->Form();
+
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000)) << ward.Diagnostics().toStdString();
+    QElapsedTimer sinceAlarm;
+    sinceAlarm.start();
+    TBedFrame *tile = TileOf(a, "BED02");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return tile->HTMLHeader()->HTMLText().contains(QStringLiteral("▲ in ")); }, 2000))
+        << "the countdown";
+    ASSERT_TRUE(WaitFor([&] { return tile->FlashLit(); }, 10000)) << "level 1 flashes the tile";
+
+    ASSERT_TRUE(ward.B->WaitState("helpme", "1")) << ward.Diagnostics().toStdString();
+    EXPECT_GE(sinceAlarm.elapsed(), 3500) << "not before its 5 s";
+    EXPECT_TRUE(ward.B->State("helptitle").startsWith("HELP ME - BED02")) << ward.B->State("helptitle").toStdString();
+    const QStringList helpMes = LinesWith(ward.Sim.Log(), "RX help me");
+    ASSERT_FALSE(helpMes.isEmpty());
+    EXPECT_TRUE(helpMes[0].contains("pager=7001")) << helpMes[0].toStdString();
+    EXPECT_EQ(LinesWith(ward.Sim.Log(), "RX help me").filter("pager=7002").size(), 0)
+        << "B's shipped settings call nobody";
+}
+
+// Station B takes the alarm in charge before A's delay: A sends nothing.
+TEST(StationEndToEnd, AnAlarmTakenInChargeElsewhereInTimeIsNotEscalated)
+{
+    TTwoStations ward(QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=ESCB1\n"), kWardEscalation);
+    ASSERT_TRUE(ward.Start()) << ward.Diagnostics().toStdString();
+    TMainForm &a = ward.A->Form();
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000)) << ward.Diagnostics().toStdString();
+    ASSERT_TRUE(ward.B->WaitState("tile:BED02", "1/-")) << ward.Diagnostics().toStdString();
+
+    ward.B->Command("take-charge BED02");
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02")->TakeInChargePin() == kPinB; }, 5000))
+        << ward.Diagnostics().toStdString();
+    WaitFor([] { return false; }, 7000); // past both levels
+    EXPECT_FALSE(TileOf(a, "BED02")->FlashLit());
+    EXPECT_TRUE(LinesWith(ward.Sim.Log(), "RX help me").isEmpty()) << ward.Diagnostics().toStdString();
+    EXPECT_TRUE(ward.B->WaitState("helpme", "0", 100));
+}
+
+// Pictures of escalation for people to look at, when HALVORA_SHOTS_DIR names
+// a folder: run on an X server at 1920x1080 without a window manager (Xvfb);
+// the whole screen is taken with ImageMagick's import, as a nurse sees it.
+TEST(StationEndToEnd, EscalationScreenshots)
+{
+    const QString dir = qEnvironmentVariable("HALVORA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "HALVORA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    const auto shot = [&dir](const QString &aName) {
+        return QProcess::execute(QStringLiteral("import"), {"-window", "root", dir + u'/' + aName}) == 0;
+    };
+    TStationOptions options = Options(kPinA);
+    options.Beds = 12;
+    options.ShippedTiles = true;
+    options.EscalationLines = QStringList{"HIGH=8", "MEDIUM=30", "LEVEL_STATION=1"};
+    TStationWithWard ward(options, QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=SH1\n"
+                                                  "1 alarm bed=BED05 kind=hr_high id=SH2\n"
+                                                  "2 alarm bed=BED07 kind=occlusion id=SH3\n"
+                                                  "3 incharge id=SH3 pin=9002 user=\"Nurse 9002\"\n"
+                                                  "4 alarm bed=BED10 kind=low_battery id=SH4\n"));
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
+    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED10") != nullptr; }, 20000)) << ward.Log().toStdString();
+    WaitFor([] { return false; }, 1500);
+    EXPECT_TRUE(shot("escalation-countdown.png"));
+    TBedFrame *tile = TileOf(form, "BED02");
+    ASSERT_TRUE(WaitFor([&] { return tile->FlashLit(); }, 15000));
+    WaitFor([] { return false; }, 150);
+    EXPECT_TRUE(shot("escalation-flash-lit.png"));
+    ASSERT_TRUE(WaitFor([&] { return !tile->FlashLit(); }, 2000));
+    WaitFor([] { return false; }, 150);
+    EXPECT_TRUE(shot("escalation-flash-dark.png"));
 }

@@ -59,6 +59,8 @@ TEST(StationFatal, ErrorsRestartThroughTheSupervisor)
         {"exception", QStringLiteral("dir=/data/my ward; rm -rf x"), "AV:boom in a slot\\r$", 0},
         {"segv", {}, "^\\d\\d\\.\\d\\d\\.\\d\\d: AV:Fatal signal 11 \\(SIGSEGV\\)\\r$", SIGSEGV},
         {"segv", QStringLiteral("layout=2 \"quoted\""), "AV:Fatal signal 11 \\(SIGSEGV\\)\\r$", SIGSEGV},
+        // Two threads at once are still one crash: one line, one start.
+        {"segv-threads", {}, "AV:Fatal signal 11 \\(SIGSEGV\\)\\r$", SIGSEGV},
         {"abort", {}, "AV:Fatal signal 6 \\(SIGABRT\\)\\r$", SIGABRT},
         // The allocator aborts while holding its lock; the restart must not need it.
         {"heap", {}, "AV:Fatal signal 6 \\(SIGABRT\\)\\r$", SIGABRT},
@@ -94,6 +96,8 @@ TEST(StationFatal, ErrorsRestartThroughTheSupervisor)
         if (c.signal) {
             ASSERT_TRUE(station.waitForFinished(5000));
             EXPECT_EQ(station.exitStatus(), QProcess::CrashExit) << c.mode;
+            QThread::msleep(300); // a second start would have come by now
+            EXPECT_EQ(folder.SupervisorStarts(), 1) << c.mode;
         } else {
             EXPECT_EQ(station.state(), QProcess::Running) << "the station runs until the supervisor ends it";
             station.kill();

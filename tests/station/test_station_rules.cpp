@@ -85,6 +85,36 @@ TEST(StationRules, NurseRequestsGoAheadOfWaitingAutomaticOnes)
     }
 }
 
+// An alarm's requests share its GUID as their order key: its take-in-charge
+// still overtakes every other alarm's confirmation, never its own.
+TEST(StationRules, AnAlarmsRequestsLeaveInPostingOrderWhateverTheirKind)
+{
+    struct Case {
+        const char *script, *sent;
+    };
+    // "a:k" / "n:k": an automatic or nurse request keyed k ("-" none); "." pops one.
+    for (const Case &c : {Case{"a:1 a:2 a:3 n:2 . . . .", "a2 n1 a1 a3"},
+                          Case{"a:1 a:2 n:3 . . .", "n1 a1 a2"},
+                          Case{"a:1 a:1 n:1 . . .", "a1 a2 n1"},
+                          Case{"a:1 n:1 n:2 a:2 . . . .", "a1 n1 a2 n2"},
+                          Case{"a:- n:- . .", "n1 a1"}}) {
+        TRequestQueue<QString> queue;
+        int automatic = 0, nurse = 0;
+        QStringList sent;
+        for (const QString &step : QString::fromLatin1(c.script).split(u' ')) {
+            const QString key = step.section(u':', 1) == u"-" ? QString() : step.section(u':', 1);
+            if (step.startsWith(u'a'))
+                queue.Push(TRequestKind::Automatic, QStringLiteral("a%1").arg(++automatic), key);
+            else if (step.startsWith(u'n'))
+                queue.Push(TRequestKind::Nurse, QStringLiteral("n%1").arg(++nurse), key);
+            else if (!queue.Empty())
+                sent << queue.Pop();
+        }
+        EXPECT_EQ(sent.join(u' '), QString::fromLatin1(c.sent)) << c.script;
+        EXPECT_TRUE(queue.Empty()) << c.script;
+    }
+}
+
 TEST(StationRules, FrameLimitSetting)
 {
     const std::pair<const char *, qint64> cases[] = {

@@ -2,6 +2,9 @@
 // broker's stomp+ssl connector: registration (requests and replies) and alarms
 // flow; a broker the station cannot trust leaves it showing the lost
 // connection, with the cause and the broker on screen and in the error log.
+// The other [STOMP] settings that guard the connection hold too: a TLS flag
+// it cannot read opens nothing, and a small frame limit drops a larger frame
+// from the wire while the session goes on.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 
@@ -71,7 +74,8 @@ TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
                 return tile->AlarmCount();
         return 0;
     };
-    EXPECT_TRUE(WaitFor([&] { return alarms() == 1; }, 20000)) << sim.Log().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return alarms() == 1; }, 20000))
+        << sim.Log().toStdString() << ErrorLog().right(3000).toStdString();
     EXPECT_FALSE(form.ConnectionLost());
 }
 
@@ -98,4 +102,54 @@ TEST_F(StationTls, UntrustedBrokerShowsTheLossAndWhyOnScreenAndInTheLog)
     EXPECT_TRUE(form.ErrorPanelHtml().contains(QStringLiteral("<BR>TLS: ") + expected)) << form.ErrorPanelHtml().toStdString();
     EXPECT_TRUE(WaitFor([&] { return banner->height() >= banner->heightForWidth(banner->width()); }, 2000))
         << banner->height() << " px for " << banner->heightForWidth(banner->width());
+}
+
+// A TLS flag the station cannot read as yes or no: no session at all, not a
+// clear one, and the desk and the error log name the key and its value.
+TEST_F(StationTls, AnUnreadableSslFlagConnectsNowhereAndSaysWhich)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    options.Pin = QStringLiteral("5603");
+    options.StompLines = {QStringLiteral("SSL=sure")};
+    const TStationFolder folder(options);
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    const QString named = QStringLiteral("[STOMP] SSL=sure is not a yes/no value");
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
+    EXPECT_FALSE(form.Registered());
+    EXPECT_TRUE(WaitFor([&] { return prompts.Messages.join(u'|').contains(named); }, 5000))
+        << prompts.Messages.join(u'|').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return ErrorLog().contains(named); }, 5000)) << ErrorLog().toStdString();
+    EXPECT_TRUE(form.ErrorPanelHtml().contains(named)) << form.ErrorPanelHtml().toStdString();
+}
+
+TEST_F(StationTls, ASmallFrameLimitDropsALargerFrameAndTheSessionGoesOn)
+{
+    TStationOptions options;
+    options.Host = halvora::test::brokerHost();
+    options.BrokerPort = halvora::test::brokerPort();
+    options.Pin = QStringLiteral("5604");
+    options.StompLines = {QStringLiteral("MAX_FRAME_BYTES=1048576")}; // the smallest the setting takes
+    const TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations() + QStringList{QStringLiteral("--quiet"), QStringLiteral("--keepalive-ms"),
+                                                            QStringLiteral("500")});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    TStation station(folder, prompts);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
+    const QString alarmTopic = folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
+    station_test::Publisher(options.Host, options.BrokerPort)->Send(alarmTopic, QString(1200 * 1024, u'x'));
+    const QString dropped = QStringLiteral("Malformed frame discarded on %1: frame longer than 1048576 bytes").arg(alarmTopic);
+    ASSERT_TRUE(WaitFor([&] { return ErrorLog().contains(dropped); }, 10000)) << ErrorLog().right(2000).toStdString();
+    // The server's keep-alives behind it on the same session keep the station online.
+    WaitFor([] { return false; }, 3000);
+    EXPECT_FALSE(form.ConnectionLost());
+    EXPECT_TRUE(form.ListenersRunning());
 }

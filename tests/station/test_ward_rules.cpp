@@ -135,6 +135,9 @@ TEST(BedList, EntryHtml)
              Case{"call, as its tile", "BLUE_CODE|Occupied|Rossi|||",
                   "<BODY bgcolor=\"#020067\"><FONT color=\"clWhite\"><B>7</B> BLUE_CODE c40 Occupied Rossi "
                   "<FONT color=\"clWhite\"></FONT></BODY><HR COLOR=\"clWhite\">"},
+             Case{"a patient's text is neither a colour nor a placeholder", "HIGH|%BEDNAME%|clWhite %SEVERITY%|clRed|clYellow|",
+                  "<BODY bgcolor=\"clRed\"><FONT color=\"clYellow\"><B>7</B> HIGH c40 %BEDNAME% clWhite %SEVERITY% "
+                  "<FONT color=\"clYellow\"></FONT></BODY><HR COLOR=\"clYellow\">"},
          })
         EXPECT_EQ(BedListItemHtml(tpl, "7", TTileSummary::Parse(c.hint), 40), c.expected) << c.name;
 }

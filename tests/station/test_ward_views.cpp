@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -275,6 +276,41 @@ TEST(StationAlarmList, RefillsOnlyOnChangeAndSortsTheLatestAlarmOnTop)
     EXPECT_EQ(order, QStringList({"B", "C", "A", "D"}));
     EXPECT_TRUE(box.itemText(0).contains("clYellow"));
     EXPECT_EQ(list.EntryAt(0)->Bed(), "B");
+}
+
+// The list sorts itself under the pointer: a bed that a newer alarm pushed
+// into the row under it is not the one the nurse aimed at, so the click is
+// refused; once the rows stood still it opens the bed now there.
+TEST(StationAlarmList, AClickOnABedThatMovedUnderThePointerIsRefused)
+{
+    THTMListBox box;
+    box.resize(300, 400);
+    box.setItemHeight(75);
+    std::map<QString, QString> hints{{"A", "|||clBlack|clWhite|"}, {"B", "|||clBlack|clWhite|"}};
+    TStationAlarmList list(box, "<BODY bgcolor=\"%BGSEVERITY%\">%BEDNAME%</BODY>", 0,
+                           [&hints](const QString &aBed) -> std::optional<QString> { return hints.at(aBed); });
+    QStringList opened;
+    QObject::connect(&box, &THTMListBox::itemClicked, [&](int aRow) { opened << list.EntryAt(aRow)->Bed(); });
+    QSignalSpy refused(&box, &THTMListBox::clickRefused);
+    const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0));
+    list.FillBedListBox({"A", "B"}, t0);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QPoint aim = box.itemRect(0).center();
+    QTest::mouseMove(box.viewport(), aim);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.pressWouldCount(aim); }, 3000));
+
+    hints["B"] = "HIGH|||clRed|clWhite|";
+    ASSERT_TRUE(list.UpdateBedListBox(true, false, t0.addSecs(1)));
+    ASSERT_EQ(list.EntryAt(0)->Bed(), "B");
+    box.viewport()->repaint();
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, aim);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.pressWouldCount(aim); }, 3000));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, aim);
+    EXPECT_EQ(opened, QStringList{"B"});
 }
 
 // The summary travels from a real tile's header hint to the list: a patient

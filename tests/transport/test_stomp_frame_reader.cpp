@@ -100,3 +100,57 @@ TEST(StompFrameReader, DroppedFrameIsReportedWithItsFirstBytesEscaped)
 }
 
 } // namespace
+
+// A session lives for weeks: one large frame must not leave its room reserved.
+TEST(StompFrameReader, RoomOfALargeFrameIsGivenBackOnceTaken)
+{
+    constexpr qsizetype kBody = 64 * 1024 * 1024;
+    constexpr qsizetype kChunk = 64 * 1024;
+    const std::string head = "MESSAGE\ndestination:/topic/alarm\n\n";
+    const std::string tail = N + "\n" + kAlarm.substr(0, 20); // the next frame's first bytes arrive with it
+    TStompFrameReader reader;
+    const auto feed = [&](const char *aBytes, qsizetype aSize) {
+        std::copy(aBytes, aBytes + aSize, reader.Prepare(aSize));
+        reader.Commit(aSize);
+    };
+    feed(head.data(), qsizetype(head.size()));
+    const std::string chunk(kChunk, 'v');
+    for (qsizetype sent = 0; sent < kBody; sent += kChunk)
+        feed(chunk.data(), kChunk);
+    feed(tail.data(), qsizetype(tail.size()));
+    EXPECT_GE(reader.Capacity(), kBody) << "the frame was read whole";
+    const StompFramePtr large = reader.TakeFrame();
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->Body().size(), kBody);
+    EXPECT_EQ(reader.TakeFrame(), nullptr);
+    EXPECT_LT(reader.Capacity(), 1024 * 1024);
+    const std::string rest = kAlarm.substr(20);
+    feed(rest.data(), qsizetype(rest.size()));
+    const StompFramePtr next = reader.TakeFrame();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Body(), QStringLiteral("alarm"));
+    EXPECT_LT(reader.Capacity(), 1024 * 1024);
+}
+
+// The same when the large frame is over the limit and dropped: the room goes,
+// and the frame behind it comes through.
+TEST(StompFrameReader, RoomOfADroppedLargeFrameIsGivenBackAndTheNextFrameComes)
+{
+    constexpr qsizetype kChunk = 64 * 1024;
+    TStompFrameReader reader;
+    reader.SetMaxFrameBytes(1024 * 1024);
+    std::vector<std::string> dropped;
+    reader.SetOnDiscard([&](const TDiscardedFrame &aFrame) { dropped.push_back(aFrame.Reason.toStdString()); });
+    const std::string stream = "MESSAGE\ndestination:/topic/alarm\n\n" + std::string(1200 * 1024, 'x') + N + "\n" + kAlarm;
+    std::vector<std::string> bodies;
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+        const std::string part = stream.substr(at, kChunk);
+        std::copy(part.begin(), part.end(), reader.Prepare(qsizetype(part.size())));
+        reader.Commit(qsizetype(part.size()));
+        while (StompFramePtr frame = reader.TakeFrame())
+            bodies.push_back(frame->Body().toStdString());
+    }
+    EXPECT_EQ(dropped, std::vector<std::string>{"frame longer than 1048576 bytes"});
+    EXPECT_EQ(bodies, std::vector<std::string>{"alarm"});
+    EXPECT_LT(reader.Capacity(), 1024 * 1024);
+}

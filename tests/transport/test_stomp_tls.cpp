@@ -10,6 +10,7 @@
 #include "broker/BrokerTls.h"
 #include "platform/net/TcpSocket.h"
 #include "transport/StompClient.h"
+#include "transport/TlsSetting.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -152,36 +153,40 @@ TEST_F(StompTls, UntrustedConnectionsAreRefusedWithTheirCause)
 {
     TlsPeer expired("expired");
     TlsPeer wrongName("station"); // trusted, but issued to the station, not to a broker address
+    TlsPeer wrongHostName("station"); // the same, asked for by a name it does not carry
     const auto with = [](const std::function<void(TlsSettings &)> &change) {
         TlsSettings tls = stationTls();
         change(tls);
         return tls;
     };
+    const QString address = halvora::test::brokerHost();
     const struct {
         const char *name;
         int port;
         TlsSettings tls;
         QString expected;
+        QString host;
     } cases[] = {
         {"another CA", tlsPort, with([](TlsSettings &t) { t.CaFile = tlsFile(u"other-ca.pem"_s); }),
-         u"is not trusted"_s},
-        {"expired", expired.port(), stationTls(), u"has expired"_s},
-        {"host name mismatch", wrongName.port(), stationTls(), u"host name mismatch"_s},
+         u"is not trusted"_s, address},
+        {"expired", expired.port(), stationTls(), u"has expired"_s, address},
+        {"host name mismatch", wrongName.port(), stationTls(), u"host name mismatch"_s, address},
+        {"host name mismatch by name", wrongHostName.port(), stationTls(), u"host name mismatch"_s, u"localhost"_s},
         {"no client certificate", tlsPort, with([](TlsSettings &t) { t.CertFile = t.KeyFile = {}; }),
-         u"refused the station's certificate: none is set"_s},
+         u"refused the station's certificate: none is set"_s, address},
         {"client certificate of another CA", tlsPort, with([](TlsSettings &t) {
              t.CertFile = tlsFile(u"other.pem"_s);
              t.KeyFile = tlsFile(u"other.key"_s);
          }),
-         u"refused the station's certificate (is it issued"_s},
-        {"plain client to the TLS port", tlsPort, TlsSettings{}, u"if it expects TLS, set [STOMP] SSL=1"_s},
-        {"TLS client to the plain port", plainPort, stationTls(), u"does not answer in TLS"_s},
+         u"refused the station's certificate (is it issued"_s, address},
+        {"plain client to the TLS port", tlsPort, TlsSettings{}, u"if it expects TLS, set [STOMP] SSL=1"_s, address},
+        {"TLS client to the plain port", plainPort, stationTls(), u"does not answer in TLS"_s, address},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString message = errorOf([&] { open(c.port, c.tls); });
+        const QString message = errorOf([&] { open(c.port, c.tls, c.host); });
         EXPECT_TRUE(message.contains(c.expected)) << message.toStdString();
-        EXPECT_TRUE(message.contains(u"127.0.0.1:%1"_s.arg(c.port))) << message.toStdString();
+        EXPECT_TRUE(message.contains(u"%1:%2"_s.arg(c.host).arg(c.port))) << message.toStdString();
     }
     // Without host checking the name is not compared; the chain still is.
     TlsPeer anyName("station");
@@ -219,6 +224,18 @@ TEST_F(StompTls, NothingIsSentInClearToAPlainPort)
     EXPECT_EQ(received[1], '\x03');
     for (const char *clear : {"CONNECT", "guest", "tls-passcode"})
         EXPECT_EQ(received.find(clear), std::string::npos) << clear;
+}
+
+// The plain port would take a clear CONNECT at once: a TLS flag that reads as
+// neither yes nor no gets nowhere, and says which.
+TEST_F(StompTls, AnUnreadableFlagOpensNoConnection)
+{
+    for (const auto &[ssl, verifyHost] : {std::pair{u"maybe"_s, QString()}, std::pair{u"0"_s, u"nope"_s}}) {
+        const QString message = errorOf([&] { open(plainPort, TlsSetting(ssl, {}, {}, {}, verifyHost)); });
+        EXPECT_TRUE(message.contains(verifyHost.isEmpty() ? u"SSL=maybe"_s : u"SSL_VERIFY_HOST=nope"_s))
+            << message.toStdString();
+        EXPECT_TRUE(socketsTo(plainPort).empty());
+    }
 }
 
 TEST_F(StompTls, BrokerSocketsProbeAnIdleConnection)

@@ -70,10 +70,15 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
         out << key << '=' << topic << '\n';
     out << "[LAYOUT_1]\nSOUND_ACTIVE=" << (aOptions.SoundActive ? 1 : 0)
         << "\nSOUND_DISCONNECTION=sounds/disconnection.wav\nMAX_ROW=20\nMAX_COL=8\n";
-    if (aOptions.RowButtons)
+    if (aOptions.RowButtons || aOptions.ShippedTiles)
         for (const QString &line : defaultLines)
-            if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_")))
+            if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_"))
+                || (aOptions.ShippedTiles
+                    && (line.startsWith(QStringLiteral("BED_")) || line.startsWith(QStringLiteral("ALARM_"))
+                        || line.startsWith(QStringLiteral("DEVICE_ALARM_HEIGHT")))))
                 out << line.trimmed() << '\n';
+    if (!aOptions.EscalationLines.isEmpty())
+        out << "[ESCALATION]\n" << aOptions.EscalationLines.join(u'\n') << '\n';
     for (int i = 1; i <= aOptions.Beds; ++i)
         out << '[' << ((i - 1) / 8 + 1) << ',' << ((i - 1) % 8 + 1) << "]\nBED=BED"
             << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) << '\n';

@@ -50,6 +50,11 @@ struct TStationOptions {
     std::map<QString, QString> Destinations;
     // More [STOMP] lines ("KEY=value"), e.g. the TLS settings.
     QStringList StompLines;
+    // [ESCALATION] lines ("KEY=value"); none: the shipped escalation.
+    QStringList EscalationLines;
+    // The shipped tile templates and sizes (BED_*, ALARM_*), as a new
+    // station has them, for pictures of what a nurse sees.
+    bool ShippedTiles = false;
 };
 
 // The data folder: halvora.ini (unique destinations per folder, so stations

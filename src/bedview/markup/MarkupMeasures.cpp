@@ -10,6 +10,8 @@
 
 namespace {
 
+// Bound of each thread's measures: 64 fonts and 8192 measured words in all
+// (about 1 MB), emptied whole when either is reached.
 constexpr qsizetype kMaxFonts = 64;
 constexpr qsizetype kMaxWords = 8192;
 
@@ -39,6 +41,14 @@ void followFontChanges() {
 
 }  // namespace
 
+// A style made from a base font, with its generation of installed fonts.
+struct MarkupKeptStyle {
+  QFont base;
+  MarkupFontChange change;
+  int generation;
+  MarkupStyledFont styled;
+};
+
 class MarkupMeasureCache {
  public:
   std::shared_ptr<MarkupFontMeasures> font(const QFont& font) {
@@ -61,26 +71,46 @@ class MarkupMeasureCache {
     fWords = 1;
   }
 
+  // Bound: the 16 last styled fonts.
+  std::deque<MarkupKeptStyle>& styles() { return fStyles; }
+
   void forget() {
+    fStyles.clear();
     fFonts.clear();
     fWords = 0;
     fGeneration = -1;
   }
 
-  static MarkupMeasureCache& forThisThread() {
-    thread_local MarkupMeasureCache cache;
-    return cache;
+  // The thread's cache; null once the thread's locals are being destroyed.
+  // Whichever goes first, the application or the thread's locals (a static
+  // application object outlives them), nothing reaches a destroyed cache:
+  // a late caller measures without keeping.
+  static MarkupMeasureCache* forThisThread() {
+    // Trivially destructible, so it can still be read after the holder went.
+    thread_local bool gone = false;
+    struct Holder {
+      explicit Holder(bool& flag) : gone(flag) {}
+      ~Holder() { gone = true; }
+      bool& gone;
+      MarkupMeasureCache cache;
+    };
+    if (gone) return nullptr;
+    thread_local Holder holder(gone);
+    return &holder.cache;
   }
 
  private:
   QHash<QFont, std::shared_ptr<MarkupFontMeasures>> fFonts;
+  std::deque<MarkupKeptStyle> fStyles;
   qsizetype fWords = 0;
   int fGeneration = -1;
 };
 
 namespace {
 
-void forgetMainThreadFonts() { MarkupMeasureCache::forThisThread().forget(); }
+void forgetMainThreadFonts() {
+  if (MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread()) cache->forget();
+}
 
 }  // namespace
 
@@ -94,27 +124,24 @@ qreal MarkupFontMeasures::wordWidth(const QString& word) {
   const auto known = fWords.constFind(word);
   if (known != fWords.constEnd()) return *known;
   const qreal width = fMetrics.horizontalAdvance(word);
-  MarkupMeasureCache::forThisThread().countWord();
+  if (MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread()) cache->countWord();
   fWords.insert(word, width);
   return width;
 }
 
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font) {
   followFontChanges();
-  return MarkupMeasureCache::forThisThread().font(font);
+  MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread();
+  return cache ? cache->font(font) : std::make_shared<MarkupFontMeasures>(font);
 }
 
 MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& change) {
-  struct Kept {
-    QFont base;
-    MarkupFontChange change;
-    int generation;
-    MarkupStyledFont styled;
-  };
   constexpr std::size_t kKept = 16;
-  thread_local std::deque<Kept> kept;
   followFontChanges();
   const int generation = gFontGeneration.load(std::memory_order_relaxed);
+  MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread();
+  std::deque<MarkupKeptStyle> unkept;
+  std::deque<MarkupKeptStyle>& kept = cache ? cache->styles() : unkept;
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (it->generation == generation && it->change == change && it->base == base &&
         it->base.resolveMask() == base.resolveMask()) {

@@ -11,7 +11,9 @@ struct TPictureContainer::Picture {
   QSize ownSize;
   bool stretched = false;
   mutable std::unique_ptr<QSvgRenderer> renderer;  // loaded on first draw
-  mutable QHash<quint64, QImage> cache;            // rendered images by pixel size
+  // Rendered images by pixel size; bound: 16 of at most 256 x 256 pixels
+  // (4 MiB) per picture, emptied whole when full.
+  mutable QHash<quint64, QImage> cache;
 };
 
 TPictureContainer::TPictureContainer() = default;

@@ -75,7 +75,7 @@ QString MaskPatient(const QString &aPatient, int aShowPatient, int aFillPatient)
 }
 
 TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppearance &a,
-                               const THeaderPatient &aPatient)
+                               const THeaderPatient &aPatient, const QString &aEscalation)
 {
     const QString patient = MaskPatient(PatientText(aPatient), aSettings.ShowPatient, aSettings.FillPatient);
 
@@ -98,9 +98,12 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
 
     const QString bedName = kBlank + MarkupEscape(ShownText(aPatient.BedName, kMaxNameChars)) + kBlank;
     const QString patientText = kBlank + MarkupEscape(ShownText(patient, kMaxNameChars)) + kBlank;
-    const QString help = kBlank + HelpCaption(a.HelpText) + kBlank;
+    QString help = kBlank + HelpCaption(a.HelpText) + kBlank;
+    if (!aEscalation.isEmpty())
+        help += kBlank + MarkupEscape(aEscalation) + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
-    view.HeaderHtml = FillTemplate(a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml,
+    const QString &headerTemplate = a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml;
+    view.HeaderHtml = FillTemplate(headerTemplate,
                                    {{u"%SEVERITY%", a.Picture},
                                     {u"%COLORSEVERITY%", a.TextColor},
                                     {u"%BGSEVERITY%", a.Background},
@@ -110,6 +113,9 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
                                     {u"%BEDSTATUS%", a.StatusPicture},
                                     {u"%NURSE%", nurseText},
                                     {u"%COLORNURSE%", nurseColor}});
+    // A template without the help caption still shows the escalation.
+    if (!aEscalation.isEmpty() && !headerTemplate.contains(u"%HELP%"))
+        view.HeaderHtml += kBlank + MarkupEscape(aEscalation);
 
     // The shipped picture template is "%BEDNAME%": the picture label never
     // shows a raw placeholder.
@@ -235,7 +241,8 @@ QString ShortAlarmTime(const QString &aTimeStart, const QDate &aToday)
     const qsizetype blank = aTimeStart.indexOf(u' ');
     if (blank < 0)
         return aTimeStart;
-    // Every row asks with the same day: its two spellings are made once a day.
+    // Every row asks with the same day: its two spellings are made once a day
+    // (bound: one day's two texts per thread).
     thread_local QDate shownDay;
     thread_local QString dayMonth, dayMonthYear;
     if (aToday != shownDay) {
@@ -347,7 +354,8 @@ const QString &StripeBackground(const TTileSettings &s, int aRow)
 }
 
 // A column's position, spelled for the template. Every row spells the same
-// few small numbers again: each is spelled once per thread.
+// few small numbers again: each is spelled once per thread (bound: 4096
+// short texts per thread, under 200 KiB).
 QString ColumnNumber(int aValue)
 {
     constexpr int kKept = 4096;
@@ -403,7 +411,10 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                   colTic = ColumnNumber(layout.ColButtonTic), colHelp = ColumnNumber(layout.ColButtonHelp),
                   severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
                   paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
-                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)),
+                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today))
+                              + (aContext.Escalation.isEmpty() ? QString()
+                                                               : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation)
+                                                                     + QStringLiteral("</B>")),
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
     const auto fill = [&](QStringView aPiece, const QString &aBackground) {
@@ -436,11 +447,15 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     const qsizetype bodyEnd = LeadingBodyTagEnd(row);
     const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
     if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
-        stripes.Html[own] = fill(row, StripeBackground(s, aRow));
+        stripes.Html[own] = fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
         return stripes;
     }
     const QString filledRest = fill(rest, QString());
     const QStringView head = QStringView(row).left(bodyEnd + 1);
+    if (!aContext.Background.isEmpty()) {
+        stripes.Html[own] = fill(head, aContext.Background) + filledRest;
+        return stripes;
+    }
     stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
     stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
     return stripes;

@@ -65,8 +65,10 @@ struct TBedHeaderView {
 QString MaskPatient(const QString &aPatient, int aShowPatient, int aFillPatient);
 QString PatientText(const THeaderPatient &aPatient);
 
+// aEscalation: the bed's escalation countdown or level, shown beside the
+// help caption in large type.
 TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppearance &aAppearance,
-                               const THeaderPatient &aPatient);
+                               const THeaderPatient &aPatient, const QString &aEscalation = {});
 
 // fBedRefreshHtml with the camera picture on the dark background.
 QString RenderCameraToggle(const TTileSettings &aSettings, const QString &aVisibilityCamera);
@@ -79,6 +81,10 @@ struct TAlarmRowContext {
     QDateTime Now; // no-connection rows show the time of their latest render
     // Width the row is drawn in; 0: the columns as configured.
     int RowWidth = 0;
+    // The row's escalation countdown or level, after its time; and the
+    // background of its flashing phase instead of the stripe's.
+    QString Escalation = {};
+    QString Background = {};
 };
 
 enum class TAlarmRowCase { BedList, Narrow, Wide };

@@ -23,6 +23,8 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.FilterDepartment = c.fFilterDepartment;
     s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
     s.TimerClose = c.fTimerClose;
+    s.Escalation = c.fEscalation;
+    s.SilencePeriod = c.fTimerSoundOff;
     s.Debug = c.fDebug;
 
     s.SoundAlarm = c.fSoundAlarm;

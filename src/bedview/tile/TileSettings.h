@@ -2,6 +2,8 @@
 // Everything a bed tile reads from the configuration, as one value, so the
 // alarm rules and the template fills can be driven with literal settings.
 
+#include "config/EscalationSettings.h"
+
 #include <QString>
 
 #include <map>
@@ -32,6 +34,9 @@ struct TTileSettings {
     QString FilterDepartment;
     int MaxAlarmsPerBed = 10;
     int TimerClose = 60; // seconds; 0 or less: alarms are never closed by age
+    // Unanswered alarms; none escalates unless the station's settings say so.
+    TEscalationSettings Escalation = TEscalationSettings{0, 0, 0, 0, 20, false, false, false};
+    int SilencePeriod = 1; // seconds a press of the silence button holds escalation
     int Debug = 0;
 
     // Sounds

@@ -522,16 +522,23 @@ TOutgoingRequest EchoRequest(const TTileSettings &s, StompHeadersPtr aHeaders, Q
 
 } // namespace
 
+// An alarm's requests carry its GUID as their order key: none overtakes the
+// receipt confirmation of that alarm on the way to the server.
 TOutgoingRequest TBedTileState::TakeInChargeRequest(const QString &aGuid) const
 {
-    return EchoRequest(FSettings, TStompHeadersFactory::TakeInChargeAlarmRequest(aGuid, FSettings.PIN()),
-                       QStringLiteral("BedFrame"), QStringLiteral("DoAlarmTakeCharge ") + aGuid);
+    TOutgoingRequest request =
+        EchoRequest(FSettings, TStompHeadersFactory::TakeInChargeAlarmRequest(aGuid, FSettings.PIN()),
+                    QStringLiteral("BedFrame"), QStringLiteral("DoAlarmTakeCharge ") + aGuid);
+    request.OrderKey = aGuid;
+    return request;
 }
 
 TOutgoingRequest TBedTileState::HelpMeRequest(const QString &aGuid) const
 {
-    return EchoRequest(FSettings, TStompHeadersFactory::HelpMeRequest(aGuid, FSettings.PIN()),
-                       QStringLiteral("BedFrame"), QStringLiteral("DoAlarmHelpMe ") + aGuid);
+    TOutgoingRequest request = EchoRequest(FSettings, TStompHeadersFactory::HelpMeRequest(aGuid, FSettings.PIN()),
+                                           QStringLiteral("BedFrame"), QStringLiteral("DoAlarmHelpMe ") + aGuid);
+    request.OrderKey = aGuid;
+    return request;
 }
 
 TOutgoingRequest TBedTileState::CodeBlueRequest() const
@@ -549,5 +556,6 @@ TOutgoingRequest TBedTileState::TechConfirmationRequest(const QString &aGuid, co
                                                                       + aGuid + QStringLiteral(" Pager:") + FSettings.PIN()
                                                                 : QString());
     request.Body = QStringLiteral("alarm");
+    request.OrderKey = aGuid;
     return request;
 }

@@ -66,9 +66,13 @@ TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_Com
         FTimerClose.setInterval(FServices.Settings.TimerClose * 1000);
         FTimerClose.start();
     }
+    StartEscalation();
 }
 
-TBedFrame::~TBedFrame() = default;
+TBedFrame::~TBedFrame()
+{
+    FServices.Bus.Unsubscribe(FSilenceSubscription);
+}
 
 void TBedFrame::BuildView(Tdm_CommonData &aCommon)
 {
@@ -156,6 +160,7 @@ void TBedFrame::Run(const std::function<TTileActions()> &aRule, TTileChangeCause
     }
     if (FJournal.Active())
         FJournal.RowsChanged(before, FState, aCause, FServices.Clock());
+    SyncEscalation();
     ScheduleView();
     Apply(actions);
 }
@@ -193,7 +198,9 @@ void TBedFrame::FlushView()
 void TBedFrame::Apply(const TTileActions &aActions)
 {
     bool stopped = false;
-    for (const TTileAction &action : aActions) {
+    const TTileSettings &settings = FServices.Settings;
+    for (const TTileAction &action :
+         RaiseEscalatedSound(aActions, FEscalation.LocallyEscalated(settings.Escalation), settings)) {
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
             FServices.Sound.PlaySound(action.Sound, action.SoundEvent, SoundStartedNote(action));
@@ -366,8 +373,13 @@ bool TBedFrame::RenderBedHeader()
 {
     bool changed = false;
     const TTileSettings &settings = FServices.Settings;
-    const THeaderAppearance &look = FState.Header();
-    const TBedHeaderView view = ::RenderBedHeader(settings, look, FState.HeaderPatient());
+    THeaderAppearance look = FState.Header();
+    if (FFlashLit)
+        FlashHeader(look);
+    const TEscalationMark escalation =
+        settings.Escalation.LocalLevel ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock())
+                                       : TEscalationMark{};
+    const TBedHeaderView view = ::RenderBedHeader(settings, look, FState.HeaderPatient(), EscalationText(escalation));
     if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty()) {
         FHTMLHeader->setHTMLText(view.HeaderHtml);
         changed = true;
@@ -433,7 +445,14 @@ bool TBedFrame::RerenderAlarmRows()
     for (int row = 0; row < rows; ++row) {
         TStompNotificationAlarmMessage &record = FState.Row(row);
         QString html;
-        if (record.Severity() == asNoConnection) {
+        const QString escalation = EscalationText(EscalationMark(record.AlarmId()));
+        if (!escalation.isEmpty()) {
+            TAlarmRowContext own = context;
+            own.Escalation = escalation;
+            if (FFlashLit && IsOpenAlarm(record))
+                own.Background = kFlashRowBackground;
+            html = AlarmRowHtml(FServices.Settings, record, row, own); // changes each second
+        } else if (record.Severity() == asNoConnection) {
             html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
         } else {
             const quint64 revision = FState.RowRevision(row);

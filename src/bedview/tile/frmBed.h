@@ -5,6 +5,7 @@
 // it was given. Runs on the main thread only and never waits on the network.
 
 #include "bedview/tile/TileDetail.h"
+#include "bedview/tile/TileEscalation.h"
 #include "bedview/tile/TileJournal.h"
 #include "bedview/tile/TileSound.h"
 #include "bedview/tile/TileState.h"
@@ -106,6 +107,12 @@ public:
     void FlushView();
     // The main window's bed list panel changes the alarm row layout.
     void SetBedListShown(bool aShown);
+    // Fires the escalation levels now due and shows the countdowns; runs on
+    // its own timer at each due moment and each second of a countdown.
+    void EscalationTick();
+    const TEscalationBook &Escalation() const { return FEscalation; }
+    // The flashing phase of an escalated bed: header and rows light.
+    bool FlashLit() const { return FFlashLit; }
 
     // Devices and live values of the bed. A device list from the server
     // (aReload false) is kept as a copy; the caller keeps the record.
@@ -146,6 +153,8 @@ public:
     // Shows a page of this tile (an alarm's whole text) in the station's own
     // window, which takes it over; none: the page opens as a window.
     std::function<void(QWidget *)> OnShowPage;
+    // Each level an unanswered alarm of this bed reached, as it fires.
+    std::function<void(const TEscalationFired &)> OnEscalated;
     // The outcome of each request a nurse made from this tile (a take in
     // charge, a Help-Me, a code blue, and each time she sent one again):
     // the request and the error text, empty when it was sent.
@@ -217,6 +226,11 @@ private:
     int AlarmRowWidth() const;
     void BedHeaderClick();
     void DebugLog(const QString &aText) const;
+    void StartEscalation();
+    void SyncEscalation();
+    void ScheduleEscalation();
+    void Flash();
+    TEscalationMark EscalationMark(const QString &aAlarmId) const;
 
     // Filled rows by record revision and row parity: a new alarm shifts every
     // row, which then only swaps its background.
@@ -240,7 +254,7 @@ private:
     QString FVisibilityCamera;
     bool FBedListShown = false;
     std::vector<quint64> FShownRowKeys; // TBedTileState::RowKey of each list row
-    std::unordered_map<quint64, TFilledRow> FFilledRows;
+    std::unordered_map<quint64, TFilledRow> FFilledRows; // bound: one filled row per row of the list
     TRowLayoutKey FFilledRowsKey;
     TBedHeaderView FShownHeader;
     QString FShownTileColor, FShownTextColor;
@@ -298,4 +312,10 @@ private:
     QTimer FViewTimer;
     QElapsedTimer FSinceView;
     bool FViewPending = false;
+    TEscalationBook FEscalation;
+    TSilenceSpan FSilence;
+    QTimer FEscalationTimer;
+    QTimer FFlashTimer;
+    bool FFlashLit = false;
+    quint64 FSilenceSubscription = 0;
 };

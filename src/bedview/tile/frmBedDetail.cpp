@@ -564,6 +564,7 @@ void TBedFrame::RequestDeviceDetail()
         request.LogSource = objectName();
         request.LogText = QStringLiteral("ParseMessageRealTime ") + s.DeviceDetailQueue;
         request.Kind = TRequestKind::Nurse;
+        request.OwnWorker = true; // waits up to 3 s for the values
         QPointer<TBedFrame> self(this);
         const QString queue = s.DeviceDetailQueue;
         FServices.Poster.Post(std::move(request), [self, queue](const StompFramePtr &aReply, const QString &aError) {

@@ -22,6 +22,7 @@ TDialogValues ValuesFromConfiguration(const TConfiguration &c)
     v.showMultipleMonitor = c.fShowMultipleMonitor;
     v.maxAlarmsPerBed = QString::number(c.fMaxAlarmsPerBed);
     v.timerSoundOff = QString::number(c.fTimerSoundOff);
+    v.escalation = c.fEscalation;
     v.showBedStatus = c.fShowBedStatus;
     v.showPatient = c.fShowPatient;
     v.soundActive = c.fSoundActive;
@@ -93,6 +94,7 @@ void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
     c.fSeeAllBeds = v.seeAllBeds;
     c.fShowBedStatus = v.showBedStatus;
     c.fTimerSoundOff = NumberOr(v.timerSoundOff, 300);
+    c.fEscalation = v.escalation;
     c.fDebug = std::uint8_t(NumberOr(v.debug, 0));
     c.fMonitor = NumberOr(v.monitor, 1);
     c.fShowMultipleMonitor = v.showMultipleMonitor;

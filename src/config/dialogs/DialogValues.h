@@ -1,6 +1,8 @@
 #pragma once
 // The values of the configuration dialog's elements, as the user left them,
 // and the rules that carry them into the configuration on save.
+#include "config/EscalationSettings.h"
+
 #include <QString>
 
 class TConfiguration;
@@ -36,6 +38,7 @@ struct TDialogValues
     bool showScrollBox = false;
     bool seeAllBeds = false;
     int language = 0; // see LanguageChoice
+    TEscalationSettings escalation;
 };
 
 // The elements as the configuration fills them when the dialog opens.

@@ -4,6 +4,7 @@
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
 #include "config/dialogs/IniReplace.h"
+#include "config/dialogs/EscalationBox.h"
 #include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
 #include "config/uConfiguration.h"
@@ -162,6 +163,7 @@ void TFormConfiguration::FillElements(const TDialogValues &v)
     chkShowMultipleMonitor->setChecked(v.showMultipleMonitor);
     edMaxAlarms->setValue(NumberOr(v.maxAlarmsPerBed, 10));
     edTimerSoundOff->setValue(NumberOr(v.timerSoundOff, 300));
+    boxEscalation->SetValues(v.escalation);
     chkShowBedStatus->setChecked(v.showBedStatus);
     cbPrivacy->setCurrentIndex(v.showPatient);
     chkSoundActive->setChecked(v.soundActive);
@@ -194,6 +196,7 @@ TDialogValues TFormConfiguration::CollectValues() const
     v.showMultipleMonitor = chkShowMultipleMonitor->isChecked();
     v.maxAlarmsPerBed = edMaxAlarms->text();
     v.timerSoundOff = edTimerSoundOff->text();
+    v.escalation = boxEscalation->Values();
     v.showBedStatus = chkShowBedStatus->isChecked();
     v.showPatient = cbPrivacy->currentIndex();
     v.soundActive = chkSoundActive->isChecked();

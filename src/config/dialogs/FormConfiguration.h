@@ -28,6 +28,7 @@ class QVBoxLayout;
 class TBedGridView;
 class TBedPanel;
 class TTlsSettingsBox;
+class TEscalationBox;
 class TConfiguration;
 
 class TFormConfiguration : public QDialog, public ITranslatableView
@@ -75,6 +76,7 @@ public:
     QPlainTextEdit *memoTags, *memoIni;
     QPushButton *btnReadConfiguration, *btnSaveConfiguration, *btnReadLayoutDefault, *btnSaveLayoutDefault;
     TTlsSettingsBox *boxTls;
+    TEscalationBox *boxEscalation;
     QPushButton *btnSave, *btnExit;
 
 public slots:

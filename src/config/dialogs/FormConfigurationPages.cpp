@@ -5,6 +5,7 @@
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
 #include "config/dialogs/IniReplace.h"
+#include "config/dialogs/EscalationBox.h"
 #include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
 #include "config/uConfiguration.h"
@@ -111,6 +112,9 @@ QWidget *TFormConfiguration::BuildMainPage()
     fCaptioned.emplace_back(68, chkShowBedStatus);
     fHinted.emplace_back(187, chkShowBedStatus);
 
+    boxEscalation = new TEscalationBox(page);
+    fCaptioned.insert(fCaptioned.end(), boxEscalation->Captioned().begin(), boxEscalation->Captioned().end());
+
     auto *privacy = group(62);
     auto *privacyForm = new QFormLayout(privacy);
     cbPrivacy = Named(new QComboBox(page), "cbPrivacy");
@@ -141,7 +145,7 @@ QWidget *TFormConfiguration::BuildMainPage()
     auto *right = new QVBoxLayout;
     for (QGroupBox *box : {corvane, general, video})
         left->addWidget(box);
-    for (QGroupBox *box : {alarms, privacy, sound})
+    for (QGroupBox *box : {alarms, static_cast<QGroupBox *>(boxEscalation), privacy, sound})
         right->addWidget(box);
     left->addStretch();
     right->addStretch();

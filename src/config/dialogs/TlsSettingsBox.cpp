@@ -1,6 +1,7 @@
 #include "config/dialogs/TlsSettingsBox.h"
 
 #include "config/uConfiguration.h"
+#include "transport/TlsSetting.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -43,9 +44,11 @@ void TTlsSettingsBox::Load(TConfiguration &conf)
     const auto value = [&conf](const char *key, const QString &fallback = {}) {
         return conf.ReadValue(kStomp, QString::fromLatin1(key), false, fallback).trimmed();
     };
-    // The same reading as the connection's: on only for 1, host checks off only for 0.
-    chkSsl->setChecked(value("SSL") == QLatin1String("1"));
-    chkSslVerifyHost->setChecked(value("SSL_VERIFY_HOST") != QLatin1String("0"));
+    // The same reading as the connection's; a text that is neither yes nor no
+    // shows the safe side, so saving never turns it into plain text.
+    const QString ssl = value("SSL");
+    chkSsl->setChecked(SettingFlag(ssl).value_or(!ssl.isEmpty()));
+    chkSslVerifyHost->setChecked(SettingFlag(value("SSL_VERIFY_HOST")).value_or(true));
     edSslCaFile->setText(value("SSL_CA_FILE"));
     edSslCertFile->setText(value("SSL_CERT_FILE"));
     edSslKeyFile->setText(value("SSL_KEY_FILE"));

@@ -169,6 +169,17 @@ QString SummaryCaption(int aPosition)
     return TDAResourceLocalizer::Text(aPosition).toHtmlEscaped();
 }
 
+// "Escalations: level 1 4, level 2 1, level 3 0" as a row of the summary.
+QString EscalationSummary(const TJournalStatistics &aStats)
+{
+    QStringList levels;
+    for (size_t i = 0; i < aStats.EscalationsByLevel.size(); ++i)
+        levels << TDAResourceLocalizer::Text(372).arg(i + 1).toHtmlEscaped()
+                      + QStringLiteral(" <b>%1</b>").arg(aStats.EscalationsByLevel[i]);
+    return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+        .arg(SummaryCaption(371), levels.join(QStringLiteral(", ")));
+}
+
 QString Seconds(const std::optional<double> &aSeconds)
 {
     return aSeconds ? DurationText(qint64(*aSeconds + 0.5)) : QStringLiteral("-");
@@ -234,8 +245,8 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     FSummary = new QLabel(this);
     FSummary->setObjectName(QStringLiteral("StatisticsSummary"));
     FSummary->setTextFormat(Qt::RichText);
-    FBeds = new QTableWidget(0, 4, this);
-    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(37), TDAResourceLocalizer::Text(292), TDAResourceLocalizer::Text(293), TDAResourceLocalizer::Text(294)});
+    FBeds = new QTableWidget(0, 5, this);
+    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(37), TDAResourceLocalizer::Text(292), TDAResourceLocalizer::Text(293), TDAResourceLocalizer::Text(294), TDAResourceLocalizer::Text(371)});
     FBeds->verticalHeader()->hide();
     FBeds->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FBeds->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -295,19 +306,20 @@ void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
                        "<tr><td>%8</td><td><b>%2</b> %9, <b>%3</b> %10</td></tr>"
                        "<tr><td>%11</td><td><b>%4</b></td></tr>"
                        "<tr><td>%12</td><td><b>%5</b></td></tr>"
-                       "<tr><td>%13</td><td><b>%6</b></td></tr></table>")
+                       "<tr><td>%13</td><td><b>%6</b></td></tr>%14</table>")
             .arg(alarms)
             .arg(Seconds(s.MedianSecondsToInCharge), Seconds(s.P90SecondsToInCharge))
             .arg(s.HelpMeCalls)
             .arg(s.CodeBlueCalls)
             .arg(s.MinutesWithoutConnection, 0, 'f', 1)
             .arg(SummaryCaption(292), SummaryCaption(284), SummaryCaption(302), SummaryCaption(294),
-                 SummaryCaption(303), SummaryCaption(304), SummaryCaption(305)));
+                 SummaryCaption(303), SummaryCaption(304), SummaryCaption(305))
+            .arg(EscalationSummary(s)));
     FBeds->setRowCount(int(s.Beds.size()));
     for (int i = 0; i < int(s.Beds.size()); ++i) {
         const TBedResponse &bed = s.Beds[size_t(i)];
         const QStringList cells{bed.Bed, QString::number(bed.Alarms), Seconds(bed.MedianSecondsToInCharge),
-                                Seconds(bed.P90SecondsToInCharge)};
+                                Seconds(bed.P90SecondsToInCharge), QString::number(bed.Escalations)};
         for (int c = 0; c < cells.size(); ++c)
             FBeds->setItem(i, c, new QTableWidgetItem(cells[c]));
     }

@@ -22,9 +22,13 @@ struct TlsSettings {
     std::string KeyFile;  // its private key (PEM, unencrypted, readable by its owner only)
     bool VerifyHost = true; // the broker's name or address must match its certificate
     std::chrono::milliseconds HandshakeTimeout = DefaultHandshakeTimeout;
+    // Set when the settings could not be read: every connection then fails
+    // with this text before any socket opens, neither TLS nor plain.
+    std::string Refusal;
 };
 
-// Connects to host:port, with TLS when tls.Enabled; never falls back to plain.
+// Connects to host:port, with TLS when tls.Enabled; never falls back to plain,
+// and opens nothing when tls.Refusal is set.
 // connectTimeout bounds the whole opening, TLS handshake included; abort
 // (may be null) cuts it and the connection's later waits short.
 // Throws ENetError (ETlsError for anything TLS) naming the cause and the broker.

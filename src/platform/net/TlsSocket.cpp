@@ -298,6 +298,8 @@ std::unique_ptr<IStreamSocket> ConnectStream(const std::string &host, std::uint1
                                              std::chrono::milliseconds connectTimeout, const TlsSettings &tls,
                                              ConnectAbortPtr abort)
 {
+    if (!tls.Refusal.empty())
+        throw ETlsError(tls.Refusal);
     if (tls.Enabled)
         return TlsSocket::Connect(host, port, connectTimeout, tls, std::move(abort));
     return TcpSocket::Connect(host, port, connectTimeout, std::move(abort));

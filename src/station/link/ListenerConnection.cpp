@@ -121,9 +121,10 @@ struct TListenerConnection::TShared {
         return Endpoint.Brokers && Endpoint.Brokers->PlannedMoves() != FollowedMoves;
     }
 
-    static int RetryDelayMs(int aAttempt)
+    int RetryDelayMs(int aAttempt) const
     {
-        return TRetryBackoff::DelayMs(aAttempt, QRandomGenerator::global()->generateDouble());
+        const double unit = Endpoint.RetryDraw ? Endpoint.RetryDraw() : QRandomGenerator::global()->generateDouble();
+        return TRetryBackoff::DelayMs(aAttempt, unit);
     }
 
     static qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }

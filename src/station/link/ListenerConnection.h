@@ -34,6 +34,9 @@ struct TListenerEndpoint {
     // Set by the listener for each attempt: fired when the station leaves
     // the broker the attempt is on.
     halvora::net::ConnectAbortPtr Abort{};
+    // The random draw in [0, 1) that spreads the waits before a retry, called
+    // on the listener thread; empty: the system's generator.
+    std::function<double()> RetryDraw{};
 };
 
 // What a listener tells the main thread besides frames.

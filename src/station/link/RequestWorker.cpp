@@ -104,7 +104,8 @@ void TRequestWorker::Post(TOutgoingRequest aRequest, TRequestDone aDone)
             aDone(aReply, aError);
     };
     const TRequestKind kind = aRequest.Kind;
-    FShared->Jobs.Push(kind, {std::move(aRequest), std::move(done)});
+    QString orderKey = aRequest.OrderKey;
+    FShared->Jobs.Push(kind, {std::move(aRequest), std::move(done)}, std::move(orderKey));
     if (kind == TRequestKind::Nurse)
         FShared->Signal.notify_all();
     else

@@ -34,7 +34,10 @@ TStationLink::TStationLink(TLinkSettings aSettings, TLinkServices aServices, QOb
 
     StartBrokerChoice();
     FWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send : RequestsOnBrokers());
-    FRequests = std::make_unique<TJournaledRequests>(*FWorker, FServices.Journal);
+    // Sessions of its own too: the shared worker's are used on its thread only.
+    FOwnWorker = std::make_unique<TRequestWorker>(FServices.Send ? FServices.Send : RequestsOnBrokers());
+    FLanes = std::make_unique<TRequestLanes>(*FWorker, *FOwnWorker);
+    FRequests = std::make_unique<TJournaledRequests>(*FLanes, FServices.Journal);
     FRegistration = std::make_unique<TRegistration>(*FWorker, FServices.ParseRegistration, *FServices.Prompt);
 }
 
@@ -62,6 +65,8 @@ void TStationLink::Stop()
     TerminateListeners();
     if (FWorker)
         FWorker->Stop();
+    if (FOwnWorker)
+        FOwnWorker->Stop();
     for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerAlarmList, &TimerPumpsList,
                           &TimerRetryRegistration, &FResyncSoon})
         timer->stop();

@@ -15,6 +15,7 @@
 #include "station/link/Registration.h"
 #include "station/link/RepeatLimit.h"
 #include "station/link/RepeatingAction.h"
+#include "station/link/RequestLanes.h"
 #include "station/link/RequestWorker.h"
 #include "station/link/JournaledRequests.h"
 
@@ -209,6 +210,8 @@ private:
     TLinkSettings FSettings;
     TLinkServices FServices;
     std::unique_ptr<TRequestWorker> FWorker;
+    std::unique_ptr<TRequestWorker> FOwnWorker; // requests that wait long for their answer
+    std::unique_ptr<TRequestLanes> FLanes;
     std::unique_ptr<TJournaledRequests> FRequests;
     std::unique_ptr<TRegistration> FRegistration;
     std::vector<std::unique_ptr<TListenerConnection>> FListeners;

@@ -2,6 +2,7 @@
 
 #include "bedview/markup/HintFields.h"
 #include "bedview/markup/MarkupEscape.h"
+#include "bedview/markup/MarkupFill.h"
 
 #include <algorithm>
 
@@ -15,7 +16,6 @@ TTileSummary TTileSummary::Parse(const QString &aHint)
 QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const TTileSummary &aSummary,
                         int aColBedList)
 {
-    QString html = aTemplate;
     QString severity = aSummary.Severity;
     QString background = aSummary.Background;
     QString fontColour = aSummary.FontColour;
@@ -26,20 +26,27 @@ QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const
     }
     // The entry's text takes the tile's text colour unless the template
     // says otherwise: the list's own white is unreadable on yellow.
+    QString frame = aTemplate;
     if (!severity.isEmpty())
-        html = QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"clWhite\">") + html
-               + QStringLiteral("</FONT></BODY>");
+        frame = QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"clWhite\">") + frame
+                + QStringLiteral("</FONT></BODY>");
     else
         severity = QStringLiteral("empty");
-    html.replace(QStringLiteral("%BEDNAME%"), MarkupEscape(aBedName))
-        .replace(QStringLiteral("%SEVERITY%"), MarkupEscape(severity))
-        .replace(QStringLiteral("%COLBEDLIST%"), QString::number(aColBedList))
-        .replace(QStringLiteral("%BEDSTATUS%"), MarkupEscape(aSummary.BedStatus))
-        .replace(QStringLiteral("%PATIENT%"), MarkupEscape(aSummary.Patient))
-        .replace(QStringLiteral("%BGSEVERITY%"), MarkupEscape(background));
-    html += QStringLiteral("<HR COLOR=\"clWhite\">");
-    html.replace(QStringLiteral("clWhite"), MarkupEscape(fontColour));
-    return html;
+    frame += QStringLiteral("<HR COLOR=\"clWhite\">");
+    // Only the ward's own markup names the white; values are filled in one
+    // pass after it, so a patient called "clWhite" or "%BEDNAME%" stays text.
+    frame.replace(QStringLiteral("clWhite"), QStringLiteral("%FONTCOLOUR%"));
+    const QString bed = MarkupEscape(aBedName), shownSeverity = MarkupEscape(severity),
+                  column = QString::number(aColBedList), status = MarkupEscape(aSummary.BedStatus),
+                  patient = MarkupEscape(aSummary.Patient), bg = MarkupEscape(background),
+                  colour = MarkupEscape(fontColour);
+    return FillTemplate(frame, {{u"%BEDNAME%", bed},
+                                {u"%SEVERITY%", shownSeverity},
+                                {u"%COLBEDLIST%", column},
+                                {u"%BEDSTATUS%", status},
+                                {u"%PATIENT%", patient},
+                                {u"%BGSEVERITY%", bg},
+                                {u"%FONTCOLOUR%", colour}});
 }
 
 void TBedAlarm::SetHtml(const QString &aHtml, const QDateTime &aNow)

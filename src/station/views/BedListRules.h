@@ -14,10 +14,11 @@ struct TTileSummary {
     static TTileSummary Parse(const QString &aHint);
 };
 
-// The entry of one bed from BEDLIST_TEXT. Values are escaped as text; a
-// summary without severity is shown unwrapped as "empty", one with a severity
-// on its background in its font colour; every "clWhite" becomes the font
-// colour, so an empty one removes them all. A call (HELP, BLUE_CODE) without
+// The entry of one bed from BEDLIST_TEXT. Values are escaped as text and
+// filled in one pass, never read as markup or placeholders; a summary without
+// severity is shown unwrapped as "empty", one with a severity on its
+// background in its font colour; every "clWhite" of the template becomes the
+// font colour (an empty one removes them all), none of the patient's text. A call (HELP, BLUE_CODE) without
 // colours is white on dark blue, as its tile.
 QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const TTileSummary &aSummary,
                         int aColBedList);

@@ -2,9 +2,18 @@
 
 #include "bedview/markup/THTMListBox.h"
 
+namespace {
+
+// As on the tiles' rows: a bed that moved under the pointer this recently
+// (a newer alarm sorted another bed on top) is not the one the nurse aimed at.
+constexpr int kClickMoveGuardMs = 1000;
+
+} // namespace
+
 TStationAlarmList::TStationAlarmList(THTMListBox &aListBox, QString aTemplate, int aColBedList, TSummaryOf aSummaryOf)
     : FListBox(aListBox), FTemplate(std::move(aTemplate)), FColBedList(aColBedList), FSummaryOf(std::move(aSummaryOf))
 {
+    FListBox.setMoveGuard(kClickMoveGuardMs);
 }
 
 QString TStationAlarmList::EntryHtml(const QString &aBed) const

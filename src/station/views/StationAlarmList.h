@@ -1,6 +1,7 @@
 #pragma once
 // The station alarm list in the bed list panel: one entry per listed bed,
-// refreshed each second, beds in alarm on top.
+// refreshed each second, beds in alarm on top. A click counts only on an
+// entry that stood still under the pointer: the list sorts itself under it.
 
 #include "station/views/BedListRules.h"
 

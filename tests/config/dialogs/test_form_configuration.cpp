@@ -3,6 +3,7 @@
 #include "DialogTestKit.h"
 
 #include "config/dialogs/BedPanel.h"
+#include "config/dialogs/EscalationBox.h"
 #include "config/dialogs/TlsSettingsBox.h"
 #include "platform/process/ProcessSystem.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <optional>
@@ -260,6 +262,68 @@ TEST_F(FormConfigurationTest, TheAdvancedPageShowsAndSavesTheTlsSettings)
                                      std::pair{"SSL_KEY_FILE", "/etc/ward/station.key"},
                                      std::pair{"SSL_VERIFY_HOST", "1"}})
         EXPECT_EQ(saved.ReadString("STOMP", key, "?"), value) << key;
+}
+
+// Saving what the box shows must never weaken what the file meant: a text that
+// is neither yes nor no shows the safe side.
+TEST_F(FormConfigurationTest, TheTlsBoxReadsEveryYesNoSpellingAndShowsTheSafeSideOtherwise)
+{
+    const struct {
+        const char *ssl, *verifyHost;
+        bool sslChecked, verifyChecked;
+    } cases[] = {{"Yes", "off", true, false}, {"on", "NO", true, false}, {"false", "true", false, true},
+                 {"sure", "maybe", true, true}, {"", "", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ssl) + "|" + c.verifyHost);
+        dialog.reset();
+        WriteIni(QByteArray(StationIni).replace(
+                     "[STOMP]\n", QByteArray("[STOMP]\nSSL=") + c.ssl + "\nSSL_VERIFY_HOST=" + c.verifyHost + "\n")
+                 + "[1,1]\nBED=A\n");
+        conf = Make();
+        OpenOn(*conf, false);
+        EXPECT_EQ(dialog->boxTls->chkSsl->isChecked(), c.sslChecked);
+        EXPECT_EQ(dialog->boxTls->chkSslVerifyHost->isChecked(), c.verifyChecked);
+    }
+}
+
+// A ward that never set [ESCALATION] gets the defaults; what the nurse
+// changes with the mouse and keys is saved there.
+TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
+{
+    WriteIni(QByteArray(StationIni) + "[1,1]\nBED=A\n");
+    conf = Make();
+    EXPECT_EQ(conf->fEscalation, TEscalationSettings{});
+    OpenOn(*conf, false);
+    dialog->pages->setCurrentWidget(dialog->tabMain);
+    TEscalationBox &box = *dialog->boxEscalation;
+    ASSERT_TRUE(box.isVisible());
+    EXPECT_EQ(box.Values(), TEscalationSettings{});
+    EXPECT_FALSE(box.chkRepeat->isEnabled()) << "nothing to repeat without the Help-Me";
+    EXPECT_FALSE(box.title().isEmpty());
+
+    box.edLow->selectAll();
+    QTest::keyClicks(box.edLow, "45");
+    box.edHigh->selectAll();
+    QTest::keyClicks(box.edHigh, "8");
+    // On each box's caption, where a nurse clicks.
+    const auto click = [](QCheckBox *aBox) {
+        QTest::mouseClick(aBox, Qt::LeftButton, {}, QPoint(30, aBox->height() / 2));
+    };
+    click(box.chkWard);
+    EXPECT_TRUE(box.chkRepeat->isEnabled());
+    click(box.chkRepeat);
+    click(box.chkStation);
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+
+    TIniFile saved(iniFile);
+    for (const auto &[key, value] :
+         {std::pair{"HIGH", "8"}, std::pair{"MEDIUM", "60"}, std::pair{"LOW", "45"}, std::pair{"TECHNICAL", "0"},
+          std::pair{"BETWEEN_LEVELS", "20"}, std::pair{"LEVEL_STATION", "0"}, std::pair{"LEVEL_WARD", "1"},
+          std::pair{"LEVEL_REPEAT", "1"}})
+        EXPECT_EQ(saved.ReadString("ESCALATION", key, "?"), value) << key;
+    const TEscalationSettings read = Make()->fEscalation;
+    EXPECT_EQ(read.HighDelay, 8);
+    EXPECT_TRUE(read.WardLevel && read.RepeatLevel && !read.LocalLevel);
 }
 
 TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvancedPages)

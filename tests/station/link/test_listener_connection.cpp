@@ -8,6 +8,7 @@
 #include "FakePeer.h"
 
 #include "broker/BrokerAddress.h"
+#include "failover/FailoverPolicy.h"
 #include "protocol/uKeepAlive.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +281,39 @@ TEST(ListenerConnection, FrameWithNulInAHeaderThroughTheBrokerCostsOnlyItself)
     EXPECT_EQ(tail.join(u',').toStdString(), "behind 0,behind 1,behind 2,behind 3,behind 4");
     EXPECT_EQ(recorder.Discarded, 1);
     EXPECT_EQ(recorder.Failed + recorder.Resubscribed, 0);
+}
+
+// The waits between attempts follow the random draw, one draw a retry, so a
+// ward's stations do not come back to the broker in step.
+TEST(ListenerConnection, TheWaitsBeforeARetryFollowTheRandomDraw)
+{
+    const std::vector<double> draws{0.999, 0.0, 0.999, 0.0};
+    std::atomic<int> drawn{0};
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> attempts;
+    TListenerEndpoint endpoint = Endpoint(halvora::test::brokerPort(), QStringLiteral("/topic/never"));
+    endpoint.RetryDraw = [&] { return draws[std::size_t(drawn++) % draws.size()]; };
+    Recorder recorder;
+    TListenerConnection listener(endpoint, recorder.Events(), [&](const TListenerEndpoint &) -> StompClientPtr {
+        std::lock_guard guard(lock);
+        attempts.push_back(std::chrono::steady_clock::now());
+        throw EStomp(QStringLiteral("refused by the test"));
+    });
+    const auto tried = [&] {
+        std::lock_guard guard(lock);
+        return attempts.size();
+    };
+    ASSERT_TRUE(WaitFor([&] { return tried() >= draws.size() + 1; }, 15000));
+    listener.Stop();
+    ASSERT_TRUE(listener.WaitStopped(3000));
+    EXPECT_GE(drawn.load(), int(draws.size()));
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        const int expected = TRetryBackoff::DelayMs(int(i), draws[i]);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(attempts[i + 1] - attempts[i]).count();
+        EXPECT_GE(waited, expected - 5) << "retry " << i;
+        EXPECT_LT(waited, expected + 400) << "retry " << i;
+    }
 }
 
 // Asked to reconnect, a listener drops a session that looks fine and goes on

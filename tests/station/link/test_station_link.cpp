@@ -12,6 +12,8 @@
 #include "station/link/StationLink.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -156,4 +158,45 @@ TEST(StationLink, FailedEchoesMoveNoListener)
     EXPECT_EQ(link.ListenerResubscriptions(), 0);
     EXPECT_EQ(link.ListenerBrokers(), before);
     EXPECT_EQ(link.State(), TLinkState::Online);
+}
+
+// A device's live values wait up to 3 s for their answer: on a worker of
+// their own, so a take-in-charge or Code Blue posted behind them leaves at once.
+TEST(StationLink, LiveValuesDoNotHoldUpANursesRequest)
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    bool release = false;
+    QStringList sent;
+    TRegistrationParser registration;
+    TLinkServices services = registration.Services();
+    services.Send = [&](const TOutgoingRequest &aRequest, QString &) -> StompFramePtr {
+        std::unique_lock guard(lock);
+        sent << aRequest.Body;
+        if (aRequest.OwnWorker)
+            answered.wait_for(guard, std::chrono::seconds(10), [&] { return release; });
+        return nullptr;
+    };
+    TLinkSettings settings;
+    settings.Host = halvora::test::brokerHost();
+    settings.Port = halvora::test::brokerPort();
+    TStationLink link(settings, services);
+    TOutgoingRequest live;
+    live.Body = QStringLiteral("live values");
+    live.Kind = TRequestKind::Nurse;
+    live.OwnWorker = true;
+    TOutgoingRequest take;
+    take.Body = QStringLiteral("take in charge");
+    take.Kind = TRequestKind::Nurse;
+    link.Requests().Post(std::move(live));
+    ASSERT_TRUE(WaitFor([&] { std::lock_guard guard(lock); return sent.contains(QStringLiteral("live values")); }, 5000));
+    bool taken = false;
+    link.Requests().Post(std::move(take), [&](const StompFramePtr &, const QString &) { taken = true; });
+    EXPECT_TRUE(WaitFor([&] { return taken; }, 2000)) << "the take-in-charge waited for the live values";
+    {
+        std::lock_guard guard(lock);
+        release = true;
+    }
+    answered.notify_all();
+    link.Stop();
 }

@@ -1,0 +1,99 @@
+#include "bedview/escalation/EscalationBook.h"
+
+#include <algorithm>
+#include <set>
+
+int SecondsLeft(const QDateTime &aNow, const QDateTime &aDue)
+{
+    const qint64 ms = aNow.msecsTo(aDue);
+    return ms <= 0 ? 0 : int((ms + 999) / 1000);
+}
+
+void TEscalationBook::Sync(const std::vector<TEscalationRow> &aRows)
+{
+    std::set<QString> present;
+    for (const TEscalationRow &row : aRows) {
+        present.insert(row.AlarmId);
+        auto found = FClocks.find(row.AlarmId);
+        if (found == FClocks.end()) {
+            if (row.Open)
+                FClocks.emplace(row.AlarmId, TClock{row.Guid, {row.Severity, row.Received, true, 0, {}}});
+            continue;
+        }
+        TEscalationAlarm &alarm = found->second.Alarm;
+        // Answered before and open again: a new alarm for the rule.
+        if (row.Open && !alarm.Open)
+            alarm = {row.Severity, row.Received, true, 0, {}};
+        alarm.Open = row.Open;
+        alarm.Severity = row.Severity;
+        found->second.Guid = row.Guid;
+    }
+    std::erase_if(FClocks, [&](const auto &aEntry) { return !present.contains(aEntry.first); });
+}
+
+std::vector<TEscalationFired> TEscalationBook::Advance(const TEscalationSettings &aSettings,
+                                                       const TSilenceSpan &aSilence, const QDateTime &aNow)
+{
+    std::vector<TEscalationFired> fired;
+    for (auto &[id, clock] : FClocks) {
+        const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, aSilence, aNow);
+        if (step.Fire == 0)
+            continue;
+        clock.Alarm.Fired = step.Fire;
+        clock.Alarm.LastFired = aNow;
+        fired.push_back({id, clock.Guid, step.Fire, clock.Alarm.Since.secsTo(aNow)});
+    }
+    return fired;
+}
+
+QDateTime TEscalationBook::NextDue(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
+                                   const QDateTime &aNow) const
+{
+    QDateTime next;
+    for (const auto &[id, clock] : FClocks) {
+        const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, aSilence, aNow);
+        const QDateTime due = step.Fire ? aNow : step.NextDue;
+        if (due.isValid() && (!next.isValid() || due < next))
+            next = due;
+    }
+    return next;
+}
+
+TEscalationMark TEscalationBook::Mark(const QString &aAlarmId, const TEscalationSettings &aSettings,
+                                      const TSilenceSpan &aSilence, const QDateTime &aNow) const
+{
+    const auto found = FClocks.find(aAlarmId);
+    if (found == FClocks.end())
+        return {};
+    const TEscalationAlarm &alarm = found->second.Alarm;
+    if (alarm.Fired > 0)
+        return {-1, alarm.Fired};
+    const TEscalationStep step = NextEscalation(alarm, aSettings, aSilence, aNow);
+    if (step.Fire)
+        return {0, 0};
+    return {step.NextDue.isValid() ? SecondsLeft(aNow, step.NextDue) : -1, 0};
+}
+
+TEscalationMark TEscalationBook::Header(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
+                                        const QDateTime &aNow) const
+{
+    TEscalationMark header;
+    for (const auto &[id, clock] : FClocks) {
+        if (!clock.Alarm.Open)
+            continue;
+        const TEscalationMark mark = Mark(id, aSettings, aSilence, aNow);
+        header.Level = std::max(header.Level, mark.Level);
+        if (mark.SecondsLeft >= 0 && (header.SecondsLeft < 0 || mark.SecondsLeft < header.SecondsLeft))
+            header.SecondsLeft = mark.SecondsLeft;
+    }
+    if (header.Level > 0)
+        header.SecondsLeft = -1;
+    return header;
+}
+
+bool TEscalationBook::LocallyEscalated(const TEscalationSettings &aSettings) const
+{
+    return aSettings.LocalLevel && std::any_of(FClocks.begin(), FClocks.end(), [](const auto &aEntry) {
+               return aEntry.second.Alarm.Open && aEntry.second.Alarm.Fired > 0;
+           });
+}

@@ -1,0 +1,86 @@
+// The bed tile's escalation: its clocks follow the rows after every rule,
+// one timer wakes at each due moment and each second of a countdown, and a
+// second one flashes the header and rows of an escalated bed.
+#include "bedview/tile/frmBed.h"
+
+namespace {
+constexpr int kFlashMs = 500;
+} // namespace
+
+void TBedFrame::StartEscalation()
+{
+    FEscalationTimer.setSingleShot(true);
+    FEscalationTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FEscalationTimer, &QTimer::timeout, this, &TBedFrame::EscalationTick);
+    FFlashTimer.setInterval(kFlashMs);
+    connect(&FFlashTimer, &QTimer::timeout, this, &TBedFrame::Flash);
+    FSilenceSubscription = FServices.Bus.SubscribeToMessage<TStationSilenced>([this](TStationSilenced &aSilence) {
+        FSilence = {aSilence.At(), aSilence.At().addSecs(std::max(0, FServices.Settings.SilencePeriod))};
+        ScheduleEscalation();
+    });
+}
+
+void TBedFrame::SyncEscalation()
+{
+    const TEscalationSettings &s = FServices.Settings.Escalation;
+    if (FirstDelay(s, asHigh) + FirstDelay(s, asMedium) + FirstDelay(s, asLow) + FirstDelay(s, asTechnical) == 0
+        && FEscalation.Empty())
+        return;
+    FEscalation.Sync(EscalationRows(FState));
+    ScheduleEscalation();
+}
+
+TEscalationMark TBedFrame::EscalationMark(const QString &aAlarmId) const
+{
+    if (FEscalation.Empty())
+        return {};
+    return FEscalation.Mark(aAlarmId, FServices.Settings.Escalation, FSilence, FServices.Clock());
+}
+
+void TBedFrame::EscalationTick()
+{
+    const QDateTime now = FServices.Clock();
+    const TEscalationSettings &s = FServices.Settings.Escalation;
+    const std::vector<TEscalationFired> fired = FEscalation.Advance(s, FSilence, now);
+    if (FServices.Journal)
+        for (const TEscalationFired &f : fired)
+            FServices.Journal->Record(EscalationEvent(f, FState.BedName(), now));
+    if (OnEscalated)
+        for (const TEscalationFired &f : fired)
+            OnEscalated(f);
+    if (!fired.empty())
+        Apply(EscalationActions(fired, FState));
+    ScheduleEscalation();
+    FViewPending = true;
+    ScheduleView();
+}
+
+// Wakes at the next due moment, and on the way at each moment a countdown
+// shown in whole seconds changes.
+void TBedFrame::ScheduleEscalation()
+{
+    const TEscalationSettings &s = FServices.Settings.Escalation;
+    const bool flashing = FEscalation.LocallyEscalated(s);
+    if (flashing && !FFlashTimer.isActive()) {
+        FFlashTimer.start();
+    } else if (!flashing && FFlashTimer.isActive()) {
+        FFlashTimer.stop();
+        FFlashLit = false;
+    }
+    const QDateTime now = FServices.Clock();
+    const QDateTime due = FEscalation.NextDue(s, FSilence, now);
+    if (!due.isValid()) {
+        FEscalationTimer.stop();
+        return;
+    }
+    const qint64 ms = std::max<qint64>(0, now.msecsTo(due));
+    const qint64 toSecond = ms % 1000 == 0 ? std::min<qint64>(ms, 1000) : ms % 1000;
+    FEscalationTimer.start(int(std::min(ms, toSecond)));
+}
+
+void TBedFrame::Flash()
+{
+    FFlashLit = !FFlashLit;
+    FViewPending = true;
+    ScheduleView();
+}
