@@ -378,6 +378,9 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 370 */ u8"▲ razina %1",
     /* 371 */ u8"Eskalacije",
     /* 372 */ u8"razina %1",
+    /* 373 */ u8"alarm ponovno naveden",
+    /* 374 */ u8"dnevnik očišćen",
+    /* 375 */ u8"alarm eskaliran",
 };
 
 } // namespace l10n

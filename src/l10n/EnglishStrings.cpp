@@ -379,6 +379,9 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 370 */ u8"▲ level %1",
     /* 371 */ u8"Escalations",
     /* 372 */ u8"level %1",
+    /* 373 */ u8"alarm listed again",
+    /* 374 */ u8"journal pruned",
+    /* 375 */ u8"alarm escalated",
 };
 
 } // namespace l10n

@@ -378,6 +378,9 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 370 */ u8"▲ niveau %1",
     /* 371 */ u8"Escalades",
     /* 372 */ u8"niveau %1",
+    /* 373 */ u8"alarme reçue à nouveau",
+    /* 374 */ u8"journal élagué",
+    /* 375 */ u8"alarme escaladée",
 };
 
 } // namespace l10n

@@ -378,6 +378,9 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 370 */ u8"▲ Stufe %1",
     /* 371 */ u8"Eskalationen",
     /* 372 */ u8"Stufe %1",
+    /* 373 */ u8"Alarm erneut gemeldet",
+    /* 374 */ u8"Journal bereinigt",
+    /* 375 */ u8"Alarm eskaliert",
 };
 
 } // namespace l10n

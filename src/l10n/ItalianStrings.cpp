@@ -378,6 +378,9 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 370 */ u8"▲ livello %1",
     /* 371 */ u8"Escalation",
     /* 372 */ u8"livello %1",
+    /* 373 */ u8"allarme ricevuto di nuovo",
+    /* 374 */ u8"giornale sfoltito",
+    /* 375 */ u8"escalation dell'allarme",
 };
 
 } // namespace l10n

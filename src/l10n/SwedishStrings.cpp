@@ -378,6 +378,9 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 370 */ u8"▲ nivå %1",
     /* 371 */ u8"Eskaleringar",
     /* 372 */ u8"nivå %1",
+    /* 373 */ u8"larm listat igen",
+    /* 374 */ u8"journal rensad",
+    /* 375 */ u8"larm eskalerat",
 };
 
 } // namespace l10n

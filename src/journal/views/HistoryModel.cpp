@@ -59,11 +59,17 @@ QString ClosedHowText(const QString &aClosedHow)
 // One text per kind, in the order of TJournalKind.
 QString JournalKindText(TJournalKind aKind)
 {
+    // The first kinds' texts in kind order, then those added later.
     constexpr int kFirstKindText = 327;
     constexpr int kKindTexts = 28;
-    if (int(aKind) >= kKindTexts) // a kind newer than the table
-        return JournalKindName(aKind).replace(u'_', u' ');
-    return TDAResourceLocalizer::Text(kFirstKindText + int(aKind));
+    constexpr int kLaterKindText = 373; // alarm listed again, journal pruned, alarm escalated
+    constexpr int kLaterKindTexts = 3;
+    const int kind = int(aKind);
+    if (kind < kKindTexts)
+        return TDAResourceLocalizer::Text(kFirstKindText + kind);
+    if (kind < kKindTexts + kLaterKindTexts)
+        return TDAResourceLocalizer::Text(kLaterKindText + kind - kKindTexts);
+    return JournalKindName(aKind).replace(u'_', u' '); // a kind newer than the table
 }
 
 void THistoryModel::SetRows(std::vector<TAlarmHistoryRow> aRows)
