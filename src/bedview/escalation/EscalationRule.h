@@ -5,7 +5,7 @@
 // others keep their place in time.
 
 #include "config/EscalationSettings.h"
-#include "protocol/uAlarmTypes.h"
+#include "protocol/model/uAlarmTypes.h"
 
 #include <QDateTime>
 
