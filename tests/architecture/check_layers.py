@@ -64,7 +64,14 @@ def check(root):
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     match = INCLUDE.match(line)
-                    if not match or not os.path.exists(os.path.join(src, match.group(1))):
+                    if not match:
+                        continue
+                    if not os.path.exists(os.path.join(src, match.group(1))):
+                        if os.path.exists(os.path.join(src, match.group(1) + ".in")):
+                            continue  # made by the configure step from its template
+                        first = match.group(1).split("/")[0]
+                        if "/" in match.group(1) and os.path.isdir(os.path.join(src, first)):
+                            faults.append(f"src/{relative}:{number}: \"{match.group(1)}\" names no file of src/")
                         continue  # a header of the same folder, a generated one or a system one
                     target = folder_of(match.group(1), table)
                     if target is None or target == own or target in table[own]:
