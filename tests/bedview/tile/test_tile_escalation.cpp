@@ -112,7 +112,7 @@ struct RecordingPoster final : IRequestPoster {
 };
 
 struct RecordingSound final : ITileSound {
-    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent) override
+    void PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted) override
     {
         Calls << QStringLiteral("play %1 %2").arg(SoundEventName(aEvent), aSoundFile);
     }
