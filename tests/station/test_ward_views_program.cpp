@@ -52,6 +52,14 @@ using station_test::WaitFor;
 
 namespace {
 
+// A bed list entry that just moved refuses a click for a second (the nurse
+// would have aimed at another bed): click the top entry once it has stood.
+void ClickFirstBedWhenStill(TMainForm &aForm)
+{
+    QTest::qWait(1200);
+    QTest::mouseClick(aForm.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+}
+
 TStationOptions Options(int aBeds)
 {
     TStationOptions options;
@@ -172,7 +180,7 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
 
     const int slot = SlotOf(form, "BED07");
     ASSERT_GE(slot, 0);
-    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ClickFirstBedWhenStill(form);
     ASSERT_TRUE(WaitFor([&] { return form.Grid().DetailSlot() == slot; }, 2000));
     for (int i = 0; i < form.Grid().TotalBeds(); ++i)
         EXPECT_EQ(form.Grid().Tile(i)->isVisible(), i == slot) << i;
@@ -324,7 +332,7 @@ TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGr
     form.resize(1600, 900);
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 6; }, 5000));
-    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ClickFirstBedWhenStill(form);
     ASSERT_TRUE(WaitFor([&] { return form.Grid().DetailSlot() >= 0; }, 2000));
 
     ward.Sim.Signal(SIGUSR1);
@@ -378,7 +386,7 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEs
     ward.Open("AlarmHistory");
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 12; }, 5000));
-    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ClickFirstBedWhenStill(form);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_GE(form.Grid().DetailSlot(), 0);
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
@@ -524,7 +532,7 @@ TEST(WardViewsProgram, Screenshots)
     form.HelpPopups().HelpMePopups().front()->close();
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     QTest::qWait(1500);
-    QTest::mouseClick(form.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ClickFirstBedWhenStill(form);
     shot("bedlist_detail.png");
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     WaitFor([&] { return form.PumpsPanel().isVisible() && !form.PumpsPanel().PageIndicator().isEmpty(); }, 10000);
