@@ -37,10 +37,11 @@ bool AllThreadsStopped(qint64 aPid)
 
 } // namespace
 
-TOwnBroker::TOwnBroker()
-    : FPort(qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT") > 0
-                ? qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT")
-                : halvora::test::brokerPort() + 1010)
+TOwnBroker::TOwnBroker(int aOffset)
+    : FPort(aOffset
+            + (qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT") > 0
+                   ? qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT")
+                   : halvora::test::brokerPort() + 1010))
 {
 }
 

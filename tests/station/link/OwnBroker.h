@@ -8,8 +8,9 @@ namespace link_test {
 
 class TOwnBroker {
 public:
-    // The test broker's port + 1010, or HALVORA_LINK_BROKER_PORT.
-    TOwnBroker();
+    // The test broker's port + 1010, or HALVORA_LINK_BROKER_PORT, + aOffset:
+    // cases run side by side under ctest -j each need a port of their own.
+    explicit TOwnBroker(int aOffset);
     ~TOwnBroker(); // thawed and stopped
     TOwnBroker(const TOwnBroker &) = delete;
     TOwnBroker &operator=(const TOwnBroker &) = delete;

@@ -392,7 +392,10 @@ TEST(ListenerConnection, EveryListenerResubscribesAfterTheBrokerRestartsFiveTime
 // Two brokers, the test's own and a private one: a session that works stays
 // on its broker whatever others meet there, leaves it when the broker freezes
 // (a silent host: the socket stays open), and follows a planned move by
-// subscribing on the new broker before it leaves the old one.
+// subscribing on the new broker before it leaves the old one. Each case has
+// its private broker on a port of its own (+ aOffset), as ctest -j runs them
+// side by side.
+template <int aOffset>
 class TwoBrokers : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Private.Start()); }
@@ -406,13 +409,16 @@ protected:
     }
 
     const int Main = halvora::test::brokerPort();
-    station_test::PrivateBroker Private{qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT") > 0
+    station_test::PrivateBroker Private{(qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT") > 0
                                             ? qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT")
-                                            : halvora::test::brokerPort() + 1100};
+                                            : halvora::test::brokerPort() + 1100) + aOffset};
     const QString Host = halvora::test::brokerHost();
 };
 
-TEST_F(TwoBrokers, AWorkingSessionStaysWhenOthersFailAndLeavesItsBrokerWhenItFreezes)
+using FrozenTwoBrokers = TwoBrokers<0>;
+using MovingTwoBrokers = TwoBrokers<2>;
+
+TEST_F(FrozenTwoBrokers, AWorkingSessionStaysWhenOthersFailAndLeavesItsBrokerWhenItFreezes)
 {
     auto choice = std::make_shared<TBrokerChoice>(
         std::vector<TBrokerAddress>{{Host, Private.Port()}, {Host, Main}});
@@ -434,7 +440,7 @@ TEST_F(TwoBrokers, AWorkingSessionStaysWhenOthersFailAndLeavesItsBrokerWhenItFre
     EXPECT_TRUE(Private.Resume());
 }
 
-TEST_F(TwoBrokers, APlannedMoveSubscribesOnTheNewBrokerBeforeLeavingTheOld)
+TEST_F(MovingTwoBrokers, APlannedMoveSubscribesOnTheNewBrokerBeforeLeavingTheOld)
 {
     auto choice = std::make_shared<TBrokerChoice>(
         std::vector<TBrokerAddress>{{Host, Main}, {Host, Private.Port()}});

@@ -42,7 +42,7 @@ std::string HeaderOf(const std::string &aFrame, const std::string &aKey)
 
 TEST(RequestSessionsFaults, ABrokerKilledBetweenRequestsIsReopenedOrPassedOver)
 {
-    TOwnBroker own;
+    TOwnBroker own(0);
     ASSERT_TRUE(own.Start());
     const TBrokerAddress ownBroker = Local(own.Port());
     TRequestSessions sessions({ownBroker, TestBroker()}, nullptr, Settings());
@@ -115,7 +115,7 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
         {"no session yet: CONNECT is never answered", TBefore::NoSession, TRequestKind::Nurse, false,
          TSendOutcome::Sent, 2},
     };
-    TOwnBroker own;
+    TOwnBroker own(2);
     ASSERT_TRUE(own.Start());
     const TBrokerAddress silent = Local(own.Port());
     const QString topic = Unique("silent");
