@@ -9,6 +9,7 @@
 #include "protocol/uStompSender.h"
 #include "station/StationTile.h"
 #include "bedview/tile/NotSentBar.h"
+#include "bedview/markup/THTMLabel.h"
 #include "bedview/tile/frmBed.h"
 #include "journal/JournalSink.h"
 #include "station/views/WardGrid.h"
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -375,4 +377,69 @@ TEST(NurseRequest, ACodeBlueOnAFrozenBrokerIsShownNotSentAndGoesOutWhenSentAgain
     EXPECT_TRUE(WaitFor([&] { return sim.Log().contains(QStringLiteral("code blue")); }, 15000)) << sim.Log().toStdString();
     EXPECT_TRUE(WaitFor([&] { return NotSentTexts(*tile).isEmpty(); }, 10000));
     EXPECT_GE(journal.Count(TJournalKind::RequestSent), 1);
+}
+
+// Alarms left unanswered while the station's broker froze keep their clocks:
+// listed again by the server once the link is back, one that escalated during
+// the loss stays escalated (not fired again), and one still waiting escalates
+// at the moment counted from its first reception, not from the listing.
+TEST(NurseRequest, AlarmsListedAgainAfterALossKeepTheirEscalationClocks)
+{
+    station_test::PrivateBroker broker(qEnvironmentVariableIntValue("HALVORA_ESCALATION_BROKER_PORT") > 0
+                                           ? qEnvironmentVariableIntValue("HALVORA_ESCALATION_BROKER_PORT")
+                                           : halvora::test::brokerPort() + 2010);
+    ASSERT_TRUE(broker.Start());
+    constexpr int kHighS = 8;    // due during the loss
+    constexpr int kMediumS = 25; // due after it
+    TStationOptions options;
+    options.BrokerPort = broker.Port();
+    options.Pin = kPin;
+    options.EscalationLines = {QStringLiteral("HIGH=%1").arg(kHighS), QStringLiteral("MEDIUM=%1").arg(kMediumS),
+                               "BETWEEN_LEVELS=5", "LEVEL_STATION=1", "LEVEL_WARD=0", "LEVEL_REPEAT=0"};
+    TStationFolder folder(options);
+    Scenario steps(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=ESCLOSS1 pins=%1\n"
+                                  "1 alarm bed=BED02 kind=hr_high id=ESCLOSS2 pins=%1\n")
+                       .arg(kPin));
+    TWardsim sim(folder.WardsimDestinations() + steps.Arguments()
+                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
+                 broker.Port());
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    RecordingPrompts prompts;
+    RecordingJournal journal;
+    TMainFormServices services;
+    services.Journal = &journal;
+    TStation station(folder, prompts, services);
+    TMainForm &form = station.Form();
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return station_probes::FirstRow(form, "BED02") != nullptr; }, 20000))
+        << sim.Log().toStdString();
+    QElapsedTimer sinceAlarms;
+    sinceAlarms.start();
+    TBedFrame *high = station_probes::TileOf(form, "BED01");
+    TBedFrame *medium = station_probes::TileOf(form, "BED02");
+    ASSERT_TRUE(high && medium);
+
+    ASSERT_TRUE(broker.Pause());
+    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 20000));
+    QTest::qWait(std::max(0, (kHighS + 3) * 1000 - int(sinceAlarms.elapsed())));
+    EXPECT_TRUE(high->FlashLit() || WaitFor([&] { return high->FlashLit(); }, 1000)) << "escalated during the loss";
+    const auto listsAsked = [&] { return sim.Log().count(QStringLiteral("RX alarm list")); };
+    const qsizetype listedBefore = listsAsked();
+    ASSERT_TRUE(broker.Resume());
+    ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost() && listsAsked() > listedBefore; }, 30000))
+        << sim.Log().toStdString();
+    QTest::qWait(1000); // the list's answer applied
+
+    EXPECT_TRUE(high->HTMLHeader()->HTMLText().contains(QStringLiteral("▲ level 1")))
+        << high->HTMLHeader()->HTMLText().toStdString();
+    const qint64 leftS = kMediumS - sinceAlarms.elapsed() / 1000;
+    ASSERT_GT(leftS, 1) << "the reconnection took too long for the case";
+    const QString header = medium->HTMLHeader()->HTMLText();
+    const QRegularExpressionMatch countdown = QRegularExpression(QStringLiteral("▲ in (\\d+) s")).match(header);
+    ASSERT_TRUE(countdown.hasMatch()) << header.toStdString();
+    EXPECT_LE(countdown.captured(1).toInt(), leftS + 1) << "the countdown started again at the listing";
+    EXPECT_TRUE(WaitFor([&] { return medium->FlashLit(); }, int(leftS * 1000 + 3000)))
+        << "level 1 at " << kMediumS << " s from the first reception; now " << sinceAlarms.elapsed() << " ms";
+    EXPECT_EQ(journal.Count(TJournalKind::AlarmEscalated), 2) << "each alarm escalated once";
 }
