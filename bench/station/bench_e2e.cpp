@@ -74,6 +74,7 @@ struct TArgs {
     int Restarts = 20;
     int SoakPerSecond = 10;
     int SoakSeconds = 600;
+    int SoakWindowSeconds = 600;
     int WarmupSeconds = 60;
     int ClickStormAlarms = 5000;
 };
@@ -102,6 +103,8 @@ TArgs ParseArgs(const QStringList &aArguments)
             args.Restarts = std::max(0, next());
         } else if (a == u"--soak-seconds") {
             args.SoakSeconds = std::max(1, next());
+        } else if (a == u"--soak-window-seconds") {
+            args.SoakWindowSeconds = std::max(1, next());
         } else if (a == u"--warmup-seconds") {
             args.WarmupSeconds = std::max(0, next());
         } else if (a == u"--click-storm-alarms") {
@@ -788,7 +791,21 @@ void Soak(const TArgs &aArgs, int aPort)
     const int threads = ThreadCount();
     TStallSampler stall;
     stall.Start();
-    WaitFor([] { return false; }, aArgs.SoakSeconds * 1000);
+    // Growth per window: a cache filling levels off, a leak goes on.
+    const int windows = std::max(1, aArgs.SoakSeconds / aArgs.SoakWindowSeconds);
+    double windowRss = rss, windowHeap = HeapInUseMb(), lastRssGrowth = 0, lastHeapGrowth = 0;
+    for (int w = 1; w <= windows; ++w) {
+        const int seconds = w < windows ? aArgs.SoakWindowSeconds
+                                        : aArgs.SoakSeconds - (windows - 1) * aArgs.SoakWindowSeconds;
+        WaitFor([] { return false; }, seconds * 1000);
+        const double nowRss = RssMb(), nowHeap = HeapInUseMb();
+        lastRssGrowth = nowRss - windowRss;
+        lastHeapGrowth = nowHeap - windowHeap;
+        Print(QStringLiteral("soak_rss_growth_window_%1_mb").arg(w).toUtf8().constData(), lastRssGrowth);
+        Print(QStringLiteral("soak_heap_growth_window_%1_mb").arg(w).toUtf8().constData(), lastHeapGrowth);
+        windowRss = nowRss;
+        windowHeap = nowHeap;
+    }
     stall.Stop();
     takeCharge.stop();
     WaitFor([] { return false; }, 1000); // the last click's second
@@ -802,6 +819,8 @@ void Soak(const TArgs &aArgs, int aPort)
     Print("soak_rss_start_mb", rss);
     Print("soak_rss_end_mb", RssMb());
     Print("soak_rss_growth_percent", 100.0 * (RssMb() - rss) / rss);
+    Print("soak_rss_growth_last_window_mb", lastRssGrowth);
+    Print("soak_heap_growth_last_window_mb", lastHeapGrowth);
     Print("soak_fd_growth", HeldFdCount() - fds);
     Print("soak_thread_growth", ThreadCount() - threads);
     Print("soak_ui_stall_p99_ms", stall.P99Ms());

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -223,6 +224,14 @@ inline double ProcStatus(const char *aName)
 }
 
 inline double RssMb() { return ProcStatus("VmRSS") / 1024.0; }
+
+// Bytes the allocator has handed out and not had back: unlike the resident
+// size, not moved by pages the allocator keeps for later.
+inline double HeapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 // Resident memory of the mapped files whose path contains one of aParts.
 inline double MappedFilesRssMb(const QList<QByteArray> &aParts)
