@@ -2,6 +2,7 @@
 // closing and destruction.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
+#include "station/LinkFromConfiguration.h"
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/WidgetColors.h"
@@ -20,6 +21,10 @@
 #include "station/adapters/uProtocolConfiguration.h"
 #include "protocol/uStompSender.h"
 #include "station/BedFrameTile.h"
+#include "station/BedListPanel.h"
+#include "station/StationMenu.h"
+#include "station/StationSilence.h"
+#include "station/views/StationHeader.h"
 #include "station/FatalErrorPath.h"
 #include "station/StationMessages.h"
 #include "station/StationPrompts.h"
@@ -90,6 +95,9 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
                        .ExecutableFormTitle);
     CheckStartConditions();
     MakeLink();
+    FHelpCalls = std::make_unique<TStationHelpCalls>(TStationHelpCalls::TTargets{
+        conf, *FGrid, fBeds, FLink->Requests(), FServices.Journal, FSilence->Sound(),
+        [this] { return MainMonitorWorkArea(); }, [this] { RequestSoundOnAllTiles(); }});
     FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
     FFirstStart = conf.DefaultsInstalled;
     conf.DefaultsInstalled = false;
@@ -111,27 +119,8 @@ void TMainForm::BuildWindow()
     // By palette: a style sheet here would put every tile under the
     // style-sheet engine (see WidgetColors.h).
     SetBackground(*central, QColor(0x10, 0x18, 0x20));
-    PanelHeader = new QWidget(central);
-    PanelHeader->setObjectName(QStringLiteral("PanelHeader"));
-    PanelHeader->setProperty(kTag, kAlwaysEnabledTag);
-    SetColors(*PanelHeader, QPalette::Window, QColor(0x24, 0x36, 0x4a), QPalette::WindowText, Qt::white);
-    PanelTop = new QLabel(PanelHeader);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    QFont title = PanelTop->font();
-    title.setPointSize(18);
-    PanelTop->setFont(title);
-    PanelError = new THTMLabel(PanelHeader);
-    PanelError->setObjectName(QStringLiteral("PanelError"));
-    PanelError->setPictureContainer(&FdmCommon->PictureContainerData());
-    PanelError->setVisible(false);
-    PanelError->setMinimumHeight(48);
-    QSizePolicy grows = PanelError->sizePolicy();
-    grows.setHeightForWidth(true); // the loss's reason may take more lines
-    PanelError->setSizePolicy(grows);
-    auto *header = new QHBoxLayout(PanelHeader);
-    header->setContentsMargins(6, 10, 6, 10);
-    header->addWidget(PanelError, 1);
-    header->addWidget(PanelTop, 1);
+    FHeader = new TStationHeader(central, FdmCommon->PictureContainerData());
+    FHeader->setProperty(kTag, kAlwaysEnabledTag);
 
     BedListPanel = new QWidget(central);
     BedListPanel->setObjectName(QStringLiteral("BedListPanel"));
@@ -148,10 +137,10 @@ void TMainForm::BuildWindow()
     body->addWidget(PanelRight, 0, Qt::AlignRight);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PanelHeader);
+    layout->addWidget(FHeader);
     layout->addLayout(body, 1);
     setCentralWidget(central);
-    BuildWardViews(*header, *body);
+    BuildWardViews(FHeader->Layout(), *body);
 }
 
 void TMainForm::SetObservers()
@@ -163,7 +152,7 @@ void TMainForm::SetObservers()
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([this](TShowBedParams &aMessage) {
         GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
-        ShowBedParams(aMessage.Value());
+        FBedList->ShowBedParams(aMessage.Value());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
         if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
@@ -213,7 +202,7 @@ void TMainForm::CheckStartConditions()
 void TMainForm::ShowPanelTitle()
 {
     const TConfiguration &conf = Conf();
-    PanelTop->setText(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
+    FHeader->SetTitle(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
 }
 
 IParserBedTile *TMainForm::Beds(int aIndex) const
@@ -223,17 +212,17 @@ IParserBedTile *TMainForm::Beds(int aIndex) const
 
 void TMainForm::ShowPanelStatus(const QString &aMsg)
 {
-    PanelTop->setText(aMsg);
+    FHeader->SetTitle(aMsg);
 }
 
 QString TMainForm::HeaderTitle() const
 {
-    return PanelTop->text();
+    return FHeader->Title();
 }
 
 QString TMainForm::ErrorPanelHtml() const
 {
-    return PanelError->property("html").toString();
+    return FHeader->LossHtml();
 }
 
 // --- show and registration -------------------------------------------------------
@@ -344,7 +333,7 @@ void JournalUnexpectedErrors(IJournalSink *aJournal)
 void TMainForm::ShutDown()
 {
     TConfiguration &conf = Conf();
-    if ((!conf.fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"))) && !RequestPassword())
+    if (!FMenu->PasswordGivenIfSet())
         return;
     if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;

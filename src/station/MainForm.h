@@ -6,6 +6,9 @@
 
 #include "protocol/parser/uParserTargets.h"
 #include "protocol/uMessaging.h"
+#include "station/StationHelpCalls.h"
+#include "station/StationMenu.h"
+#include "station/StationServices.h"
 #include "station/StationTile.h"
 #include "station/link/StationLink.h"
 #include "station/views/HeaderIcons.h"
@@ -28,12 +31,13 @@ class QLabel;
 class QMenu;
 class QScreen;
 class TBedFrame;
+class TBedListPanel;
 class TWardGrid;
 class THelpMePopups;
 class THTMListBox;
 class TPumpsPanel;
-class ISilenceSound;
-class TSilenceControl;
+class TStationSilence;
+class TStationHeader;
 class TStationAlarmList;
 class TWorkAreaPanel;
 struct THelpMeEvent;
@@ -45,48 +49,6 @@ class TStompParser;
 class THTMLabel;
 class Tdm_CommonData;
 struct TStationIdentity;
-
-// A tile as the grid holds it: the widget and its station view.
-struct TCreatedTile {
-    QWidget *Widget = nullptr;
-    std::unique_ptr<IStationTile> Tile;
-};
-
-// What a tile factory gets from the main window.
-struct TTileFactoryContext {
-    TConfiguration &Configuration;
-    IRequestPoster &Poster;
-    Tdm_CommonData &Common;
-    QWidget *Parent;
-    // Hands a device details answer to the parser (frame, destination).
-    std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
-    // The station's PIN and ward, shared with every tile: registration may
-    // change them after the grid is built.
-    std::shared_ptr<const TStationIdentity> Station = nullptr;
-    // Asks the nurse a yes/no question through the station's prompts.
-    std::function<bool(const QString &)> Confirm = nullptr;
-    IJournalSink *Journal = nullptr;
-};
-
-// Makes one tile per configured bed position.
-using TTileFactory = std::function<std::vector<TCreatedTile>(const TTileFactoryContext &aContext)>;
-
-// The station's own factory: a bed tile per planned slot, in grid order.
-std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext);
-
-struct TMainFormServices {
-    IStationPrompts *Prompts = nullptr;
-    TTileFactory MakeTiles;                   // empty: a bed tile per configured position
-    TRequestSend Send;                        // empty: the request sender on the configured broker
-    TListenerSessionFactory ListenerSessions; // empty: a session per destination on the broker
-    std::function<void()> Terminate;          // ends the application
-    IJournalSink *Journal = nullptr;          // none: nothing is recorded
-    QString JournalPath;                      // the file the history and statistics read; empty: no such menu items
-    int MonitorIntervalMs = 1000;
-    int RegistrationRetryMs = 10000;
-    int ListenerRefreshMs = 15000;            // while the loss shows: fresh listener sessions this often
-    qint64 BrokerReturnMs = TReturnPolicy::kDefaultIntervalMs; // least time between moves to the preferred broker
-};
 
 class TJournal;
 struct TSettingsWriteFailure;
@@ -103,8 +65,10 @@ public:
     int TotalBeds() const override { return int(fBeds.size()); }
     IParserBedTile *Beds(int aIndex) const override;
     void ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue,
-                                 const QString &aBedName, const QString &aUserInfo,
-                                 const QString &aDateTime) override;
+                                 const QString &aBedName, const QString &aUserInfo, const QString &aDateTime) override
+    {
+        FHelpCalls->ShowTaken(aAlarmGuid, aAlarmId, aCodeBlue, aBedName, aUserInfo, aDateTime);
+    }
     void ShowPanelStatus(const QString &aMsg) override;
     // Nothing here reads the time of the last alarm.
     void SetTimerSoundOff(const QDateTime &) override {}
@@ -137,34 +101,15 @@ public:
 
     // The ward views: grid, bed list panel, silence, help calls, pumps, menu.
     TWardGrid &Grid() const { return *FGrid; }
-    QWidget *PanelListBoxWidget() const { return PanelListBox; }
-    THTMListBox &BedListBoxWidget() const { return *BedListBox; }
-    const TStationAlarmList &AlarmList() const { return *FAlarmList; }
+    TBedListPanel &BedList() const { return *FBedList; }
     const THeaderIcons &HeaderIcons() const { return FIcons; }
-    QMenu &Menu() const { return *puMenu; }
-    THelpMePopups &HelpPopups() const { return *FHelpPopups; }
+    QMenu &Menu() const { return FMenu->Menu(); }
+    TStationMenu &StationMenu() const { return *FMenu; }
+    THelpMePopups &HelpPopups() const { return FHelpCalls->Popups(); }
+    TStationHelpCalls &HelpCalls() const { return *FHelpCalls; }
     TPumpsPanel &PumpsPanel() const { return *FPumps; }
-    void imgBedDetailClick();
     void imgRefreshClick();
-    void BedListBoxClick(int aRow);
-    // One bed alone; false (nothing changes) when no tile has that name.
-    bool ShowBedDetail(const QString &aBedName);
-    // A tile's header double click: with the bed list closed, open it and show
-    // that bed (its name matched exactly); an unknown name does nothing.
-    void ShowBedParams(const QString &aBedName);
-    void ShowHelpMePopup(const THelpMeEvent &aEvent);
-    // "Dismiss" on a help call's popup.
-    void DismissHelpCall(const QString &aGUID);
-    void OnHelpMeConfirm(const QString &aGUID, bool aBlueCode, std::function<void(const QString &)> aDone = {});
-    // Nothing for a dismissed prompt or a wrong password.
-    std::optional<TPasswordLevel> RequestPassword();
-    void Configuration1Click();
-    void MultipleMonitorClick();
-    void Aboutit1Click();
-    void ClearAllAlarmsClick();
-    void IconSilenceOFF(bool aSoundON);
     void TimerAlarmTimer();
-    void TimerSoundTimer();
     void ChangeMonitorPosition(int aLeft, int aTop);
     void MoveToConfiguredMonitor();
     // What the program does to show the station: maximised on MONITOR.
@@ -173,10 +118,6 @@ public:
     void RequestSoundOnAllTiles();
     // The journal's fault, shown in a status line while there is one.
     void ShowJournalNotice(const QString &aNotice);
-    // The alarm history (of one bed when given) and the statistics; read-only,
-    // no password. Each answers the panel over the grid that shows it.
-    QWidget *OpenHistory(const QString &aBed = {});
-    QWidget *OpenStatistics();
     TWorkAreaPanel &WorkArea() const { return *FWorkArea; }
     QTimer TimerAlarm;
     QTimer TimerWeb;
@@ -191,13 +132,7 @@ private:
     void BuildWindow();
     void BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody);
     void WireTile(QWidget *aTile);
-    void AddJournalMenuItems();
-    void FillBedListBox();
-    void UpdateBedListBox(bool aJustOpened);
-    void ShowDeviceRequestOrNone(int aSlot);
-    TBedFrame *Frame(int aSlot) const;
     QRect MainMonitorWorkArea() const;
-    void FillMonitor(QScreen &aScreen);
     void SetObservers();
     void CheckStartConditions();
     // Once the window is on the screen: the messages of the start, the
@@ -240,9 +175,7 @@ private:
     TAlarmRoutes FAlarmRoutes; // follows fBeds
     TFormStatus *FStatus = nullptr;
 
-    QWidget *PanelHeader = nullptr;
-    QLabel *PanelTop = nullptr;
-    THTMLabel *PanelError = nullptr;
+    TStationHeader *FHeader = nullptr;
     QToolButton *btnMenu = nullptr;
     QWidget *BedListPanel = nullptr;
     QWidget *PanelRight = nullptr;
@@ -253,15 +186,12 @@ private:
     bool FShowsLoss = false; // the connection-lost indication is up
     QString FLossTime;       // shown in it: when the loss began
     TWardGrid *FGrid = nullptr;
-    QWidget *PanelListBox = nullptr;
-    THTMListBox *BedListBox = nullptr;
     THeaderIcons FIcons;
-    QMenu *puMenu = nullptr;
+    std::unique_ptr<TStationMenu> FMenu;
     TPumpsPanel *FPumps = nullptr;
-    std::unique_ptr<TStationAlarmList> FAlarmList;
-    std::unique_ptr<ISilenceSound> FSilenceSound;
-    std::unique_ptr<TSilenceControl> FSilence;
-    std::unique_ptr<THelpMePopups> FHelpPopups;
+    std::unique_ptr<TBedListPanel> FBedList;
+    std::unique_ptr<TStationSilence> FSilence;
+    std::unique_ptr<TStationHelpCalls> FHelpCalls;
     TWorkAreaPanel *FWorkArea = nullptr;
     int FBedListRefreshCount = 0;
 };

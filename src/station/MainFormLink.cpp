@@ -12,64 +12,19 @@
 #include "logging/uLogger.h"
 #include "protocol/parser/uStompParser.h"
 #include "station/adapters/uProtocolConfiguration.h"
+#include "station/BedListPanel.h"
+#include "station/LinkFromConfiguration.h"
 #include "station/StationPrompts.h"
+#include "station/views/StationHeader.h"
 #include "station/StationRules.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
 
 #include <QApplication>
-#include <QHostInfo>
 #include <QLabel>
-#include <QSysInfo>
 
 using namespace main_form;
 
-namespace {
-
-TLinkSettings LinkSettings(TConfiguration &aConf)
-{
-    TLinkSettings s;
-    s.Host = aConf.fIpAddress;
-    s.Port = BrokerPort(aConf);
-    s.Login = aConf.fBrokerLogin;
-    s.Passcode = aConf.fBrokerPasscode;
-    s.MaxFrameBytes = MaxFrameBytes(aConf);
-    s.Tls = BrokerTls(aConf);
-    s.Sender = SenderSettingsFromConfiguration();
-    s.Sender.Port = s.Port;
-    s.Sender.MaxFrameBytes = s.MaxFrameBytes;
-    s.Sender.Tls = s.Tls;
-    // The worker thread must not reach the configuration, which is released
-    // at destruction while a request may still be on the network.
-    s.Sender.Trace = nullptr;
-    if (aConf.fDebug == 3) {
-        s.Sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
-            LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
-        };
-        s.Trace = s.Sender.Trace;
-    }
-    s.InstallationQueue = aConf.fInstallationQueue;
-    s.EchoQueue = aConf.fEchoQueue;
-    s.EchoMessage = aConf.fEchoMessage;
-    s.Guid = aConf.fGUID;
-    s.Department = aConf.fDepartment;
-    s.BedListFilter = BedListFilterFromConfiguration();
-    s.Pin = aConf.fPIN;
-    s.DeviceQueue = aConf.fDeviceQueue;
-    s.AlarmQueue = aConf.fAlarmQueue;
-    s.BedQueue = aConf.fBedQueue;
-    s.AlarmListQueue = aConf.fAlarmListQueue;
-    s.PumpsListQueue = aConf.fPumpsListQueue;
-    s.RetrieveAlarmList = aConf.fRetrieveAlarmList;
-    s.ShowPumpsList = aConf.fShowPumpsList;
-    s.PumpsListRefreshSec = aConf.fShowPumpsListRefreshTime;
-    s.FileVersion = FileVersion();
-    s.ComputerName = StationComputerName(qEnvironmentVariable("COMPUTERNAME"), QHostInfo::localHostName());
-    s.OsName = QSysInfo::prettyProductName();
-    return s;
-}
-
-} // namespace
 
 // Made once the start-up prompt may have given the server address: the link
 // keeps its own copy of what it needs.
@@ -87,7 +42,7 @@ void TMainForm::MakeLink()
     services.RegistrationRetryMs = FServices.RegistrationRetryMs;
     services.ListenerRefreshMs = FServices.ListenerRefreshMs;
     services.BrokerReturnMs = FServices.BrokerReturnMs;
-    FLink = std::make_unique<TStationLink>(LinkSettings(Conf()), std::move(services));
+    FLink = std::make_unique<TStationLink>(LinkSettingsFromConfiguration(Conf()), std::move(services));
     TStationLink *link = FLink.get();
     connect(link, &TStationLink::StateChanged, this, &TMainForm::ShowLinkState);
     connect(link, &TStationLink::FrameReceived, this,
@@ -169,7 +124,6 @@ void TMainForm::ShowConnectionLost(bool aLost)
 {
     TConfiguration &conf = Conf();
     FShowsLoss = aLost;
-    PanelError->setVisible(aLost);
     BedListPanel->setVisible(!aLost && FLink->Usable());
     for (QWidget *control : centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (control->property(kTag).toInt() < kAlwaysEnabledTag)
@@ -178,16 +132,15 @@ void TMainForm::ShowConnectionLost(bool aLost)
         FLossTime = QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
         ShowLossBanner();
         // A frozen list and one bed alone would outlast the loss: back to the grid.
-        if (!PanelListBox->isHidden())
-            imgBedDetailClick();
+        if (FBedList->IsOpen())
+            FBedList->Toggle();
         if (PanelRight->isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
         conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
-        PanelTop->setVisible(false);
         EnableViewTimers(false);
         return;
     }
-    PanelTop->setVisible(true);
+    FHeader->ShowTitle();
     if (FLink->Usable())
         EnableViewTimers(true);
     // Only the disconnection sound is meant: the tiles with open alarms ask
@@ -205,15 +158,14 @@ void TMainForm::ShowLossBanner()
     const QString reason = LossReasonText(StationText(323), FLink->BrokerInUse(), FLink->LastConnectError());
     const QString html =
         ConnectionErrorHtml(conf.fMessageErrorHTML, StationText(150), conf.fIpAddress, FLossTime, MarkupEscape(reason));
-    PanelError->setHTMLText(html);
-    PanelError->setProperty("html", html);
+    FHeader->ShowLoss(html);
 }
 
 // Named in the header's hint (and About) only while away from the preferred
 // broker: the usual case stays as it always looked.
 void TMainForm::ShowBrokerInUse()
 {
-    PanelTop->setToolTip(BrokerHint());
+    FHeader->SetTitleHint(BrokerHint());
 }
 
 QString TMainForm::BrokerHint() const

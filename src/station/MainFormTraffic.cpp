@@ -2,6 +2,7 @@
 // server's configuration and version.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
+#include "station/LinkFromConfiguration.h"
 #include "station/views/PumpListRules.h"
 #include "station/views/PumpsPanel.h"
 
@@ -47,7 +48,7 @@ void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
 
 void TMainForm::OnAppTerminate(const QString &aServerVersion)
 {
-    const QString own = FileVersion();
+    const QString own = StationFileVersion();
     switch (CheckServerVersion(aServerVersion, own)) {
     case TVersionCheck::Compatible:
         return;

@@ -1,6 +1,6 @@
 // halvora: the ward nurse station.
 #include "config/uConfiguration.h"
-#include "station/MainFormShared.h"
+#include "station/LinkFromConfiguration.h"
 #include "journal/JournalFiles.h"
 #include "journal/JournalWriter.h"
 #include "logging/uLogger.h"
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     journal.RecordMissed(CrashRestartsInFolder(conf.LogFolder()));
     JournalUnexpectedErrors(&journal);
     TJournalEvent started = JournalEvent(TJournalKind::StationStarted);
-    started.Detail = main_form::FileVersion();
+    started.Detail = StationFileVersion();
     journal.Record(started);
 
     QtStationPrompts prompts;

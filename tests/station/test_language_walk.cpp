@@ -2,6 +2,7 @@
 // than the control that shows it, and no English left where the language
 // has its own words.
 #include "station/StationHarness.h"
+#include "station/StationMenu.h"
 #include "station/StationTestSupport.h"
 
 #include "bedview/markup/THTMLabel.h"
@@ -17,6 +18,7 @@
 #include "journal/JournalWriter.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
+#include "station/BedListPanel.h"
 #include "station/StatusWindow.h"
 #include "station/WrongVersionForm.h"
 #include "station/views/AboutWindow.h"
@@ -431,13 +433,13 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
                                                               QStringLiteral("9002,Station 9002"), QStringLiteral("10:21")),
                     QStringLiteral("in charge"));
 
-    form.ShowBedParams(QStringLiteral("BED01"));
+    form.BedList().ShowBedParams(QStringLiteral("BED01"));
     WaitFor([&] { return sim.Log().contains(QStringLiteral("device"), Qt::CaseInsensitive); }, 5000);
     QTest::qWait(300);
     walk.Window(&form, QStringLiteral("bed detail"));
-    form.imgBedDetailClick();
+    form.BedList().Toggle();
 
-    WalkModal(walk, QStringLiteral("configuration"), [&] { form.Configuration1Click(); });
+    WalkModal(walk, QStringLiteral("configuration"), [&] { form.StationMenu().Configuration(); });
     // The pages only a system administrator opens.
     struct : IBedListSource {
         void RequestBedList() override {}
@@ -445,8 +447,8 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     } beds;
     WalkModal(walk, QStringLiteral("configuration (system administrator)"),
               [&] { TFormConfiguration::Execute(GetConfiguration(), beds, true, &form); });
-    WalkModal(walk, QStringLiteral("about"), [&] { form.Aboutit1Click(); });
-    WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.MultipleMonitorClick(); });
+    WalkModal(walk, QStringLiteral("about"), [&] { form.StationMenu().About(); });
+    WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.StationMenu().ChooseMonitor(); });
     WalkModal(walk, QStringLiteral("server address prompt"), [] { TfrmRequestServerIpAddress::Ask(nullptr); });
     WalkModal(walk, QStringLiteral("department prompt"), [] { TfrmRequestDepartment::Ask(QStringLiteral("ICU,CARDIO"), nullptr); });
 
@@ -468,8 +470,8 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
 
     // One page at a time over the grid, each with the panel's title and Close.
     for (const std::function<QWidget *()> &open : std::initializer_list<std::function<QWidget *()>>{
-             [&] { return form.OpenHistory(); }, [&] { return form.OpenHistory(QStringLiteral("BED01")); },
-             [&] { return form.OpenStatistics(); }}) {
+             [&] { return form.StationMenu().OpenHistory(); }, [&] { return form.StationMenu().OpenHistory(QStringLiteral("BED01")); },
+             [&] { return form.StationMenu().OpenStatistics(); }}) {
         QWidget *panel = open();
         ASSERT_TRUE(panel && panel->isVisible());
         QTest::qWait(300); // the journal's answer

@@ -3,6 +3,7 @@
 // file, and a journal that cannot be used costing no alarm.
 #include "station/ModalAnswers.h"
 #include "station/StationHarness.h"
+#include "station/StationMenu.h"
 #include "station/StationTestSupport.h"
 #include "station/StationProbes.h"
 
@@ -154,7 +155,7 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
         sim.Signal(SIGUSR2);
         ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000));
-        form.ClearAllAlarmsClick();
+        form.StationMenu().ClearAllAlarms();
         EXPECT_EQ(AlarmsOf(form, "BED01"), 0);
 
         // The tile's menu opens the history of that bed alone, the station's the statistics.
@@ -334,7 +335,7 @@ TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
                                QTest::mouseClick(static_cast<QMessageBox &>(aBox).button(QMessageBox::Yes),
                                                  Qt::LeftButton);
                            }}});
-    form.Configuration1Click();
+    form.StationMenu().Configuration();
     EXPECT_TRUE(answers.Done()) << answers.Seen.join('|').toStdString();
     form.close(); // what the application's quit does to its windows
     ASSERT_TRUE(WaitFor([&] { return folder.SupervisorStarts() > 0; }, 5000));

@@ -3,6 +3,7 @@
 // and its in-charge notice, the pumps panel paging, the alarm history and
 // statistics over the grid.
 #include "station/StationHarness.h"
+#include "station/StationMenu.h"
 #include "station/StationTestSupport.h"
 #include "station/StationProbes.h"
 #include "station/StationWithWard.h"
@@ -10,6 +11,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/tile/frmBed.h"
+#include "station/BedListPanel.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
 #include "journal/JournalWriter.h"
@@ -57,7 +59,7 @@ namespace {
 void ClickFirstBedWhenStill(TMainForm &aForm)
 {
     QTest::qWait(1200);
-    QTest::mouseClick(aForm.BedListBoxWidget().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(aForm.BedList().ListBox().viewport(), Qt::LeftButton, {}, QPoint(20, 20));
 }
 
 TStationOptions Options(int aBeds)
@@ -172,11 +174,11 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
     ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
 
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
-    ASSERT_TRUE(form.PanelListBoxWidget()->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return form.AlarmList().EntryAt(0) && form.AlarmList().EntryAt(0)->Bed() == "BED07"; },
+    ASSERT_TRUE(form.BedList().Widget().isVisible());
+    ASSERT_TRUE(WaitFor([&] { return form.BedList().Alarms().EntryAt(0) && form.BedList().Alarms().EntryAt(0)->Bed() == "BED07"; },
                         20000))
         << sim.Log().toStdString();
-    EXPECT_EQ(form.BedListBoxWidget().count(), 12);
+    EXPECT_EQ(form.BedList().ListBox().count(), 12);
 
     const int slot = SlotOf(form, "BED07");
     ASSERT_GE(slot, 0);
@@ -192,17 +194,17 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
     EXPECT_TRUE(WaitFor([&] { return devices->isVisible(); }, 10000)) << "the device list answer is shown";
 
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
-    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
+    EXPECT_FALSE(form.BedList().Widget().isVisible());
     for (int i = 0; i < form.Grid().TotalBeds(); ++i)
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
     EXPECT_FALSE(devices->isVisible()) << "back in the grid the tile shows its alarms only";
     EXPECT_EQ(alarms->maximumHeight(), QWIDGETSIZE_MAX) << "and its alarm list fills the tile again";
 
     // A header double click names its bed: "BED1" is no prefix of "BED10".
-    form.ShowBedParams("BED1");
-    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible()) << "no bed of that exact name";
-    form.ShowBedParams("BED10");
-    EXPECT_TRUE(form.PanelListBoxWidget()->isVisible());
+    form.BedList().ShowBedParams("BED1");
+    EXPECT_FALSE(form.BedList().Widget().isVisible()) << "no bed of that exact name";
+    form.BedList().ShowBedParams("BED10");
+    EXPECT_TRUE(form.BedList().Widget().isVisible());
     EXPECT_EQ(form.Grid().DetailSlot(), SlotOf(form, "BED10"));
 }
 
@@ -267,18 +269,18 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
     TMainForm &form = station.Form();
 
     prompts.Password = QString("WARD");
-    form.Configuration1Click();
+    form.StationMenu().Configuration();
     EXPECT_EQ(prompts.Messages.filter("Invalid password").size(), 1) << "the nurse password does not configure";
 
     prompts.Password = std::nullopt;
-    form.ClearAllAlarmsClick();
+    form.StationMenu().ClearAllAlarms();
     EXPECT_TRUE(prompts.Questions.isEmpty()) << "a dismissed prompt is a refusal";
     prompts.Password = QString("");
-    form.ClearAllAlarmsClick();
+    form.StationMenu().ClearAllAlarms();
     EXPECT_TRUE(prompts.Questions.isEmpty()) << "an empty entry is no password here";
     prompts.Password = QString("ward");
     prompts.ConfirmAnswer = false;
-    form.ClearAllAlarmsClick();
+    form.StationMenu().ClearAllAlarms();
     EXPECT_EQ(prompts.Questions.size(), 1) << "asked before anything is cleared";
 }
 
@@ -292,10 +294,10 @@ TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
     const auto alarms = [&](const QString &aBed) { return form.Tiles()[size_t(SlotOf(form, aBed))]->AlarmCount(); };
     ASSERT_TRUE(WaitFor([&] { return alarms("BED01") == 1 && alarms("BED03") == 1; }, 20000)) << sim.Log().toStdString();
 
-    form.imgBedDetailClick();
-    ASSERT_TRUE(form.ShowBedDetail("BED01"));
+    form.BedList().Toggle();
+    ASSERT_TRUE(form.BedList().ShowBedDetail("BED01"));
     ward.Prompts.Password = GetConfiguration().fPsw;
-    form.ClearAllAlarmsClick();
+    form.StationMenu().ClearAllAlarms();
     EXPECT_EQ(alarms("BED01"), 0);
     EXPECT_EQ(alarms("BED03"), 0) << "the bed hidden behind the detail view is cleared too";
 }
@@ -331,19 +333,19 @@ TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGr
     TMainForm &form = ward.Form();
     form.resize(1600, 900);
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 6; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form.BedList().ListBox().count() == 6; }, 5000));
     ClickFirstBedWhenStill(form);
     ASSERT_TRUE(WaitFor([&] { return form.Grid().DetailSlot() >= 0; }, 2000));
 
     ward.Sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
-    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
+    EXPECT_FALSE(form.BedList().Widget().isVisible());
     EXPECT_EQ(form.Grid().DetailSlot(), -1);
 
     ward.Sim.Signal(SIGUSR2);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
     EXPECT_TRUE(form.GridPanel()->isVisible());
-    EXPECT_FALSE(form.PanelListBoxWidget()->isVisible());
+    EXPECT_FALSE(form.BedList().Widget().isVisible());
     for (int i = 0; i < form.Grid().TotalBeds(); ++i)
         EXPECT_TRUE(form.Grid().Tile(i)->isVisible()) << i;
 }
@@ -385,7 +387,7 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEs
     // A bed asked for from the alarm list is shown, not the page over it.
     ward.Open("AlarmHistory");
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return form.BedListBoxWidget().count() == 12; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return form.BedList().ListBox().count() == 12; }, 5000));
     ClickFirstBedWhenStill(form);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_GE(form.Grid().DetailSlot(), 0);
