@@ -1,6 +1,7 @@
 #include "station/FatalErrorPath.h"
 
 #include "config/uConfiguration.h"
+#include "journal/JournalSink.h"
 #include "station/StatusWindow.h"
 
 #include <QApplication>
@@ -325,4 +326,17 @@ void TFatalErrorPath::GuardUnexpectedExit(bool aArmed)
 {
     thread_local TExitGuard guard;
     guard.Armed = aArmed;
+}
+
+void JournalUnexpectedErrors(IJournalSink *aJournal)
+{
+    if (!aJournal) {
+        TFatalErrorPath::UnexpectedErrorNoted() = nullptr;
+        return;
+    }
+    TFatalErrorPath::UnexpectedErrorNoted() = [aJournal](const QString &aMessage) {
+        TJournalEvent e = JournalEvent(TJournalKind::Restart);
+        e.Detail = QStringLiteral("unexpected error: ") + aMessage;
+        aJournal->Record(std::move(e));
+    };
 }

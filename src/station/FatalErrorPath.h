@@ -50,3 +50,10 @@ public:
     // (the station's journal); empty by default.
     static std::function<void(const QString &aMessage)> &UnexpectedErrorNoted();
 };
+
+class IJournalSink;
+
+// From now on each unexpected error, whose countdown ends in a restart, is a
+// Restart row of its own in aJournal (nullptr: no longer). The station still
+// runs then, so the row is written as any other.
+void JournalUnexpectedErrors(IJournalSink *aJournal);

@@ -2,13 +2,14 @@
 // closing and destruction.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
+#include "station/TileRouter.h"
 #include "station/LinkFromConfiguration.h"
+#include "station/StartConditions.h"
+#include "station/StationJournal.h"
 
-#include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/WidgetColors.h"
-#include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
-#include "bedview/tile/TileSound.h"
+#include "bedview/markup/uCommonData.h"
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
 #include "journal/JournalWriter.h"
@@ -16,42 +17,30 @@
 #include "logging/uLogger.h"
 #include "station/adapters/uParserConfiguration.h"
 #include "protocol/parser/uStompParser.h"
-#include "protocol/uConnectionThread.h"
-#include "protocol/uKeepAlive.h"
-#include "station/adapters/uProtocolConfiguration.h"
-#include "protocol/uStompSender.h"
-#include "station/BedFrameTile.h"
 #include "station/BedListPanel.h"
 #include "station/StationMenu.h"
 #include "station/StationSilence.h"
 #include "station/views/StationHeader.h"
-#include "station/FatalErrorPath.h"
 #include "station/StationMessages.h"
 #include "station/StationPrompts.h"
-#include "station/StationRules.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
-#include "station/views/HelpMePopups.h"
 #include "station/views/PumpsPanel.h"
-#include "station/views/SilenceControl.h"
-#include "station/views/StationAlarmList.h"
 #include "station/views/WardGrid.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace main_form;
 
 namespace {
+
+constexpr int kFirstStartAdviceText = 325;
+constexpr int kSettingsNotWrittenText = 326;
+constexpr int kConfirmCloseText = 216;
 
 class TPicturesOf final : public IParserPictures {
 public:
@@ -80,7 +69,10 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     // Chosen before any window is built, so that every text is in it.
     SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
     station_messages::HoldFor(this);
-    conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) { NoteSoundFailed(aFile, aInstead); });
+    conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) {
+        if (FServices.Journal)
+            FServices.Journal->Record(SoundFailedEvent(aFile, aInstead));
+    });
     conf.OnSupervisorEnding([this](const QString &aReason, bool aRestart) { BeforeSupervisorEnds(aReason, aRestart); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
@@ -90,6 +82,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     FParser = std::make_unique<TStompParser>(
         TStompParserTargets{*this, *FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
 
+    FSplash = std::make_unique<TStationSplash>(*this, [this] { EndStation(); });
     BuildWindow();
     setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
                        .ExecutableFormTitle);
@@ -146,20 +139,9 @@ void TMainForm::BuildWindow()
 void TMainForm::SetObservers()
 {
     TMessageManager &bus = TMessageManager::DefaultManager();
-    FSubscriptions.push_back(bus.SubscribeToMessage<TDevicesForBed>([this](TDevicesForBed &aMessage) {
-        if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
-            tile->OnStompDeviceList(aMessage.TakeValue(), false);
-    }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([this](TShowBedParams &aMessage) {
         GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
         FBedList->ShowBedParams(aMessage.Value());
-    }));
-    FSubscriptions.push_back(bus.SubscribeToMessage<TParamFromDevice>([this](TParamFromDevice &aMessage) {
-        if (IStationTile *tile = aMessage.Value() ? TileWithBedID(fBeds, aMessage.Value()->BedID()) : nullptr)
-            tile->OnStompRealTime(aMessage.TakeValue());
-    }));
-    FSubscriptions.push_back(bus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &aMessage) {
-        RouteAlarm(FAlarmRoutes, Conf().fPIN, Conf().fSeeAllBeds, aMessage.TakeValue());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TConfigurationMessage>(
         [this](TConfigurationMessage &aMessage) { OnConfigurationMessage(aMessage); }));
@@ -172,22 +154,8 @@ void TMainForm::SetObservers()
 void TMainForm::CheckStartConditions()
 {
     TConfiguration &conf = Conf();
-    const QString supervisor = conf.SupervisorProgram();
-    if (!QFileInfo::exists(supervisor)) {
-        FServices.Prompts->ShowMessage(StationText(221).replace(QStringLiteral("%s"), supervisor));
-        LogError(supervisor + QStringLiteral(" not found"));
-    }
-    if (conf.fIpAddress.isEmpty()) {
-        const std::optional<QString> address = FServices.Prompts->AskServerAddress();
-        if (!address)
-            return EndStation();
-        conf.fIpAddress = *address;
-        conf.SaveOrKeep(QStringLiteral("IP"), *address);
-    }
-    if (conf.fIpAddress.isEmpty()) {
-        FServices.Prompts->ShowMessage(StationText(149));
-        LogError(QStringLiteral("Cannot connect to empty server"));
-    }
+    if (!::CheckStartConditions(conf, *FServices.Prompts))
+        return EndStation();
     if (!conf.fSoundPeriodOff.isEmpty())
         TimerSound.start();
     // Without border icons no title bar either: the ward cannot be dragged
@@ -245,7 +213,7 @@ void TMainForm::ShowStartMessages()
 {
     station_messages::MainWindowShown();
     if (FFirstStart)
-        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(325)));
+        FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(kFirstStartAdviceText)));
     if (const QString refusal = BrokerTlsRefusal(Conf()); !refusal.isEmpty()) {
         LogError(refusal);
         FServices.Prompts->ShowMessage(refusal);
@@ -256,50 +224,16 @@ void TMainForm::ShowStartMessages()
 void TMainForm::ShowWriteFailure(const TSettingsWriteFailure &aFailure)
 {
     FServices.Prompts->ShowMessage(
-        TDAResourceLocalizer::MessageText(StationText(326)).arg(QDir::toNativeSeparators(aFailure.File), aFailure.Reason));
+        TDAResourceLocalizer::MessageText(StationText(kSettingsNotWrittenText)).arg(QDir::toNativeSeparators(aFailure.File), aFailure.Reason));
 }
 
 // --- listeners ---------------------------------------------------------------------
-
-// --- splash --------------------------------------------------------------------------
-
-TFormStatus &TMainForm::StatusWindow()
-{
-    if (!FStatus) {
-        FStatus = new TFormStatus(this);
-        FStatus->OnForceTerminate = [this] { EndStation(); };
-    }
-    return *FStatus;
-}
-
-void TMainForm::ShowSplash()
-{
-    TFormStatus &status = StatusWindow();
-    status.SetTitleAndMessage(QStringLiteral("Halvora - ") + Conf().fIpAddress);
-    status.MakeSplash(true);
-}
-
-void TMainForm::CloseSplash()
-{
-    if (FStatus && FStatus->IsVisible())
-        FStatus->MakeSplash(false);
-}
 
 // --- close and destroy ---------------------------------------------------------------
 
 void TMainForm::Note(TJournalKind aKind, const QString &aDetail, const QString &aActor)
 {
     RecordEvent(FServices.Journal, aKind, aDetail, aActor);
-}
-
-void TMainForm::NoteSoundFailed(const QString &aFile, const QString &aInstead)
-{
-    if (!FServices.Journal)
-        return;
-    TJournalEvent e = JournalEvent(TJournalKind::SoundFailed);
-    e.Value = aFile;
-    e.Detail = aInstead.isEmpty() ? QStringLiteral("nothing sounded") : QStringLiteral("played ") + aInstead;
-    FServices.Journal->Record(std::move(e));
 }
 
 void TMainForm::ShowJournalNotice(const QString &aNotice)
@@ -317,25 +251,12 @@ void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm)
     QObject::connect(&aJournal, &TJournal::NoticeChanged, &aForm, &TMainForm::ShowJournalNotice);
 }
 
-void JournalUnexpectedErrors(IJournalSink *aJournal)
-{
-    if (!aJournal) {
-        TFatalErrorPath::UnexpectedErrorNoted() = nullptr;
-        return;
-    }
-    TFatalErrorPath::UnexpectedErrorNoted() = [aJournal](const QString &aMessage) {
-        TJournalEvent e = JournalEvent(TJournalKind::Restart);
-        e.Detail = QStringLiteral("unexpected error: ") + aMessage;
-        aJournal->Record(std::move(e));
-    };
-}
-
 void TMainForm::ShutDown()
 {
     TConfiguration &conf = Conf();
     if (!FMenu->PasswordGivenIfSet())
         return;
-    if (!FServices.Prompts->Confirm(StationText(216).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
+    if (!FServices.Prompts->Confirm(StationText(kConfirmCloseText).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;
     Note(TJournalKind::ShutDown);
     conf.RestartHalvora(QStringLiteral("ShutDown"), true);
@@ -385,14 +306,13 @@ TMainForm::~TMainForm()
     Conf().OnSupervisorEnding({});
     for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->stop();
+    FRouter.reset();
     fBeds.clear();
-    FAlarmRoutes = {};
     FTileViews.clear();
     for (QWidget *tile : FTileWidgets)
         delete tile;
     FTileWidgets.clear();
-    delete FStatus;
-    FStatus = nullptr;
+    FSplash.reset();
     FParser.reset();
     TStompParser::BedList().Clear();
     if (TGlobalLogger *logger = TGlobalLogger::Global())

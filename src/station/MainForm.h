@@ -1,8 +1,8 @@
 #pragma once
-// The station's main window: creation (start conditions, grid), showing
-// (registration, listeners, version, timers, monitor), the dispatch of
-// listened frames to the parser and of bus messages to the tiles, the
-// connection-lost indication, closing and destruction.
+// The station's main window: it makes the ward's parts (link, parser, grid
+// and tiles, header, bed list, menu, help calls, silence, pumps) and wires
+// them; it shows registration and the connection-lost indication, and
+// closes and ends the station.
 
 #include "protocol/parser/uParserTargets.h"
 #include "protocol/uMessaging.h"
@@ -13,40 +13,29 @@
 #include "station/link/StationLink.h"
 #include "station/views/HeaderIcons.h"
 #include "journal/JournalSink.h"
-#include "station/views/StationCommandRules.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class IStationPrompts;
 class QHBoxLayout;
-class QLabel;
 class QMenu;
-class QScreen;
-class TBedFrame;
 class TBedListPanel;
 class TWardGrid;
 class THelpMePopups;
-class THTMListBox;
 class TPumpsPanel;
 class TStationSilence;
 class TStationHeader;
-class TStationAlarmList;
+class TTileRouter;
 class TWorkAreaPanel;
-struct THelpMeEvent;
 class QToolButton;
 class TConfiguration;
 class TConfigurationParserSettings;
-class TFormStatus;
+class TStationSplash;
 class TStompParser;
-class THTMLabel;
 class Tdm_CommonData;
 struct TStationIdentity;
 
@@ -153,11 +142,7 @@ private:
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived = {});
     void OnConfigurationMessage(TConfigurationMessage &aMessage);
     void OnAppTerminate(const QString &aServerVersion);
-    void ShowSplash();
-    void CloseSplash();
-    TFormStatus &StatusWindow();
     void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
-    void NoteSoundFailed(const QString &aFile, const QString &aInstead);
     TConfiguration &Conf() const;
 
     TMainFormServices FServices;
@@ -172,8 +157,8 @@ private:
     std::vector<QWidget *> FTileWidgets;
     std::vector<std::unique_ptr<IStationTile>> FTileViews;
     TStationTiles fBeds;
-    TAlarmRoutes FAlarmRoutes; // follows fBeds
-    TFormStatus *FStatus = nullptr;
+    std::unique_ptr<TTileRouter> FRouter; // follows fBeds
+    std::unique_ptr<TStationSplash> FSplash;
 
     TStationHeader *FHeader = nullptr;
     QToolButton *btnMenu = nullptr;
@@ -198,7 +183,3 @@ private:
 
 // The journal's notice on the window now and whenever it changes.
 void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm);
-// From now on each unexpected error, whose countdown ends in a restart, is a
-// Restart row of its own in aJournal (nullptr: no longer). The station still
-// runs then, so the row is written as any other.
-void JournalUnexpectedErrors(IJournalSink *aJournal);

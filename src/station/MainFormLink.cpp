@@ -6,25 +6,26 @@
 #include "station/MainFormShared.h"
 
 #include "bedview/markup/MarkupEscape.h"
-#include "bedview/markup/THTMLabel.h"
 #include "bedview/tile/TileSettings.h"
 #include "config/uConfiguration.h"
-#include "logging/uLogger.h"
 #include "protocol/parser/uStompParser.h"
-#include "station/adapters/uProtocolConfiguration.h"
 #include "station/BedListPanel.h"
 #include "station/LinkFromConfiguration.h"
 #include "station/StationPrompts.h"
 #include "station/views/StationHeader.h"
 #include "station/StationRules.h"
-#include "station/StationTexts.h"
 #include "station/StatusWindow.h"
+#include "station/StationTexts.h"
 
 #include <QApplication>
-#include <QLabel>
 
 using namespace main_form;
 
+namespace {
+constexpr int kLossReasonText = 323;
+constexpr int kCannotConnectText = 150;
+constexpr int kBrokerInUseText = 306;
+} // namespace
 
 // Made once the start-up prompt may have given the server address: the link
 // keeps its own copy of what it needs.
@@ -52,9 +53,9 @@ void TMainForm::MakeLink()
     connect(link, &TStationLink::RegistrationStarted, this, [this](bool aFirstAttempt) {
         // Only the first attempt: a retry must not cover the error panel.
         if (aFirstAttempt)
-            ShowSplash();
+            FSplash->Show(QStringLiteral("Halvora - ") + Conf().fIpAddress);
     });
-    connect(link, &TStationLink::RegistrationEnded, this, &TMainForm::CloseSplash);
+    connect(link, &TStationLink::RegistrationEnded, this, [this] { FSplash->Close(); });
     connect(link, &TStationLink::RegistrationFailed, this, [this](const QString &aError) {
         TConfiguration &conf = Conf();
         conf.fTimerDisconnection = aError.contains(QStringLiteral("Connection timed out"))
@@ -124,13 +125,19 @@ void TMainForm::ShowConnectionLost(bool aLost)
 {
     TConfiguration &conf = Conf();
     FShowsLoss = aLost;
+    // The banner first: the window is laid out with its height before the
+    // grid hides, so a page left open comes back below it.
+    if (aLost) {
+        FLossTime = QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
+        ShowLossBanner();
+    } else {
+        FHeader->ShowTitle();
+    }
     BedListPanel->setVisible(!aLost && FLink->Usable());
     for (QWidget *control : centralWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (control->property(kTag).toInt() < kAlwaysEnabledTag)
             control->setEnabled(!aLost);
     if (aLost) {
-        FLossTime = QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
-        ShowLossBanner();
         // A frozen list and one bed alone would outlast the loss: back to the grid.
         if (FBedList->IsOpen())
             FBedList->Toggle();
@@ -140,7 +147,6 @@ void TMainForm::ShowConnectionLost(bool aLost)
         EnableViewTimers(false);
         return;
     }
-    FHeader->ShowTitle();
     if (FLink->Usable())
         EnableViewTimers(true);
     // Only the disconnection sound is meant: the tiles with open alarms ask
@@ -155,9 +161,9 @@ void TMainForm::ShowConnectionLost(bool aLost)
 void TMainForm::ShowLossBanner()
 {
     const TConfiguration &conf = Conf();
-    const QString reason = LossReasonText(StationText(323), FLink->BrokerInUse(), FLink->LastConnectError());
+    const QString reason = LossReasonText(StationText(kLossReasonText), FLink->BrokerInUse(), FLink->LastConnectError());
     const QString html =
-        ConnectionErrorHtml(conf.fMessageErrorHTML, StationText(150), conf.fIpAddress, FLossTime, MarkupEscape(reason));
+        ConnectionErrorHtml(conf.fMessageErrorHTML, StationText(kCannotConnectText), conf.fIpAddress, FLossTime, MarkupEscape(reason));
     FHeader->ShowLoss(html);
 }
 
@@ -172,5 +178,5 @@ QString TMainForm::BrokerHint() const
 {
     if (FLink->OnPreferredBroker())
         return {};
-    return StationText(306) + BrokerInUse();
+    return StationText(kBrokerInUseText) + BrokerInUse();
 }

@@ -10,9 +10,7 @@
 #include "logging/uLogger.h"
 #include "protocol/parser/uStompParser.h"
 #include "station/StationRules.h"
-#include "station/StationTexts.h"
 #include "station/WrongVersionForm.h"
-
 
 #include <utility>
 

@@ -1,51 +1,31 @@
-// The main window's ward views: the grid and the bed list panel, the
-// station alarm list and its silence, help calls, the pumps panel and the
-// menu commands. The decisions live in station/views; this wires them.
+// The main window's ward views: the header's commands, the grid and its
+// tiles, the bed list, the pumps panel, the silence and the monitor. Each
+// lives in its own object; this wires them.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
 
-#include "bedview/markup/THTMLabel.h"
-#include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
-#include "bedview/tile/TileSettings.h"
-#include "bedview/tile/TileSound.h"
-#include "journal/JournalExport.h"
-#include "journal/views/HistoryWindow.h"
-#include "journal/views/StatisticsWindow.h"
-#include "bedview/factory/uBedFactory.h"
 #include "bedview/tile/frmBed.h"
-#include "station/BedFrameTile.h"
-#include "config/dialogs/FormConfiguration.h"
-#include "config/dialogs/FormMultipleMonitor.h"
 #include "logging/uLogger.h"
-#include "protocol/parser/uStompParser.h"
-#include "protocol/uStompHeadersFactory.h"
 #include "station/BedListPanel.h"
 #include "station/GridFrames.h"
 #include "station/MonitorPlacement.h"
 #include "station/StationMenu.h"
-#include "station/StationSilence.h"
-#include "station/views/StationHeader.h"
-#include "station/StationHelpCalls.h"
 #include "station/StationPrompts.h"
+#include "station/StationSilence.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
-#include "station/views/AboutWindow.h"
-#include "station/views/WardGrid.h"
+#include "station/TileRouter.h"
 #include "station/views/GridLayoutRules.h"
-#include "station/views/HelpMePopups.h"
-#include "station/views/PumpListRules.h"
 #include "station/views/PumpsPanel.h"
-#include "station/views/SilenceControl.h"
-#include "station/views/StationAlarmList.h"
+#include "station/views/StationHeader.h"
+#include "station/views/WardGrid.h"
 #include "station/views/WorkAreaPanel.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QAction>
-#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,7 +33,8 @@
 using namespace main_form;
 
 namespace {
-
+constexpr int kHistoryText = 249;
+constexpr int kRefreshingText = 156;
 } // namespace
 
 void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
@@ -118,27 +99,9 @@ void TMainForm::PrepareBeds()
 {
     TConfiguration &conf = Conf();
     PanelRight->setVisible(false);
-    std::vector<std::pair<QString, QString>> positions;
-    QStringList keys;
-    for (const QString &entry : conf.fBedsPosition) {
-        positions.emplace_back(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        keys << entry.section(u'=', 0, 0);
-    }
-    TGridPlan plan = PlanBedGrid(positions, conf.fMAXROW, conf.fMAXCOL);
-    if (!plan.Ignored.isEmpty())
-        LogError(QStringLiteral("Bed positions beyond the %1 tiles of the grid ignored: ").arg(kGridSlots)
-                 + plan.Ignored.join(QStringLiteral(", ")));
-
     MoveToConfiguredMonitor();
-    const QScreen *screen = ScreenNumber(conf.fMonitor);
-    const TTileSizes sizes = ComputeTileSizes({keys, screen ? screen->size() : QSize(1920, 1080), 57,
-                                               conf.fBottomOffset, conf.fBorderIcons, 0, 0});
-    if (sizes.TileWidth > 0) {
-        conf.fFrameWidth = sizes.TileWidth;
-        for (int *column : {&conf.fColAlarm, &conf.fColParam, &conf.fColTime, &conf.fColImg, &conf.fColPatient,
-                            &conf.fColDevice, &conf.fColHelp, &conf.fColDeviceParameter})
-            *column = ScaleTileColumn(*column, sizes.TileWidth);
-    }
+    const TStationGridPlan grid = PlanStationGrid(conf, ScreenNumber(conf.fMonitor));
+    const TGridPlan &plan = grid.Plan;
 
     // The default factory makes the tiles in grid order, one per planned slot.
     const TTileFactory factory = FServices.MakeTiles ? FServices.MakeTiles : TTileFactory(BedTilesInGridOrder);
@@ -155,7 +118,7 @@ void TMainForm::PrepareBeds()
         placed.Slots.push_back(i < plan.Slots.size()
                                    ? plan.Slots[i]
                                    : TGridSlot{1, int(i) + 1, 1, created[i].Tile->BedName(), QString()});
-    FGrid->CreateBedGrid(placed, sizes.FrameHeight, [&created](QWidget *, const TGridSlot &, int aSlot) {
+    FGrid->CreateBedGrid(placed, grid.FrameHeight, [&created](QWidget *, const TGridSlot &, int aSlot) {
         return created[size_t(aSlot)].Widget;
     });
     FGrid->ShowSpareRow(conf.fPanelActive);
@@ -165,7 +128,9 @@ void TMainForm::PrepareBeds()
         FTileViews.push_back(std::move(tile.Tile));
         WireTile(FTileWidgets.back());
     }
-    FAlarmRoutes = TAlarmRoutes(fBeds);
+    FRouter = std::make_unique<TTileRouter>(TMessageManager::DefaultManager(), fBeds, [this] {
+        return TAlarmAddressee{Conf().fPIN, Conf().fSeeAllBeds};
+    });
     FBedList->Fill();
     TimerAlarm.start();
 }
@@ -185,7 +150,7 @@ void TMainForm::WireTile(QWidget *aTile)
     };
     frame->OnShowPage = [this](QWidget *aPage) { FWorkArea->ShowPage(aPage); };
     if (!FServices.JournalPath.isEmpty()) {
-        QAction *history = frame->puMenu()->addAction(StationText(249));
+        QAction *history = frame->puMenu()->addAction(StationText(kHistoryText));
         history->setObjectName(QStringLiteral("mnuAlarmHistory"));
         connect(history, &QAction::triggered, this, [this, frame] { FMenu->OpenHistory(frame->Hint()); });
     }
@@ -226,9 +191,7 @@ void TMainForm::imgRefreshClick()
 {
     if (FLink->Lost())
         return;
-    TFormStatus &status = StatusWindow();
-    status.SetTitleAndMessage(StationText(156));
-    status.MakeSplash(true);
+    FSplash->Show(StationText(kRefreshingText));
     FLink->RefreshBedList();
 }
 

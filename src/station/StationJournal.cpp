@@ -111,3 +111,11 @@ std::vector<TJournalEvent> CrashRestartsInFolder(const QString &aLogFolder)
                      [](const TFatalLogRestart &a, const TFatalLogRestart &b) { return a.Second < b.Second; });
     return CrashRestartsFromLines(lines);
 }
+
+TJournalEvent SoundFailedEvent(const QString &aFile, const QString &aInstead)
+{
+    TJournalEvent e = JournalEvent(TJournalKind::SoundFailed);
+    e.Value = aFile;
+    e.Detail = aInstead.isEmpty() ? QStringLiteral("nothing sounded") : QStringLiteral("played ") + aInstead;
+    return e;
+}

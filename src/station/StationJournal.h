@@ -39,3 +39,7 @@ std::vector<TJournalEvent> CrashRestartsFromLines(const std::vector<TFatalLogRes
 
 // Every crash restart in the fatal-error logs of aLogFolder, oldest first.
 std::vector<TJournalEvent> CrashRestartsInFolder(const QString &aLogFolder);
+
+// A sound the sound service could not play, and what it played instead
+// (empty: nothing).
+TJournalEvent SoundFailedEvent(const QString &aFile, const QString &aInstead);

@@ -6,6 +6,7 @@
 #include "journal/JournalSink.h"
 #include "station/StationTile.h"
 #include "station/link/StationLink.h"
+#include "station/views/GridLayoutRules.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class IStationPrompts;
+class QScreen;
 class TConfiguration;
 class Tdm_CommonData;
 struct TStationIdentity;
@@ -46,6 +48,14 @@ using TTileFactory = std::function<std::vector<TCreatedTile>(const TTileFactoryC
 
 // The station's own factory: a bed tile per planned slot, in grid order.
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext);
+
+// The grid the settings ask for on aScreen: its slots and the tiles' height.
+// The tiles' width and their columns' widths go into the settings.
+struct TStationGridPlan {
+    TGridPlan Plan;
+    int FrameHeight = 0;
+};
+TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen);
 
 struct TMainFormServices {
     IStationPrompts *Prompts = nullptr;

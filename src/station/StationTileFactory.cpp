@@ -6,8 +6,11 @@
 #include "bedview/tile/TileSound.h"
 #include "bedview/tile/frmBed.h"
 #include "config/uConfiguration.h"
+#include "logging/uLogger.h"
 #include "station/BedFrameTile.h"
 #include "station/views/GridLayoutRules.h"
+
+#include <QScreen>
 
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext)
 {
@@ -31,4 +34,29 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;
+}
+
+TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen)
+{
+    std::vector<std::pair<QString, QString>> positions;
+    QStringList keys;
+    for (const QString &entry : aConf.fBedsPosition) {
+        positions.emplace_back(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        keys << entry.section(u'=', 0, 0);
+    }
+    TStationGridPlan grid{PlanBedGrid(positions, aConf.fMAXROW, aConf.fMAXCOL), 0};
+    if (!grid.Plan.Ignored.isEmpty())
+        LogError(QStringLiteral("Bed positions beyond the %1 tiles of the grid ignored: ").arg(kGridSlots)
+                 + grid.Plan.Ignored.join(QStringLiteral(", ")));
+    constexpr int kHeaderHeight = 57;
+    const TTileSizes sizes = ComputeTileSizes({keys, aScreen ? aScreen->size() : QSize(1920, 1080), kHeaderHeight,
+                                               aConf.fBottomOffset, aConf.fBorderIcons, 0, 0});
+    grid.FrameHeight = sizes.FrameHeight;
+    if (sizes.TileWidth > 0) {
+        aConf.fFrameWidth = sizes.TileWidth;
+        for (int *column : {&aConf.fColAlarm, &aConf.fColParam, &aConf.fColTime, &aConf.fColImg, &aConf.fColPatient,
+                            &aConf.fColDevice, &aConf.fColHelp, &aConf.fColDeviceParameter})
+            *column = ScaleTileColumn(*column, sizes.TileWidth);
+    }
+    return grid;
 }

@@ -11,11 +11,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kStatusText = 135;
+constexpr int kStopRestartText = 31;
+constexpr int kForceStopText = 136;
+} // namespace
+
 TFormStatus::TFormStatus(QWidget *aParent) : QDialog(aParent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormStatus"));
     setFixedSize(347, 194);
-    setWindowTitle(StationText(135));
+    setWindowTitle(StationText(kStatusText));
     LabelHome = new QLabel(this);
     LabelHome->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     mmMessage = new QPlainTextEdit(this);
@@ -23,13 +29,13 @@ TFormStatus::TFormStatus(QWidget *aParent) : QDialog(aParent, Qt::FramelessWindo
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
-    btnStop = new QPushButton(StationText(31), this);
+    btnStop = new QPushButton(StationText(kStopRestartText), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setVisible(false);
     sbTerminate = new QToolButton(this);
     sbTerminate->setObjectName(QStringLiteral("sbTerminate"));
     sbTerminate->setText(QStringLiteral("x"));
-    sbTerminate->setToolTip(StationText(136));
+    sbTerminate->setToolTip(StationText(kForceStopText));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnStop);
@@ -102,4 +108,36 @@ void TFormStatus::closeEvent(QCloseEvent *aEvent)
     TimerWait.stop();
     fIsVisible = false;
     QDialog::closeEvent(aEvent);
+}
+
+TStationSplash::TStationSplash(QWidget &aParent, std::function<void()> aTerminate)
+    : FParent(aParent), FTerminate(std::move(aTerminate))
+{
+}
+
+TStationSplash::~TStationSplash()
+{
+    delete FForm;
+}
+
+TFormStatus &TStationSplash::Form()
+{
+    if (!FForm) {
+        FForm = new TFormStatus(&FParent);
+        FForm->OnForceTerminate = FTerminate;
+    }
+    return *FForm;
+}
+
+void TStationSplash::Show(const QString &aText)
+{
+    TFormStatus &form = Form();
+    form.SetTitleAndMessage(aText);
+    form.MakeSplash(true);
+}
+
+void TStationSplash::Close()
+{
+    if (FForm && FForm->IsVisible())
+        FForm->MakeSplash(false);
 }

@@ -51,3 +51,24 @@ private:
     int fSec = 0;
     bool fIsVisible = false;
 };
+
+// The main window's splash: made on first use over aParent, its terminate
+// button ending the station.
+class TStationSplash {
+public:
+    TStationSplash(QWidget &aParent, std::function<void()> aTerminate);
+    ~TStationSplash();
+    TStationSplash(const TStationSplash &) = delete;
+    TStationSplash &operator=(const TStationSplash &) = delete;
+
+    void Show(const QString &aText);
+    // Only a splash shown: a countdown stays.
+    void Close();
+
+private:
+    TFormStatus &Form();
+
+    QWidget &FParent;
+    std::function<void()> FTerminate;
+    TFormStatus *FForm = nullptr;
+};

@@ -7,6 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+constexpr int kCancelText = 3;
+constexpr int kConfirmText = 27;
+} // namespace
+
 QString PromptText(int position)
 {
     return TDAResourceLocalizer::MessageText(
@@ -47,8 +52,8 @@ void TPromptBase::SetCaptions(int caption, int label)
 {
     setWindowTitle(PromptText(caption));
     fLabel->setText(PromptText(label));
-    btnConfirm->setText(PromptText(27));
-    btnCancel->setText(PromptText(3));
+    btnConfirm->setText(PromptText(kConfirmText));
+    btnCancel->setText(PromptText(kCancelText));
 }
 
 void TPromptBase::reject()

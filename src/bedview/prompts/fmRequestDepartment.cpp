@@ -4,6 +4,10 @@
 
 #include <QComboBox>
 
+namespace {
+constexpr int kChooseDepartmentText = 139;
+} // namespace
+
 TfrmRequestDepartment::TfrmRequestDepartment(QWidget *parent)
     : TPromptBase("frmRequestDepartment", new QComboBox, parent)
 {
@@ -50,7 +54,7 @@ void TfrmRequestDepartment::showEvent(QShowEvent *event)
 void TfrmRequestDepartment::btnConfirmClick()
 {
     if (Department().isEmpty()) {
-        ShowMessage(PromptText(139));
+        ShowMessage(PromptText(kChooseDepartmentText));
         return;
     }
     accept();

@@ -5,6 +5,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace {
+constexpr int kInvalidIpAddressText = 145;
+constexpr int kAskServerAddressText = 146;
+} // namespace
+
 TfrmRequestServerIpAddress::TfrmRequestServerIpAddress(QWidget *parent)
     : TPromptBase("frmRequestServerIpAddress", new QLineEdit, parent)
 {
@@ -56,11 +61,11 @@ void TfrmRequestServerIpAddress::btnConfirmClick()
 {
     const QString address = ServerIpAddress();
     if (address.isEmpty()) {
-        ShowMessage(PromptText(146));
+        ShowMessage(PromptText(kAskServerAddressText));
         return;
     }
     if (!IsValidServerAddress(address)) {
-        ShowMessage(PromptText(145));
+        ShowMessage(PromptText(kInvalidIpAddressText));
         return;
     }
     accept();

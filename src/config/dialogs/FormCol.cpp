@@ -9,6 +9,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+namespace {
+constexpr int kCancelText = 3;
+constexpr int kOkText = 4;
+constexpr int kColumnCountText = 137;
+} // namespace
+
 TformCol::TformCol(QWidget *parent)
     : QDialog(parent)
     , edCol(new QSpinBox(this))
@@ -50,9 +56,9 @@ void TformCol::SetColumn(const QString &value)
 
 void TformCol::SetTranslations()
 {
-    fLabel->setText(LabelText(137));
-    btnOK->setText(Text(4));
-    btnCancel->setText(Text(3));
+    fLabel->setText(LabelText(kColumnCountText));
+    btnOK->setText(Text(kOkText));
+    btnCancel->setText(Text(kCancelText));
 }
 
 void TformCol::reject()

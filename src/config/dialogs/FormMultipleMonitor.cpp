@@ -11,6 +11,10 @@
 #include <QScreen>
 
 namespace {
+constexpr int kSaveText = 1;
+constexpr int kExitText = 2;
+constexpr int kMultipleMonitorText = 23;
+constexpr int kChooseMonitorText = 138;
 const QString ButtonPrefix = QStringLiteral("btnMonitor");
 }
 
@@ -64,10 +68,10 @@ QPushButton *TformMultipleMonitor::MonitorButton(int monitor) const
 
 void TformMultipleMonitor::SetTranslations()
 {
-    setWindowTitle(Text(23));
-    fLabel->setText(LabelText(138));
-    btnSave->setText(Text(1));
-    btnExit->setText(Text(2));
+    setWindowTitle(Text(kMultipleMonitorText));
+    fLabel->setText(LabelText(kChooseMonitorText));
+    btnSave->setText(Text(kSaveText));
+    btnExit->setText(Text(kExitText));
 }
 
 void TformMultipleMonitor::showEvent(QShowEvent *event)

@@ -9,6 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+constexpr int kOkText = 4;
+constexpr int kPasswordText = 66;
+constexpr int kAuthenticationText = 134;
+} // namespace
+
 TFormPsw::TFormPsw(QWidget *parent)
     : QDialog(parent)
     , psw(new QLineEdit(this))
@@ -41,9 +47,9 @@ std::optional<QString> TFormPsw::Ask(QWidget *parent)
 
 void TFormPsw::SetTranslations()
 {
-    setWindowTitle(Text(134));
-    fLabel->setText(LabelText(66));
-    btnOK->setText(Text(4));
+    setWindowTitle(Text(kAuthenticationText));
+    fLabel->setText(LabelText(kPasswordText));
+    btnOK->setText(Text(kOkText));
 }
 
 void TFormPsw::showEvent(QShowEvent *event)

@@ -11,6 +11,11 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+constexpr int kNoSectionLineText = 259;
+constexpr int kMissingKeyText = 260;
+} // namespace
+
 bool WritePositions(const QString &iniFileName, const std::vector<TBedWrite> &writes)
 {
     const QString work = iniFileName + QStringLiteral(".positions");
@@ -41,13 +46,13 @@ std::optional<QString> RawIniProblem(const QString &text)
     for (auto it = sectionLine.globalMatch(text); it.hasNext();)
         present << it.next().captured(1).trimmed().toUpper();
     if (present.isEmpty())
-        return TDAResourceLocalizer::Text(259);
+        return TDAResourceLocalizer::Text(kNoSectionLineText);
     QStringList missing;
     for (const QString &required : RequiredSections())
         if (!present.contains(required))
             missing << QLatin1Char('[') + required + QLatin1Char(']');
     if (!missing.isEmpty())
-        return TDAResourceLocalizer::Text(260).arg(missing.join(QStringLiteral(", ")));
+        return TDAResourceLocalizer::Text(kMissingKeyText).arg(missing.join(QStringLiteral(", ")));
     return std::nullopt;
 }
 

@@ -12,6 +12,13 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kSaveText = 1;
+constexpr int kCancelText = 3;
+constexpr int kExportAlarmHistoryText = 271;
+constexpr int kFolderText = 312;
+constexpr int kFileNameText = 313;
+constexpr int kAlreadyExistsReplaceItText = 320;
+constexpr int kReplaceText = 321;
 
 int ProblemText(TExportNameProblem aProblem)
 {
@@ -41,7 +48,7 @@ TExportDialog::TExportDialog(const QString &aFolder, const QString &aProposal, Q
     : QDialog(aParent)
 {
     setObjectName(QStringLiteral("ExportDialog"));
-    setWindowTitle(TDAResourceLocalizer::Text(271));
+    setWindowTitle(TDAResourceLocalizer::Text(kExportAlarmHistoryText));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *folder = new QLabel(QDir::toNativeSeparators(aFolder), this);
@@ -59,18 +66,18 @@ TExportDialog::TExportDialog(const QString &aFolder, const QString &aProposal, Q
     FMessage->hide();
 
     auto *fields = new QGridLayout;
-    fields->addWidget(new QLabel(TDAResourceLocalizer::Text(312), this), 0, 0);
+    fields->addWidget(new QLabel(TDAResourceLocalizer::Text(kFolderText), this), 0, 0);
     fields->addWidget(folder, 0, 1, 1, 2);
-    fields->addWidget(new QLabel(TDAResourceLocalizer::Text(313), this), 1, 0);
+    fields->addWidget(new QLabel(TDAResourceLocalizer::Text(kFileNameText), this), 1, 0);
     fields->addWidget(FName, 1, 1);
     fields->addWidget(new QLabel(kSuffix, this), 1, 2);
     fields->setColumnStretch(1, 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    FSave = buttons->addButton(TDAResourceLocalizer::Text(1), QDialogButtonBox::AcceptRole);
+    FSave = buttons->addButton(TDAResourceLocalizer::Text(kSaveText), QDialogButtonBox::AcceptRole);
     FSave->setObjectName(QStringLiteral("ExportSave"));
     FSave->setDefault(true);
-    QPushButton *cancel = buttons->addButton(TDAResourceLocalizer::Text(3), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(TDAResourceLocalizer::Text(kCancelText), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("ExportCancel"));
 
     auto *layout = new QVBoxLayout(this);
@@ -95,22 +102,22 @@ void TExportDialog::Submit()
 void TExportDialog::NameEdited()
 {
     FReplaceName.clear();
-    FSave->setText(TDAResourceLocalizer::Text(1));
+    FSave->setText(TDAResourceLocalizer::Text(kSaveText));
     FMessage->hide();
 }
 
 void TExportDialog::AskReplace(const QString &aFileName)
 {
     FReplaceName = aFileName;
-    FSave->setText(TDAResourceLocalizer::Text(321));
-    FMessage->setText(TDAResourceLocalizer::Text(320).arg(aFileName));
+    FSave->setText(TDAResourceLocalizer::Text(kReplaceText));
+    FMessage->setText(TDAResourceLocalizer::Text(kAlreadyExistsReplaceItText).arg(aFileName));
     FMessage->show();
 }
 
 void TExportDialog::Refuse(const QString &aText)
 {
     FReplaceName.clear();
-    FSave->setText(TDAResourceLocalizer::Text(1));
+    FSave->setText(TDAResourceLocalizer::Text(kSaveText));
     FMessage->setText(aText);
     FMessage->show();
     FName->setFocus();

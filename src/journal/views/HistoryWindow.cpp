@@ -19,6 +19,26 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+constexpr int kSearchText = 8;
+constexpr int kAlarmHistoryText = 249;
+constexpr int kHistoryOfBedText = 261;
+constexpr int kEveryBedText = 262;
+constexpr int kEverySeverityText = 263;
+constexpr int kTextFilterText = 269;
+constexpr int kExportCsvText = 270;
+constexpr int kReadingTheJournalText = 272;
+constexpr int kJournalUnreadableText = 273;
+constexpr int kNewestAlarmsOnlyText = 274;
+constexpr int kCannotWriteText = 275;
+constexpr int kTimeText = 276;
+constexpr int kEventText = 277;
+constexpr int kWhoText = 278;
+constexpr int kDetailText = 279;
+constexpr int kServerTimeText = 280;
+constexpr int kAlarmsText = 300;
+constexpr int kAlarmsExportedToText = 301;
+constexpr int kCannotReplaceText = 322;
+constexpr int kCloseText = 324;
 // Runs aDone on aContext's thread with the future's result.
 template <typename T, typename F>
 void WhenReady(QObject *aContext, const QFuture<T> &aFuture, F aDone)
@@ -36,7 +56,7 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     : QWidget(aParent), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("HistoryWindow"));
-    setWindowTitle(aBed.isEmpty() ? TDAResourceLocalizer::Text(249) : TDAResourceLocalizer::Text(261) + aBed);
+    setWindowTitle(aBed.isEmpty() ? TDAResourceLocalizer::Text(kAlarmHistoryText) : TDAResourceLocalizer::Text(kHistoryOfBedText) + aBed);
     setAttribute(Qt::WA_DeleteOnClose);
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -47,17 +67,17 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     FBed = new QLineEdit(aBed, this);
-    FBed->setPlaceholderText(TDAResourceLocalizer::Text(262));
+    FBed->setPlaceholderText(TDAResourceLocalizer::Text(kEveryBedText));
     FSeverity = new QComboBox(this);
     // Shown in the station's language; the journal's own name is the item's data.
-    FSeverity->addItem(TDAResourceLocalizer::Text(263));
+    FSeverity->addItem(TDAResourceLocalizer::Text(kEverySeverityText));
     for (const auto &[position, severity] : JournalSeverityTexts())
         FSeverity->addItem(TDAResourceLocalizer::Text(position), severity);
     FText = new QLineEdit(this);
-    FText->setPlaceholderText(TDAResourceLocalizer::Text(269));
-    auto *search = new QPushButton(TDAResourceLocalizer::Text(8), this);
+    FText->setPlaceholderText(TDAResourceLocalizer::Text(kTextFilterText));
+    auto *search = new QPushButton(TDAResourceLocalizer::Text(kSearchText), this);
     search->setObjectName(QStringLiteral("Search"));
-    FExportButton = new QPushButton(TDAResourceLocalizer::Text(270), this);
+    FExportButton = new QPushButton(TDAResourceLocalizer::Text(kExportCsvText), this);
     FExportButton->setObjectName(QStringLiteral("Export"));
     FExportButton->setEnabled(false); // until there is an export folder
 
@@ -105,11 +125,11 @@ QWidget *THistoryWindow::MakeTimeline()
     QFont bold = FTimelineTitle->font();
     bold.setBold(true);
     FTimelineTitle->setFont(bold);
-    auto *close = new QPushButton(TDAResourceLocalizer::Text(324), timeline);
+    auto *close = new QPushButton(TDAResourceLocalizer::Text(kCloseText), timeline);
     close->setObjectName(QStringLiteral("TimelineClose"));
     FTimelineRows = new QTableWidget(0, 4, timeline);
-    FTimelineRows->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(276), TDAResourceLocalizer::Text(277),
-                                              TDAResourceLocalizer::Text(278), TDAResourceLocalizer::Text(279)});
+    FTimelineRows->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(kTimeText), TDAResourceLocalizer::Text(kEventText),
+                                              TDAResourceLocalizer::Text(kWhoText), TDAResourceLocalizer::Text(kDetailText)});
     FTimelineRows->verticalHeader()->hide();
     FTimelineRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTimelineRows->horizontalHeader()->setStretchLastSection(true);
@@ -142,7 +162,7 @@ void THistoryWindow::Search()
 {
     const quint64 generation = ++FGeneration;
     ++FPending;
-    FStatus->setText(TDAResourceLocalizer::Text(272));
+    FStatus->setText(TDAResourceLocalizer::Text(kReadingTheJournalText));
     WhenReady(this, FSource.History(Filter()), [this, generation](const TJournalAnswer<std::vector<TAlarmHistoryRow>> &aAnswer) {
         --FPending;
         if (generation != FGeneration)
@@ -150,10 +170,10 @@ void THistoryWindow::Search()
         FModel.SetRows(aAnswer.Value);
         FTable->resizeColumnsToContents();
         const bool cut = aAnswer.Value.size() >= size_t(THistoryFilter().Limit);
-        FStatus->setText(!aAnswer.Error.isEmpty() ? TDAResourceLocalizer::Text(273) + aAnswer.Error
-                         : cut ? TDAResourceLocalizer::Text(274)
+        FStatus->setText(!aAnswer.Error.isEmpty() ? TDAResourceLocalizer::Text(kJournalUnreadableText) + aAnswer.Error
+                         : cut ? TDAResourceLocalizer::Text(kNewestAlarmsOnlyText)
                                      .arg(aAnswer.Value.size())
-                               : TDAResourceLocalizer::Text(300).arg(aAnswer.Value.size()));
+                               : TDAResourceLocalizer::Text(kAlarmsText).arg(aAnswer.Value.size()));
     });
 }
 
@@ -200,13 +220,13 @@ void THistoryWindow::WriteExport(const QString &aFileName, bool aReplace)
                       return;
                   case TExportOutcome::NotReplaceable:
                       if (FExportDialog)
-                          FExportDialog->Refuse(TDAResourceLocalizer::Text(322).arg(aFileName));
+                          FExportDialog->Refuse(TDAResourceLocalizer::Text(kCannotReplaceText).arg(aFileName));
                       return;
                   case TExportOutcome::Written:
-                      FStatus->setText(TDAResourceLocalizer::Text(301).arg(rows).arg(aResult.Path));
+                      FStatus->setText(TDAResourceLocalizer::Text(kAlarmsExportedToText).arg(rows).arg(aResult.Path));
                       break;
                   case TExportOutcome::Failed:
-                      FStatus->setText(TDAResourceLocalizer::Text(275).arg(aResult.Path, aResult.Error));
+                      FStatus->setText(TDAResourceLocalizer::Text(kCannotWriteText).arg(aResult.Path, aResult.Error));
                       break;
                   }
                   if (FExportDialog)
@@ -229,13 +249,13 @@ void THistoryWindow::ShowTimeline(int aRow)
             const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
             const QStringList cells{HistoryTimeText(e.StationTime) + QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
                                     JournalKindText(e.Kind), e.Actor,
-                                    QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : TDAResourceLocalizer::Text(280) + e.ServerTime}
+                                    QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : TDAResourceLocalizer::Text(kServerTimeText) + e.ServerTime}
                                         .join(QStringLiteral("  ")).trimmed()};
             for (int c = 0; c < cells.size(); ++c)
                 FTimelineRows->setItem(i, c, new QTableWidgetItem(cells[c]));
         }
         FTimelineRows->resizeColumnsToContents();
-        FTimelineError->setText(aAnswer.Error.isEmpty() ? QString() : TDAResourceLocalizer::Text(273) + aAnswer.Error);
+        FTimelineError->setText(aAnswer.Error.isEmpty() ? QString() : TDAResourceLocalizer::Text(kJournalUnreadableText) + aAnswer.Error);
         FTimelineError->setVisible(!aAnswer.Error.isEmpty());
         FTimeline->show();
     });

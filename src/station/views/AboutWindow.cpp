@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kTechnicalInformationText = 238;
+} // namespace
+
 TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QString aTechnicalLine, QWidget *aParent)
     : QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint),
@@ -35,7 +39,7 @@ TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QSt
         picture->setPixmap(QPixmap::fromImage(image.scaled(919, 722, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto *bottom = new QWidget(this);
     bottom->setFixedHeight(50);
-    FTechnical = new QPushButton(TDAResourceLocalizer::Text(238), bottom);
+    FTechnical = new QPushButton(TDAResourceLocalizer::Text(kTechnicalInformationText), bottom);
     // 130 wide as before, wider where the language needs it.
     FTechnical->setFixedSize(std::max(130, FTechnical->sizeHint().width()), 40);
     auto *bottomLayout = new QHBoxLayout(bottom);
@@ -56,7 +60,7 @@ QDialog *TAboutWindow::MakeTechnicalWindow(const QString &aLine, QWidget *aParen
 {
     auto *window = new QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                                             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle(TDAResourceLocalizer::Text(238));
+    window->setWindowTitle(TDAResourceLocalizer::Text(kTechnicalInformationText));
     window->setFixedSize(400, 100);
     auto *line = new QLabel(aLine, window);
     line->setObjectName(QStringLiteral("TechnicalLine"));

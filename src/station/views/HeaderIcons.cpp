@@ -9,6 +9,20 @@
 #include <QToolButton>
 
 namespace {
+constexpr int kRefreshText = 11;
+constexpr int kBedListText = 14;
+constexpr int kSoundIsEnabledText = 15;
+constexpr int kSoundIsDisabledText = 16;
+constexpr int kAlarmsAreSilencedText = 17;
+constexpr int kAlarmsAreAudibleText = 18;
+constexpr int kWebInterfaceIsActiveText = 19;
+constexpr int kConfigurationText = 21;
+constexpr int kMatchingDeviceText = 22;
+constexpr int kMultipleMonitorText = 23;
+constexpr int kClearAllAlarmsText = 24;
+constexpr int kAboutText = 29;
+constexpr int kShutdownText = 30;
+constexpr int kMenuText = 224;
 
 QToolButton *Icon(QWidget &aHeader, const QString &aName, const QString &aPicture, const QString &aHint)
 {
@@ -40,15 +54,15 @@ void Tint(QToolButton &aButton, const QColor &aColour)
 THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aSoundActive)
 {
     THeaderIcons icons;
-    icons.imgDownDetail = Icon(aHeader, QStringLiteral("imgDownDetail"), {}, TDAResourceLocalizer::Text(224));
+    icons.imgDownDetail = Icon(aHeader, QStringLiteral("imgDownDetail"), {}, TDAResourceLocalizer::Text(kMenuText));
     icons.imgDownDetail->setText(QStringLiteral("\u2630"));
     QFont big = icons.imgDownDetail->font();
     big.setPixelSize(26);
     icons.imgDownDetail->setFont(big);
     icons.imgBedDetail = Icon(aHeader, QStringLiteral("imgBedDetail"), QStringLiteral("DETAIL.svg"),
-                              TDAResourceLocalizer::Text(14));
+                              TDAResourceLocalizer::Text(kBedListText));
     icons.imgRefresh = Icon(aHeader, QStringLiteral("imgRefresh"), QStringLiteral("REFRESH.svg"),
-                            TDAResourceLocalizer::Text(11));
+                            TDAResourceLocalizer::Text(kRefreshText));
     aLayout.insertWidget(0, icons.imgDownDetail);
     aLayout.insertSpacing(1, 11);
     aLayout.insertWidget(2, icons.imgBedDetail);
@@ -56,18 +70,18 @@ THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aS
     aLayout.insertWidget(4, icons.imgRefresh);
 
     icons.ImagePumpsList = Icon(aHeader, QStringLiteral("ImagePumpsList"), QStringLiteral("PUMP_START.svg"),
-                                TDAResourceLocalizer::Text(11));
+                                TDAResourceLocalizer::Text(kRefreshText));
     icons.ImageSilenceOff = Icon(aHeader, QStringLiteral("ImageSilenceOff"), QStringLiteral("ALARM_OFF.svg"),
-                                 TDAResourceLocalizer::Text(17));
+                                 TDAResourceLocalizer::Text(kAlarmsAreSilencedText));
     Tint(*icons.ImageSilenceOff, Qt::white);
     icons.ImageSilenceOn = Icon(aHeader, QStringLiteral("ImageSilenceOn"), QStringLiteral("ALARM_HIGH_ON.svg"),
-                                TDAResourceLocalizer::Text(18));
+                                TDAResourceLocalizer::Text(kAlarmsAreAudibleText));
     icons.ImageSoundOff = Icon(aHeader, QStringLiteral("ImageSoundOff"), QStringLiteral("ALARM_TIC_OFF.svg"),
-                               TDAResourceLocalizer::Text(16));
+                               TDAResourceLocalizer::Text(kSoundIsDisabledText));
     icons.ImageSoundOn = Icon(aHeader, QStringLiteral("ImageSoundOn"), QStringLiteral("ALARM_TIC.svg"),
-                              TDAResourceLocalizer::Text(15));
+                              TDAResourceLocalizer::Text(kSoundIsEnabledText));
     icons.ImageWeb = Icon(aHeader, QStringLiteral("ImageWeb"), QStringLiteral("GATEWAY_OK.svg"),
-                          TDAResourceLocalizer::Text(19));
+                          TDAResourceLocalizer::Text(kWebInterfaceIsActiveText));
     for (QToolButton *right : {icons.ImagePumpsList, icons.ImageSilenceOff, icons.ImageSilenceOn, icons.ImageSoundOff,
                                icons.ImageSoundOn, icons.ImageWeb})
         aLayout.addWidget(right);
@@ -89,17 +103,17 @@ QMenu *BuildStationMenu(QWidget &aParent, bool aSeveralMonitors, const TStationM
             QObject::connect(action, &QAction::triggered, menu, [aCommand] { aCommand(); });
         return action;
     };
-    add(QStringLiteral("Configuration1"), TDAResourceLocalizer::Text(21), aCommands.Configuration);
+    add(QStringLiteral("Configuration1"), TDAResourceLocalizer::Text(kConfigurationText), aCommands.Configuration);
     menu->addSeparator();
-    add(QStringLiteral("Match"), TDAResourceLocalizer::Text(22), {})->setVisible(false);
-    QAction *multi = add(QStringLiteral("MultipleMonitor"), TDAResourceLocalizer::Text(23), aCommands.MultipleMonitor);
+    add(QStringLiteral("Match"), TDAResourceLocalizer::Text(kMatchingDeviceText), {})->setVisible(false);
+    QAction *multi = add(QStringLiteral("MultipleMonitor"), TDAResourceLocalizer::Text(kMultipleMonitorText), aCommands.MultipleMonitor);
     multi->setVisible(aSeveralMonitors);
     menu->addSeparator()->setVisible(aSeveralMonitors);
-    add(QStringLiteral("ClearAllAlarms"), TDAResourceLocalizer::Text(24), aCommands.ClearAllAlarms);
+    add(QStringLiteral("ClearAllAlarms"), TDAResourceLocalizer::Text(kClearAllAlarmsText), aCommands.ClearAllAlarms);
     menu->addSeparator();
-    add(QStringLiteral("Aboutit1"), TDAResourceLocalizer::Text(29), aCommands.About);
+    add(QStringLiteral("Aboutit1"), TDAResourceLocalizer::Text(kAboutText), aCommands.About);
     menu->addSeparator();
-    add(QStringLiteral("ShutDown1"), TDAResourceLocalizer::Text(30), aCommands.ShutDown);
+    add(QStringLiteral("ShutDown1"), TDAResourceLocalizer::Text(kShutdownText), aCommands.ShutDown);
     return menu;
 }
 

@@ -12,6 +12,15 @@
 #include <algorithm>
 
 namespace {
+constexpr int kOkText = 4;
+constexpr int kConfirmText = 27;
+constexpr int kHelpFromText = 228;
+constexpr int kReceivedAtText = 229;
+constexpr int kNotSentConfirmAgainText = 230;
+constexpr int kHelpTakenByText = 231;
+constexpr int kBedNameText = 232;
+constexpr int kAtText = 233;
+constexpr int kDismissText = 234;
 
 const QString kYellow = QStringLiteral("#FFFF00");
 
@@ -124,13 +133,13 @@ TPopupHelpMeForm::TPopupHelpMeForm(THelpMeCall aCall, THelpMeConfirmSend aOnConf
     lblAlarmType = AddLine(58, 29, true);
     lblAlarmType->setText(kind);
     lblFrom = AddLine(103, 22, false);
-    lblFrom->setText(TDAResourceLocalizer::Text(228) + FCall.UserHelpMe);
+    lblFrom->setText(TDAResourceLocalizer::Text(kHelpFromText) + FCall.UserHelpMe);
     lblTime = AddLine(140, 22, false);
-    lblTime->setText(TDAResourceLocalizer::Text(229) + FCall.TimeHelpMe);
+    lblTime->setText(TDAResourceLocalizer::Text(kReceivedAtText) + FCall.TimeHelpMe);
     lblError = AddLine(166, 14, true);
     lblError->setStyleSheet(QStringLiteral("color: #FF4040"));
-    btnConferma = AddButton(TDAResourceLocalizer::Text(27), 50);
-    btnAnnulla = AddButton(TDAResourceLocalizer::Text(234), 300);
+    btnConferma = AddButton(TDAResourceLocalizer::Text(kConfirmText), 50);
+    btnAnnulla = AddButton(TDAResourceLocalizer::Text(kDismissText), 300);
     connect(btnConferma, &QPushButton::clicked, this, [this] { btnConfermaClick(); });
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { btnAnnullaClick(); });
     LayOut();
@@ -169,7 +178,7 @@ void TPopupHelpMeForm::btnConfermaClick()
             self->close();
             return;
         }
-        self->lblError->setText(TDAResourceLocalizer::Text(230) + aError);
+        self->lblError->setText(TDAResourceLocalizer::Text(kNotSentConfirmAgainText) + aError);
         self->LayOut();
         self->btnConferma->setEnabled(true);
     });
@@ -188,12 +197,12 @@ TPopupHelpMeInChargeForm::TPopupHelpMeInChargeForm(bool aBlueCode, const QString
 {
     lblTitle->setText(KindText(aBlueCode));
     lblTakenBy = AddLine(58, 20, false);
-    lblTakenBy->setText(TDAResourceLocalizer::Text(231) + aUserInfo);
+    lblTakenBy->setText(TDAResourceLocalizer::Text(kHelpTakenByText) + aUserInfo);
     lblBed = AddLine(100, 20, false);
-    lblBed->setText(TDAResourceLocalizer::Text(232) + aBedId);
+    lblBed->setText(TDAResourceLocalizer::Text(kBedNameText) + aBedId);
     lblTime = AddLine(140, 20, false);
-    lblTime->setText(TDAResourceLocalizer::Text(233) + aDateTime);
-    btnChiudi = AddButton(TDAResourceLocalizer::Text(4), 175);
+    lblTime->setText(TDAResourceLocalizer::Text(kAtText) + aDateTime);
+    btnChiudi = AddButton(TDAResourceLocalizer::Text(kOkText), 175);
     connect(btnChiudi, &QPushButton::clicked, this, [this] { close(); });
     LayOut();
 }

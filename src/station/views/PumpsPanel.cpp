@@ -11,6 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kNoPumpsText = 158;
+constexpr int kNearlyEmptyPumpsText = 159;
+constexpr int kPreviousPageText = 226;
+constexpr int kNextPageText = 227;
+constexpr int kPumpEmptyMinText = 248;
+} // namespace
+
 TPumpsPanel::TPumpsPanel(QWidget *aParent) : QWidget(aParent)
 {
     setFixedWidth(kWidth);
@@ -28,10 +36,10 @@ TPumpsPanel::TPumpsPanel(QWidget *aParent) : QWidget(aParent)
     plPumpPages->setStyleSheet(QStringLiteral("color: white;"));
     btnPreviusPage = new QToolButton(this);
     btnPreviusPage->setArrowType(Qt::LeftArrow);
-    btnPreviusPage->setToolTip(TDAResourceLocalizer::Text(226));
+    btnPreviusPage->setToolTip(TDAResourceLocalizer::Text(kPreviousPageText));
     btnNextPage = new QToolButton(this);
     btnNextPage->setArrowType(Qt::RightArrow);
-    btnNextPage->setToolTip(TDAResourceLocalizer::Text(227));
+    btnNextPage->setToolTip(TDAResourceLocalizer::Text(kNextPageText));
     btnPreviusPage->setVisible(false);
     btnNextPage->setVisible(false);
     ContentListBox = new THTMListBox(this);
@@ -69,17 +77,17 @@ void TPumpsPanel::ShowPumpList(const std::vector<TStompPump> &aPumps)
         return;
     FPumpStatusList.clear();
     if (aPumps.empty()) {
-        plPumpPages->setText(TDAResourceLocalizer::Text(158));
+        plPumpPages->setText(TDAResourceLocalizer::Text(kNoPumpsText));
         btnPreviusPage->setVisible(false);
         btnNextPage->setVisible(false);
-        HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(159), 0));
+        HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(kNearlyEmptyPumpsText), 0));
         ContentListBox->clear();
         FPumpPagesNumber = 0;
         FPumpActivePage = 1;
         return;
     }
     FPumpListUpdating = true;
-    const QString tile = LocalizedPumpTemplate(FSettings.TileTemplate, TDAResourceLocalizer::Text(248));
+    const QString tile = LocalizedPumpTemplate(FSettings.TileTemplate, TDAResourceLocalizer::Text(kPumpEmptyMinText));
     for (const TStompPump &pump : aPumps) {
         const TPumpColor color = PumpPriorityColor(pump.Time(), pump.Bed_Name(), pump.Drug_Name());
         if (!color.Error.isEmpty()) {
@@ -119,7 +127,7 @@ void TPumpsPanel::ShowPumpPage()
         TimerPumpFirstPage.start();
     FPumpMovingToPage = true;
     plPumpPages->setText(PumpPageIndicator(FPumpActivePage, FPumpPagesNumber));
-    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(159), int(FPumpStatusList.size())));
+    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(kNearlyEmptyPumpsText), int(FPumpStatusList.size())));
     {
         THTMListBox::UpdateGuard guard(*ContentListBox);
         ContentListBox->clear();

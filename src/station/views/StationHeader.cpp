@@ -54,9 +54,11 @@ void TStationHeader::SetTitleHint(const QString &aHint)
 
 void TStationHeader::ShowLoss(const QString &aHtml)
 {
+    // Shown before its text is set: the header's height then follows the
+    // text's lines at once.
+    FLoss->setVisible(true);
     FLossHtml = aHtml;
     FLoss->setHTMLText(aHtml);
-    FLoss->setVisible(true);
     FTitle->setVisible(false);
 }
 

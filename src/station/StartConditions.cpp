@@ -1,0 +1,34 @@
+#include "station/StartConditions.h"
+
+#include "config/uConfiguration.h"
+#include "logging/uLogger.h"
+#include "station/StationPrompts.h"
+#include "station/StationTexts.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr int kNoServerText = 149;
+constexpr int kNoSupervisorText = 221;
+} // namespace
+
+bool CheckStartConditions(TConfiguration &aConf, IStationPrompts &aPrompts)
+{
+    const QString supervisor = aConf.SupervisorProgram();
+    if (!QFileInfo::exists(supervisor)) {
+        aPrompts.ShowMessage(StationText(kNoSupervisorText).replace(QStringLiteral("%s"), supervisor));
+        LogError(supervisor + QStringLiteral(" not found"));
+    }
+    if (aConf.fIpAddress.isEmpty()) {
+        const std::optional<QString> address = aPrompts.AskServerAddress();
+        if (!address)
+            return false;
+        aConf.fIpAddress = *address;
+        aConf.SaveOrKeep(QStringLiteral("IP"), *address);
+    }
+    if (aConf.fIpAddress.isEmpty()) {
+        aPrompts.ShowMessage(StationText(kNoServerText));
+        LogError(QStringLiteral("Cannot connect to empty server"));
+    }
+    return true;
+}
