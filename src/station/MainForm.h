@@ -22,10 +22,8 @@
 #include <vector>
 
 class QHBoxLayout;
-class QMenu;
 class TBedListPanel;
 class TWardGrid;
-class THelpMePopups;
 class TPumpsPanel;
 class TStationSilence;
 class TStationHeader;
@@ -38,7 +36,6 @@ class TStationSplash;
 class TStompParser;
 class Tdm_CommonData;
 struct TStationIdentity;
-
 class TJournal;
 struct TSettingsWriteFailure;
 
@@ -95,7 +92,6 @@ public:
     QMenu &Menu() const { return FMenu->Menu(); }
     TStationMenu &StationMenu() const { return *FMenu; }
     THelpMePopups &HelpPopups() const { return FHelpCalls->Popups(); }
-    TStationHelpCalls &HelpCalls() const { return *FHelpCalls; }
     TPumpsPanel &PumpsPanel() const { return *FPumps; }
     void imgRefreshClick();
     void TimerAlarmTimer();
