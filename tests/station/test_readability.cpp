@@ -116,7 +116,7 @@ TEST(Readability, HeadersAndBedListReadInEveryState)
             EXPECT_GE(Contrast(colour, h.TileColor), 4.5) << colour.toStdString() << " in " << view.HeaderHtml.toStdString();
         EXPECT_TRUE(view.HeaderHtml.contains("Anna"));
         // On the nurse's line, in the header's own colour.
-        EXPECT_TRUE(view.HeaderHtml.contains(QStringLiteral("Anna  <B>◆ Alarms 24 h: 12</B></FONT>")))
+        EXPECT_TRUE(view.HeaderHtml.contains(QStringLiteral("Anna <FONT size=\"10\">◆ Alarms 24 h: <B>12</B></FONT></FONT>")))
             << view.HeaderHtml.toStdString();
 
         const QString entry = BedListItemHtml(Shipped("BEDLIST_TEXT"), QStringLiteral("BED01"),

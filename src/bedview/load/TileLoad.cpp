@@ -30,9 +30,10 @@ QString TileLoadMarkup(const std::optional<TTileLoad> &aLoad, const TTileLoadTex
 {
     if (!aLoad)
         return {};
+    // Only the marked number in bold: a whole bold text would push it off a
+    // narrow header's line.
     const QString count = QString::number(aLoad->Alarms);
     if (aLoad->Noisiest)
-        return QStringLiteral("<B>") + MarkupEscape(QString(aTexts.Noisiest).replace(QStringLiteral("%1"), count))
-               + QStringLiteral("</B>");
-    return MarkupEscape(QString(aTexts.Plain).replace(QStringLiteral("%1"), count));
+        return MarkupEscape(aTexts.Noisiest).replace(QStringLiteral("%1"), QStringLiteral("<B>%1</B>").arg(count));
+    return MarkupEscape(aTexts.Plain).replace(QStringLiteral("%1"), count);
 }

@@ -32,5 +32,6 @@ struct TTileLoadTexts {
 };
 
 // The header's markup for a bed's load: nothing without one; the marked
-// text in bold for a noisiest bed. Texts are escaped: a translation is text.
+// text with its number in bold for a noisiest bed. Texts are escaped: a
+// translation is text.
 QString TileLoadMarkup(const std::optional<TTileLoad> &aLoad, const TTileLoadTexts &aTexts);

@@ -89,7 +89,7 @@ TEST(TileLoadText, WhatTheHeaderShows)
         {std::nullopt, texts, ""},
         {TTileLoad{0, false}, texts, "Alarms 24 h: 0"},
         {TTileLoad{37, false}, texts, "Alarms 24 h: 37"},
-        {TTileLoad{37, true}, texts, "<B>◆ Alarms 24 h: 37</B>"},
+        {TTileLoad{37, true}, texts, "◆ Alarms 24 h: <B>37</B>"},
         {TTileLoad{5, false}, {QStringLiteral("<%1 & more>"), {}}, "&lt;5 &amp; more&gt;"},
     };
     for (const Case &c : cases)

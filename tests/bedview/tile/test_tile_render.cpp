@@ -104,10 +104,10 @@ TEST(TileRender, TheAlarmLoadAtItsPlaceholderOrAfterTheRestAndOnlyWhenShown)
         const char *header;
     } cases[] = {
         {"at its placeholder", true, TTileLoad{3, false}, asNone, "[ B1 ][Alarms 24 h: 3]"},
-        {"marked", true, noisy, asNone, "[ B1 ][<B>◆ Alarms 24 h: 12</B>]"},
+        {"marked", true, noisy, asNone, "[ B1 ][◆ Alarms 24 h: <B>12</B>]"},
         {"not read yet", true, std::nullopt, asNone, "[ B1 ][]"},
         {"switched off", false, noisy, asNone, "[ B1 ][]"},
-        {"a template without the placeholder", true, noisy, asHigh, "[ B1 ] <B>◆ Alarms 24 h: 12</B>"},
+        {"a template without the placeholder", true, noisy, asHigh, "[ B1 ] ◆ Alarms 24 h: <B>12</B>"},
         {"that template, switched off", false, noisy, asHigh, "[ B1 ]"},
     };
     for (const Case &c : cases) {
