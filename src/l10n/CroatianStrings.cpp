@@ -426,8 +426,8 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 417 */ nullptr,
     /* 418 */ nullptr,
     /* 419 */ nullptr,
-    /* 420 */ u8"Alarmi 24 h: %1",
-    /* 421 */ u8"◆ Alarmi 24 h: %1",
+    /* 420 */ u8"%1 alarma/24 h",
+    /* 421 */ u8"◆ %1 alarma/24 h",
     /* 422 */ u8"Prikaži alarme svakog kreveta u zadnja 24 sata u njegovu zaglavlju",
     /* 423 */ u8"Čita se iz dnevnika alarma jednom u minuti; ◆ označava desetinu kreveta odjela s najviše alarma.",
 };

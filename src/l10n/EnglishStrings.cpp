@@ -427,8 +427,8 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 417 */ nullptr,
     /* 418 */ nullptr,
     /* 419 */ nullptr,
-    /* 420 */ u8"Alarms 24 h: %1",
-    /* 421 */ u8"◆ Alarms 24 h: %1",
+    /* 420 */ u8"%1 alarms/24 h",
+    /* 421 */ u8"◆ %1 alarms/24 h",
     /* 422 */ u8"Show each bed's alarms of the last 24 hours in its header",
     /* 423 */ u8"Read from the alarm journal once a minute; ◆ marks the ward's noisiest tenth of beds.",
 };

@@ -426,8 +426,8 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 417 */ nullptr,
     /* 418 */ nullptr,
     /* 419 */ nullptr,
-    /* 420 */ u8"Alarmes 24 h : %1",
-    /* 421 */ u8"◆ Alarmes 24 h : %1",
+    /* 420 */ u8"%1 alarmes/24 h",
+    /* 421 */ u8"◆ %1 alarmes/24 h",
     /* 422 */ u8"Afficher dans l'en-tête les alarmes de chaque lit sur les dernières 24 heures",
     /* 423 */ u8"Lu dans le journal des alarmes une fois par minute ; ◆ marque le dixième des lits du service qui sonnent le plus.",
 };

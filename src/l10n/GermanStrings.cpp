@@ -426,8 +426,8 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 417 */ nullptr,
     /* 418 */ nullptr,
     /* 419 */ nullptr,
-    /* 420 */ u8"Alarme 24 h: %1",
-    /* 421 */ u8"◆ Alarme 24 h: %1",
+    /* 420 */ u8"%1 Alarme/24 h",
+    /* 421 */ u8"◆ %1 Alarme/24 h",
     /* 422 */ u8"Alarme jedes Betts der letzten 24 Stunden in seinem Kopf zeigen",
     /* 423 */ u8"Einmal pro Minute aus dem Alarmjournal gelesen; ◆ markiert das Zehntel der Betten mit den meisten Alarmen.",
 };

@@ -426,8 +426,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 417 */ nullptr,
     /* 418 */ nullptr,
     /* 419 */ nullptr,
-    /* 420 */ u8"Allarmi 24 h: %1",
-    /* 421 */ u8"◆ Allarmi 24 h: %1",
+    /* 420 */ u8"%1 allarmi/24 h",
+    /* 421 */ u8"◆ %1 allarmi/24 h",
     /* 422 */ u8"Mostra nell'intestazione gli allarmi del letto nelle ultime 24 ore",
     /* 423 */ u8"Letti dal registro degli allarmi una volta al minuto; ◆ indica il decimo dei letti con più allarmi del reparto.",
 };

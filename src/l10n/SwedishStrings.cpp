@@ -426,8 +426,8 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 417 */ nullptr,
     /* 418 */ nullptr,
     /* 419 */ nullptr,
-    /* 420 */ u8"Larm 24 h: %1",
-    /* 421 */ u8"◆ Larm 24 h: %1",
+    /* 420 */ u8"%1 larm/24 h",
+    /* 421 */ u8"◆ %1 larm/24 h",
     /* 422 */ u8"Visa varje sängs larm de senaste 24 timmarna i dess rubrik",
     /* 423 */ u8"Läses ur larmjournalen en gång i minuten; ◆ markerar den tiondel av avdelningens sängar som larmar mest.",
 };

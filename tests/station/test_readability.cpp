@@ -102,7 +102,7 @@ TEST(Readability, HeadersAndBedListReadInEveryState)
     settings.BedAlarmHtml = Shipped("BED_TEXT_ALARM");
     settings.TextAssigned = QStringLiteral("Assigned: ");
     settings.ShowAlarmLoad = true;
-    settings.TextAlarmLoad = {QStringLiteral("Alarms 24 h: %1"), QStringLiteral("◆ Alarms 24 h: %1")};
+    settings.TextAlarmLoad = {QStringLiteral("%1 alarms/24 h"), QStringLiteral("◆ %1 alarms/24 h")};
     ASSERT_FALSE(settings.BedHtml.isEmpty());
     THeaderPatient patient{QStringLiteral("BED01"), QStringLiteral("Rossi"), QString(), QString(),
                            QStringLiteral("Anna")};
@@ -116,7 +116,7 @@ TEST(Readability, HeadersAndBedListReadInEveryState)
             EXPECT_GE(Contrast(colour, h.TileColor), 4.5) << colour.toStdString() << " in " << view.HeaderHtml.toStdString();
         EXPECT_TRUE(view.HeaderHtml.contains("Anna"));
         // On the nurse's line, in the header's own colour.
-        EXPECT_TRUE(view.HeaderHtml.contains(QStringLiteral("Anna <FONT size=\"10\">◆ Alarms 24 h: <B>12</B></FONT></FONT>")))
+        EXPECT_TRUE(view.HeaderHtml.contains(QStringLiteral("Anna <FONT size=\"10\">◆ <B>12</B> alarms/24 h</FONT></FONT>")))
             << view.HeaderHtml.toStdString();
 
         const QString entry = BedListItemHtml(Shipped("BEDLIST_TEXT"), QStringLiteral("BED01"),

@@ -88,13 +88,13 @@ TEST(StationTileLoad, EachHeaderCountsItsBedsAlarmsOfTheLastDayAndMarksTheNoisie
 
     ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED01")->AlarmCount() == 2; }, 20000)) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED02")->AlarmCount() == 1; }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return HeaderOf(ward.Form(), "BED01").contains("◆ Alarms 24 h: <B>2</B>"); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(ward.Form(), "BED01").contains("◆ <B>2</B> alarms/24 h"); }, 10000))
         << HeaderOf(ward.Form(), "BED01").toStdString();
-    EXPECT_TRUE(WaitFor([&] { return HeaderOf(ward.Form(), "BED02").contains("Alarms 24 h: 1"); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return HeaderOf(ward.Form(), "BED02").contains(">1 alarms/24 h"); }, 10000))
         << "the alarm of 25 h ago is not counted: " << HeaderOf(ward.Form(), "BED02").toStdString();
-    EXPECT_TRUE(HeaderOf(ward.Form(), "BED01").contains("◆ Alarms 24 h: <B>2</B>"));
+    EXPECT_TRUE(HeaderOf(ward.Form(), "BED01").contains("◆ <B>2</B> alarms/24 h"));
     EXPECT_FALSE(HeaderOf(ward.Form(), "BED02").contains("◆"));
-    EXPECT_TRUE(HeaderOf(ward.Form(), "BED03").contains("Alarms 24 h: 0")) << HeaderOf(ward.Form(), "BED03").toStdString();
+    EXPECT_TRUE(HeaderOf(ward.Form(), "BED03").contains(">0 alarms/24 h")) << HeaderOf(ward.Form(), "BED03").toStdString();
 }
 
 TEST(StationTileLoad, OffByDefaultNothingIsReadOrShown)

@@ -80,16 +80,16 @@ TEST(TileLoadRule, OnlyTheWardsBedsEachOnce)
 
 TEST(TileLoadText, WhatTheHeaderShows)
 {
-    const TTileLoadTexts texts{QStringLiteral("Alarms 24 h: %1"), QStringLiteral("◆ Alarms 24 h: %1")};
+    const TTileLoadTexts texts{QStringLiteral("%1 alarms/24 h"), QStringLiteral("◆ %1 alarms/24 h")};
     struct Case {
         std::optional<TTileLoad> load;
         TTileLoadTexts texts;
         const char *markup;
     } cases[] = {
         {std::nullopt, texts, ""},
-        {TTileLoad{0, false}, texts, "Alarms 24 h: 0"},
-        {TTileLoad{37, false}, texts, "Alarms 24 h: 37"},
-        {TTileLoad{37, true}, texts, "◆ Alarms 24 h: <B>37</B>"},
+        {TTileLoad{0, false}, texts, "0 alarms/24 h"},
+        {TTileLoad{37, false}, texts, "37 alarms/24 h"},
+        {TTileLoad{37, true}, texts, "◆ <B>37</B> alarms/24 h"},
         {TTileLoad{5, false}, {QStringLiteral("<%1 & more>"), {}}, "&lt;5 &amp; more&gt;"},
     };
     for (const Case &c : cases)

@@ -92,7 +92,7 @@ TEST(TileRender, HeaderHintAndTemplate)
 TEST(TileRender, TheAlarmLoadAtItsPlaceholderOrAfterTheRestAndOnlyWhenShown)
 {
     TTileSettings s = Settings();
-    s.TextAlarmLoad = {QStringLiteral("Alarms 24 h: %1"), QStringLiteral("◆ Alarms 24 h: %1")};
+    s.TextAlarmLoad = {QStringLiteral("%1 alarms/24 h"), QStringLiteral("◆ %1 alarms/24 h")};
     s.BedHtml = QStringLiteral("[%BEDNAME%][%ALARMLOAD%]");
     s.BedAlarmHtml = QStringLiteral("[%BEDNAME%]");
     const TTileLoad noisy{12, true};
@@ -103,11 +103,11 @@ TEST(TileRender, TheAlarmLoadAtItsPlaceholderOrAfterTheRestAndOnlyWhenShown)
         TAlarmSeverity severity;
         const char *header;
     } cases[] = {
-        {"at its placeholder", true, TTileLoad{3, false}, asNone, "[ B1 ][Alarms 24 h: 3]"},
-        {"marked", true, noisy, asNone, "[ B1 ][◆ Alarms 24 h: <B>12</B>]"},
+        {"at its placeholder", true, TTileLoad{3, false}, asNone, "[ B1 ][3 alarms/24 h]"},
+        {"marked", true, noisy, asNone, "[ B1 ][◆ <B>12</B> alarms/24 h]"},
         {"not read yet", true, std::nullopt, asNone, "[ B1 ][]"},
         {"switched off", false, noisy, asNone, "[ B1 ][]"},
-        {"a template without the placeholder", true, noisy, asHigh, "[ B1 ] ◆ Alarms 24 h: <B>12</B>"},
+        {"a template without the placeholder", true, noisy, asHigh, "[ B1 ] ◆ <B>12</B> alarms/24 h"},
         {"that template, switched off", false, noisy, asHigh, "[ B1 ]"},
     };
     for (const Case &c : cases) {
