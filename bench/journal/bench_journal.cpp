@@ -188,24 +188,41 @@ QString WardBed(int aIndex)
     return QStringLiteral("BED%1").arg(aIndex + 1, 3, 10, QLatin1Char('0'));
 }
 
+// A journal file written as the journal thread writes it, in batches of
+// aChunk alarms from aMake(first); aAfter(db, first) after each batch.
+template <typename Make, typename After>
+void FillJournal(const QString &aPath, int aAlarms, int aChunk, Make aMake, After aAfter)
+{
+    const QString name = QStringLiteral("fill-") + QFileInfo(aPath).baseName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(aPath);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QString error;
+        EnsureJournalSchema(db, error);
+        TChainHead head{0, JournalChainOrigin(), 0};
+        QSqlError sqlError;
+        for (int first = 0; first < aAlarms; first += aChunk) {
+            AppendJournalRows(db, head, aMake(first), sqlError);
+            aAfter(db, first);
+        }
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 // 420 000 alarms over the 30 days up to now across 101 beds, some busier
 // than others: received, taken in charge and closed.
 void WriteMonth(const QString &aPath)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("month"));
-    db.setDatabaseName(aPath);
-    db.open();
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    QString error;
-    EnsureJournalSchema(db, error);
-    TChainHead head{0, JournalChainOrigin(), 0};
-    QSqlError sqlError;
     constexpr int kAlarms = 420000, kChunk = 2000;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 stepMs = 30LL * 86400000 / kAlarms;
-    for (int first = 0; first < kAlarms; first += kChunk) {
+    const auto month = [&](int aFirst) {
         std::vector<TJournalEvent> events;
-        for (int i = first; i < first + kChunk; ++i) {
+        for (int i = aFirst; i < aFirst + kChunk; ++i) {
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(now - 30LL * 86400000 + stepMs * i);
             const QString guid = QStringLiteral("m%1").arg(i);
             TJournalEvent received = JournalEvent(TJournalKind::AlarmReceived, at);
@@ -220,12 +237,9 @@ void WriteMonth(const QString &aPath)
             closed.Bed = received.Bed, closed.Guid = guid, closed.Detail = QStringLiteral("server");
             events.push_back(closed);
         }
-        AppendJournalRows(db, head, events, sqlError);
-    }
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("month"));
+        return events;
+    };
+    FillJournal(aPath, kAlarms, kChunk, month, [](QSqlDatabase &, int) {});
 }
 
 void TileLoadFigures(const QString &aPath)
@@ -288,28 +302,14 @@ int main(int argc, char **argv)
 
     // A million rows written as the journal thread writes them, 100 000 alarms first.
     const QString big = dir.filePath("big.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(big);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QString error;
-        EnsureJournalSchema(db, error);
-        TChainHead head{0, JournalChainOrigin(), 0};
-        QSqlError sqlError;
-        constexpr int kAlarms = 200000, kChunk = 1000;
-        for (int first = 0; first < kAlarms; first += kChunk) {
-            AppendJournalRows(db, head, Lives(first, kChunk, 1) , sqlError);
-            if (first + kChunk == 100000) {
-                QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-                std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
-            }
-        }
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
+    constexpr int kBigAlarms = 200000, kBigChunk = 1000;
+    FillJournal(big, kBigAlarms, kBigChunk, [](int aFirst) { return Lives(aFirst, kBigChunk, 1); },
+                [&](QSqlDatabase &aDb, int aFirst) {
+                    if (aFirst + kBigChunk != 100000)
+                        return;
+                    QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                    std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+                });
     QString error;
     WithJournalReader(big, [&](QSqlDatabase &aDb) {
         QSqlQuery q(aDb);
