@@ -110,7 +110,6 @@ public:
     void SetBedListShown(bool aShown);
     // The bed's alarm load in the header; none: no number.
     void ShowAlarmLoad(const std::optional<TTileLoad> &aLoad);
-    const std::optional<TTileLoad> &AlarmLoad() const { return FAlarmLoad; }
     // Fires the escalation levels now due and shows the countdowns; runs on
     // its own timer at each due moment and each second of a countdown.
     void EscalationTick();
