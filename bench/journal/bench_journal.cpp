@@ -8,6 +8,11 @@
 //   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline, and
 //                            stats_query_from_rows_ms the statistics without the summaries
 //   verify_ms                halvora-journal verify's work over the same rows
+//   tile_load_refresh_ms     the tiles' alarm loads of 101 beds over 30 days of 420 000 alarms,
+//                            read on a pool thread (median of five); tile_load_from_rows_ms the
+//                            baseline: the same counts from the rows alone
+// "bench_journal tileload" runs the tile load figures alone.
+#include "bedview/load/TileLoadRefresh.h"
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
@@ -19,8 +24,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -162,6 +170,111 @@ double Milliseconds(F aWork)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The median of five runs of aWork on a pool thread, each timed there.
+template <typename F>
+double PoolMedianMs(F aWork)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i)
+        runs.push_back(QtConcurrent::run([&] { return Milliseconds(aWork); }).result());
+    std::sort(runs.begin(), runs.end());
+    return runs[2];
+}
+
+constexpr int kWardBeds = 101;
+
+QString WardBed(int aIndex)
+{
+    return QStringLiteral("BED%1").arg(aIndex + 1, 3, 10, QLatin1Char('0'));
+}
+
+// A journal file written as the journal thread writes it, in batches of
+// aChunk alarms from aMake(first); aAfter(db, first) after each batch.
+template <typename Make, typename After>
+void FillJournal(const QString &aPath, int aAlarms, int aChunk, Make aMake, After aAfter)
+{
+    const QString name = QStringLiteral("fill-") + QFileInfo(aPath).baseName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(aPath);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QString error;
+        EnsureJournalSchema(db, error);
+        TChainHead head{0, JournalChainOrigin(), 0};
+        QSqlError sqlError;
+        for (int first = 0; first < aAlarms; first += aChunk) {
+            AppendJournalRows(db, head, aMake(first), sqlError);
+            aAfter(db, first);
+        }
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// 420 000 alarms over the 30 days up to now across 101 beds, some busier
+// than others: received, taken in charge and closed.
+void WriteMonth(const QString &aPath)
+{
+    constexpr int kAlarms = 420000, kChunk = 2000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 stepMs = 30LL * 86400000 / kAlarms;
+    const auto month = [&](int aFirst) {
+        std::vector<TJournalEvent> events;
+        for (int i = aFirst; i < aFirst + kChunk; ++i) {
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(now - 30LL * 86400000 + stepMs * i);
+            const QString guid = QStringLiteral("m%1").arg(i);
+            TJournalEvent received = JournalEvent(TJournalKind::AlarmReceived, at);
+            received.Bed = WardBed((i % 7 == 0 ? i / 7 : i) % (i % 3 == 0 ? 11 : kWardBeds));
+            received.Guid = guid, received.Severity = QLatin1String(i % 2 ? "high" : "medium");
+            received.Description = QStringLiteral("SpO2 low limit violated");
+            events.push_back(received);
+            TJournalEvent taken = JournalEvent(TJournalKind::TakenInCharge, at.addSecs(20 + i % 60));
+            taken.Bed = received.Bed, taken.Guid = guid, taken.Actor = QStringLiteral("7001 Anna");
+            events.push_back(taken);
+            TJournalEvent closed = JournalEvent(TJournalKind::AlarmClosed, at.addSecs(200));
+            closed.Bed = received.Bed, closed.Guid = guid, closed.Detail = QStringLiteral("server");
+            events.push_back(closed);
+        }
+        return events;
+    };
+    FillJournal(aPath, kAlarms, kChunk, month, [](QSqlDatabase &, int) {});
+}
+
+void TileLoadFigures(const QString &aPath)
+{
+    WriteMonth(aPath);
+    QStringList beds;
+    for (int i = 0; i < kWardBeds; ++i)
+        beds << WardBed(i);
+    TTileLoadAnswer answer;
+    const double refresh =
+        PoolMedianMs([&] { answer = ReadTileLoads(aPath, beds, QDateTime::currentMSecsSinceEpoch()); });
+    if (!answer.Error.isEmpty())
+        std::fprintf(stderr, "bench_journal: %s\n", qPrintable(answer.Error));
+    const auto noisiest = std::count_if(answer.Loads.begin(), answer.Loads.end(),
+                                        [](const auto &aLoad) { return aLoad.second.Noisiest; });
+    const double rows = PoolMedianMs([&] {
+        QString error;
+        WithJournalReader(aPath, [&](QSqlDatabase &aDb) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QSqlQuery q(aDb);
+            q.prepare(QStringLiteral("SELECT bed, COUNT(*) FROM entries WHERE kind = 0 AND station_ms BETWEEN ? AND ?"
+                                     " GROUP BY bed"));
+            q.addBindValue(now - kTileLoadSpanMs);
+            q.addBindValue(now);
+            q.exec();
+            while (q.next()) {
+            }
+        }, error);
+    });
+    std::printf("tile_load_beds: %zu\n", answer.Loads.size());
+    std::printf("tile_load_noisiest_beds: %lld\n", static_cast<long long>(noisiest));
+    std::printf("tile_load_refresh_ms: %.1f\n", refresh);
+    std::printf("tile_load_from_rows_ms: %.1f\n", rows);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,6 +282,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && std::strcmp(argv[1], "tileload") == 0) {
+        TileLoadFigures(dir.filePath("month.sqlite"));
+        return 0;
+    }
 
     const auto lives = Lives(0, 20000, 1);
     std::printf("journal_rows_per_s: %.0f\n", JournalRowsPerSecond(dir.filePath("rate.sqlite"), lives));
@@ -185,28 +302,14 @@ int main(int argc, char **argv)
 
     // A million rows written as the journal thread writes them, 100 000 alarms first.
     const QString big = dir.filePath("big.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(big);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QString error;
-        EnsureJournalSchema(db, error);
-        TChainHead head{0, JournalChainOrigin(), 0};
-        QSqlError sqlError;
-        constexpr int kAlarms = 200000, kChunk = 1000;
-        for (int first = 0; first < kAlarms; first += kChunk) {
-            AppendJournalRows(db, head, Lives(first, kChunk, 1) , sqlError);
-            if (first + kChunk == 100000) {
-                QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-                std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
-            }
-        }
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
+    constexpr int kBigAlarms = 200000, kBigChunk = 1000;
+    FillJournal(big, kBigAlarms, kBigChunk, [](int aFirst) { return Lives(aFirst, kBigChunk, 1); },
+                [&](QSqlDatabase &aDb, int aFirst) {
+                    if (aFirst + kBigChunk != 100000)
+                        return;
+                    QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                    std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+                });
     QString error;
     WithJournalReader(big, [&](QSqlDatabase &aDb) {
         QSqlQuery q(aDb);
@@ -231,5 +334,6 @@ int main(int argc, char **argv)
     }, error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
+    TileLoadFigures(dir.filePath("month.sqlite"));
     return 0;
 }

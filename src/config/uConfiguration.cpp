@@ -456,6 +456,9 @@ void TConfiguration::ReadLayoutKeys()
                                        QStringLiteral("http://localhost/vitrac/"));
     fShowNurse = ReadFlag(LAYOUT, QStringLiteral("SHOW_NURSE"), true);
     fShowBedStatus = ReadFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), true);
+    // Off unless the ward asks: the header is read for alarms, and a count
+    // beside them is for the ward's review of its alarm settings.
+    fShowAlarmLoad = ReadFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), false);
     fShowPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("SHOW_PATIENT"), 0));
     fFillPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("FILL_PATIENT"), 2));
     fPanelActive = ReadFlag(LAYOUT, QStringLiteral("SHOW_PANEL"), false);
@@ -601,6 +604,7 @@ void TConfiguration::WriteSettings()
     WriteValue(SETTING, QStringLiteral("LANGUAGE"), false, fLanguage);
     WriteEscalationKeys();
     WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fShowBedStatus);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), fShowAlarmLoad);
     WriteIntValue(LAYOUT, QStringLiteral("SHOW_PATIENT"), fShowPatient);
     WriteFlag(LAYOUT, QStringLiteral("SEE_ALL_BEDS"), fSeeAllBeds);
     WriteIntValue(LAYOUT, QStringLiteral("MONITOR"), fMonitor);

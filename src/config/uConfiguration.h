@@ -194,6 +194,8 @@ public:
     QString fExternalApplicationUrl;
     bool fShowNurse = true;
     bool fShowBedStatus = true;
+    // SHOW_ALARM_LOAD: each tile's alarms of the last 24 hours in its header.
+    bool fShowAlarmLoad = false;
     std::uint8_t fShowPatient = 0;
     std::uint8_t fFillPatient = 2;
     bool fPanelActive = false;

@@ -46,6 +46,7 @@ public:
     {
         FFrame.OnStompRealTime(std::move(aRecord));
     }
+    void ShowAlarmLoad(const std::optional<TTileLoad> &aLoad) override { FFrame.ShowAlarmLoad(aLoad); }
 
 private:
     TBedFrame &FFrame;

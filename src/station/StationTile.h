@@ -2,11 +2,13 @@
 // A bed tile as the station's main window sees it: the parser's view plus the
 // server bed identifier and the three deliveries the main window routes.
 
+#include "bedview/load/TileLoad.h"
 #include "protocol/parser/uParserTargets.h"
 
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IStationTile : public IParserBedTile {
@@ -17,6 +19,9 @@ public:
     virtual void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage> aRecord, bool aReload) = 0;
     virtual void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aRecord) = 0;
     virtual void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) = 0;
+    // The bed's alarm load in the header; none: no number. A tile without
+    // a header has nowhere to show it.
+    virtual void ShowAlarmLoad(const std::optional<TTileLoad> &) {}
 };
 
 using TStationTiles = std::vector<IStationTile *>;

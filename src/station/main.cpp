@@ -11,6 +11,7 @@
 #include "station/StationJournal.h"
 #include "station/StationMessages.h"
 #include "station/StationPrompts.h"
+#include "station/StationTileLoad.h"
 
 #include <QDir>
 #include <QStyleFactory>
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     {
         TMainForm form(std::move(services));
         ShowJournalNotices(journal, form);
+        const auto tileLoads = ShowTileLoads(form, journal.Path(), conf);
         // Cancel on a start-up prompt ends the station before it shows.
         if (!form.Ending())
             form.ShowOnConfiguredMonitor();

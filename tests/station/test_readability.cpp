@@ -101,6 +101,8 @@ TEST(Readability, HeadersAndBedListReadInEveryState)
     settings.BedHtml = Shipped("BED_TEXT");
     settings.BedAlarmHtml = Shipped("BED_TEXT_ALARM");
     settings.TextAssigned = QStringLiteral("Assigned: ");
+    settings.ShowAlarmLoad = true;
+    settings.TextAlarmLoad = {QStringLiteral("%1 alarms/24 h"), QStringLiteral("◆ %1 alarms/24 h")};
     ASSERT_FALSE(settings.BedHtml.isEmpty());
     THeaderPatient patient{QStringLiteral("BED01"), QStringLiteral("Rossi"), QString(), QString(),
                            QStringLiteral("Anna")};
@@ -109,10 +111,13 @@ TEST(Readability, HeadersAndBedListReadInEveryState)
         SCOPED_TRACE(look.Name);
         const THeaderAppearance &h = look.Header;
         EXPECT_GE(Contrast(h.TextColor, h.TileColor), 4.5) << h.TextColor.toStdString() << " on " << h.TileColor.toStdString();
-        const TBedHeaderView view = RenderBedHeader(settings, h, patient);
+        const TBedHeaderView view = RenderBedHeader(settings, h, patient, {}, TTileLoad{12, true});
         for (const QString &colour : FontColours(view.HeaderHtml))
             EXPECT_GE(Contrast(colour, h.TileColor), 4.5) << colour.toStdString() << " in " << view.HeaderHtml.toStdString();
         EXPECT_TRUE(view.HeaderHtml.contains("Anna"));
+        // On the nurse's line, in the header's own colour.
+        EXPECT_TRUE(view.HeaderHtml.contains(QStringLiteral("Anna <FONT size=\"10\">◆ <B>12</B> alarms/24 h</FONT></FONT>")))
+            << view.HeaderHtml.toStdString();
 
         const QString entry = BedListItemHtml(Shipped("BEDLIST_TEXT"), QStringLiteral("BED01"),
                                               TTileSummary::Parse(view.Hint), 40);

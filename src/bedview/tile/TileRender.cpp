@@ -75,7 +75,8 @@ QString MaskPatient(const QString &aPatient, int aShowPatient, int aFillPatient)
 }
 
 TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppearance &a,
-                               const THeaderPatient &aPatient, const QString &aEscalation)
+                               const THeaderPatient &aPatient, const QString &aEscalation,
+                               const std::optional<TTileLoad> &aLoad)
 {
     const QString patient = MaskPatient(PatientText(aPatient), aSettings.ShowPatient, aSettings.FillPatient);
 
@@ -102,6 +103,7 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
     if (!aEscalation.isEmpty())
         help += kBlank + MarkupEscape(aEscalation) + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
+    const QString load = TileLoadMarkup(aSettings.ShowAlarmLoad ? aLoad : std::nullopt, aSettings.TextAlarmLoad);
     const QString &headerTemplate = a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml;
     view.HeaderHtml = FillTemplate(headerTemplate,
                                    {{u"%SEVERITY%", a.Picture},
@@ -112,10 +114,14 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
                                     {u"%HELP%", help},
                                     {u"%BEDSTATUS%", a.StatusPicture},
                                     {u"%NURSE%", nurseText},
-                                    {u"%COLORNURSE%", nurseColor}});
+                                    {u"%COLORNURSE%", nurseColor},
+                                    {u"%ALARMLOAD%", load}});
     // A template without the help caption still shows the escalation.
     if (!aEscalation.isEmpty() && !headerTemplate.contains(u"%HELP%"))
         view.HeaderHtml += kBlank + MarkupEscape(aEscalation);
+    // A ward that turns the load on keeps its own templates.
+    if (!load.isEmpty() && !headerTemplate.contains(u"%ALARMLOAD%"))
+        view.HeaderHtml += kBlank + load;
 
     // The shipped picture template is "%BEDNAME%": the picture label never
     // shows a raw placeholder.

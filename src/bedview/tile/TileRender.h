@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class TStompNotificationAlarmMessage;
 class Tdm_CommonData;
@@ -66,9 +67,11 @@ QString MaskPatient(const QString &aPatient, int aShowPatient, int aFillPatient)
 QString PatientText(const THeaderPatient &aPatient);
 
 // aEscalation: the bed's escalation countdown or level, shown beside the
-// help caption in large type.
+// help caption in large type. aLoad: the bed's alarm load, shown at
+// %ALARMLOAD% (or after the rest) while the settings show loads.
 TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppearance &aAppearance,
-                               const THeaderPatient &aPatient, const QString &aEscalation = {});
+                               const THeaderPatient &aPatient, const QString &aEscalation = {},
+                               const std::optional<TTileLoad> &aLoad = std::nullopt);
 
 // fBedRefreshHtml with the camera picture on the dark background.
 QString RenderCameraToggle(const TTileSettings &aSettings, const QString &aVisibilityCamera);

@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr int kAlarmLoadText = 420;
+constexpr int kAlarmLoadNoisiestText = 421;
+
 QString Text(int aPosition)
 {
     return TDAResourceLocalizer::GetString(TDAResourceLocalizer::LanguageOffset(), aPosition);
@@ -42,6 +45,7 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.BedAlarmHtmlImage = c.fBedAlarmHtmlImage;
     s.BedRefreshHtml = c.fBedRefreshHtml;
     s.ShowBrowser = c.fShowBrowser;
+    s.ShowAlarmLoad = c.fShowAlarmLoad;
 
     s.AlarmHtml = c.fAlarmHtml;
     s.AlarmHtmlPumps = c.fAlarmHtmlPumps;
@@ -95,6 +99,7 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.TextAssigned = Text(163);
     s.TextTakeChargeBy = Text(164);
     s.TextAt = Text(165);
+    s.TextAlarmLoad = {Text(kAlarmLoadText), Text(kAlarmLoadNoisiestText)};
     for (int number : {1, 3, 5, 11, 32, 33, 34, 35, 36, 37, 38, 39, 41, 125, 126, 127, 140, 141, 142, 161, 162})
         s.Captions[number] = Text(number);
     return s;

@@ -2,6 +2,7 @@
 // Everything a bed tile reads from the configuration, as one value, so the
 // alarm rules and the template fills can be driven with literal settings.
 
+#include "bedview/load/TileLoad.h"
 #include "config/EscalationSettings.h"
 
 #include <QString>
@@ -56,6 +57,8 @@ struct TTileSettings {
     QString BedAlarmHtmlImage = QStringLiteral("%BEDNAME%");
     QString BedRefreshHtml;
     bool ShowBrowser = false;
+    // SHOW_ALARM_LOAD: the bed's alarms of the last 24 hours at %ALARMLOAD%.
+    bool ShowAlarmLoad = false;
 
     // Alarm rows
     QString AlarmHtml;
@@ -114,6 +117,7 @@ struct TTileSettings {
     QString TextAssigned;     // 163 "Assigned: "
     QString TextTakeChargeBy; // 164 "Take charge by "
     QString TextAt;           // 165 " at "
+    TTileLoadTexts TextAlarmLoad; // 420 "%1 alarms/24 h", 421 the same marked
     // Captions of the detail side, keyed by their string number (32 ... 165).
     QString Caption(int aNumber) const;
     std::map<int, QString> Captions;

@@ -369,6 +369,14 @@ void TBedFrame::SetBedListShown(bool aShown)
     RerenderAlarmRows();
 }
 
+void TBedFrame::ShowAlarmLoad(const std::optional<TTileLoad> &aLoad)
+{
+    if (FAlarmLoad == aLoad)
+        return;
+    FAlarmLoad = aLoad;
+    RenderBedHeader();
+}
+
 bool TBedFrame::RenderBedHeader()
 {
     bool changed = false;
@@ -379,7 +387,8 @@ bool TBedFrame::RenderBedHeader()
     const TEscalationMark escalation =
         settings.Escalation.LocalLevel ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock())
                                        : TEscalationMark{};
-    const TBedHeaderView view = ::RenderBedHeader(settings, look, FState.HeaderPatient(), EscalationText(escalation));
+    const TBedHeaderView view =
+        ::RenderBedHeader(settings, look, FState.HeaderPatient(), EscalationText(escalation), FAlarmLoad);
     if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty()) {
         FHTMLHeader->setHTMLText(view.HeaderHtml);
         changed = true;

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
     void FlushView();
     // The main window's bed list panel changes the alarm row layout.
     void SetBedListShown(bool aShown);
+    // The bed's alarm load in the header; none: no number.
+    void ShowAlarmLoad(const std::optional<TTileLoad> &aLoad);
     // Fires the escalation levels now due and shows the countdowns; runs on
     // its own timer at each due moment and each second of a countdown.
     void EscalationTick();
@@ -253,6 +256,7 @@ private:
     QString FPosIni;
     QString FVisibilityCamera;
     bool FBedListShown = false;
+    std::optional<TTileLoad> FAlarmLoad;
     std::vector<quint64> FShownRowKeys; // TBedTileState::RowKey of each list row
     std::unordered_map<quint64, TFilledRow> FFilledRows; // bound: one filled row per row of the list
     TRowLayoutKey FFilledRowsKey;

@@ -24,6 +24,7 @@ TDialogValues ValuesFromConfiguration(const TConfiguration &c)
     v.timerSoundOff = QString::number(c.fTimerSoundOff);
     v.escalation = c.fEscalation;
     v.showBedStatus = c.fShowBedStatus;
+    v.showAlarmLoad = c.fShowAlarmLoad;
     v.showPatient = c.fShowPatient;
     v.soundActive = c.fSoundActive;
     v.soundPeriodOff = c.fSoundPeriodOff;
@@ -93,6 +94,7 @@ void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
     c.fBorderIcons = v.borderIcons;
     c.fSeeAllBeds = v.seeAllBeds;
     c.fShowBedStatus = v.showBedStatus;
+    c.fShowAlarmLoad = v.showAlarmLoad;
     c.fTimerSoundOff = NumberOr(v.timerSoundOff, 300);
     c.fEscalation = v.escalation;
     c.fDebug = std::uint8_t(NumberOr(v.debug, 0));

@@ -22,6 +22,7 @@ struct TDialogValues
     QString maxAlarmsPerBed;
     QString timerSoundOff;
     bool showBedStatus = true;
+    bool showAlarmLoad = false;
     int showPatient = 0; // -1 when no entry is chosen
     bool soundActive = false;
     QString soundPeriodOff;

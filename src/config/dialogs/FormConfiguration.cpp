@@ -165,6 +165,7 @@ void TFormConfiguration::FillElements(const TDialogValues &v)
     edTimerSoundOff->setValue(NumberOr(v.timerSoundOff, 300));
     boxEscalation->SetValues(v.escalation);
     chkShowBedStatus->setChecked(v.showBedStatus);
+    chkShowAlarmLoad->setChecked(v.showAlarmLoad);
     cbPrivacy->setCurrentIndex(v.showPatient);
     chkSoundActive->setChecked(v.soundActive);
     edSoundPeriodOff->setText(v.soundPeriodOff);
@@ -198,6 +199,7 @@ TDialogValues TFormConfiguration::CollectValues() const
     v.timerSoundOff = edTimerSoundOff->text();
     v.escalation = boxEscalation->Values();
     v.showBedStatus = chkShowBedStatus->isChecked();
+    v.showAlarmLoad = chkShowAlarmLoad->isChecked();
     v.showPatient = cbPrivacy->currentIndex();
     v.soundActive = chkSoundActive->isChecked();
     v.soundPeriodOff = edSoundPeriodOff->text();

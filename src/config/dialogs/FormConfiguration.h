@@ -68,6 +68,7 @@ public:
     QComboBox *cbLanguage;
     QSpinBox *edDebug, *edMonitor, *edMaxAlarms, *edTimerSoundOff;
     QCheckBox *chkBorderIcons, *chkShowMultipleMonitor, *chkShowBedStatus, *chkSoundActive, *chkRemoveMute;
+    QCheckBox *chkShowAlarmLoad;
     QLabel *lblSoundNotice, *lblLayoutName;
     QPushButton *btnImport, *btnUpdate;
     TBedGridView *grid;

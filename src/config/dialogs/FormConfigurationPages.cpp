@@ -31,6 +31,11 @@
 
 using namespace form_configuration;
 
+namespace {
+constexpr int kShowAlarmLoadText = 422;
+constexpr int kShowAlarmLoadHint = 423;
+} // namespace
+
 QWidget *TFormConfiguration::BuildMainPage()
 {
     auto *page = new QWidget;
@@ -111,6 +116,10 @@ QWidget *TFormConfiguration::BuildMainPage()
     alarmsForm->addRow(chkShowBedStatus);
     fCaptioned.emplace_back(68, chkShowBedStatus);
     fHinted.emplace_back(187, chkShowBedStatus);
+    chkShowAlarmLoad = Named(new QCheckBox(page), "chkShowAlarmLoad");
+    alarmsForm->addRow(chkShowAlarmLoad);
+    fCaptioned.emplace_back(kShowAlarmLoadText, chkShowAlarmLoad);
+    fHinted.emplace_back(kShowAlarmLoadHint, chkShowAlarmLoad);
 
     boxEscalation = new TEscalationBox(page);
     fCaptioned.insert(fCaptioned.end(), boxEscalation->Captioned().begin(), boxEscalation->Captioned().end());

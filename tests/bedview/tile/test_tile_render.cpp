@@ -89,6 +89,34 @@ TEST(TileRender, HeaderHintAndTemplate)
     EXPECT_EQ(RenderBedHeader(s, Look(asNone), nursed).HeaderHtml, "[ B1 ][  ][|][empty][  ]");
 }
 
+TEST(TileRender, TheAlarmLoadAtItsPlaceholderOrAfterTheRestAndOnlyWhenShown)
+{
+    TTileSettings s = Settings();
+    s.TextAlarmLoad = {QStringLiteral("%1 alarms/24 h"), QStringLiteral("◆ %1 alarms/24 h")};
+    s.BedHtml = QStringLiteral("[%BEDNAME%][%ALARMLOAD%]");
+    s.BedAlarmHtml = QStringLiteral("[%BEDNAME%]");
+    const TTileLoad noisy{12, true};
+    struct Case {
+        const char *what;
+        bool shown;
+        std::optional<TTileLoad> load;
+        TAlarmSeverity severity;
+        const char *header;
+    } cases[] = {
+        {"at its placeholder", true, TTileLoad{3, false}, asNone, "[ B1 ][3 alarms/24 h]"},
+        {"marked", true, noisy, asNone, "[ B1 ][◆ <B>12</B> alarms/24 h]"},
+        {"not read yet", true, std::nullopt, asNone, "[ B1 ][]"},
+        {"switched off", false, noisy, asNone, "[ B1 ][]"},
+        {"a template without the placeholder", true, noisy, asHigh, "[ B1 ] ◆ <B>12</B> alarms/24 h"},
+        {"that template, switched off", false, noisy, asHigh, "[ B1 ]"},
+    };
+    for (const Case &c : cases) {
+        s.ShowAlarmLoad = c.shown;
+        EXPECT_EQ(RenderBedHeader(s, Look(c.severity), Patient(), {}, c.load).HeaderHtml, QString::fromUtf8(c.header))
+            << c.what;
+    }
+}
+
 TEST(TileRender, CameraToggle)
 {
     EXPECT_EQ(RenderCameraToggle(Settings(), QStringLiteral("VISIBILITY_SHOW")),

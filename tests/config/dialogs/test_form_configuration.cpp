@@ -326,6 +326,27 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
     EXPECT_TRUE(read.WardLevel && read.RepeatLevel && !read.LocalLevel);
 }
 
+// Off by default; the box beside the devices' status icon turns it on, the
+// key is written under the layout and read back.
+TEST_F(FormConfigurationTest, TheAlarmPageOffersEachBedsAlarmLoad)
+{
+    WriteIni(QByteArray(StationIni) + "[1,1]\nBED=A\n");
+    conf = Make();
+    EXPECT_FALSE(conf->fShowAlarmLoad);
+    OpenOn(*conf, false);
+    dialog->pages->setCurrentWidget(dialog->tabMain);
+    QCheckBox *box = dialog->chkShowAlarmLoad;
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->text(), "Show each bed's alarms of the last 24 hours in its header");
+    EXPECT_TRUE(box->toolTip().contains("noisiest")) << box->toolTip().toStdString();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, box->height() / 2));
+    QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
+
+    EXPECT_EQ(TIniFile(iniFile).ReadString("LAYOUT_1", "SHOW_ALARM_LOAD", "?"), "1");
+    EXPECT_TRUE(Make()->fShowAlarmLoad);
+}
+
 TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvancedPages)
 {
     Open("", false);
