@@ -381,6 +381,22 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 373 */ u8"alarm ponovno naveden",
     /* 374 */ u8"dnevnik očišćen",
     /* 375 */ u8"alarm eskaliran",
+    /* 376 */ u8"List za primopredaju",
+    /* 377 */ u8"Opterećenje alarmima od %1 do %2",
+    /* 378 */ u8"Parametri s najviše alarma",
+    /* 379 */ u8"Parametar",
+    /* 380 */ u8"Zvučni",
+    /* 381 */ u8"Završilo samo od sebe unutar 15 s",
+    /* 382 */ u8"Smjene",
+    /* 383 */ u8"Smjena",
+    /* 384 */ u8"Što bi odgoda prije zvuka uštedjela",
+    /* 385 */ u8"Srednji, niski i tehnički alarmi koji su se sami zatvorili unutar odgode, a da ih nitko nije preuzeo. Stanica ništa ne odgađa.",
+    /* 386 */ u8"unutar %1 s",
+    /* 387 */ u8"Spremi kao PDF",
+    /* 388 */ u8"List za primopredaju spremljen kao %1",
+    /* 389 */ u8"Izrađeno %1 iz dnevnika alarma",
+    /* 390 */ u8"Nema alarma u ovom razdoblju.",
+    /* 391 */ u8"%1 već postoji: ništa nije zapisano.",
 };
 
 } // namespace l10n

@@ -382,6 +382,22 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 373 */ u8"alarm listed again",
     /* 374 */ u8"journal pruned",
     /* 375 */ u8"alarm escalated",
+    /* 376 */ u8"Huddle sheet",
+    /* 377 */ u8"Alarm load from %1 to %2",
+    /* 378 */ u8"Parameters with the most alarms",
+    /* 379 */ u8"Parameter",
+    /* 380 */ u8"Audible",
+    /* 381 */ u8"Ended by itself within 15 s",
+    /* 382 */ u8"Shifts",
+    /* 383 */ u8"Shift",
+    /* 384 */ u8"What a delay before sounding would have saved",
+    /* 385 */ u8"Medium, low and technical alarms that closed by themselves within the delay, nobody having taken them in charge. The station itself delays nothing.",
+    /* 386 */ u8"within %1 s",
+    /* 387 */ u8"Save as PDF",
+    /* 388 */ u8"Huddle sheet saved as %1",
+    /* 389 */ u8"Made %1 from the alarm journal",
+    /* 390 */ u8"No alarm in this period.",
+    /* 391 */ u8"%1 is already there: nothing was written.",
 };
 
 } // namespace l10n

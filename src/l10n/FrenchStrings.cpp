@@ -381,6 +381,22 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 373 */ u8"alarme reçue à nouveau",
     /* 374 */ u8"journal élagué",
     /* 375 */ u8"alarme escaladée",
+    /* 376 */ u8"Fiche de transmission",
+    /* 377 */ u8"Charge d'alarmes du %1 au %2",
+    /* 378 */ u8"Paramètres avec le plus d'alarmes",
+    /* 379 */ u8"Paramètre",
+    /* 380 */ u8"Sonores",
+    /* 381 */ u8"Terminées d'elles-mêmes en 15 s",
+    /* 382 */ u8"Équipes",
+    /* 383 */ u8"Équipe",
+    /* 384 */ u8"Ce qu'un délai avant le son aurait épargné",
+    /* 385 */ u8"Alarmes moyennes, basses et techniques closes d'elles-mêmes dans le délai, sans prise en charge. La station elle-même ne retarde rien.",
+    /* 386 */ u8"en %1 s",
+    /* 387 */ u8"Enregistrer en PDF",
+    /* 388 */ u8"Fiche de transmission enregistrée sous %1",
+    /* 389 */ u8"Faite le %1 depuis le journal des alarmes",
+    /* 390 */ u8"Aucune alarme pendant cette période.",
+    /* 391 */ u8"%1 existe déjà : rien n'a été écrit.",
 };
 
 } // namespace l10n

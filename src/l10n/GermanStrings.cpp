@@ -381,6 +381,22 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 373 */ u8"Alarm erneut gemeldet",
     /* 374 */ u8"Journal bereinigt",
     /* 375 */ u8"Alarm eskaliert",
+    /* 376 */ u8"Übergabeblatt",
+    /* 377 */ u8"Alarmlast vom %1 bis %2",
+    /* 378 */ u8"Parameter mit den meisten Alarmen",
+    /* 379 */ u8"Parameter",
+    /* 380 */ u8"Hörbar",
+    /* 381 */ u8"Von selbst beendet in 15 s",
+    /* 382 */ u8"Schichten",
+    /* 383 */ u8"Schicht",
+    /* 384 */ u8"Was eine Verzögerung vor dem Ton erspart hätte",
+    /* 385 */ u8"Mittlere, niedrige und technische Alarme, die innerhalb der Verzögerung von selbst endeten, ohne dass jemand sie übernahm. Die Station selbst verzögert nichts.",
+    /* 386 */ u8"in %1 s",
+    /* 387 */ u8"Als PDF speichern",
+    /* 388 */ u8"Übergabeblatt gespeichert als %1",
+    /* 389 */ u8"Erstellt %1 aus dem Alarmjournal",
+    /* 390 */ u8"Kein Alarm in diesem Zeitraum.",
+    /* 391 */ u8"%1 gibt es schon: nichts wurde geschrieben.",
 };
 
 } // namespace l10n

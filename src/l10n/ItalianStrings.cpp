@@ -381,6 +381,22 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 373 */ u8"allarme ricevuto di nuovo",
     /* 374 */ u8"giornale sfoltito",
     /* 375 */ u8"escalation dell'allarme",
+    /* 376 */ u8"Scheda del briefing",
+    /* 377 */ u8"Carico di allarmi dal %1 al %2",
+    /* 378 */ u8"Parametri con più allarmi",
+    /* 379 */ u8"Parametro",
+    /* 380 */ u8"Sonori",
+    /* 381 */ u8"Terminati da soli entro 15 s",
+    /* 382 */ u8"Turni",
+    /* 383 */ u8"Turno",
+    /* 384 */ u8"Cosa avrebbe evitato un ritardo prima del suono",
+    /* 385 */ u8"Allarmi medi, bassi e tecnici chiusi da soli entro il ritardo, senza che nessuno li prendesse in carico. La stazione non ritarda nulla.",
+    /* 386 */ u8"entro %1 s",
+    /* 387 */ u8"Salva come PDF",
+    /* 388 */ u8"Scheda del briefing salvata come %1",
+    /* 389 */ u8"Creata il %1 dal giornale degli allarmi",
+    /* 390 */ u8"Nessun allarme in questo periodo.",
+    /* 391 */ u8"%1 esiste già: non è stato scritto nulla.",
 };
 
 } // namespace l10n

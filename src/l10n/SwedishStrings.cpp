@@ -381,6 +381,22 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 373 */ u8"larm listat igen",
     /* 374 */ u8"journal rensad",
     /* 375 */ u8"larm eskalerat",
+    /* 376 */ u8"Överlämningsblad",
+    /* 377 */ u8"Larmbelastning från %1 till %2",
+    /* 378 */ u8"Parametrar med flest larm",
+    /* 379 */ u8"Parameter",
+    /* 380 */ u8"Hörbara",
+    /* 381 */ u8"Upphörde av sig själv inom 15 s",
+    /* 382 */ u8"Skift",
+    /* 383 */ u8"Skift",
+    /* 384 */ u8"Vad en fördröjning före ljudet hade sparat",
+    /* 385 */ u8"Medel-, låg- och tekniska larm som stängdes av sig själva inom fördröjningen utan att någon tog hand om dem. Stationen fördröjer ingenting.",
+    /* 386 */ u8"inom %1 s",
+    /* 387 */ u8"Spara som PDF",
+    /* 388 */ u8"Överlämningsbladet sparat som %1",
+    /* 389 */ u8"Skapat %1 ur larmjournalen",
+    /* 390 */ u8"Inga larm under perioden.",
+    /* 391 */ u8"%1 finns redan: inget skrevs.",
 };
 
 } // namespace l10n

@@ -11,7 +11,7 @@
 #include "bedview/tile/TileSound.h"
 #include "journal/JournalExport.h"
 #include "journal/views/HistoryWindow.h"
-#include "journal/views/StatisticsWindow.h"
+#include "station/StationStatistics.h"
 #include "bedview/factory/uBedFactory.h"
 #include "bedview/tile/frmBed.h"
 #include "station/BedFrameTile.h"
@@ -313,7 +313,7 @@ QWidget *TMainForm::OpenHistory(const QString &aBed)
 
 QWidget *TMainForm::OpenStatistics()
 {
-    return FWorkArea->ShowPage(new TStatisticsWindow(TJournalSource(FServices.JournalPath)));
+    return FWorkArea->ShowPage(StatisticsPage(FServices.JournalPath, Conf()));
 }
 
 void TMainForm::RequestSoundOnAllTiles()
