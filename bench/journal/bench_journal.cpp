@@ -8,10 +8,17 @@
 //   history_query_ms, stats_query_ms  over 1 000 000 rows; count_all_ms the baseline, and
 //                            stats_query_from_rows_ms the statistics without the summaries
 //   verify_ms                halvora-journal verify's work over the same rows
+//   huddle_sheet_ms, shift_stats_ms  the huddle sheet (figures and its document) and the shifts
+//                            alone over 30 days of a 40-bed ward (420 000 alarms);
+//                            huddle_baseline_history_ms the baseline: the history of the same
+//                            alarms, which also reads each alarm's rows once
+// `bench_journal huddle` runs the huddle figures alone.
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalWriter.h"
+#include "journal/huddle/HuddleQuery.h"
+#include "journal/huddle/sheet/HuddleSheet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -162,6 +169,109 @@ double Milliseconds(F aWork)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// One alarm of a busy ward: most are heard, four in ten close by themselves
+// within half a minute, the others are taken in charge within two minutes,
+// one in ten after an escalation.
+std::vector<TJournalEvent> WardAlarm(int aAlarm, const QDateTime &aAt)
+{
+    static const char *const kParameters[] = {"SpO2", "HR", "NIBP", "RR", "Temp", "ECG lead off", "Battery", "ST"};
+    static const char *const kSeverities[] = {"high", "medium", "medium", "low", "low", "technical", "medium"};
+    const QString bed = QStringLiteral("BED%1").arg(aAlarm % 40 + 1, 2, 10, QLatin1Char('0'));
+    const QString guid = QStringLiteral("{%1-ward-huddle}").arg(aAlarm, 8, 16, QLatin1Char('0'));
+    TJournalEvent received = JournalEvent(TJournalKind::AlarmReceived, aAt);
+    received.Bed = bed, received.Guid = guid, received.Parameter = QLatin1String(kParameters[aAlarm % 8]);
+    received.Severity = QLatin1String(kSeverities[aAlarm % 7]);
+    received.Value = QString::number(80 + aAlarm % 10);
+    std::vector<TJournalEvent> life{received};
+    const auto add = [&](TJournalKind aKind, qint64 aMs, const QString &aDetail = {}) {
+        TJournalEvent e = JournalEvent(aKind, aAt.addMSecs(aMs));
+        e.Bed = bed, e.Detail = aDetail;
+        if (aKind != TJournalKind::SoundStarted)
+            e.Guid = guid;
+        life.push_back(e);
+    };
+    add(TJournalKind::AlarmPainted, 30);
+    if (aAlarm % 5 != 0)
+        add(TJournalKind::SoundStarted, 31, QStringLiteral("alarm"));
+    if (aAlarm % 5 < 2) {
+        add(TJournalKind::AlarmClosed, 2000 + (aAlarm % 28) * 1000, QStringLiteral("server"));
+        return life;
+    }
+    const qint64 taken = 5000 + (aAlarm % 115) * 1000;
+    if (aAlarm % 10 == 3)
+        add(TJournalKind::AlarmEscalated, std::min<qint64>(taken - 1000, 60000), QStringLiteral("level 1"));
+    add(TJournalKind::TakenInCharge, taken);
+    add(TJournalKind::AlarmClosed, taken + 30000, QStringLiteral("server"));
+    return life;
+}
+
+// 30 days of a 40-bed ward up to now, written as the journal thread writes them.
+void WriteWard(const QString &aPath, int aAlarms, int aDays)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ward"));
+    db.setDatabaseName(aPath);
+    db.open();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    QString error;
+    EnsureJournalSchema(db, error);
+    TChainHead head{0, JournalChainOrigin(), 0};
+    QSqlError sqlError;
+    const QDateTime start = QDateTime::currentDateTime().addDays(-aDays);
+    const qint64 stepMs = qint64(aDays) * 86400000 / aAlarms;
+    constexpr int kChunk = 2000;
+    for (int first = 0; first < aAlarms; first += kChunk) {
+        std::vector<TJournalEvent> events;
+        for (int i = first; i < std::min(aAlarms, first + kChunk); ++i)
+            for (TJournalEvent &e : WardAlarm(i, start.addMSecs(stepMs * i)))
+                events.push_back(std::move(e));
+        // Rows in time order, as they reach the journal.
+        std::stable_sort(events.begin(), events.end(), [](const TJournalEvent &a, const TJournalEvent &b) {
+            return a.StationTime < b.StationTime;
+        });
+        AppendJournalRows(db, head, events, sqlError);
+    }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("ward"));
+}
+
+void HuddleFigures(const QString &aFolder)
+{
+    constexpr int kDays = 30, kAlarms = 420000;
+    const QString path = aFolder + QStringLiteral("/ward.sqlite");
+    WriteWard(path, kAlarms, kDays);
+    QString error;
+    WithJournalReader(path, [&](QSqlDatabase &aDb) {
+        THuddleRequest month = LastDayRequest(QDateTime::currentDateTime(), QString());
+        month.From = month.To.addDays(-kDays - 1);
+        THistoryFilter history;
+        history.From = month.From, history.To = month.To, history.Limit = std::numeric_limits<int>::max();
+        size_t alarms = 0;
+        std::printf("huddle_baseline_history_ms: %.1f\n",
+                    Milliseconds([&] { alarms = QueryAlarmHistory(aDb, history, error).size(); }));
+        std::printf("huddle_alarms: %zu\n", alarms);
+        qsizetype sheetSize = 0;
+        std::printf("huddle_sheet_ms: %.1f\n", Milliseconds([&] {
+                        sheetSize = HuddleSheetHtml(QueryHuddle(aDb, month, error), month.To).size();
+                    }));
+        size_t shifts = 0;
+        std::printf("shift_stats_ms: %.1f\n", Milliseconds([&] {
+                        const auto facts = QueryAlarmFacts(aDb, month.From, month.To, error);
+                        shifts = ShiftLoad(facts, month.From.toMSecsSinceEpoch(), month.To.toMSecsSinceEpoch(),
+                                           month.ShiftStarts, month.Zone)
+                                     .size();
+                    }));
+        std::printf("huddle_shifts: %zu\n", shifts);
+        const THuddleRequest lastDay = LastDayRequest(QDateTime::currentDateTime(), QString());
+        std::printf("huddle_sheet_last_day_ms: %.1f\n",
+                    Milliseconds([&] { sheetSize += HuddleSheetHtml(QueryHuddle(aDb, lastDay, error), lastDay.To).size(); }));
+        std::printf("huddle_sheet_chars: %lld\n", static_cast<long long>(sheetSize));
+    }, error);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,6 +279,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (app.arguments().contains(QStringLiteral("huddle"))) {
+        HuddleFigures(dir.path());
+        return 0;
+    }
 
     const auto lives = Lives(0, 20000, 1);
     std::printf("journal_rows_per_s: %.0f\n", JournalRowsPerSecond(dir.filePath("rate.sqlite"), lives));
@@ -231,5 +345,6 @@ int main(int argc, char **argv)
     }, error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
+    HuddleFigures(dir.path());
     return 0;
 }
