@@ -12,7 +12,8 @@
 //                            alone over 30 days of a 40-bed ward (420 000 alarms);
 //                            huddle_baseline_history_ms the baseline: the history of the same
 //                            alarms, which also reads each alarm's rows once
-// `bench_journal huddle` runs the huddle figures alone.
+// `bench_journal huddle [FOLDER]` runs the huddle figures alone, the ward's
+// journal kept in FOLDER when given (for a look at the sheet).
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
@@ -240,7 +241,8 @@ void HuddleFigures(const QString &aFolder)
 {
     constexpr int kDays = 30, kAlarms = 420000;
     const QString path = aFolder + QStringLiteral("/ward.sqlite");
-    WriteWard(path, kAlarms, kDays);
+    if (!QFileInfo::exists(path))
+        WriteWard(path, kAlarms, kDays);
     QString error;
     WithJournalReader(path, [&](QSqlDatabase &aDb) {
         THuddleRequest month = LastDayRequest(QDateTime::currentDateTime(), QString());
@@ -279,8 +281,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (app.arguments().contains(QStringLiteral("huddle"))) {
-        HuddleFigures(dir.path());
+    if (const QStringList args = app.arguments(); args.value(1) == QLatin1String("huddle")) {
+        HuddleFigures(args.size() > 2 ? args[2] : dir.path());
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "journal/JournalSchema.h"
 
 #include "journal/JournalEvent.h"
+#include "journal/JournalLives.h"
 #include "journal/JournalSummary.h"
 
 #include <QSqlError>
@@ -9,10 +10,6 @@
 #include <QVariant>
 
 namespace {
-// A bed's sounds by time: sound rows carry no GUID, so whether an alarm was
-// heard is asked by its bed and the time it waited (version 4).
-constexpr const char *kSoundIndex = "CREATE INDEX entries_sound ON entries(bed, station_ms) WHERE kind = 2";
-
 // Version 3. Rows hold numbers: the kind's code, texts and GUIDs by their
 // number in a table of their own (NULL for none), so a row of an alarm's
 // life is a few dozen bytes. `day` is the station's local date (Julian day)
@@ -38,7 +35,6 @@ constexpr const char *kTables[] = {
     "CREATE INDEX entries_received ON entries(station_ms, day, bed, severity, guid, kind) WHERE kind = 0",
     "CREATE INDEX entries_guid ON entries(guid, kind) WHERE guid IS NOT NULL",
     "CREATE INDEX entries_station ON entries(kind, station_ms) WHERE kind >= 8",
-    kSoundIndex,
     "CREATE TRIGGER entries_append_only BEFORE UPDATE ON entries"
     " BEGIN SELECT RAISE(ABORT, 'journal rows are never changed'); END",
     "CREATE TRIGGER texts_kept BEFORE UPDATE ON texts"
@@ -144,14 +140,14 @@ TSchemaOutcome EnsureJournalSchema(QSqlDatabase &aDb, QString &aError)
         statements << KindRows() << QStringLiteral("CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)");
     } else if (version < 3) {
         statements << FromVersion2();
-    } else {
-        statements << QString::fromLatin1(kSoundIndex);
     }
     // The name witnesses give this file, so lines of another station's journal are told apart.
     if (version < 3)
         statements << QStringLiteral("INSERT OR IGNORE INTO meta(key, value) VALUES('journal_id', '%1')")
                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))
                    << JournalSummarySchema();
+    // Version 4: each alarm's life in one row, made from the rows written so far.
+    statements << AlarmLivesSchema();
     QSqlQuery q(aDb);
     if (!aDb.transaction()) {
         aError = aDb.lastError().text();

@@ -44,7 +44,7 @@ struct TShiftRow {
 };
 
 // Each shift overlapping [aFromMs, aToMs] with the alarms received in it
-// (and in the period); aFacts in time order.
+// (and in the period).
 std::vector<TShiftRow> ShiftLoad(const std::vector<TAlarmFacts> &aFacts, qint64 aFromMs, qint64 aToMs,
                                  const std::vector<QTime> &aStarts, const QTimeZone &aZone);
 

@@ -1,7 +1,5 @@
 #include "journal/huddle/HuddleQuery.h"
 
-#include "journal/JournalEvent.h"
-
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,35 +7,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-int Code(TJournalKind aKind) { return JournalKindCode(aKind); }
-
-// One row per alarm, its first reception only (a repeat of its GUID is the
-// same alarm). The lookups by GUID are worked out once per alarm
-// (MATERIALIZED), then its bed's sound is looked for while it waited: from
-// its reception to its first taking in charge or end, a day at most.
-QString FactsSql()
-{
-    return QStringLiteral(
-               "WITH a AS MATERIALIZED (SELECT r.station_ms AS ms, r.bed AS bed, r.parameter AS parameter,"
-               " r.severity AS severity,"
-               " (SELECT x.station_ms FROM entries x WHERE x.guid = r.guid AND x.kind = %1 ORDER BY x.id LIMIT 1)"
-               "  AS taken,"
-               " c.station_ms AS ended, c.kind = %2 AND c.detail = (SELECT id FROM texts WHERE text = ?) AS by_server,"
-               " (SELECT COUNT(*) FROM entries x WHERE x.guid = r.guid AND x.kind = %3) AS escalations"
-               " FROM entries r LEFT JOIN entries c ON c.id = (SELECT MIN(x.id) FROM entries x WHERE x.guid = r.guid"
-               "  AND x.kind IN (%2, %4))"
-               " WHERE r.kind = 0 AND r.station_ms BETWEEN ? AND ? AND (r.id > ? OR NOT EXISTS (SELECT 1 FROM entries p"
-               "  WHERE p.guid = r.guid AND p.kind = 0 AND p.id < r.id)))"
-               " SELECT ms, bed, parameter, severity, taken, ended, by_server, escalations,"
-               " EXISTS (SELECT 1 FROM entries s WHERE s.kind = %5 AND s.bed = a.bed AND s.station_ms BETWEEN a.ms"
-               "  AND COALESCE(MIN(taken, ended), taken, ended, a.ms + 86400000))"
-               " FROM a ORDER BY ms")
-        .arg(Code(TJournalKind::TakenInCharge))
-        .arg(Code(TJournalKind::AlarmClosed))
-        .arg(Code(TJournalKind::AlarmEscalated))
-        .arg(Code(TJournalKind::AlarmPushedOut))
-        .arg(Code(TJournalKind::SoundStarted));
-}
+// The journal keeps each alarm's life in one row (JournalLives): a month is one scan.
+const QString kFactsSql = QStringLiteral(
+    "SELECT received_ms, bed, parameter, severity, taken_ms, ended_ms, by_server, escalations, heard"
+    " FROM alarm_lives WHERE received_ms BETWEEN ? AND ? ORDER BY received_ms");
 
 // The texts rows number, looked up once each: beds, parameters and severities are few.
 class TTextCache {
@@ -65,14 +38,6 @@ private:
     QHash<qint64, QString> FTexts;
 };
 
-qint64 OldRuleLastId(QSqlDatabase &aDb)
-{
-    QSqlQuery q(aDb);
-    return q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'old_rule_last_id'")) && q.next()
-               ? q.value(0).toLongLong()
-               : 0;
-}
-
 std::optional<qint64> After(const QVariant &aMs, qint64 aFrom)
 {
     return aMs.isNull() ? std::nullopt : std::optional(aMs.toLongLong() - aFrom);
@@ -85,11 +50,9 @@ std::vector<TAlarmFacts> QueryAlarmFacts(QSqlDatabase &aDb, const QDateTime &aFr
     std::vector<TAlarmFacts> facts;
     QSqlQuery q(aDb);
     q.setForwardOnly(true);
-    q.prepare(FactsSql());
-    const QVariantList values{QLatin1String(JournalClosedBy::Server), aFrom.toMSecsSinceEpoch(),
-                              aTo.toMSecsSinceEpoch(), OldRuleLastId(aDb)};
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
+    q.prepare(kFactsSql);
+    q.bindValue(0, aFrom.toMSecsSinceEpoch());
+    q.bindValue(1, aTo.toMSecsSinceEpoch());
     if (!q.exec()) {
         aError = q.lastError().text();
         return facts;

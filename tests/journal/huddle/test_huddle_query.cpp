@@ -118,13 +118,22 @@ TEST_F(HuddleQueryTest, EachAlarmsFactsFromItsRows)
     }
     // The period's ends hold: g2 at 10 s to g3 at 20 s.
     EXPECT_EQ(Facts(start.addSecs(10), start.addSecs(20)).size(), 2u);
+
+    // What the writer kept row by row is what verify makes again from the rows.
+    TJournalFile file(path);
+    EXPECT_TRUE(VerifyJournal(file.Db()).Whole());
+    file.Exec("UPDATE alarm_lives SET heard = 0");
+    const TJournalVerification tampered = VerifyJournal(file.Db());
+    EXPECT_FALSE(tampered.Whole());
+    EXPECT_TRUE(tampered.Problems.join('\n').contains("alarm_lives")) << tampered.Problems.join('\n').toStdString();
 }
 
-TEST_F(HuddleQueryTest, AVersion3FileGetsTheSoundIndexAndStaysWhole)
+TEST_F(HuddleQueryTest, AVersion3FileGetsTheAlarmLivesFromItsRowsAndStaysWhole)
 {
     Write({{"g1", "BED 1", "HR", "medium", 0, {{K::SoundStarted, 30, "alarm"}, {K::AlarmClosed, 4'000, kServer}}}});
     {
         TJournalFile file(path);
+        file.Exec("DROP TABLE alarm_lives");
         file.Exec("DROP INDEX entries_sound");
         file.Exec("PRAGMA user_version = 3");
     }
@@ -135,8 +144,8 @@ TEST_F(HuddleQueryTest, AVersion3FileGetsTheSoundIndexAndStaysWhole)
     QSqlQuery q(file.Db());
     ASSERT_TRUE(q.exec("PRAGMA user_version") && q.next());
     EXPECT_EQ(q.value(0).toInt(), kJournalSchemaVersion);
-    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM sqlite_master WHERE name = 'entries_sound'") && q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('entries_sound', 'alarm_lives')") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
     const TJournalVerification verification = VerifyJournal(file.Db());
     EXPECT_TRUE(verification.Whole()) << verification.Error.toStdString();
 }
