@@ -49,20 +49,23 @@ QString Seconds(const std::optional<double> &aSeconds)
 
 QString Share(double aShare) { return QStringLiteral("%1 %").arg(aShare * 100.0, 0, 'f', 0); }
 
-QString Row(const QStringList &aCells, bool aHead = false)
+// The first column (a name, a shift) gets aFirstWidth percent of the page,
+// room for its words; the figures size to their captions.
+QString Row(const QStringList &aCells, bool aHead = false, int aFirstWidth = 0)
 {
     const QString cell = aHead ? QStringLiteral("th") : QStringLiteral("td");
+    const QString width = aFirstWidth > 0 ? QStringLiteral(" width=\"%1%\"").arg(aFirstWidth) : QString();
     QString row = QStringLiteral("<tr>");
     for (qsizetype i = 0; i < aCells.size(); ++i)
-        row += QStringLiteral("<%1 align=\"%2\">%3</%1>")
-                   .arg(cell, i == 0 ? QStringLiteral("left") : QStringLiteral("right"), aCells[i]);
+        row += i == 0 ? QStringLiteral("<%1 align=\"left\"%2>%3</%1>").arg(cell, width, aCells[i])
+                      : QStringLiteral("<%1 align=\"right\">%2</%1>").arg(cell, aCells[i]);
     return row + QStringLiteral("</tr>");
 }
 
-QString Table(const QStringList &aHead, const QStringList &aRows)
+QString Table(const QStringList &aHead, const QStringList &aRows, int aFirstWidth)
 {
-    return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">")
-           + Row(aHead, true) + aRows.join(QString()) + QStringLiteral("</table>");
+    return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">")
+           + Row(aHead, true, aFirstWidth) + aRows.join(QString()) + QStringLiteral("</table>");
 }
 
 QString LoadTable(const std::vector<TLoadRow> &aRows, int aNameCaption)
@@ -74,7 +77,7 @@ QString LoadTable(const std::vector<TLoadRow> &aRows, int aNameCaption)
                      QString::number(row.Escalations), Share(row.SelfEndedShare)});
     return Table({Caption(aNameCaption), Caption(kAlarmsText), Caption(kAudibleText), Caption(kMedianText),
                   Caption(kP90Text), Caption(kEscalationsText), Caption(kSelfEndedText)},
-                 rows);
+                 rows, 16);
 }
 
 QString ShiftTable(const std::vector<TShiftRow> &aShifts)
@@ -87,7 +90,7 @@ QString ShiftTable(const std::vector<TShiftRow> &aShifts)
                      Seconds(shift.P90SecondsToInCharge), QString::number(shift.Escalations)});
     return Table({Caption(kShiftText), Caption(kAlarmsText), Caption(kMedianText), Caption(kP90Text),
                   Caption(kEscalationsText)},
-                 rows);
+                 rows, 32);
 }
 
 QString DelayTable(const std::vector<TDelayRow> &aDelays)
@@ -102,7 +105,7 @@ QString DelayTable(const std::vector<TDelayRow> &aDelays)
             cells << Share(share);
         rows << Row(cells);
     }
-    return Table(head, rows);
+    return Table(head, rows, 16);
 }
 
 QString Section(int aTitle, const QString &aBody)
@@ -137,12 +140,12 @@ QByteArray HuddleSheetPdf(const THuddleFigures &aFigures, const QDateTime &aMade
     {
         QPdfWriter writer(&buffer);
         writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         writer.setTitle(TDAResourceLocalizer::Text(kSheetText));
         writer.setCreator(QStringLiteral("halvora"));
         QTextDocument document;
         QFont font = document.defaultFont();
-        font.setPointSizeF(9);
+        font.setPointSizeF(8.5);
         document.setDefaultFont(font);
         document.setHtml(HuddleSheetHtml(aFigures, aMadeAt));
         document.print(&writer);
