@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <ctime>
 
 namespace {
@@ -206,35 +207,47 @@ std::vector<TJournalEvent> WardAlarm(int aAlarm, const QDateTime &aAt)
     return life;
 }
 
-// 30 days of a 40-bed ward up to now, written as the journal thread writes them.
+// Chunks of rows written as the journal thread writes them; aAfterChunk
+// (when given) sees the file after each.
+void FillJournal(const QString &aPath, int aChunks, const std::function<std::vector<TJournalEvent>(int)> &aChunk,
+                 const std::function<void(QSqlDatabase &, int)> &aAfterChunk = {})
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(aPath);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        QString error;
+        EnsureJournalSchema(db, error);
+        TChainHead head{0, JournalChainOrigin(), 0};
+        QSqlError sqlError;
+        for (int chunk = 0; chunk < aChunks; ++chunk) {
+            AppendJournalRows(db, head, aChunk(chunk), sqlError);
+            if (aAfterChunk)
+                aAfterChunk(db, chunk);
+        }
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// aAlarms of a 40-bed ward over aDays up to now, in time order as they reach the journal.
 void WriteWard(const QString &aPath, int aAlarms, int aDays)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ward"));
-    db.setDatabaseName(aPath);
-    db.open();
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    QString error;
-    EnsureJournalSchema(db, error);
-    TChainHead head{0, JournalChainOrigin(), 0};
-    QSqlError sqlError;
     const QDateTime start = QDateTime::currentDateTime().addDays(-aDays);
     const qint64 stepMs = qint64(aDays) * 86400000 / aAlarms;
     constexpr int kChunk = 2000;
-    for (int first = 0; first < aAlarms; first += kChunk) {
+    FillJournal(aPath, (aAlarms + kChunk - 1) / kChunk, [&](int aChunk) {
         std::vector<TJournalEvent> events;
-        for (int i = first; i < std::min(aAlarms, first + kChunk); ++i)
+        for (int i = aChunk * kChunk; i < std::min(aAlarms, (aChunk + 1) * kChunk); ++i)
             for (TJournalEvent &e : WardAlarm(i, start.addMSecs(stepMs * i)))
                 events.push_back(std::move(e));
-        // Rows in time order, as they reach the journal.
         std::stable_sort(events.begin(), events.end(), [](const TJournalEvent &a, const TJournalEvent &b) {
             return a.StationTime < b.StationTime;
         });
-        AppendJournalRows(db, head, events, sqlError);
-    }
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("ward"));
+        return events;
+    });
 }
 
 void HuddleFigures(const QString &aFolder)
@@ -301,28 +314,14 @@ int main(int argc, char **argv)
 
     // A million rows written as the journal thread writes them, 100 000 alarms first.
     const QString big = dir.filePath("big.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(big);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QString error;
-        EnsureJournalSchema(db, error);
-        TChainHead head{0, JournalChainOrigin(), 0};
-        QSqlError sqlError;
-        constexpr int kAlarms = 200000, kChunk = 1000;
-        for (int first = 0; first < kAlarms; first += kChunk) {
-            AppendJournalRows(db, head, Lives(first, kChunk, 1) , sqlError);
-            if (first + kChunk == 100000) {
-                QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-                std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
-            }
-        }
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
+    constexpr int kChunk = 1000;
+    FillJournal(big, 200, [](int aChunk) { return Lives(aChunk * kChunk, kChunk, 1); },
+                [&big](QSqlDatabase &aDb, int aChunk) {
+                    if ((aChunk + 1) * kChunk == 100000) {
+                        QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                        std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+                    }
+                });
     QString error;
     WithJournalReader(big, [&](QSqlDatabase &aDb) {
         QSqlQuery q(aDb);

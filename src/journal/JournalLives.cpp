@@ -18,16 +18,16 @@ QString FirstAfter(const QString &aKinds)
 QStringList AlarmLivesTable(const QString &aName, const QString &aTemporary)
 {
     QStringList statements{
-        QStringLiteral("CREATE %1 TABLE %2 (received_id INTEGER PRIMARY KEY, guid INTEGER, received_ms INTEGER NOT NULL,"
+        // Kept in time order: a period is one run of the table.
+        QStringLiteral("CREATE %1 TABLE %2 (received_id INTEGER NOT NULL, guid INTEGER, received_ms INTEGER NOT NULL,"
                        " day INTEGER NOT NULL, bed INTEGER, parameter INTEGER, severity INTEGER, taken_ms INTEGER,"
                        " ended_ms INTEGER, by_server INTEGER NOT NULL, escalations INTEGER NOT NULL,"
-                       " heard INTEGER NOT NULL)")
+                       " heard INTEGER NOT NULL, PRIMARY KEY(received_ms, received_id)) WITHOUT ROWID")
             .arg(aTemporary, aName)};
     if (aTemporary.isEmpty())
-        // By time for the sheet; by GUID for the rows that follow; the bed's
-        // alarms still waiting unheard for a sound that starts.
-        statements << QStringLiteral("CREATE INDEX %1_time ON %1(received_ms)").arg(aName)
-                   << QStringLiteral("CREATE INDEX %1_guid ON %1(guid) WHERE guid IS NOT NULL").arg(aName)
+        // By GUID for the rows that follow; the bed's alarms still waiting
+        // unheard for a sound that starts.
+        statements << QStringLiteral("CREATE INDEX %1_guid ON %1(guid) WHERE guid IS NOT NULL").arg(aName)
                    << QStringLiteral("CREATE INDEX %1_waiting ON %1(bed, received_ms)"
                                      " WHERE taken_ms IS NULL AND ended_ms IS NULL AND heard = 0")
                           .arg(aName);

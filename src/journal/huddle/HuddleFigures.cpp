@@ -61,14 +61,17 @@ std::vector<TShiftRow> ShiftLoad(const std::vector<TAlarmFacts> &aFacts, qint64 
                                  const std::vector<QTime> &aStarts, const QTimeZone &aZone)
 {
     const std::vector<TShiftSpan> spans = ShiftsOver(aFromMs, aToMs, aStarts, aZone);
+    // The starts as instants once: a local time asked of each alarm would read the zone each time.
+    std::vector<qint64> starts;
+    for (const TShiftSpan &span : spans)
+        starts.push_back(span.Start.toMSecsSinceEpoch());
     std::vector<TTally> tallies(spans.size());
     for (const TAlarmFacts &alarm : aFacts) {
         if (alarm.ReceivedMs < aFromMs || alarm.ReceivedMs > aToMs)
             continue;
-        const auto after = std::upper_bound(spans.begin(), spans.end(), alarm.ReceivedMs,
-                                            [](qint64 ms, const TShiftSpan &s) { return ms < s.Start.toMSecsSinceEpoch(); });
-        if (after != spans.begin())
-            tallies[size_t(after - spans.begin() - 1)].Add(alarm);
+        const auto after = std::upper_bound(starts.begin(), starts.end(), alarm.ReceivedMs);
+        if (after != starts.begin())
+            tallies[size_t(after - starts.begin() - 1)].Add(alarm);
     }
     std::vector<TShiftRow> rows;
     for (size_t i = 0; i < spans.size(); ++i)
