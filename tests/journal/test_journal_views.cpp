@@ -226,6 +226,7 @@ TEST_F(JournalViewsTest, TheHuddleSheetIsReadWhenItsTabOpensAndSavedAsPdf)
     THuddleView *huddle = window.Huddle();
     const QString exportFolder = dir.filePath("export");
     huddle->SetExportFolder(exportFolder);
+    huddle->SetShiftStarts("06:00,18:00");
     window.show();
     ASSERT_TRUE(Settled(window));
     EXPECT_TRUE(huddle->Shown().From.isNull()) << "not read before its tab is shown";
@@ -234,6 +235,10 @@ TEST_F(JournalViewsTest, TheHuddleSheetIsReadWhenItsTabOpensAndSavedAsPdf)
     EXPECT_EQ(huddle->Shown().Alarms, 3);
     ASSERT_EQ(huddle->Shown().Beds.size(), 2u);
     EXPECT_EQ(huddle->Shown().Beds[0].Name, "BED 7");
+    ASSERT_FALSE(huddle->Shown().Shifts.empty());
+    for (const TShiftRow &shift : huddle->Shown().Shifts)
+        EXPECT_TRUE(shift.Span.Start.time() == QTime(6, 0) || shift.Span.Start.time() == QTime(18, 0))
+            << shift.Span.Start.toString(Qt::ISODate).toStdString();
     const QString sheet = huddle->Sheet()->toPlainText();
     EXPECT_TRUE(sheet.contains(TDAResourceLocalizer::Text(376))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("BED 9")) << sheet.toStdString();
