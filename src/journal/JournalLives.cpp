@@ -5,7 +5,10 @@
 #include <QVariant>
 
 namespace {
-int Code(TJournalKind aKind) { return JournalKindCode(aKind); }
+int Code(TJournalKind aKind)
+{
+    return JournalKindCode(aKind);
+}
 
 // The first row of kinds aKinds of r's alarm written after r.
 QString FirstAfter(const QString &aKinds)
@@ -58,10 +61,10 @@ QString AlarmLivesSelect(const QString &aWhere, qint64 aOldRuleLastId)
 
 QStringList AlarmLivesSchema()
 {
-    return QStringList{QStringLiteral(
-               "CREATE INDEX IF NOT EXISTS entries_sound ON entries(bed, station_ms) WHERE kind = %1")
-                           .arg(Code(TJournalKind::SoundStarted))}
-           + AlarmLivesTable(QStringLiteral("alarm_lives"), {})
+    return QStringList{
+               QStringLiteral("CREATE INDEX IF NOT EXISTS entries_sound ON entries(bed, station_ms) WHERE kind = %1")
+                   .arg(Code(TJournalKind::SoundStarted))} +
+               AlarmLivesTable(QStringLiteral("alarm_lives"), {})
            << QStringLiteral("INSERT INTO alarm_lives ") + AlarmLivesSelect(QStringLiteral("1"));
 }
 
@@ -69,11 +72,11 @@ TAlarmLivesWriter::TAlarmLivesWriter(QSqlDatabase &aDb)
     : FReceived(aDb), FTaken(aDb), FEnded(aDb), FEscalated(aDb), FHeard(aDb)
 {
     FPrepared =
-        FReceived.prepare(QStringLiteral("INSERT INTO alarm_lives VALUES(?, ?, ?, ?, ?, ?, ?, NULL, NULL, 0, 0, 0)"))
-        && FTaken.prepare(QStringLiteral("UPDATE alarm_lives SET taken_ms = ? WHERE guid = ? AND taken_ms IS NULL"))
-        && FEnded.prepare(
-            QStringLiteral("UPDATE alarm_lives SET ended_ms = ?, by_server = ? WHERE guid = ? AND ended_ms IS NULL"))
-        && FEscalated.prepare(QStringLiteral("UPDATE alarm_lives SET escalations = escalations + 1 WHERE guid = ?"))
+        FReceived.prepare(QStringLiteral("INSERT INTO alarm_lives VALUES(?, ?, ?, ?, ?, ?, ?, NULL, NULL, 0, 0, 0)")) &&
+        FTaken.prepare(QStringLiteral("UPDATE alarm_lives SET taken_ms = ? WHERE guid = ? AND taken_ms IS NULL")) &&
+        FEnded.prepare(
+            QStringLiteral("UPDATE alarm_lives SET ended_ms = ?, by_server = ? WHERE guid = ? AND ended_ms IS NULL")) &&
+        FEscalated.prepare(QStringLiteral("UPDATE alarm_lives SET escalations = escalations + 1 WHERE guid = ?"))
         // The bed's alarms received in the day before the sound and still
         // waiting: nobody has taken them in charge, none has ended.
         && FHeard.prepare(QStringLiteral("UPDATE alarm_lives SET heard = 1 WHERE bed = ? AND taken_ms IS NULL"
@@ -103,16 +106,20 @@ bool TAlarmLivesWriter::Add(qint64 aRowId, const TJournalEvent &aEvent, qint64 a
     switch (aEvent.Kind) {
     case TJournalKind::AlarmReceived:
         return Run(FReceived, {aRowId, guid, ms, aDay, aCodes.Bed, aCodes.Parameter, aCodes.Severity});
-    case TJournalKind::TakenInCharge: return aCodes.Guid == 0 || Run(FTaken, {ms, guid});
+    case TJournalKind::TakenInCharge:
+        return aCodes.Guid == 0 || Run(FTaken, {ms, guid});
     case TJournalKind::AlarmClosed:
     case TJournalKind::AlarmPushedOut: {
         const bool byServer =
             aEvent.Kind == TJournalKind::AlarmClosed && aEvent.Detail == QLatin1String(JournalClosedBy::Server);
         return aCodes.Guid == 0 || Run(FEnded, {ms, byServer ? 1 : 0, guid});
     }
-    case TJournalKind::AlarmEscalated: return aCodes.Guid == 0 || Run(FEscalated, {guid});
-    case TJournalKind::SoundStarted: return aCodes.Bed.isNull() || Run(FHeard, {aCodes.Bed, ms - kHeardWithinMs, ms});
-    default: return true;
+    case TJournalKind::AlarmEscalated:
+        return aCodes.Guid == 0 || Run(FEscalated, {guid});
+    case TJournalKind::SoundStarted:
+        return aCodes.Bed.isNull() || Run(FHeard, {aCodes.Bed, ms - kHeardWithinMs, ms});
+    default:
+        return true;
     }
 }
 

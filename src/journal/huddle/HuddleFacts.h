@@ -11,7 +11,7 @@ struct TAlarmFacts {
     QString Bed;
     QString Parameter;
     QString Severity;
-    bool Audible = false; // its bed's sound started while it waited for someone
+    bool Audible = false;                  // its bed's sound started while it waited for someone
     std::optional<qint64> InChargeAfterMs; // its first taking in charge
     // Closed by the server (the condition cleared) before anyone took it in charge.
     std::optional<qint64> EndedByItselfAfterMs;

@@ -7,7 +7,10 @@
 
 namespace {
 // Whole seconds, rounded as the statistics' summaries round them.
-double WholeSeconds(qint64 aMs) { return double((aMs + 500) / 1000); }
+double WholeSeconds(qint64 aMs)
+{
+    return double((aMs + 500) / 1000);
+}
 
 // What a group of alarms adds up to while its alarms are counted.
 struct TTally {

@@ -8,9 +8,9 @@
 
 namespace {
 // The journal keeps each alarm's life in one row (JournalLives): a month is one scan.
-const QString kFactsSql = QStringLiteral(
-    "SELECT received_ms, bed, parameter, severity, taken_ms, ended_ms, by_server, escalations, heard"
-    " FROM alarm_lives WHERE received_ms BETWEEN ? AND ? ORDER BY received_ms");
+const QString kFactsSql =
+    QStringLiteral("SELECT received_ms, bed, parameter, severity, taken_ms, ended_ms, by_server, escalations, heard"
+                   " FROM alarm_lives WHERE received_ms BETWEEN ? AND ? ORDER BY received_ms");
 
 // The texts rows number, looked up once each: beds, parameters and severities are few.
 class TTextCache {

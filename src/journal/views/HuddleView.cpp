@@ -36,10 +36,13 @@ QDateTimeEdit *TimeEdit(const QDateTime &aTime, QWidget *aParent)
 QString SaveOutcomeText(const TExportResult &aResult)
 {
     switch (aResult.Outcome) {
-    case TExportOutcome::Written: return TDAResourceLocalizer::Text(kSavedText).arg(aResult.Path);
+    case TExportOutcome::Written:
+        return TDAResourceLocalizer::Text(kSavedText).arg(aResult.Path);
     case TExportOutcome::Exists:
-    case TExportOutcome::NotReplaceable: return TDAResourceLocalizer::Text(kAlreadyThereText).arg(aResult.Path);
-    case TExportOutcome::Failed: break;
+    case TExportOutcome::NotReplaceable:
+        return TDAResourceLocalizer::Text(kAlreadyThereText).arg(aResult.Path);
+    case TExportOutcome::Failed:
+        break;
     }
     return TDAResourceLocalizer::Text(kCannotWriteText).arg(aResult.Path, aResult.Error);
 }
@@ -80,9 +83,15 @@ THuddleView::THuddleView(TJournalSource aSource, QWidget *aParent)
     connect(FSave, &QPushButton::clicked, this, &THuddleView::SavePdf);
 }
 
-void THuddleView::SetShiftStarts(const QString &aSetting) { FShiftStarts = ShiftStartsOrDefault(aSetting); }
+void THuddleView::SetShiftStarts(const QString &aSetting)
+{
+    FShiftStarts = ShiftStartsOrDefault(aSetting);
+}
 
-void THuddleView::SetExportFolder(const QString &aFolder) { FExportFolder = aFolder; }
+void THuddleView::SetExportFolder(const QString &aFolder)
+{
+    FExportFolder = aFolder;
+}
 
 void THuddleView::Refresh()
 {

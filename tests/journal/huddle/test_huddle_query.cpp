@@ -63,8 +63,8 @@ protected:
     {
         std::vector<TAlarmFacts> facts;
         QString error;
-        EXPECT_TRUE(WithJournalReader(path, [&](QSqlDatabase &aDb) { facts = QueryAlarmFacts(aDb, aFrom, aTo, error); },
-                                      error));
+        EXPECT_TRUE(WithJournalReader(
+            path, [&](QSqlDatabase &aDb) { facts = QueryAlarmFacts(aDb, aFrom, aTo, error); }, error));
         EXPECT_EQ(error, "");
         return facts;
     }
@@ -80,8 +80,12 @@ TEST_F(HuddleQueryTest, EachAlarmsFactsFromItsRows)
         TAlarmFacts expected; // ReceivedMs from the life
     };
     std::vector<Case> cases{
-        {{"g1", "BED 1", "HR", "medium", 0, {{K::SoundStarted, 30, "alarm"}, {K::TakenInCharge, 12'000},
-                                              {K::AlarmClosed, 40'000, kServer}}},
+        {{"g1",
+          "BED 1",
+          "HR",
+          "medium",
+          0,
+          {{K::SoundStarted, 30, "alarm"}, {K::TakenInCharge, 12'000}, {K::AlarmClosed, 40'000, kServer}}},
          {0, "BED 1", "HR", "medium", true, 12'000, std::nullopt, 0}},
         {{"g2", "BED 2", "SpO2", "low", 10, {{K::AlarmClosed, 9'000, kServer}}},
          {0, "BED 2", "SpO2", "low", false, std::nullopt, 9'000, 0}},
@@ -89,16 +93,30 @@ TEST_F(HuddleQueryTest, EachAlarmsFactsFromItsRows)
         {{"g3", "BED 2", "SpO2", "low", 20, {{K::AlarmClosed, 9'000, JournalClosedBy::CloseTimer}}},
          {0, "BED 2", "SpO2", "low", false, std::nullopt, std::nullopt, 0}},
         // Taken in charge first: the end that follows is someone's doing.
-        {{"g4", "BED 3", "HR", "high", 30,
-          {{K::AlarmEscalated, 60'000, "level 1"}, {K::AlarmEscalated, 120'000, "level 2"},
-           {K::TakenInCharge, 130'000}, {K::AlarmClosed, 131'000, kServer}}},
+        {{"g4",
+          "BED 3",
+          "HR",
+          "high",
+          30,
+          {{K::AlarmEscalated, 60'000, "level 1"},
+           {K::AlarmEscalated, 120'000, "level 2"},
+           {K::TakenInCharge, 130'000},
+           {K::AlarmClosed, 131'000, kServer}}},
          {0, "BED 3", "HR", "high", false, 130'000, std::nullopt, 2}},
         // Heard only once its sound started again (after a silence), while it still waited.
-        {{"g5", "BED 4", "NIBP", "technical", 40,
+        {{"g5",
+          "BED 4",
+          "NIBP",
+          "technical",
+          40,
           {{K::SoundStarted, 5'000, "alarm"}, {K::AlarmPushedOut, 20'000}, {K::AlarmClosed, 30'000, kServer}}},
          {0, "BED 4", "NIBP", "technical", true, std::nullopt, std::nullopt, 0}},
         // Another bed's sound and this bed's sound after it was answered do not make it heard.
-        {{"g6", "BED 5", "HR", "medium", 50,
+        {{"g6",
+          "BED 5",
+          "HR",
+          "medium",
+          50,
           {{K::SoundStarted, 10, "alarm", "BED 9"}, {K::TakenInCharge, 3'000}, {K::SoundStarted, 4'000, "alarm"}}},
          {0, "BED 5", "HR", "medium", false, 3'000, std::nullopt, 0}},
         // Received again (a reconnection): one alarm, timed by its first reception.
@@ -144,7 +162,8 @@ TEST_F(HuddleQueryTest, AVersion3FileGetsTheAlarmLivesFromItsRowsAndStaysWhole)
     QSqlQuery q(file.Db());
     ASSERT_TRUE(q.exec("PRAGMA user_version") && q.next());
     EXPECT_EQ(q.value(0).toInt(), kJournalSchemaVersion);
-    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('entries_sound', 'alarm_lives')") && q.next());
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('entries_sound', 'alarm_lives')") &&
+                q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
     const TJournalVerification verification = VerifyJournal(file.Db());
     EXPECT_TRUE(verification.Whole()) << verification.Error.toStdString();
@@ -157,7 +176,8 @@ TEST_F(HuddleQueryTest, TheSheetEscapesTheJournalsTexts)
     THuddleRequest request = LastDayRequest(QDateTime::currentDateTime(), "07:00,19:00");
     THuddleFigures figures;
     QString error;
-    WithJournalReader(path, [&](QSqlDatabase &aDb) { figures = QueryHuddle(aDb, request, error); }, error);
+    WithJournalReader(
+        path, [&](QSqlDatabase &aDb) { figures = QueryHuddle(aDb, request, error); }, error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(figures.Alarms, 1);
     EXPECT_EQ(figures.Delays.at(0).SelfEndedShare, (std::array<double, 4>{1, 1, 1, 1}));

@@ -14,7 +14,10 @@ QDateTime Zurich(int aMonth, int aDay, int aHour, int aMinute = 0)
     return QDateTime(QDate(2026, aMonth, aDay), QTime(aHour, aMinute), kZurich);
 }
 
-std::vector<QTime> DefaultShifts() { return ShiftStartsOrDefault(QString()); }
+std::vector<QTime> DefaultShifts()
+{
+    return ShiftStartsOrDefault(QString());
+}
 
 TEST(HuddleShifts, StartsAsWritten)
 {
@@ -72,8 +75,8 @@ TEST(HuddleShifts, ShiftsOverAPeriodFollowOneAnotherWithoutGap)
 {
     // A week over the spring change, and a shift that starts in the skipped hour.
     for (const auto &starts : {DefaultShifts(), *ParseShiftStarts("02:30,14:30")}) {
-        const auto spans = ShiftsOver(Zurich(3, 26, 0).toMSecsSinceEpoch(), Zurich(4, 1, 0).toMSecsSinceEpoch(),
-                                      starts, kZurich);
+        const auto spans =
+            ShiftsOver(Zurich(3, 26, 0).toMSecsSinceEpoch(), Zurich(4, 1, 0).toMSecsSinceEpoch(), starts, kZurich);
         ASSERT_GE(spans.size(), 12u);
         qint64 covered = 0;
         for (size_t i = 0; i + 1 < spans.size(); ++i) {
@@ -142,12 +145,12 @@ TEST(HuddleFigures, BedsAndParametersWithTheMostAlarms)
 TEST(HuddleFigures, WhatADelayWouldHaveSaved)
 {
     const std::vector<TAlarmFacts> facts{
-        EndedAlone(Alarm("B", "HR", "medium"), 4'000),   // within every delay
-        EndedAlone(Alarm("B", "HR", "low"), 5'000),      // 5 s exactly still counts
+        EndedAlone(Alarm("B", "HR", "medium"), 4'000), // within every delay
+        EndedAlone(Alarm("B", "HR", "low"), 5'000),    // 5 s exactly still counts
         EndedAlone(Alarm("B", "HR", "technical"), 12'000),
-        EndedAlone(Alarm("B", "HR", "medium"), 21'000),  // closed alone, but after 20 s
-        Taken(Alarm("B", "HR", "medium"), 2'000),        // someone answered: no saving
-        EndedAlone(Alarm("B", "HR", "high"), 1'000),     // high alarms never wait
+        EndedAlone(Alarm("B", "HR", "medium"), 21'000), // closed alone, but after 20 s
+        Taken(Alarm("B", "HR", "medium"), 2'000),       // someone answered: no saving
+        EndedAlone(Alarm("B", "HR", "high"), 1'000),    // high alarms never wait
         EndedAlone(Alarm("B", "SpO2", "high"), 1'000),
         EndedAlone(Alarm("B", "NIBP", "no connection"), 1'000),
         EndedAlone(Alarm("B", "Lead", "technical"), 19'999),

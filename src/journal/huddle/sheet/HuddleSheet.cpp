@@ -32,7 +32,10 @@ constexpr int kNoAlarmText = 390;
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 
-QString Caption(int aPosition) { return TDAResourceLocalizer::Text(aPosition).toHtmlEscaped(); }
+QString Caption(int aPosition)
+{
+    return TDAResourceLocalizer::Text(aPosition).toHtmlEscaped();
+}
 
 QString Escaped(const QString &aJournalText)
 {
@@ -47,7 +50,10 @@ QString Seconds(const std::optional<double> &aSeconds)
     return whole < 60 ? Caption(kSecondsText).arg(whole) : Caption(kMinutesText).arg(whole / 60).arg(whole % 60);
 }
 
-QString Share(double aShare) { return QStringLiteral("%1 %").arg(aShare * 100.0, 0, 'f', 0); }
+QString Share(double aShare)
+{
+    return QStringLiteral("%1 %").arg(aShare * 100.0, 0, 'f', 0);
+}
 
 // The first column (a name, a shift) gets aFirstWidth percent of the page,
 // room for its words; the figures size to their captions.
@@ -64,8 +70,8 @@ QString Row(const QStringList &aCells, bool aHead = false, int aFirstWidth = 0)
 
 QString Table(const QStringList &aHead, const QStringList &aRows, int aFirstWidth)
 {
-    return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">")
-           + Row(aHead, true, aFirstWidth) + aRows.join(QString()) + QStringLiteral("</table>");
+    return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">") +
+           Row(aHead, true, aFirstWidth) + aRows.join(QString()) + QStringLiteral("</table>");
 }
 
 QString LoadTable(const std::vector<TLoadRow> &aRows, int aNameCaption)
@@ -84,13 +90,13 @@ QString ShiftTable(const std::vector<TShiftRow> &aShifts)
 {
     QStringList rows;
     for (const TShiftRow &shift : aShifts)
-        rows << Row({shift.Span.Start.toString(kTimeFormat) + QStringLiteral(" – ")
-                         + shift.Span.End.toString(QStringLiteral("HH:mm")),
+        rows << Row({shift.Span.Start.toString(kTimeFormat) + QStringLiteral(" – ") +
+                         shift.Span.End.toString(QStringLiteral("HH:mm")),
                      QString::number(shift.Alarms), Seconds(shift.MedianSecondsToInCharge),
                      Seconds(shift.P90SecondsToInCharge), QString::number(shift.Escalations)});
-    return Table({Caption(kShiftText), Caption(kAlarmsText), Caption(kMedianText), Caption(kP90Text),
-                  Caption(kEscalationsText)},
-                 rows, 32);
+    return Table(
+        {Caption(kShiftText), Caption(kAlarmsText), Caption(kMedianText), Caption(kP90Text), Caption(kEscalationsText)},
+        rows, 32);
 }
 
 QString DelayTable(const std::vector<TDelayRow> &aDelays)
@@ -116,18 +122,19 @@ QString Section(int aTitle, const QString &aBody)
 
 QString HuddleSheetHtml(const THuddleFigures &aFigures, const QDateTime &aMadeAt)
 {
-    QString html = QStringLiteral("<h2>%1</h2><p>%2<br><b>%3</b> %4</p>")
-                       .arg(Caption(kSheetText),
-                            Caption(kPeriodText)
-                                .arg(aFigures.From.toString(kTimeFormat), aFigures.To.toString(kTimeFormat)),
-                            QString::number(aFigures.Alarms), Caption(kAlarmsText));
+    QString html =
+        QStringLiteral("<h2>%1</h2><p>%2<br><b>%3</b> %4</p>")
+            .arg(Caption(kSheetText),
+                 Caption(kPeriodText).arg(aFigures.From.toString(kTimeFormat), aFigures.To.toString(kTimeFormat)),
+                 QString::number(aFigures.Alarms), Caption(kAlarmsText));
     if (aFigures.Alarms == 0)
         html += QStringLiteral("<p>%1</p>").arg(Caption(kNoAlarmText));
-    html += Section(kTopBedsText, LoadTable(aFigures.Beds, kBedText))
-            + Section(kTopParametersText, LoadTable(aFigures.Parameters, kParameterText))
-            + Section(kShiftsText, ShiftTable(aFigures.Shifts))
-            + Section(kDelayText, QStringLiteral("<p>%1</p>").arg(Caption(kDelayNoteText)) + DelayTable(aFigures.Delays))
-            + QStringLiteral("<p><small>%1</small></p>").arg(Caption(kMadeText).arg(aMadeAt.toString(kTimeFormat)));
+    html +=
+        Section(kTopBedsText, LoadTable(aFigures.Beds, kBedText)) +
+        Section(kTopParametersText, LoadTable(aFigures.Parameters, kParameterText)) +
+        Section(kShiftsText, ShiftTable(aFigures.Shifts)) +
+        Section(kDelayText, QStringLiteral("<p>%1</p>").arg(Caption(kDelayNoteText)) + DelayTable(aFigures.Delays)) +
+        QStringLiteral("<p><small>%1</small></p>").arg(Caption(kMadeText).arg(aMadeAt.toString(kTimeFormat)));
     return html;
 }
 
@@ -139,8 +146,8 @@ QByteArray HuddleSheetPdf(const THuddleFigures &aFigures, const QDateTime &aMade
         return {};
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
+                                         QPageLayout::Millimeter));
         writer.setTitle(TDAResourceLocalizer::Text(kSheetText));
         writer.setCreator(QStringLiteral("halvora"));
         QTextDocument document;
