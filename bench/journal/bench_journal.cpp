@@ -11,12 +11,20 @@
 //   tile_load_refresh_ms     the tiles' alarm loads of 101 beds over 30 days of 420 000 alarms,
 //                            read on a pool thread (median of five); tile_load_from_rows_ms the
 //                            baseline: the same counts from the rows alone
+//   huddle_sheet_ms, shift_stats_ms  the huddle sheet (figures and its document) and the shifts
+//                            alone over 30 days of a 40-bed ward (420 000 alarms);
+//                            huddle_baseline_history_ms the baseline: the history of the same
+//                            alarms, which also reads each alarm's rows once
+// `bench_journal huddle [FOLDER]` runs the huddle figures alone, the ward's
+// journal kept in FOLDER when given (for a look at the sheet);
 // "bench_journal tileload" runs the tile load figures alone.
 #include "bedview/load/TileLoadRefresh.h"
 #include "journal/JournalQueries.h"
 #include "journal/JournalSchema.h"
 #include "journal/JournalStore.h"
 #include "journal/JournalWriter.h"
+#include "journal/huddle/HuddleQuery.h"
+#include "journal/huddle/sheet/HuddleSheet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,7 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <ctime>
 
 namespace {
@@ -188,14 +196,49 @@ QString WardBed(int aIndex)
     return QStringLiteral("BED%1").arg(aIndex + 1, 3, 10, QLatin1Char('0'));
 }
 
-// A journal file written as the journal thread writes it, in batches of
-// aChunk alarms from aMake(first); aAfter(db, first) after each batch.
-template <typename Make, typename After>
-void FillJournal(const QString &aPath, int aAlarms, int aChunk, Make aMake, After aAfter)
+// One alarm of a busy ward: most are heard, four in ten close by themselves
+// within half a minute, the others are taken in charge within two minutes,
+// one in ten after an escalation.
+std::vector<TJournalEvent> WardAlarm(int aAlarm, const QDateTime &aAt)
 {
-    const QString name = QStringLiteral("fill-") + QFileInfo(aPath).baseName();
+    static const char *const kParameters[] = {"SpO2", "HR", "NIBP", "RR", "Temp", "ECG lead off", "Battery", "ST"};
+    static const char *const kSeverities[] = {"high", "medium", "medium", "low", "low", "technical", "medium"};
+    const QString bed = QStringLiteral("BED%1").arg(aAlarm % 40 + 1, 2, 10, QLatin1Char('0'));
+    const QString guid = QStringLiteral("{%1-ward-huddle}").arg(aAlarm, 8, 16, QLatin1Char('0'));
+    TJournalEvent received = JournalEvent(TJournalKind::AlarmReceived, aAt);
+    received.Bed = bed, received.Guid = guid, received.Parameter = QLatin1String(kParameters[aAlarm % 8]);
+    received.Severity = QLatin1String(kSeverities[aAlarm % 7]);
+    received.Value = QString::number(80 + aAlarm % 10);
+    std::vector<TJournalEvent> life{received};
+    const auto add = [&](TJournalKind aKind, qint64 aMs, const QString &aDetail = {}) {
+        TJournalEvent e = JournalEvent(aKind, aAt.addMSecs(aMs));
+        e.Bed = bed, e.Detail = aDetail;
+        if (aKind != TJournalKind::SoundStarted)
+            e.Guid = guid;
+        life.push_back(e);
+    };
+    add(TJournalKind::AlarmPainted, 30);
+    if (aAlarm % 5 != 0)
+        add(TJournalKind::SoundStarted, 31, QStringLiteral("alarm"));
+    if (aAlarm % 5 < 2) {
+        add(TJournalKind::AlarmClosed, 2000 + (aAlarm % 28) * 1000, QStringLiteral("server"));
+        return life;
+    }
+    const qint64 taken = 5000 + (aAlarm % 115) * 1000;
+    if (aAlarm % 10 == 3)
+        add(TJournalKind::AlarmEscalated, std::min<qint64>(taken - 1000, 60000), QStringLiteral("level 1"));
+    add(TJournalKind::TakenInCharge, taken);
+    add(TJournalKind::AlarmClosed, taken + 30000, QStringLiteral("server"));
+    return life;
+}
+
+// Chunks of rows written as the journal thread writes them; aAfterChunk
+// (when given) sees the file after each.
+void FillJournal(const QString &aPath, int aChunks, const std::function<std::vector<TJournalEvent>(int)> &aChunk,
+                 const std::function<void(QSqlDatabase &, int)> &aAfterChunk = {})
+{
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
         db.setDatabaseName(aPath);
         db.open();
         QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -203,14 +246,70 @@ void FillJournal(const QString &aPath, int aAlarms, int aChunk, Make aMake, Afte
         EnsureJournalSchema(db, error);
         TChainHead head{0, JournalChainOrigin(), 0};
         QSqlError sqlError;
-        for (int first = 0; first < aAlarms; first += aChunk) {
-            AppendJournalRows(db, head, aMake(first), sqlError);
-            aAfter(db, first);
+        for (int chunk = 0; chunk < aChunks; ++chunk) {
+            AppendJournalRows(db, head, aChunk(chunk), sqlError);
+            if (aAfterChunk)
+                aAfterChunk(db, chunk);
         }
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// aAlarms of a 40-bed ward over aDays up to now, in time order as they reach the journal.
+void WriteWard(const QString &aPath, int aAlarms, int aDays)
+{
+    const QDateTime start = QDateTime::currentDateTime().addDays(-aDays);
+    const qint64 stepMs = qint64(aDays) * 86400000 / aAlarms;
+    constexpr int kChunk = 2000;
+    FillJournal(aPath, (aAlarms + kChunk - 1) / kChunk, [&](int aChunk) {
+        std::vector<TJournalEvent> events;
+        for (int i = aChunk * kChunk; i < std::min(aAlarms, (aChunk + 1) * kChunk); ++i)
+            for (TJournalEvent &e : WardAlarm(i, start.addMSecs(stepMs * i)))
+                events.push_back(std::move(e));
+        std::stable_sort(events.begin(), events.end(), [](const TJournalEvent &a, const TJournalEvent &b) {
+            return a.StationTime < b.StationTime;
+        });
+        return events;
+    });
+}
+
+void HuddleFigures(const QString &aFolder)
+{
+    constexpr int kDays = 30, kAlarms = 420000;
+    const QString path = aFolder + QStringLiteral("/ward.sqlite");
+    if (!QFileInfo::exists(path))
+        WriteWard(path, kAlarms, kDays);
+    QString error;
+    WithJournalReader(path, [&](QSqlDatabase &aDb) {
+        THuddleRequest month = LastDayRequest(QDateTime::currentDateTime(), QString());
+        month.From = month.To.addDays(-kDays - 1);
+        THistoryFilter history;
+        history.From = month.From, history.To = month.To, history.Limit = std::numeric_limits<int>::max();
+        size_t alarms = 0;
+        std::printf("huddle_baseline_history_ms: %.1f\n",
+                    Milliseconds([&] { alarms = QueryAlarmHistory(aDb, history, error).size(); }));
+        std::printf("huddle_alarms: %zu\n", alarms);
+        qsizetype sheetSize = 0;
+        std::printf("huddle_sheet_ms: %.1f\n", Milliseconds([&] {
+                        sheetSize = HuddleSheetHtml(QueryHuddle(aDb, month, error), month.To).size();
+                    }));
+        size_t shifts = 0;
+        std::printf("shift_stats_ms: %.1f\n", Milliseconds([&] {
+                        const auto facts = QueryAlarmFacts(aDb, month.From, month.To, error);
+                        shifts = ShiftLoad(facts, month.From.toMSecsSinceEpoch(), month.To.toMSecsSinceEpoch(),
+                                           month.ShiftStarts, month.Zone)
+                                     .size();
+                    }));
+        std::printf("huddle_shifts: %zu\n", shifts);
+        const THuddleRequest lastDay = LastDayRequest(QDateTime::currentDateTime(), QString());
+        std::printf("huddle_sheet_last_day_ms: %.1f\n",
+                    Milliseconds([&] { sheetSize += HuddleSheetHtml(QueryHuddle(aDb, lastDay, error), lastDay.To).size(); }));
+        std::printf("huddle_sheet_chars: %lld\n", static_cast<long long>(sheetSize));
+    }, error);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
 }
 
 // 420 000 alarms over the 30 days up to now across 101 beds, some busier
@@ -239,7 +338,7 @@ void WriteMonth(const QString &aPath)
         }
         return events;
     };
-    FillJournal(aPath, kAlarms, kChunk, month, [](QSqlDatabase &, int) {});
+    FillJournal(aPath, kAlarms / kChunk, [&](int aChunk) { return month(aChunk * kChunk); });
 }
 
 void TileLoadFigures(const QString &aPath)
@@ -282,7 +381,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc > 1 && std::strcmp(argv[1], "tileload") == 0) {
+    if (const QStringList args = app.arguments(); args.value(1) == QLatin1String("huddle")) {
+        HuddleFigures(args.size() > 2 ? args[2] : dir.path());
+        return 0;
+    }
+    if (app.arguments().value(1) == QLatin1String("tileload")) {
         TileLoadFigures(dir.filePath("month.sqlite"));
         return 0;
     }
@@ -302,13 +405,13 @@ int main(int argc, char **argv)
 
     // A million rows written as the journal thread writes them, 100 000 alarms first.
     const QString big = dir.filePath("big.sqlite");
-    constexpr int kBigAlarms = 200000, kBigChunk = 1000;
-    FillJournal(big, kBigAlarms, kBigChunk, [](int aFirst) { return Lives(aFirst, kBigChunk, 1); },
-                [&](QSqlDatabase &aDb, int aFirst) {
-                    if (aFirst + kBigChunk != 100000)
-                        return;
-                    QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-                    std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+    constexpr int kChunk = 1000;
+    FillJournal(big, 200, [](int aChunk) { return Lives(aChunk * kChunk, kChunk, 1); },
+                [&big](QSqlDatabase &aDb, int aChunk) {
+                    if ((aChunk + 1) * kChunk == 100000) {
+                        QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                        std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+                    }
                 });
     QString error;
     WithJournalReader(big, [&](QSqlDatabase &aDb) {
@@ -334,6 +437,7 @@ int main(int argc, char **argv)
     }, error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
+    HuddleFigures(dir.path());
     TileLoadFigures(dir.filePath("month.sqlite"));
     return 0;
 }

@@ -1,14 +1,17 @@
 // Pictures of the alarm history and statistics windows over a journal:
 //   journal_gallery JOURNAL_FILE OUT_DIR
-// writes OUT_DIR/journal-history.png and OUT_DIR/journal-statistics.png
+// writes OUT_DIR/journal-history.png, OUT_DIR/journal-statistics.png and
+// OUT_DIR/journal-huddle.png (the statistics' huddle tab)
 // (run under an X server, e.g. Xvfb, for the real look).
 #include "journal/views/HistoryWindow.h"
+#include "journal/views/HuddleView.h"
 #include "journal/views/StatisticsWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 
@@ -47,8 +50,10 @@ int main(int argc, char **argv)
     TStatisticsWindow statistics{TJournalSource(journal)};
     statistics.setAttribute(Qt::WA_DeleteOnClose, false);
     statistics.resize(1500, 900);
-    const bool ok = Grab(history, out.filePath(QStringLiteral("journal-history.png")))
-                    && Grab(statistics, out.filePath(QStringLiteral("journal-statistics.png")));
+    bool ok = Grab(history, out.filePath(QStringLiteral("journal-history.png")))
+              && Grab(statistics, out.filePath(QStringLiteral("journal-statistics.png")));
+    statistics.Tabs()->setCurrentWidget(statistics.Huddle());
+    ok = ok && Grab(*statistics.Huddle(), out.filePath(QStringLiteral("journal-huddle.png")));
     if (history.Model().rowCount() > 0) {
         history.ShowTimeline(history.Model().rowCount() / 2);
         QElapsedTimer timer;

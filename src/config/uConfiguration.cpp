@@ -406,6 +406,7 @@ void TConfiguration::ReadStationKeys()
     fLogOnLine = ReadInt(SETTING, QStringLiteral("LOGONLINE"), 2);
     fJournalDays = ReadInt(SETTING, QStringLiteral("JOURNAL_DAYS"), 400);
     fJournalExportDir = ReadText(SETTING, QStringLiteral("JOURNAL_EXPORT_DIR"), QString());
+    fShiftStarts = ReadText(SETTING, QStringLiteral("SHIFT_STARTS"), QStringLiteral("07:00,15:00,23:00"));
     fDebug = std::uint8_t(ReadInt(SETTING, QStringLiteral("DEBUG"), 0));
     fCVMobileActive = ReadFlag(SETTING, QStringLiteral("CVMOBILE_ACTIVE"), false);
     fFilterDepartment = ReadText(SETTING, QStringLiteral("FILTER_DEPARTMENT"), QString());

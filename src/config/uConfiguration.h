@@ -158,6 +158,7 @@ public:
     int fLogOnLine = 0;
     int fJournalDays = 400; // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
     QString fJournalExportDir; // [SETTING] JOURNAL_EXPORT_DIR: the history's CSV files; empty: export/ by the settings
+    QString fShiftStarts = QStringLiteral("07:00,15:00,23:00"); // [SETTING] SHIFT_STARTS: the huddle sheet's shifts
     std::uint8_t fDebug = 0;
     bool fCVMobileActive = false;
     QString fFilterDepartment;

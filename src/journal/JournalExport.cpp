@@ -57,14 +57,14 @@ QString ProposedExportName(const QDate &aFrom, const QDate &aTo)
     return QStringLiteral("alarms_") + period + kSuffix;
 }
 
-TExportName CheckExportName(const QString &aTyped)
+TExportName CheckExportName(const QString &aTyped, const QString &aSuffix)
 {
     QString stem = aTyped.trimmed();
-    if (stem.endsWith(kSuffix, Qt::CaseInsensitive))
-        stem.chop(kSuffix.size());
+    if (stem.endsWith(aSuffix, Qt::CaseInsensitive))
+        stem.chop(aSuffix.size());
     if (stem.trimmed().isEmpty())
         return {{}, TExportNameProblem::Empty};
-    const QString fileName = stem + kSuffix;
+    const QString fileName = stem + aSuffix;
     if (const TExportNameProblem problem = ProblemOf(fileName); problem != TExportNameProblem::None)
         return {{}, problem};
     return {fileName, TExportNameProblem::None};
@@ -78,7 +78,8 @@ TExportResult WriteExportFile(const QString &aFolder, const QString &aFileName, 
     result.Path = QDir::toNativeSeparators(folder.absoluteFilePath(aFileName));
     // Checked again here: this function must not write anywhere else
     // whoever calls it.
-    if (CheckExportName(aFileName).FileName != aFileName) {
+    if (CheckExportName(aFileName).FileName != aFileName
+        && CheckExportName(aFileName, QStringLiteral(".pdf")).FileName != aFileName) {
         result.Error = QStringLiteral("not a file name of the export folder");
         return result;
     }

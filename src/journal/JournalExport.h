@@ -1,5 +1,6 @@
 #pragma once
-// The history's export: one CSV file in the configured export folder. The
+// The history's export: one CSV file in the configured export folder (the
+// huddle sheet's PDF goes there too). The
 // user chooses only the file's name, so nothing outside that folder can be
 // written, and nothing is replaced without asking.
 
@@ -29,9 +30,9 @@ struct TExportName {
     TExportNameProblem Problem = TExportNameProblem::None;
 };
 
-// What the user typed as the file name: blanks around it dropped, ".csv"
+// What the user typed as the file name: blanks around it dropped, aSuffix
 // added unless it ends so (in any case).
-TExportName CheckExportName(const QString &aTyped);
+TExportName CheckExportName(const QString &aTyped, const QString &aSuffix = QStringLiteral(".csv"));
 
 enum class TExportOutcome {
     Written,
@@ -46,7 +47,8 @@ struct TExportResult {
     QString Error;
 };
 
-// Writes aBytes as aFileName (a name CheckExportName accepted) in aFolder,
+// Writes aBytes as aFileName (a name CheckExportName accepted, a CSV file or
+// the huddle sheet's PDF) in aFolder,
 // made when missing; the file appears whole or not at all. Runs off the main
 // thread.
 TExportResult WriteExportFile(const QString &aFolder, const QString &aFileName, const QByteArray &aBytes,

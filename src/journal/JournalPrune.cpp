@@ -1,5 +1,6 @@
 #include "journal/JournalChainAccess.h"
 #include "journal/JournalRetention.h"
+#include "journal/JournalLives.h"
 #include "journal/JournalSummary.h"
 
 namespace {
@@ -87,7 +88,7 @@ TPruneResult PruneJournal(QSqlDatabase &aDb, TChainHead &aHead, const QDateTime 
     q.prepare(QStringLiteral("DELETE FROM entries WHERE id < ?"));
     q.addBindValue(*firstKept);
     const bool done =
-        q.exec() && PruneJournalSummary(q, *firstDay)
+        q.exec() && PruneJournalSummary(q, *firstDay) && PruneAlarmLives(q, *firstKept)
         && q.exec(QStringLiteral("DELETE FROM guids WHERE id NOT IN (SELECT guid FROM entries WHERE guid IS NOT NULL)"))
         && WriteJournalMeta(meta, kAnchorKey, walk.LastHash()) && WriteJournalMeta(meta, kAnchorIdKey, walk.LastId());
     head.Codes->Clear();

@@ -1,6 +1,7 @@
 #include "journal/JournalSchema.h"
 
 #include "journal/JournalEvent.h"
+#include "journal/JournalLives.h"
 #include "journal/JournalSummary.h"
 
 #include <QSqlError>
@@ -137,13 +138,16 @@ TSchemaOutcome EnsureJournalSchema(QSqlDatabase &aDb, QString &aError)
         for (const char *statement : kTables)
             statements << QString::fromLatin1(statement);
         statements << KindRows() << QStringLiteral("CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)");
-    } else {
+    } else if (version < 3) {
         statements << FromVersion2();
     }
     // The name witnesses give this file, so lines of another station's journal are told apart.
-    statements << QStringLiteral("INSERT OR IGNORE INTO meta(key, value) VALUES('journal_id', '%1')")
-                      .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))
-               << JournalSummarySchema();
+    if (version < 3)
+        statements << QStringLiteral("INSERT OR IGNORE INTO meta(key, value) VALUES('journal_id', '%1')")
+                          .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))
+                   << JournalSummarySchema();
+    // Version 4: each alarm's life in one row, made from the rows written so far.
+    statements << AlarmLivesSchema();
     QSqlQuery q(aDb);
     if (!aDb.transaction()) {
         aError = aDb.lastError().text();

@@ -1,6 +1,7 @@
 #include "journal/JournalStore.h"
 
 #include "journal/JournalChainAccess.h"
+#include "journal/JournalLives.h"
 #include "journal/JournalSummary.h"
 
 #include <QSqlQuery>
@@ -124,6 +125,7 @@ bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
     QSqlQuery q(aDb);
     QSqlQuery seen(aDb);
     TJournalSummaryWriter summary(aDb);
+    TAlarmLivesWriter lives(aDb);
     if (!q.prepare(QStringLiteral("INSERT INTO entries(id, station_ms, day, kind, guid, bed, severity, device, parameter,"
                                   " value, description, destination, actor, detail, server_time, hash)"
                                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
@@ -170,6 +172,10 @@ bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
         }
         if (!summary.Add(row.Id, event, row.Day, guid->Number)) {
             aError = summary.LastError();
+            return false;
+        }
+        if (!lives.Add(row.Id, event, row.Day, {guid->Number, codes[0], codes[3], codes[1]})) {
+            aError = lives.LastError();
             return false;
         }
         aHead.LastId = row.Id;

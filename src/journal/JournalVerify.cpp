@@ -1,4 +1,5 @@
 #include "journal/JournalChainAccess.h"
+#include "journal/JournalLives.h"
 #include "journal/JournalSummary.h"
 
 #include <QRegularExpression>
@@ -50,12 +51,16 @@ void CheckAnchor(QSqlDatabase &aDb, const TChainStart &aStart, const TChainVerif
 void CheckSummaries(QSqlDatabase &aDb, qint64 aOldRuleLastId, TJournalVerification &aResult)
 {
     const QString alarms = QStringLiteral("rebuilt_alarm_hours"), answers = QStringLiteral("rebuilt_answer_hours");
+    const QString lives = QStringLiteral("rebuilt_alarm_lives");
     QStringList statements{QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(alarms),
-                           QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(answers)};
+                           QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(answers),
+                           QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(lives)};
     const QStringList selects = JournalSummarySelects(QStringLiteral("1"), aOldRuleLastId);
     statements << JournalSummaryTables(alarms, answers, QStringLiteral("TEMP"))
                << QStringLiteral("INSERT INTO %1 ").arg(alarms) + selects[0]
-               << QStringLiteral("INSERT INTO %1 ").arg(answers) + selects[1];
+               << QStringLiteral("INSERT INTO %1 ").arg(answers) + selects[1]
+               << AlarmLivesTable(lives, QStringLiteral("TEMP"))
+               << QStringLiteral("INSERT INTO %1 ").arg(lives) + AlarmLivesSelect(QStringLiteral("1"), aOldRuleLastId);
     QSqlQuery q(aDb);
     for (const QString &statement : statements) {
         if (!q.exec(statement)) {
@@ -64,7 +69,8 @@ void CheckSummaries(QSqlDatabase &aDb, qint64 aOldRuleLastId, TJournalVerificati
         }
     }
     for (const auto &[stored, rebuilt] : {std::pair{QStringLiteral("alarm_hours"), alarms},
-                                          std::pair{QStringLiteral("answer_hours"), answers}}) {
+                                          std::pair{QStringLiteral("answer_hours"), answers},
+                                          std::pair{QStringLiteral("alarm_lives"), lives}}) {
         if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT * FROM main.%1 EXCEPT SELECT * FROM temp.%2))"
                                    " + (SELECT COUNT(*) FROM (SELECT * FROM temp.%2 EXCEPT SELECT * FROM main.%1))")
                         .arg(stored, rebuilt))

@@ -12,7 +12,7 @@ inline constexpr int kBlockSize = 1000;
 // Positions from 222 on were added after the first release. Released texts
 // stay as they were: 325 replaces 168, whose password was wrong.
 inline constexpr std::size_t kReleasedStringCount = 222;
-inline constexpr std::size_t kStringCount = 424;
+inline constexpr std::size_t kStringCount = 396;
 // Longest text a lookup answers, as the resource buffer of 256 characters
 // holds it.
 inline constexpr qsizetype kMaxTextLength = 255;

@@ -7,11 +7,11 @@
 #include "journal/JournalExport.h"
 #include "journal/JournalSource.h"
 #include "journal/views/HistoryWindow.h"
-#include "journal/views/StatisticsWindow.h"
 #include "protocol/parser/uStompParser.h"
 #include "station/GridFrames.h"
 #include "station/MonitorPlacement.h"
 #include "station/StationPrompts.h"
+#include "station/StationStatistics.h"
 #include "station/StationTexts.h"
 #include "station/views/AboutWindow.h"
 #include "station/views/HeaderIcons.h"
@@ -160,5 +160,5 @@ QWidget *TStationMenu::OpenHistory(const QString &aBed)
 
 QWidget *TStationMenu::OpenStatistics()
 {
-    return FTargets.WorkArea.ShowPage(new TStatisticsWindow(TJournalSource(FTargets.JournalPath)));
+    return FTargets.WorkArea.ShowPage(StatisticsPage(FTargets.JournalPath, FTargets.Configuration));
 }

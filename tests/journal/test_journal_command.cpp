@@ -44,6 +44,21 @@ TEST(JournalCommand, Arguments)
         {{"export", "--from", "yesterday"}, "--from: \"yesterday\" is not a date", {}},
         {{"export", "--from", "2026-03-02", "--to", "2026-03-01"}, "--from is after --to", {}},
         {{"verify", "--out", "x.csv"}, "unknown option --out", {}},
+        {{"report", "--pdf", "sheet.pdf"}, "",
+         [](const auto &c) {
+             EXPECT_EQ(c.What, TJournalCommand::Report);
+             EXPECT_EQ(c.Pdf, "sheet.pdf");
+             EXPECT_EQ(c.Settings, "halvora.ini");
+             EXPECT_EQ(c.Filter.From.secsTo(c.Filter.To), 86400); // the last 24 hours
+         }},
+        {{"report", "--from", "2026-03-01T22:30", "--pdf", "s.pdf", "--settings", "/etc/h.ini"}, "",
+         [&](const auto &c) {
+             EXPECT_EQ(c.Filter.To, midnight.addSecs(22 * 3600 + 1800).addDays(1));
+             EXPECT_EQ(c.Settings, "/etc/h.ini");
+         }},
+        {{"report"}, "report needs --pdf FILE", {}},
+        {{"report", "--pdf", "s.pdf", "--to", "2026-13-01"}, "--to: \"2026-13-01\" is not a date", {}},
+        {{"export", "--pdf", "s.pdf"}, "unknown option --pdf", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -144,6 +159,31 @@ TEST_F(JournalProgramTest, VerifySaysWhereTheChainBreaksAndWhatTheWitnessesSay)
     run = RunJournalProgram({"verify", "--journal", path, "--witness", witnesses});
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(run.Out.contains("witness: row 3: DIFFERS")) << run.Out.toStdString();
+}
+
+TEST_F(JournalProgramTest, ReportWritesTheHuddleSheetOrSaysWhyNot)
+{
+    QFile settings(dir.filePath("halvora.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[SETTING]\nLANGUAGE=Deutsch\nSHIFT_STARTS=7h\n");
+    settings.close();
+    const QStringList common{"--journal", path, "--settings", settings.fileName(), "--from", "2026-03-01"};
+    TRun run = RunJournalProgram(QStringList{"report", "--pdf", dir.filePath("sheet.pdf")} + common);
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("SHIFT_STARTS=7h does not read")) << run.Err.toStdString();
+    QFile pdf(dir.filePath("sheet.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+
+    run = RunJournalProgram(QStringList{"report", "--pdf", dir.filePath("no such folder/sheet.pdf")} + common);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Err.contains("cannot write " + dir.filePath("no such folder/sheet.pdf").toUtf8()))
+        << run.Err.toStdString();
+
+    run = RunJournalProgram({"report", "--pdf", dir.filePath("other.pdf"), "--journal", path, "--from", "01/03/2026"});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Err.contains("--from: \"01/03/2026\" is not a date")) << run.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("other.pdf")));
 }
 
 TEST_F(JournalProgramTest, StatsAndAMissingJournal)

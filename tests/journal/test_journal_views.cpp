@@ -12,6 +12,8 @@
 #include "journal/views/HistoryWindow.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "journal/views/StatisticsWindow.h"
+#include "journal/views/HuddleView.h"
+#include "journal/huddle/sheet/HuddleSheet.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -30,6 +32,8 @@
 #include <QStackedBarSeries>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -214,6 +218,44 @@ TEST_F(JournalViewsTest, ExportWritesOnlyInItsFolderAndReplacesOnlyWhenAskedTwic
     QMap<QString, QByteArray> after = before;
     after[exportFolder + "/old.csv"] = HistoryCsv(window.Model().Rows());
     EXPECT_EQ(FilesBelow(settings), after) << "that file and nothing else changed";
+}
+
+TEST_F(JournalViewsTest, TheHuddleSheetIsReadWhenItsTabOpensAndSavedAsPdf)
+{
+    TStatisticsWindow window{TJournalSource(path)};
+    THuddleView *huddle = window.Huddle();
+    const QString exportFolder = dir.filePath("export");
+    huddle->SetExportFolder(exportFolder);
+    huddle->SetShiftStarts("06:00,18:00");
+    window.show();
+    ASSERT_TRUE(Settled(window));
+    EXPECT_TRUE(huddle->Shown().From.isNull()) << "not read before its tab is shown";
+    window.Tabs()->setCurrentWidget(huddle);
+    ASSERT_TRUE(Settled(*huddle));
+    EXPECT_EQ(huddle->Shown().Alarms, 3);
+    ASSERT_EQ(huddle->Shown().Beds.size(), 2u);
+    EXPECT_EQ(huddle->Shown().Beds[0].Name, "BED 7");
+    ASSERT_FALSE(huddle->Shown().Shifts.empty());
+    for (const TShiftRow &shift : huddle->Shown().Shifts)
+        EXPECT_TRUE(shift.Span.Start.time() == QTime(6, 0) || shift.Span.Start.time() == QTime(18, 0))
+            << shift.Span.Start.toString(Qt::ISODate).toStdString();
+    const QString sheet = huddle->Sheet()->toPlainText();
+    EXPECT_TRUE(sheet.contains(TDAResourceLocalizer::Text(376))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("BED 9")) << sheet.toStdString();
+    EXPECT_TRUE(huddle->Sheet()->isReadOnly());
+
+    ASSERT_TRUE(huddle->SaveButton()->isEnabled());
+    QTest::mouseClick(huddle->SaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(Settled(*huddle));
+    const QString saved = QDir(exportFolder).filePath(HuddleSheetFileName(huddle->Shown().To));
+    EXPECT_TRUE(huddle->Status()->text().contains(saved)) << huddle->Status()->text().toStdString();
+    QFile pdf(saved);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    // A second save of the same sheet replaces nothing.
+    QTest::mouseClick(huddle->SaveButton(), Qt::LeftButton);
+    ASSERT_TRUE(Settled(*huddle));
+    EXPECT_EQ(huddle->Status()->text(), TDAResourceLocalizer::Text(391).arg(saved));
 }
 
 TEST_F(JournalViewsTest, StatisticsShowCountsDelaysAndChartsBySeverity)

@@ -9,10 +9,9 @@
 
 namespace {
 
-// 376 to 419 are kept for the ward's alarm figures, whose texts come with them.
 bool Unused(std::size_t aPosition)
 {
-    return aPosition == 25 || aPosition == 65 || (aPosition >= 376 && aPosition < 420);
+    return aPosition == 25 || aPosition == 65;
 }
 
 QString Text(int aBlock, std::size_t aPosition)

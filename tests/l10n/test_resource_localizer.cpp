@@ -51,8 +51,7 @@ TEST(StringTable, EveryUsedPositionHasAShortText)
     int used = 0;
     for (int position = 0; position < int(l10n::kStringCount); ++position) {
         const QString t = text(position);
-        // 376 to 419 are kept for the ward's alarm figures, whose texts come with them.
-        if (position == 25 || position == 65 || (position >= 376 && position < 420)) {
+        if (position == 25 || position == 65) {
             EXPECT_TRUE(t.isEmpty()) << position;
             continue;
         }
@@ -60,7 +59,7 @@ TEST(StringTable, EveryUsedPositionHasAShortText)
         EXPECT_LE(t.size(), l10n::kMaxTextLength) << position;
         ++used;
     }
-    EXPECT_EQ(used, int(l10n::kStringCount) - 2 - (420 - 376));
+    EXPECT_EQ(used, int(l10n::kStringCount) - 2);
 }
 
 TEST(StringTable, MissingIdentifiersGiveEmptyText)

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kAlarmLoadText = 420;
-constexpr int kAlarmLoadNoisiestText = 421;
+constexpr int kAlarmLoadText = 392;
+constexpr int kAlarmLoadNoisiestText = 393;
 
 QString Text(int aPosition)
 {

@@ -117,7 +117,7 @@ struct TTileSettings {
     QString TextAssigned;     // 163 "Assigned: "
     QString TextTakeChargeBy; // 164 "Take charge by "
     QString TextAt;           // 165 " at "
-    TTileLoadTexts TextAlarmLoad; // 420 "%1 alarms/24 h", 421 the same marked
+    TTileLoadTexts TextAlarmLoad; // 392 "%1 alarms/24 h", 393 the same marked
     // Captions of the detail side, keyed by their string number (32 ... 165).
     QString Caption(int aNumber) const;
     std::map<int, QString> Captions;

@@ -32,8 +32,8 @@
 using namespace form_configuration;
 
 namespace {
-constexpr int kShowAlarmLoadText = 422;
-constexpr int kShowAlarmLoadHint = 423;
+constexpr int kShowAlarmLoadText = 394;
+constexpr int kShowAlarmLoadHint = 395;
 } // namespace
 
 QWidget *TFormConfiguration::BuildMainPage()

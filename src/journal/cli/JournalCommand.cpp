@@ -24,22 +24,27 @@ QString Seconds(const std::optional<double> &aSeconds)
 QString JournalCommandUsage()
 {
     return QStringLiteral(
-        "usage: halvora-journal export|stats|verify [options]\n"
+        "usage: halvora-journal export|stats|verify|report [options]\n"
         "  export   the alarms as CSV (UTF-8 with BOM)\n"
         "  stats    alarms per bed, day and severity, time to take in charge, calls, time without connection\n"
         "  verify   checks the rows' hash chain and the statistics' tables; exit 1 and what is wrong\n"
+        "  report   the huddle sheet as PDF: beds and parameters alarming most, shifts, what a delay\n"
+        "           would have saved (default: the last 24 hours; shifts from [SETTING] SHIFT_STARTS)\n"
         "options:\n"
         "  --journal FILE   the journal (default journal/halvora-journal.sqlite)\n"
         "  --from WHEN      yyyy-MM-dd or yyyy-MM-ddTHH:mm, station time\n"
         "  --to WHEN        a date alone includes the whole day\n"
         "  --bed NAME       one bed only\n"
         "  --out FILE       export: write here instead of standard output\n"
+        "  --pdf FILE       report: the PDF to write (needed)\n"
+        "  --settings FILE  report: the station's settings (default halvora.ini)\n"
         "  --witness FILE   verify: lines of `journalctl -t halvora-journal` or of the error log; each\n"
         "                   head they name is checked against the file (may be given more than once)\n");
 }
 
 std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QStringList &aArguments,
-                                                                        const QString &aDefaultJournal)
+                                                                        const QString &aDefaultJournal,
+                                                                        const QDateTime &aNow)
 {
     if (aArguments.isEmpty())
         return TJournalCommandError{QStringLiteral("no command given")};
@@ -53,6 +58,8 @@ std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QS
         command.What = TJournalCommand::Stats;
     else if (verb == QLatin1String("verify"))
         command.What = TJournalCommand::Verify;
+    else if (verb == QLatin1String("report"))
+        command.What = TJournalCommand::Report;
     else
         return TJournalCommandError{QStringLiteral("unknown command \"%1\"").arg(verb)};
 
@@ -67,6 +74,10 @@ std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QS
             command.Filter.Bed = value;
         } else if (option == QLatin1String("--out") && command.What == TJournalCommand::Export) {
             command.Out = value;
+        } else if (option == QLatin1String("--pdf") && command.What == TJournalCommand::Report) {
+            command.Pdf = value;
+        } else if (option == QLatin1String("--settings") && command.What == TJournalCommand::Report) {
+            command.Settings = value;
         } else if (option == QLatin1String("--witness") && command.What == TJournalCommand::Verify) {
             command.Witnesses << value;
         } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
@@ -78,6 +89,14 @@ std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QS
         } else {
             return TJournalCommandError{QStringLiteral("unknown option %1").arg(option)};
         }
+    }
+    if (command.What == TJournalCommand::Report) {
+        if (command.Pdf.isEmpty())
+            return TJournalCommandError{QStringLiteral("report needs --pdf FILE")};
+        if (!command.Filter.To.isValid())
+            command.Filter.To = command.Filter.From.isValid() ? command.Filter.From.addDays(1) : aNow;
+        if (!command.Filter.From.isValid())
+            command.Filter.From = command.Filter.To.addDays(-1);
     }
     if (command.Filter.From.isValid() && command.Filter.To.isValid() && command.Filter.From > command.Filter.To)
         return TJournalCommandError{QStringLiteral("--from is after --to")};

@@ -1,18 +1,22 @@
 // halvora-journal: the alarm journal for IT staff, without the station's
 // window. export writes CSV, stats prints the statistics, verify checks the
 // hash chain, the statistics' tables and the witnesses given (exit 0 whole,
-// 1 broken, 2 the file could not be read).
+// 1 broken, 2 the file could not be read), report writes the huddle sheet.
 
 #include "journal/JournalCsv.h"
 #include "journal/JournalFiles.h"
 #include "journal/JournalStore.h"
 #include "journal/cli/JournalCommand.h"
+#include "journal/cli/JournalReport.h"
+#include "journal/huddle/ShiftClock.h"
+#include "l10n/fmResourceLocalizer.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 void Print(FILE *aStream, const QString &aText)
@@ -68,6 +72,32 @@ std::optional<std::vector<TJournalWitness>> ReadWitnesses(const QStringList &aFi
     return witnesses;
 }
 
+int Report(QSqlDatabase &aDb, const TJournalCommand &aCommand)
+{
+    const TReportSettings settings = ReadReportSettings(aCommand.Settings);
+    if (!settings.ShiftStarts.isEmpty() && !ParseShiftStarts(settings.ShiftStarts))
+        Print(stderr, QStringLiteral("halvora-journal: [SETTING] SHIFT_STARTS=%1 does not read as HH:mm times;"
+                                     " the shifts start at %2\n")
+                          .arg(settings.ShiftStarts, QLatin1String(kDefaultShiftStarts)));
+    TDAResourceLocalizer::SetLanguageOffset(TDAResourceLocalizer::ChooseOffset(settings.Language));
+    QString error;
+    const int status = WriteHuddleReport(aDb, aCommand, settings, error);
+    if (status != 0)
+        Print(stderr, QStringLiteral("halvora-journal: %1\n").arg(error));
+    return status;
+}
+
+// The report lays out text, which needs a font database: a platform, and
+// one without a display where none is named.
+std::unique_ptr<QCoreApplication> Application(int &argc, char **argv)
+{
+    if (argc < 2 || qstrcmp(argv[1], "report") != 0)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int Verify(QSqlDatabase &aDb, const TJournalCommand &aCommand)
 {
     const auto witnesses = ReadWitnesses(aCommand.Witnesses);
@@ -98,8 +128,8 @@ int Verify(QSqlDatabase &aDb, const TJournalCommand &aCommand)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const auto parsed = ParseJournalCommand(app.arguments().mid(1), DefaultJournalPath(QDir::currentPath()));
+    const auto app = Application(argc, argv);
+    const auto parsed = ParseJournalCommand(app->arguments().mid(1), DefaultJournalPath(QDir::currentPath()));
     if (const auto *error = std::get_if<TJournalCommandError>(&parsed)) {
         Print(stderr, QStringLiteral("halvora-journal: %1\n%2").arg(error->Text, JournalCommandUsage()));
         return 2;
@@ -114,6 +144,7 @@ int main(int argc, char **argv)
             case TJournalCommand::Export: status = Export(aDb, command); break;
             case TJournalCommand::Stats: status = Stats(aDb, command); break;
             case TJournalCommand::Verify: status = Verify(aDb, command); break;
+            case TJournalCommand::Report: status = Report(aDb, command); break;
             }
         },
         error);

@@ -2,6 +2,7 @@
 
 #include "journal/views/ChartScales.h"
 #include "journal/views/HistoryModel.h"
+#include "journal/views/HuddleView.h"
 #include "l10n/fmResourceLocalizer.h"
 
 #include <QBarSeries>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -40,6 +42,9 @@ QColor SeverityChartColour(const QString &aSeverity)
 }
 
 namespace {
+constexpr int kChartsTabText = 250;
+constexpr int kHuddleTabText = 376;
+
 TSeverityBars Bars(const TJournalStatistics &aStats, const QStringList &aCategories,
                    const std::function<QString(const TBedDayCount &)> &aCategoryOf)
 {
@@ -262,11 +267,23 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     side->addWidget(FSummary);
     side->addWidget(FBeds, 1);
     grid->addLayout(side, 1, 1);
+    auto *charts = new QWidget(this);
+    auto *chartsLayout = new QVBoxLayout(charts);
+    chartsLayout->addLayout(filters);
+    chartsLayout->addLayout(grid, 1);
+    FHuddle = new THuddleView(FSource, this);
+    FTabs = new QTabWidget(this);
+    FTabs->addTab(charts, TDAResourceLocalizer::Text(kChartsTabText));
+    FTabs->addTab(FHuddle, TDAResourceLocalizer::Text(kHuddleTabText));
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addLayout(grid, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTabs);
 
     connect(refresh, &QPushButton::clicked, this, &TStatisticsWindow::Refresh);
+    connect(FTabs, &QTabWidget::currentChanged, this, [this](int aIndex) {
+        if (FTabs->widget(aIndex) == FHuddle && FHuddle->Shown().From.isNull() && !FHuddle->Busy())
+            FHuddle->Refresh();
+    });
     Refresh();
 }
 

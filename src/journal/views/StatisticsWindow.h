@@ -2,7 +2,8 @@
 // The statistics page for a nurse manager: alarms by day, bed and hour as
 // bar charts coloured by severity, time to take in charge per bed (median
 // and 90th percentile), Help-Me and Code Blue calls and minutes without
-// connection, over a chosen period. Read-only; reads run off the main thread.
+// connection, over a chosen period; on a second tab the huddle sheet.
+// Read-only; reads run off the main thread.
 
 #include "journal/JournalSource.h"
 
@@ -14,6 +15,8 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTabWidget;
+class THuddleView;
 
 // The severities in the order the charts stack them.
 QStringList ChartSeverities();
@@ -45,6 +48,9 @@ public:
     QChartView *HourChart() const { return FByHour; }
     QDateEdit *FromFilter() const { return FFrom; }
     QDateEdit *ToFilter() const { return FTo; }
+    QTabWidget *Tabs() const { return FTabs; }
+    // Read when its tab is first shown.
+    THuddleView *Huddle() const { return FHuddle; }
 
 private:
     void Show(const TJournalAnswer<TJournalStatistics> &aAnswer);
@@ -59,6 +65,8 @@ private:
     QChartView *FByDay = nullptr;
     QChartView *FByBed = nullptr;
     QChartView *FByHour = nullptr;
+    QTabWidget *FTabs = nullptr;
+    THuddleView *FHuddle = nullptr;
     quint64 FGeneration = 0;
     int FPending = 0;
 };
