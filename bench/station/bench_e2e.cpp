@@ -758,6 +758,9 @@ void Soak(const TArgs &aArgs, int aPort)
     station.EndServer();
     TStormServer server(station.Folder(), aPort, aArgs.SoakPerSecond,
                         aArgs.WarmupSeconds + aArgs.SoakSeconds + 60, false);
+    // A soak without traffic measures nothing: say so rather than print figures.
+    if (!WaitFor([&] { return handed > 0; }, 30000))
+        return Fail("soak: no alarm reached the station (is the ward simulator running?)");
 
     int nextTile = 0, taken = 0;
     QString last;
@@ -811,6 +814,8 @@ void Soak(const TArgs &aArgs, int aPort)
     WaitFor([] { return false; }, 1000); // the last click's second
     pushedOut += !last.isEmpty() && !Listed(station, last) ? 1 : 0;
 
+    if (!server.Running())
+        Fail("soak: the ward simulator ended before the soak did");
     Print("soak_seconds", aArgs.SoakSeconds);
     Print("soak_alarms_handed", double(handed));
     Print("soak_take_charge_sent", taken);

@@ -149,7 +149,8 @@ int main(int argc, char *argv[])
         if (p.isSet(QStringLiteral("storm"))) {
             run.mode = WardRunOptions::Mode::Storm;
             run.stormPerSecond = intOption(p, QStringLiteral("storm"), 1, 100000);
-            run.stormSeconds = intOption(p, QStringLiteral("storm-seconds"), 1, 3600);
+            // A day at most: a soak runs for hours.
+            run.stormSeconds = intOption(p, QStringLiteral("storm-seconds"), 1, 24 * 3600);
         }
     } catch (const Fail &f) {
         std::fprintf(stderr, "wardsim: %s\n", qPrintable(f.message));

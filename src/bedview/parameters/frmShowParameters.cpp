@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kParametersText = 125;
+constexpr int kValueText = 126;
+constexpr int kUnitOfMeasureText = 127;
 
 constexpr int kRowHeight = 25;
 constexpr int kIndent = 20;
@@ -24,7 +27,7 @@ TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
     FTree = new QTreeWidget(this);
     FTree->setObjectName(QStringLiteral("tvParameters"));
     FTree->setColumnCount(3);
-    FTree->setHeaderLabels({TDAResourceLocalizer::Text(125), TDAResourceLocalizer::Text(126), TDAResourceLocalizer::Text(127)});
+    FTree->setHeaderLabels({TDAResourceLocalizer::Text(kParametersText), TDAResourceLocalizer::Text(kValueText), TDAResourceLocalizer::Text(kUnitOfMeasureText)});
     FTree->setColumnWidth(0, 300);
     FTree->setColumnWidth(1, 200);
     FTree->setColumnWidth(2, 150);

@@ -4,6 +4,7 @@
 #include "protocol/uStompReceivedMessages.h"
 
 namespace {
+constexpr int kAlarmTextTitleText = 251;
 
 constexpr qsizetype kLineLength = 160;
 
@@ -64,7 +65,7 @@ TAlarmTextView::TAlarmTextView(QWidget *aParent, TShown aShown) : QPlainTextEdit
 
 void TAlarmTextView::SetAlarm(const QString &aBedName, const TStompNotificationAlarmMessage &aAlarm)
 {
-    setWindowTitle(TDAResourceLocalizer::Text(251) + aBedName);
+    setWindowTitle(TDAResourceLocalizer::Text(kAlarmTextTitleText) + aBedName);
     setPlainText(BreakLongLines(AlarmWholeText(aAlarm), kLineLength));
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 namespace {
+constexpr int kOpenCameraText = 252;
 
 #ifdef HALVORA_WEBENGINE
 // A page that never raises script dialogs: camera pages run unattended.
@@ -79,7 +80,7 @@ TCameraView::TCameraView(QWidget *aParent) : QWidget(aParent)
     FAddressLabel->setStyleSheet(QStringLiteral("color: white;"));
     FAddressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FAddressLabel->setWordWrap(true);
-    FOpenButton = new QPushButton(TDAResourceLocalizer::Text(252), this);
+    FOpenButton = new QPushButton(TDAResourceLocalizer::Text(kOpenCameraText), this);
     FOpenButton->setObjectName(QStringLiteral("CameraOpen"));
     FOpenButton->setEnabled(false);
     connect(FOpenButton, &QPushButton::clicked, this, [this] {

@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kDismissText = 234;
+constexpr int kSendAgainText = 307;
+constexpr int kMoreNotSentText = 311;
 
 // Dark red on white (7:1), apart from every severity colour of the tile, in
 // a larger bold type: read from across the room. By palette, not a style
@@ -107,9 +110,9 @@ void TNotSentBar::Show(const std::vector<TNotSentNotice> &aNotices)
 void TNotSentBar::SetTexts()
 {
     for (TRow &row : FRows) {
-        row.SendAgain->setText(TDAResourceLocalizer::Text(307));
-        row.Dismiss->setToolTip(TDAResourceLocalizer::Text(234));
-        row.Dismiss->setAccessibleName(TDAResourceLocalizer::Text(234));
+        row.SendAgain->setText(TDAResourceLocalizer::Text(kSendAgainText));
+        row.Dismiss->setToolTip(TDAResourceLocalizer::Text(kDismissText));
+        row.Dismiss->setAccessibleName(TDAResourceLocalizer::Text(kDismissText));
     }
-    FMore->setText(TDAResourceLocalizer::Text(311).arg(FHidden));
+    FMore->setText(TDAResourceLocalizer::Text(kMoreNotSentText).arg(FHidden));
 }

@@ -2,6 +2,11 @@
 
 #include "l10n/fmResourceLocalizer.h"
 
+namespace {
+constexpr int kCountdownText = 369;
+constexpr int kLevelText = 370;
+} // namespace
+
 std::vector<TEscalationRow> EscalationRows(const TBedTileState &aState)
 {
     std::vector<TEscalationRow> rows;
@@ -62,9 +67,9 @@ TJournalEvent EscalationEvent(const TEscalationFired &aFired, const QString &aBe
 QString EscalationText(const TEscalationMark &aMark)
 {
     if (aMark.Level > 0)
-        return TDAResourceLocalizer::Text(370).arg(aMark.Level);
+        return TDAResourceLocalizer::Text(kLevelText).arg(aMark.Level);
     if (aMark.SecondsLeft >= 0)
-        return TDAResourceLocalizer::Text(369).arg(aMark.SecondsLeft);
+        return TDAResourceLocalizer::Text(kCountdownText).arg(aMark.SecondsLeft);
     return {};
 }
 

@@ -4,15 +4,22 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kNotSentText = 237;
+constexpr int kCodeBlueText = 308;
+constexpr int kHelpMeText = 309;
+constexpr int kTakeInChargeText = 310;
+} // namespace
+
 QString NurseRequestName(TNurseRequest aWhat)
 {
     switch (aWhat) {
     case TNurseRequest::TakeInCharge:
-        return TDAResourceLocalizer::Text(310);
+        return TDAResourceLocalizer::Text(kTakeInChargeText);
     case TNurseRequest::HelpMe:
-        return TDAResourceLocalizer::Text(309);
+        return TDAResourceLocalizer::Text(kHelpMeText);
     case TNurseRequest::CodeBlue:
-        return TDAResourceLocalizer::Text(308);
+        return TDAResourceLocalizer::Text(kCodeBlueText);
     }
     return {};
 }
@@ -45,7 +52,7 @@ TOutgoingRequest DetachedRequest(const TOutgoingRequest &aRequest)
 
 QString NoticeText(const TNotSentNotice &aNotice)
 {
-    QString text = TDAResourceLocalizer::Text(237) + NurseRequestName(aNotice.Info.What);
+    QString text = TDAResourceLocalizer::Text(kNotSentText) + NurseRequestName(aNotice.Info.What);
     if (!aNotice.Info.Subject.isEmpty())
         text += QStringLiteral(" (") + aNotice.Info.Subject + u')';
     return text + QStringLiteral(" \u2013 ") + aNotice.Reason;

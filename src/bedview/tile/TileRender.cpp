@@ -11,12 +11,16 @@
 #include <vector>
 
 namespace {
+constexpr int kPatientIdText = 239;
+constexpr int kHelpText = 240;
+constexpr int kCodeBlueText = 241;
+constexpr int kMoreText = 299;
 
 const QString kBlank = QStringLiteral(" ");
 // Built per use: the language is chosen after static initialisation.
 QString WholeTextLink()
 {
-    return QStringLiteral(" <A href=\"%1\"><U>%2</U></A>").arg(kWholeTextAnchor, MarkupEscape(TDAResourceLocalizer::Text(299)));
+    return QStringLiteral(" <A href=\"%1\"><U>%2</U></A>").arg(kWholeTextAnchor, MarkupEscape(TDAResourceLocalizer::Text(kMoreText)));
 }
 
 // "name value", of which only the first aLimit + 1 characters are sure:
@@ -30,8 +34,8 @@ QString JoinedParameter(const QString &aName, const QString &aValue, qsizetype a
 QString HelpCaption(const QString &aHelpText)
 {
     if (aHelpText == u"BLUE_CODE")
-        return TDAResourceLocalizer::Text(241);
-    return aHelpText == u"HELP" ? TDAResourceLocalizer::Text(240) : aHelpText;
+        return TDAResourceLocalizer::Text(kCodeBlueText);
+    return aHelpText == u"HELP" ? TDAResourceLocalizer::Text(kHelpText) : aHelpText;
 }
 
 } // namespace
@@ -52,7 +56,7 @@ QString PatientText(const THeaderPatient &aPatient)
     if (!aPatient.FirstName.isEmpty())
         text += kBlank + aPatient.FirstName;
     if (!aPatient.PatientID.isEmpty())
-        text += TDAResourceLocalizer::Text(239) + aPatient.PatientID;
+        text += TDAResourceLocalizer::Text(kPatientIdText) + aPatient.PatientID;
     return text;
 }
 

@@ -4,6 +4,11 @@
 #include "l10n/fmResourceLocalizer.h"
 
 namespace {
+constexpr int kShowHideCameraText = 143;
+constexpr int kDetailStatusText = 160;
+constexpr int kAssignedText = 163;
+constexpr int kTakeChargeByText = 164;
+constexpr int kAtText = 165;
 
 constexpr int kAlarmLoadText = 392;
 constexpr int kAlarmLoadNoisiestText = 393;
@@ -94,11 +99,11 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.ExternalApplication = c.fExternalApplication;
     s.ExternalApplicationUrl = c.fExternalApplicationUrl;
 
-    s.TextCameraHint = Text(143);
-    s.TextDetailStatus = Text(160);
-    s.TextAssigned = Text(163);
-    s.TextTakeChargeBy = Text(164);
-    s.TextAt = Text(165);
+    s.TextCameraHint = Text(kShowHideCameraText);
+    s.TextDetailStatus = Text(kDetailStatusText);
+    s.TextAssigned = Text(kAssignedText);
+    s.TextTakeChargeBy = Text(kTakeChargeByText);
+    s.TextAt = Text(kAtText);
     s.TextAlarmLoad = {Text(kAlarmLoadText), Text(kAlarmLoadNoisiestText)};
     for (int number : {1, 3, 5, 11, 32, 33, 34, 35, 36, 37, 38, 39, 41, 125, 126, 127, 140, 141, 142, 161, 162})
         s.Captions[number] = Text(number);

@@ -25,6 +25,8 @@
 #include <exception>
 
 namespace {
+constexpr int kCallACodeBlueText = 235;
+constexpr int kRowsMovedText = 253;
 
 constexpr int kDefaultHeaderHeight = 40;
 constexpr int kDetailWidth = 28;
@@ -123,7 +125,7 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
     SetColors(*FAlarmsListBox->viewport(), QPalette::Base, Qt::black, QPalette::Text, Qt::white);
     FAlarmsListBox->setItemHeight(FServices.Settings.ItemAlarmHeight);
     FAlarmsListBox->setMoveGuard(kClickMoveGuardMs);
-    FAlarmsListBox->setRefusedClickText(TDAResourceLocalizer::Text(253));
+    FAlarmsListBox->setRefusedClickText(TDAResourceLocalizer::Text(kRowsMovedText));
     connect(FAlarmsListBox, &THTMListBox::anchorClicked, this, [this](int aRow, const QString &aAnchor) {
         if (aAnchor == kWholeTextAnchor)
             ShowAlarmText(aRow);
@@ -337,7 +339,7 @@ void TBedFrame::Clearalarms1Click()
 // A code blue cannot be taken back: one stray click must not call the team.
 void TBedFrame::mnuCodeBlueClick()
 {
-    if (!AskYesNo(TDAResourceLocalizer::Text(235).replace(QStringLiteral("%s"), BedName())))
+    if (!AskYesNo(TDAResourceLocalizer::Text(kCallACodeBlueText).replace(QStringLiteral("%s"), BedName())))
         return;
     Apply(FState.CodeBlue());
 }

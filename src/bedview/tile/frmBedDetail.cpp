@@ -32,6 +32,11 @@
 #include <exception>
 
 namespace {
+constexpr int kRefreshText = 11;
+constexpr int kNoDeviceForText = 236;
+constexpr int kNotSentText = 237;
+constexpr int kInvalidAddressText = 254;
+constexpr int kCodeBlueText = 308;
 
 constexpr int kDeviceHeaderHeight = 40;
 constexpr int kParameterHeaderHeight = 40;
@@ -129,7 +134,7 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     FImgRefresh = HeaderLabel(panelParameters, "imgRefresh", aPictures);
     FImgRefresh->setFixedWidth(kRefreshWidth);
     FImgRefresh->setHTMLText(QStringLiteral("<IMG src=\"REFRESH\" width=\"32\" height=\"32\">"));
-    FImgRefresh->setToolTip(TDAResourceLocalizer::Text(11));
+    FImgRefresh->setToolTip(TDAResourceLocalizer::Text(kRefreshText));
     connect(FImgRefresh, &THTMLabel::clicked, this, [this] { RequestDeviceDetail(); });
     FHTMLParameters = HeaderLabel(panelParameters, "HTMLParameters", aPictures);
     parametersHeader->addWidget(FImgRefresh);
@@ -182,7 +187,7 @@ void TBedFrame::BuildMenu()
     FMenuPatient->setObjectName(QStringLiteral("PatientInformation1"));
     connect(FMenuPatient, &QAction::triggered, this, [this] { PatientInformation1Click(); });
     FMenu->addSeparator();
-    QAction *codeBlue = FMenu->addAction(TDAResourceLocalizer::Text(308));
+    QAction *codeBlue = FMenu->addAction(TDAResourceLocalizer::Text(kCodeBlueText));
     codeBlue->setObjectName(QStringLiteral("mnuCodeBlue"));
     connect(codeBlue, &QAction::triggered, this, [this] { mnuCodeBlueClick(); });
     FMenuN2 = FMenu->addSeparator();
@@ -316,7 +321,7 @@ void TBedFrame::OpenExternalApplication()
         const QString failure = FServices.Settings.Caption(141).isEmpty()
                                     ? QStringLiteral("Cannot open External Application")
                                     : FServices.Settings.Caption(141);
-        const QString reason = url.isValid() ? url.toString() : TDAResourceLocalizer::Text(254)
+        const QString reason = url.isValid() ? url.toString() : TDAResourceLocalizer::Text(kInvalidAddressText)
                                                                      + FServices.Settings.ExternalApplicationUrl;
         LogError(failure + QStringLiteral(" ") + reason);
         QMessageBox::warning(this, QString(), failure + QStringLiteral(" ") + reason);
@@ -414,7 +419,7 @@ void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)
             b->setEnabled(true);
         if (!aError.isEmpty()) {
             self->DebugLog(QStringLiteral("Patient Information error ") + aError);
-            self->ShowEditorError(TDAResourceLocalizer::Text(237) + aError);
+            self->ShowEditorError(TDAResourceLocalizer::Text(kNotSentText) + aError);
             return;
         }
         self->FPnAdt->hide();
@@ -481,7 +486,7 @@ void TBedFrame::ShowNoDevice()
     FPRealTime->hide();
     FDevicesListBox->hide();
     FHTMLDevices->setHTMLText(QString(FServices.Settings.DeviceHeaderHtml).replace(
-        QStringLiteral("%TITLE%"), MarkupEscape(TDAResourceLocalizer::Text(236) + BedName())));
+        QStringLiteral("%TITLE%"), MarkupEscape(TDAResourceLocalizer::Text(kNoDeviceForText) + BedName())));
 }
 
 QString TBedFrame::SelectedDeviceId() const

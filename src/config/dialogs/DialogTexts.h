@@ -9,6 +9,11 @@
 
 namespace dialog_texts {
 
+inline constexpr int kBedRepeatedOnOpenText = 255;
+inline constexpr int kBedsLeftOutText = 256;
+inline constexpr int kEmptyGridText = 257;
+inline constexpr int kPositionsNotWrittenText = 258;
+
 // Replaces each "%s" in turn by the next value.
 inline QString FillS(QString text, const QStringList &values)
 {
@@ -28,22 +33,22 @@ inline QString Section(int column, int row)
 
 inline QString RepeatedOnOpen(const TRepeatedBed &r)
 {
-    return TDAResourceLocalizer::Text(255).arg(r.bed, Section(r.firstColumn, r.firstRow), Section(r.column, r.row));
+    return TDAResourceLocalizer::Text(kBedRepeatedOnOpenText).arg(r.bed, Section(r.firstColumn, r.firstRow), Section(r.column, r.row));
 }
 
 inline QString BedsLeftOut(int count)
 {
-    return TDAResourceLocalizer::Text(256).arg(count);
+    return TDAResourceLocalizer::Text(kBedsLeftOutText).arg(count);
 }
 
 inline QString EmptyGridQuestion()
 {
-    return TDAResourceLocalizer::MessageText(TDAResourceLocalizer::Text(257));
+    return TDAResourceLocalizer::MessageText(TDAResourceLocalizer::Text(kEmptyGridText));
 }
 
 inline QString PositionsNotWritten(const QString &fileName)
 {
-    return TDAResourceLocalizer::Text(258).arg(fileName);
+    return TDAResourceLocalizer::Text(kPositionsNotWrittenText).arg(fileName);
 }
 
 } // namespace dialog_texts

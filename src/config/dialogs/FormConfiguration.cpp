@@ -30,6 +30,14 @@
 
 using namespace form_configuration;
 
+namespace {
+constexpr int kInvalidIpAddressText = 145;
+constexpr int kRestartAfterUpdateText = 151;
+constexpr int kSavedText = 200;
+constexpr int kSaveBeforeExitText = 217;
+constexpr int kSaveAndRestartText = 218;
+} // namespace
+
 
 TFormConfiguration::TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds,
                                        QWidget *parent)
@@ -226,11 +234,11 @@ void TFormConfiguration::btnSaveClick()
     // station tries the next broker when one cannot be reached).
     const QString rejected = FirstRejectedBroker(edIpAddress->text());
     if (!rejected.isEmpty()) {
-        fAnswers.Inform(Text(145) + QStringLiteral(": ") + rejected);
+        fAnswers.Inform(Text(kInvalidIpAddressText) + QStringLiteral(": ") + rejected);
         edIpAddress->setFocus();
         return;
     }
-    if (!fAnswers.Confirm(dialog_texts::FillS(Text(218), {QStringLiteral("Halvora")})))
+    if (!fAnswers.Confirm(dialog_texts::FillS(Text(kSaveAndRestartText), {QStringLiteral("Halvora")})))
         return;
     const bool emptyGrid = fGrid.Beds().isEmpty();
     if (emptyGrid && !fAnswers.Confirm(dialog_texts::EmptyGridQuestion()))
@@ -269,7 +277,7 @@ void TFormConfiguration::reject()
 {
     if (!fClosing && !fSaved) {
         fClosing = true;
-        if (fAnswers.Confirm(Text(217)))
+        if (fAnswers.Confirm(Text(kSaveBeforeExitText)))
             btnSaveClick();
         if (fSaved)
             return;
@@ -300,12 +308,12 @@ void TFormConfiguration::btnSaveConfigurationClick()
         fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.fIniFileName));
         return;
     }
-    fAnswers.Inform(Text(200));
+    fAnswers.Inform(Text(kSavedText));
     // The dialog now shows the file, so that a later Save cannot write the
     // old values back.
     fConf.LoadFromFile(false);
     LoadElements();
-    if (fAnswers.Confirm(Text(151))) {
+    if (fAnswers.Confirm(Text(kRestartAfterUpdateText))) {
         fSaved = true;
         fSaveRequest = true;
         Restart();
@@ -348,5 +356,5 @@ void TFormConfiguration::btnSaveLayoutDefaultClick()
         fAnswers.Inform(QString::fromUtf8(error.what()));
         return;
     }
-    fAnswers.Inform(Text(200));
+    fAnswers.Inform(Text(kSavedText));
 }

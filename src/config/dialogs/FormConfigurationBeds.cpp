@@ -29,6 +29,15 @@
 
 using namespace form_configuration;
 
+namespace {
+constexpr int kImportBedPositionsText = 166;
+constexpr int kBedRepeatedText = 201;
+constexpr int kBedListUpdatedText = 202;
+constexpr int kColumnsNeededText = 203;
+constexpr int kNoBedListText = 204;
+constexpr int kSaveAnywayText = 205;
+} // namespace
+
 // --- beds ---------------------------------------------------------------------
 
 TBedPanel *TFormConfiguration::Panel(const QString &bed) const
@@ -109,7 +118,7 @@ void TFormConfiguration::btnImportClick()
     QEventLoop wait; // lets the answer arrive on this thread
     QTimer::singleShot(100, &wait, &QEventLoop::quit);
     wait.exec();
-    if (!fAnswers.Confirm(Text(166)))
+    if (!fAnswers.Confirm(Text(kImportBedPositionsText)))
         return;
 
     // Whatever stops the import leaves the arrangement as it was.
@@ -130,12 +139,12 @@ void TFormConfiguration::btnImportClick()
         return restore();
     const int setting = NumberOr(columns, 0);
     if (setting <= 0) {
-        fAnswers.Inform(Text(203));
+        fAnswers.Inform(Text(kColumnsNeededText));
         return restore();
     }
     const std::optional<QStringList> list = fBeds.BedList();
     if (!list) {
-        fAnswers.Inform(Text(204));
+        fAnswers.Inform(Text(kNoBedListText));
         return restore();
     }
     const TPlacement placement = PlaceBeds(setting, BedIdentifiers(*list));
@@ -157,10 +166,10 @@ bool TFormConfiguration::UpdateBedsList(bool withMessage, bool emptyGridConfirme
     TBedGrid checked = fGrid;
     const auto repeats = MarkRepeats(checked);
     for (const TRepeatedBed &r : repeats)
-        fAnswers.Inform(dialog_texts::FillS(Text(201), {r.bed, PositionText(r.column, r.row)}));
+        fAnswers.Inform(dialog_texts::FillS(Text(kBedRepeatedText), {r.bed, PositionText(r.column, r.row)}));
     fGrid = checked;
     ShowGrid();
-    if (!repeats.empty() && !fAnswers.Confirm(Text(205)))
+    if (!repeats.empty() && !fAnswers.Confirm(Text(kSaveAnywayText)))
         return false;
     fConf.OpenIniFile(); // makes the live file from its image when missing
     fConf.CloseIniFile();
@@ -169,7 +178,7 @@ bool TFormConfiguration::UpdateBedsList(bool withMessage, bool emptyGridConfirme
         return false;
     }
     if (withMessage)
-        fAnswers.Inform(Text(202));
+        fAnswers.Inform(Text(kBedListUpdatedText));
     return true;
 }
 

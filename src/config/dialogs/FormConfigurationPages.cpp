@@ -32,6 +32,12 @@
 using namespace form_configuration;
 
 namespace {
+constexpr int kConfigurationText = 21;
+constexpr int kMainOptionsText = 42;
+constexpr int kBedsListText = 82;
+constexpr int kLayoutText = 87;
+constexpr int kAdvancedText = 95;
+constexpr int kSystemLanguageText = 223;
 constexpr int kShowAlarmLoadText = 394;
 constexpr int kShowAlarmLoadHint = 395;
 } // namespace
@@ -280,11 +286,11 @@ QWidget *TFormConfiguration::BuildAdvancedPage()
 
 void TFormConfiguration::SetTranslations()
 {
-    setWindowTitle(Text(21));
-    pages->setTabText(MainPage, Text(42));
-    pages->setTabText(BedsPage, Text(82));
-    pages->setTabText(LayoutPage, Text(87));
-    pages->setTabText(AdvancedPage, Text(95));
+    setWindowTitle(Text(kConfigurationText));
+    pages->setTabText(MainPage, Text(kMainOptionsText));
+    pages->setTabText(BedsPage, Text(kBedsListText));
+    pages->setTabText(LayoutPage, Text(kLayoutText));
+    pages->setTabText(AdvancedPage, Text(kAdvancedText));
     for (const auto &[text, widget] : fCaptioned) {
         if (auto *label = qobject_cast<QLabel *>(widget))
             label->setText(LabelText(text));
@@ -307,7 +313,7 @@ void TFormConfiguration::SetTranslations()
     fill(cbVolume, {74, 75, 76});
     const int language = cbLanguage->currentIndex();
     cbLanguage->clear();
-    cbLanguage->addItem(Text(223));
+    cbLanguage->addItem(Text(kSystemLanguageText));
     // Each language by its own name, whatever language the dialog is in.
     for (int block = 1; block <= l10n::kLanguageCount; ++block)
         cbLanguage->addItem(TDAResourceLocalizer::GetString(block * l10n::kBlockSize, 0));

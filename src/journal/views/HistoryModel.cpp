@@ -3,6 +3,11 @@
 #include "journal/JournalCsv.h"
 #include "l10n/fmResourceLocalizer.h"
 
+namespace {
+constexpr int kSecondsText = 355;
+constexpr int kMinutesSecondsText = 356;
+} // namespace
+
 const std::vector<std::pair<int, QString>> &JournalSeverityTexts()
 {
     static const std::vector<std::pair<int, QString>> kSeverities{{264, QStringLiteral("high")},
@@ -39,8 +44,8 @@ QString DurationText(std::optional<qint64> aSeconds)
     if (!aSeconds)
         return {};
     if (*aSeconds < 60)
-        return TDAResourceLocalizer::Text(355).arg(*aSeconds);
-    return TDAResourceLocalizer::Text(356).arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+        return TDAResourceLocalizer::Text(kSecondsText).arg(*aSeconds);
+    return TDAResourceLocalizer::Text(kMinutesSecondsText).arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // How an alarm ended, as stored (and exported), in the station's language.

@@ -28,6 +28,26 @@
 #include <algorithm>
 #include <map>
 
+namespace {
+constexpr int kBedText = 37;
+constexpr int kAlarmStatisticsText = 250;
+constexpr int kEveryBedText = 262;
+constexpr int kReadingJournalText = 272;
+constexpr int kJournalUnreadableText = 273;
+constexpr int kAlarmsByHourText = 287;
+constexpr int kAlarmsUnitText = 288;
+constexpr int kShowText = 289;
+constexpr int kFromText = 290;
+constexpr int kToText = 291;
+constexpr int kAlarmsTitleText = 292;
+constexpr int kMedianToTakeChargeText = 293;
+constexpr int kPercentile90Text = 294;
+constexpr int kAlarmsByDayText = 295;
+constexpr int kNoisiestBedsText = 296;
+constexpr int kEscalationsText = 371;
+constexpr int kLevelText = 372;
+} // namespace
+
 QStringList ChartSeverities()
 {
     QStringList severities;
@@ -154,9 +174,9 @@ QChart *SeverityChart(const QString &aTitle, const TSeverityBars &aBars, bool aB
 QChart *MakeHourChart(const TJournalStatistics &aStats)
 {
     auto *chart = new QChart;
-    chart->setTitle(TDAResourceLocalizer::Text(287));
+    chart->setTitle(TDAResourceLocalizer::Text(kAlarmsByHourText));
     auto *series = new QBarSeries(chart);
-    auto *set = new QBarSet(TDAResourceLocalizer::Text(288), series);
+    auto *set = new QBarSet(TDAResourceLocalizer::Text(kAlarmsUnitText), series);
     set->setColor(QColor(0x40, 0x70, 0xc0));
     QStringList hours;
     for (std::size_t hour = 0; hour < aStats.AlarmsByHour.size(); ++hour) {
@@ -179,7 +199,7 @@ QString EscalationSummary(const TJournalStatistics &aStats)
 {
     QStringList levels;
     for (size_t i = 0; i < aStats.EscalationsByLevel.size(); ++i)
-        levels << TDAResourceLocalizer::Text(372).arg(i + 1).toHtmlEscaped()
+        levels << TDAResourceLocalizer::Text(kLevelText).arg(i + 1).toHtmlEscaped()
                       + QStringLiteral(" <b>%1</b>").arg(aStats.EscalationsByLevel[i]);
     return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
         .arg(SummaryCaption(371), levels.join(QStringLiteral(", ")));
@@ -223,7 +243,7 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     : QWidget(aParent), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
-    setWindowTitle(TDAResourceLocalizer::Text(250));
+    setWindowTitle(TDAResourceLocalizer::Text(kAlarmStatisticsText));
     setAttribute(Qt::WA_DeleteOnClose);
 
     const QDate today = QDate::currentDate();
@@ -234,15 +254,15 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
     FBed = new QLineEdit(this);
-    FBed->setPlaceholderText(TDAResourceLocalizer::Text(262));
-    auto *refresh = new QPushButton(TDAResourceLocalizer::Text(289), this);
+    FBed->setPlaceholderText(TDAResourceLocalizer::Text(kEveryBedText));
+    auto *refresh = new QPushButton(TDAResourceLocalizer::Text(kShowText), this);
     refresh->setObjectName(QStringLiteral("Refresh"));
     auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(290), this));
+    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(kFromText), this));
     filters->addWidget(FFrom);
-    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(291), this));
+    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(kToText), this));
     filters->addWidget(FTo);
-    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(37), this));
+    filters->addWidget(new QLabel(TDAResourceLocalizer::Text(kBedText), this));
     filters->addWidget(FBed);
     filters->addWidget(refresh);
     filters->addStretch(1);
@@ -251,7 +271,7 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     FSummary->setObjectName(QStringLiteral("StatisticsSummary"));
     FSummary->setTextFormat(Qt::RichText);
     FBeds = new QTableWidget(0, 5, this);
-    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(37), TDAResourceLocalizer::Text(292), TDAResourceLocalizer::Text(293), TDAResourceLocalizer::Text(294), TDAResourceLocalizer::Text(371)});
+    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(kBedText), TDAResourceLocalizer::Text(kAlarmsTitleText), TDAResourceLocalizer::Text(kMedianToTakeChargeText), TDAResourceLocalizer::Text(kPercentile90Text), TDAResourceLocalizer::Text(kEscalationsText)});
     FBeds->verticalHeader()->hide();
     FBeds->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FBeds->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -295,7 +315,7 @@ void TStatisticsWindow::Refresh()
     filter.Bed = FBed->text().trimmed();
     const quint64 generation = ++FGeneration;
     ++FPending;
-    FSummary->setText(TDAResourceLocalizer::Text(272));
+    FSummary->setText(TDAResourceLocalizer::Text(kReadingJournalText));
     auto *watcher = new QFutureWatcher<TJournalAnswer<TJournalStatistics>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         --FPending;
@@ -309,7 +329,7 @@ void TStatisticsWindow::Refresh()
 void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
 {
     if (!aAnswer.Error.isEmpty()) {
-        FSummary->setText(TDAResourceLocalizer::Text(273).toHtmlEscaped() + aAnswer.Error.toHtmlEscaped());
+        FSummary->setText(TDAResourceLocalizer::Text(kJournalUnreadableText).toHtmlEscaped() + aAnswer.Error.toHtmlEscaped());
         return;
     }
     FShown = aAnswer.Value;
@@ -345,7 +365,7 @@ void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
         aView->setChart(aChart);
         delete old;
     };
-    replace(FByDay, SeverityChart(TDAResourceLocalizer::Text(295), BarsByDay(s), false));
-    replace(FByBed, SeverityChart(TDAResourceLocalizer::Text(296), BarsByBed(s, 10), true));
+    replace(FByDay, SeverityChart(TDAResourceLocalizer::Text(kAlarmsByDayText), BarsByDay(s), false));
+    replace(FByBed, SeverityChart(TDAResourceLocalizer::Text(kNoisiestBedsText), BarsByBed(s, 10), true));
     replace(FByHour, MakeHourChart(s));
 }
