@@ -399,7 +399,7 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 391 */ u8"%1 existe déjà : rien n'a été écrit.",
     /* 392 */ u8"%1 alarmes/24 h",
     /* 393 */ u8"◆ %1 alarmes/24 h",
-    /* 394 */ u8"Afficher dans l'en-tête les alarmes de chaque lit sur les dernières 24 heures",
+    /* 394 */ u8"Alarmes de chaque lit sur 24 h dans son en-tête",
     /* 395 */ u8"Lu dans le journal des alarmes une fois par minute ; ◆ marque le dixième des lits du service qui sonnent le plus.",
 };
 

@@ -17,6 +17,7 @@ constexpr int kCodeBlueText = 241;
 constexpr int kMoreText = 299;
 
 const QString kBlank = QStringLiteral(" ");
+constexpr int kHeaderEscalationPoints = 14;
 // Built per use: the language is chosen after static initialisation.
 QString WholeTextLink()
 {
@@ -104,8 +105,11 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
     const QString bedName = kBlank + MarkupEscape(ShownText(aPatient.BedName, kMaxNameChars)) + kBlank;
     const QString patientText = kBlank + MarkupEscape(ShownText(patient, kMaxNameChars)) + kBlank;
     QString help = kBlank + HelpCaption(a.HelpText) + kBlank;
+    // Smaller than the caption: on a narrow tile the countdown then stays on
+    // the bed name's line instead of pushing the patient and nurse out.
     if (!aEscalation.isEmpty())
-        help += kBlank + MarkupEscape(aEscalation) + kBlank;
+        help += kBlank + QStringLiteral("<FONT size=\"%1\">").arg(kHeaderEscalationPoints) + MarkupEscape(aEscalation)
+                + QStringLiteral("</FONT>") + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
     const QString load = TileLoadMarkup(aSettings.ShowAlarmLoad ? aLoad : std::nullopt, aSettings.TextAlarmLoad);
     const QString &headerTemplate = a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml;
