@@ -9,6 +9,7 @@
 #include "logging/uLogger.h"
 #include "station/BedFrameTile.h"
 #include "station/views/GridLayoutRules.h"
+#include "station/views/StationHeader.h"
 
 #include <QScreen>
 
@@ -48,8 +49,7 @@ TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen)
     if (!grid.Plan.Ignored.isEmpty())
         LogError(QStringLiteral("Bed positions beyond the %1 tiles of the grid ignored: ").arg(kGridSlots)
                  + grid.Plan.Ignored.join(QStringLiteral(", ")));
-    constexpr int kHeaderHeight = 57;
-    const TTileSizes sizes = ComputeTileSizes({keys, aScreen ? aScreen->size() : QSize(1920, 1080), kHeaderHeight,
+    const TTileSizes sizes = ComputeTileSizes({keys, aScreen ? aScreen->size() : QSize(1920, 1080), TStationHeader::kHeight,
                                                aConf.fBottomOffset, aConf.fBorderIcons, 0, 0});
     grid.FrameHeight = sizes.FrameHeight;
     if (sizes.TileWidth > 0) {

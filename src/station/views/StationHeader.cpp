@@ -7,7 +7,6 @@
 #include <QLabel>
 
 namespace {
-constexpr int kHeight = 57; // taller only while the loss banner needs more lines
 constexpr int kTitlePoints = 18;
 constexpr int kLossMinimumHeight = 48;
 } // namespace

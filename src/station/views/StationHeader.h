@@ -14,6 +14,8 @@ class TPictureContainer;
 
 class TStationHeader final : public QWidget {
 public:
+    static constexpr int kHeight = 57; // taller only while the loss banner needs more lines
+
     TStationHeader(QWidget *aParent, const TPictureContainer &aPictures);
 
     QHBoxLayout &Layout() const { return *FLayout; }
