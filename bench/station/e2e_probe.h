@@ -147,6 +147,7 @@ public:
     int AlarmCount() const override { return FTile->AlarmCount(); }
     const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return FTile->AlarmRecord(aRow); }
     QString BedID() const override { return FTile->BedID(); }
+    bool ListsAlarm(const QString &aAlarmId) const override { return FTile->ListsAlarm(aAlarmId); }
     void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override { FTile->OnStompBedList(std::move(aRecord)); }
     void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) override
     {

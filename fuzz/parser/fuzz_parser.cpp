@@ -50,7 +50,8 @@ struct Environment {
         Config.TinServer = QStringLiteral("10.0.0.5");
         Config.Positions = {QStringLiteral("Bed1"), QStringLiteral("Bed2")};
         Picture.Names = {QStringLiteral("HELP")};
-        // Receivers drop what they get, as a tile or the main window would.
+        Router = Window.Router(Bus, Config, Logger);
+        // Receivers drop what is left, as a tile or the main window would.
         Bus.SubscribeToMessage<TBedUpdateMessage>([](TBedUpdateMessage &m) { m.TakeValue(); });
         Bus.SubscribeToMessage<TDevicesForBed>([](TDevicesForBed &m) { m.TakeValue(); });
         Bus.SubscribeToMessage<TParamFromDevice>([](TParamFromDevice &m) { m.TakeValue(); });
@@ -61,7 +62,9 @@ struct Environment {
     FakePictures Picture;
     TMessageManager Bus;
     AbortingLog Logger;
-    TStompParser Parser{TStompParserTargets{Window, Config, Picture, Bus, Logger}};
+    TStompParser Parser{TStompParserTargets{Config, Picture, Bus, Logger}};
+    // Records for tiles go on through the station's router.
+    std::unique_ptr<TTileRouter> Router;
     const QStringList Queues{"/topic/alarm", "/topic/bed", "/topic/dev101", "/topic/devDet",
                              "/topic/al101", "/topic/pumpslist101"};
 };

@@ -6,6 +6,7 @@
 
 #include "protocol/uStompReceivedMessages.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -60,6 +61,68 @@ class TParamFromDevice final : public TRecordMessage<TStompDeviceRealTime> {
 // An alarm notification, from the alarm destination or the alarm list.
 class TBedUpdateMessage final : public TRecordMessage<TStompNotificationAlarmMessage> {
     using TRecordMessage::TRecordMessage;
+};
+
+// A change of an alarm's status, addressed to this station: for the tiles
+// listing that alarm.
+class TStatusChangeMessage final : public TRecordMessage<TStompStatusAlarmMessage> {
+    using TRecordMessage::TRecordMessage;
+};
+
+// An alarm taken in charge, addressed to this station: for the tiles
+// listing that alarm.
+class TTakeInChargeMessage final : public TRecordMessage<TStompTakeInChargeAlarm> {
+    using TRecordMessage::TRecordMessage;
+};
+
+// A Help-Me or Code Blue call (BlueCode() tells which) for the tile of its bed.
+class THelpCallMessage final : public TRecordMessage<TStompHelpMeAlarm> {
+    using TRecordMessage::TRecordMessage;
+};
+
+// A Help-Me or Code Blue call taken in charge by a nurse, at any station.
+struct THelpTaken {
+    QString AlarmGuid;
+    QString AlarmId;
+    bool CodeBlue = false;
+    QString BedName;
+    QString UserInfo; // "PIN,name" of the nurse who took it
+    QString DateTime;
+};
+class THelpTakenMessage final : public TMessageBase {
+public:
+    explicit THelpTakenMessage(THelpTaken aValue) : FValue(std::move(aValue)) {}
+    const THelpTaken &Value() const { return FValue; }
+
+private:
+    THelpTaken FValue;
+};
+
+// The pagers of each bed named in a pager list: bed name to the
+// comma-separated pager names.
+class TPagerListMessage final : public TMessageBase {
+public:
+    explicit TPagerListMessage(QHash<QString, QString> aPagersOfBed) : FPagersOfBed(std::move(aPagersOfBed)) {}
+    const QHash<QString, QString> &Value() const { return FPagersOfBed; }
+
+private:
+    QHash<QString, QString> FPagersOfBed;
+};
+
+// The beds of one bed list, in its order. AutoLayout: a bed no tile shows
+// asks for the automatic bed layout over every bed named.
+class TBedListMessage final : public TMessageBase {
+public:
+    TBedListMessage(std::vector<std::unique_ptr<TStompBedList>> aBeds, bool aAutoLayout)
+        : FBeds(std::move(aBeds)), FAutoLayout(aAutoLayout)
+    {
+    }
+    std::vector<std::unique_ptr<TStompBedList>> &Beds() { return FBeds; }
+    bool AutoLayout() const { return FAutoLayout; }
+
+private:
+    std::vector<std::unique_ptr<TStompBedList>> FBeds;
+    bool FAutoLayout;
 };
 
 // The server's station configuration.

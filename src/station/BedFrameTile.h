@@ -13,7 +13,8 @@ public:
     QString Hint() const override { return FFrame.Hint(); }
     int AlarmCount() const override { return FFrame.AlarmCount(); }
     const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return FFrame.AlarmRecord(aRow); }
-    QString BedID() const override { return FFrame.State().BedID(); }
+    QString BedID() const override { return FFrame.BedID(); }
+    bool ListsAlarm(const QString &aAlarmId) const override { return FFrame.ListsAlarm(aAlarmId); }
 
     void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override { FFrame.OnStompBedList(std::move(aRecord)); }
     void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) override

@@ -2,7 +2,7 @@
 // closing and destruction.
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
-#include "station/TileRouter.h"
+#include "protocol/routing/TileRouter.h"
 #include "station/LinkFromConfiguration.h"
 #include "station/StartConditions.h"
 #include "station/StationJournal.h"
@@ -80,7 +80,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
     FParserLog = std::make_unique<TGlobalParserLog>();
     FParser = std::make_unique<TStompParser>(
-        TStompParserTargets{*this, *FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
+        TStompParserTargets{*FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
 
     FSplash = std::make_unique<TStationSplash>(*this, [this] { EndStation(); });
     BuildWindow();
@@ -171,11 +171,6 @@ void TMainForm::ShowPanelTitle()
 {
     const TConfiguration &conf = Conf();
     FHeader->SetTitle(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
-}
-
-IParserBedTile *TMainForm::Beds(int aIndex) const
-{
-    return aIndex >= 0 && aIndex < TotalBeds() ? fBeds[size_t(aIndex)] : nullptr;
 }
 
 void TMainForm::ShowPanelStatus(const QString &aMsg)

@@ -39,7 +39,7 @@ struct TStationIdentity;
 class TJournal;
 struct TSettingsWriteFailure;
 
-class TMainForm final : public QMainWindow, public IParserMainWindow {
+class TMainForm final : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kMaxBeds = 101;
@@ -47,17 +47,8 @@ public:
     explicit TMainForm(TMainFormServices aServices, QWidget *aParent = nullptr);
     ~TMainForm() override;
 
-    // IParserMainWindow
-    int TotalBeds() const override { return int(fBeds.size()); }
-    IParserBedTile *Beds(int aIndex) const override;
-    void ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue,
-                                 const QString &aBedName, const QString &aUserInfo, const QString &aDateTime) override
-    {
-        FHelpCalls->ShowTaken(aAlarmGuid, aAlarmId, aCodeBlue, aBedName, aUserInfo, aDateTime);
-    }
-    void ShowPanelStatus(const QString &aMsg) override;
-    // Nothing here reads the time of the last alarm.
-    void SetTimerSoundOff(const QDateTime &) override {}
+    // The title strip shows aMsg in the station's title's place.
+    void ShowPanelStatus(const QString &aMsg);
 
     void ShutDown();
     // The station ends without a restart; true from then on.

@@ -15,7 +15,9 @@
 #include "station/StationSilence.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
-#include "station/TileRouter.h"
+#include "protocol/parser/AutoBedLayout.h"
+#include "station/adapters/uParserConfiguration.h"
+#include "protocol/routing/TileRouter.h"
 #include "station/views/GridLayoutRules.h"
 #include "station/views/PumpsPanel.h"
 #include "station/views/StationHeader.h"
@@ -128,9 +130,15 @@ void TMainForm::PrepareBeds()
         FTileViews.push_back(std::move(tile.Tile));
         WireTile(FTileWidgets.back());
     }
-    FRouter = std::make_unique<TTileRouter>(TMessageManager::DefaultManager(), fBeds, [this] {
-        return TAlarmAddressee{Conf().fPIN, Conf().fSeeAllBeds};
-    });
+    TTileRouterHooks hooks;
+    hooks.Addressee = [this] { return TAlarmAddressee{Conf().fPIN, Conf().fSeeAllBeds}; };
+    hooks.BedsNotShown = [this](const QStringList &aBeds) {
+        RunAutoBedLayout({*FParserSettings, *FParserLog, [this](const QString &aText) { ShowPanelStatus(aText); }},
+                         aBeds);
+    };
+    hooks.HelpTaken = [this](const THelpTaken &aTaken) { FHelpCalls->ShowTaken(aTaken); };
+    FRouter = std::make_unique<TTileRouter>(TMessageManager::DefaultManager(), TRoutedTiles(fBeds.begin(), fBeds.end()),
+                                            std::move(hooks));
     FBedList->Fill();
     TimerAlarm.start();
 }

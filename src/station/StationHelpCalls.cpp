@@ -84,21 +84,7 @@ void TStationHelpCalls::Confirm(const QString &aGuid, bool aBlueCode, std::funct
     });
 }
 
-void TStationHelpCalls::ShowTaken(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue,
-                                  const QString &aBedName, const QString &aUserInfo, const QString &aDateTime)
+void TStationHelpCalls::ShowTaken(const THelpTaken &aTaken)
 {
-    const QString pin = TakerPin(aUserInfo);
-    FPopups->ShowHelpMeInChargePopup(aCodeBlue, aBedName, aUserInfo, aDateTime);
-    for (IStationTile *tile : FTargets.Tiles) {
-        for (int row = 0; row < tile->AlarmCount(); ++row) {
-            const TStompNotificationAlarmMessage *record = tile->AlarmRecord(row);
-            if (!record || record->AlarmId() != aAlarmId)
-                continue;
-            auto notice = std::make_unique<TStompTakeInChargeAlarm>(aAlarmGuid, pin, aAlarmId);
-            notice->SetPINTakeInCharge(pin);
-            notice->SetTimeTakeInCharge(aDateTime);
-            tile->OnStompTakeInChargeAlarm(std::move(notice));
-            break;
-        }
-    }
+    FPopups->ShowHelpMeInChargePopup(aTaken.CodeBlue, aTaken.BedName, aTaken.UserInfo, aTaken.DateTime);
 }

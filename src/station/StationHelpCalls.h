@@ -5,6 +5,7 @@
 // (marked on the tile listing that alarm). Each is a row of the journal.
 
 #include "journal/JournalSink.h"
+#include "protocol/uMessaging.h"
 #include "station/StationTile.h"
 
 #include <QObject>
@@ -42,8 +43,8 @@ public:
     void Dismiss(const QString &aGuid);
     // aDone has the request's error, empty once the server has it.
     void Confirm(const QString &aGuid, bool aBlueCode, std::function<void(const QString &)> aDone = {});
-    void ShowTaken(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue, const QString &aBedName,
-                   const QString &aUserInfo, const QString &aDateTime);
+    // Who took a call in charge; the router tells the tiles listing it.
+    void ShowTaken(const THelpTaken &aTaken);
 
 private:
     TTargets FTargets;

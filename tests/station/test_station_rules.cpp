@@ -6,7 +6,6 @@
 #include "station/link/RequestQueue.h"
 #include "station/link/RepeatLimit.h"
 #include "station/StationRules.h"
-#include "station/StationTile.h"
 
 #include "protocol/uStompHeadersFactory.h"
 #include "transport/StompFrameLimits.h"
@@ -125,67 +124,6 @@ TEST(StationRules, FrameLimitSetting)
     };
     for (const auto &[text, bytes] : cases)
         EXPECT_EQ(MaxFrameBytesSetting(QString::fromLatin1(text)), bytes) << text;
-}
-
-namespace {
-
-class Tile final : public IStationTile {
-public:
-    Tile(QString aHint, QString aBedId) : FHint(std::move(aHint)), FBedId(std::move(aBedId)) {}
-    QString BedName() const override { return FHint; }
-    QString Hint() const override { return FHint; }
-    int AlarmCount() const override { return int(Alarms.size()); }
-    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return Alarms[size_t(aRow)].get(); }
-    QString BedID() const override { return FBedId; }
-    void OnStompBedList(std::unique_ptr<TStompBedList>) override {}
-    void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage>) override {}
-    void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm>) override {}
-    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm>) override {}
-    void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm>) override {}
-    void OnStompPagerList(const QString &) override {}
-    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage>, bool) override { ++Devices; }
-    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime>) override {}
-    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) override
-    {
-        Alarms.push_back(std::move(aRecord));
-    }
-
-    QString FHint, FBedId;
-    int Devices = 0;
-    std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> Alarms;
-};
-
-} // namespace
-
-TEST(StationRouting, AlarmsReachTheirTileByPinAndBed)
-{
-    struct Case {
-        const char *pins, *bed;
-        bool seeAll;
-        std::vector<int> expected; // alarms per tile afterwards
-    };
-    const std::vector<Case> cases{
-        {"7001", "BED02", false, {0, 1, 0, 0}},
-        {"", "BED02", false, {0, 1, 0, 0}},              // no PIN list: for everyone
-        {"12,7001,34", "BED03", false, {0, 0, 1, 0}},    // the first tile showing the bed only
-        {"12,34", "BED02", false, {0, 0, 0, 0}},         // other stations' alarm dropped
-        {"12,34", "BED02", true, {0, 1, 0, 0}},          // unless every bed is seen
-        {"70011", "BED02", false, {0, 0, 0, 0}},         // whole PINs only
-        {"7001", "BED99", false, {0, 0, 0, 0}},          // no tile shows the bed
-        {"7001", "SYS_NET", false, {1, 1, 1, 1}},        // a system alarm: a copy each
-        {"12", "SYS_NET", false, {0, 0, 0, 0}},
-    };
-    for (const Case &c : cases) {
-        Tile a("BED01", "1"), b("BED02", "2"), c1("BED03", "3"), d("BED03", "3");
-        const TStationTiles tiles{&a, &b, &c1, &d};
-        RouteAlarm(tiles, "7001", c.seeAll,
-                   std::make_unique<TStompNotificationAlarmMessage>("G", c.pins, c.bed, "desc", "A1"));
-        const std::vector<int> got{a.AlarmCount(), b.AlarmCount(), c1.AlarmCount(), d.AlarmCount()};
-        EXPECT_EQ(got, c.expected) << c.pins << " " << c.bed;
-    }
-    Tile a("BED01", "1"), b("BED02", "2"), c("BED02", "2");
-    EXPECT_EQ(TileWithBedID({&a, &b, &c}, "2"), &b);
-    EXPECT_EQ(TileWithBedID({&a, &b, &c}, "9"), nullptr);
 }
 
 namespace {

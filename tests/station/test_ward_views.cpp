@@ -94,8 +94,6 @@ TEST(HelpMePopups, PlacesTextsAndOneWindowPerCall)
               "Help request taken in charge by: 7001,Station 7001 - Intensive Care North\nBedName: 12\nAt: 10:21");
     QTest::mouseClick(notice->OkButton(), Qt::LeftButton);
     EXPECT_TRUE(book.popups.InChargePopups().empty());
-    EXPECT_EQ(TakerPin("7001,Nurse B"), "7001");
-    EXPECT_EQ(TakerPin("7001"), "7001");
 
     QPointer<TPopupHelpMeForm> left = shown[0];
     {

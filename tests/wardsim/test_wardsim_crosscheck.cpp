@@ -3,6 +3,7 @@
 // reader, and the simulator's messages go through the station's parser.
 // Only this test links both sides; the wardsim program links neither.
 #include "protocol/parser/uStompParser.h"
+#include "protocol/routing/TileRouter.h"
 #include "protocol/uKeepAlive.h"
 #include "protocol/uMessaging.h"
 #include "protocol/uStompHeadersFactory.h"
@@ -12,16 +13,24 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // ---- station side fakes -------------------------------------------------
 
-struct FakeTile final : IParserBedTile {
+struct FakeTile final : IRoutedTile {
     explicit FakeTile(QString name) : name(std::move(name)) {}
     QString BedName() const override { return name; }
     QString Hint() const override { return hint; }
-    int AlarmCount() const override { return int(alarms.size()); }
-    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override { return alarms[size_t(aRow)].get(); }
+    QString BedID() const override { return {}; }
+    bool ListsAlarm(const QString &id) const override
+    {
+        return std::any_of(alarms.begin(), alarms.end(), [&](const auto &a) { return a->AlarmId() == id; });
+    }
+    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage>) override {}
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage>, bool) override {}
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime>) override {}
     void OnStompBedList(std::unique_ptr<TStompBedList> r) override { bedList = std::move(r); }
     void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> r) override { status = std::move(r); }
     void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> r) override { taken = std::move(r); }
@@ -39,16 +48,20 @@ struct FakeTile final : IParserBedTile {
     QString nurse;
 };
 
-struct FakeMainWindow final : IParserMainWindow {
-    int TotalBeds() const override { return int(tiles.size()); }
-    IParserBedTile *Beds(int i) const override { return tiles[size_t(i)].get(); }
-    void ShowHelpMeInChargePopup(const QString &guid, const QString &id, bool blue, const QString &bed,
-                                 const QString &user, const QString &time) override
+// The station's tiles and the taken-call notice its router hands it.
+struct FakeMainWindow final {
+    // A router over the tiles as they are now (hints change in these tests).
+    std::unique_ptr<TTileRouter> router(TMessageManager &bus)
     {
-        popup = {guid, id, blue ? "blue" : "help", bed, user, time};
+        TRoutedTiles routed;
+        for (const auto &t : tiles)
+            routed.push_back(t.get());
+        TTileRouterHooks hooks;
+        hooks.HelpTaken = [this](const THelpTaken &t) {
+            popup = {t.AlarmGuid, t.AlarmId, t.CodeBlue ? "blue" : "help", t.BedName, t.UserInfo, t.DateTime};
+        };
+        return std::make_unique<TTileRouter>(bus, std::move(routed), std::move(hooks));
     }
-    void ShowPanelStatus(const QString &) override {}
-    void SetTimerSoundOff(const QDateTime &) override {}
 
     std::vector<std::unique_ptr<FakeTile>> tiles;
     QStringList popup;
@@ -129,6 +142,7 @@ protected:
     // (real-time answers are parsed with the destination without PIN).
     void deliver(const QList<WardMessage> &messages)
     {
+        const std::unique_ptr<TTileRouter> router = window.router(bus);
         for (const auto &m : messages) {
             QString queue = m.destination;
             if (queue == settings.d.deviceDetail + settings.pin)
@@ -152,7 +166,7 @@ protected:
     FakePictures pictures;
     FakeLog log;
     TMessageManager bus;
-    TStompParser parser{TStompParserTargets{window, settings, pictures, bus, log}};
+    TStompParser parser{TStompParserTargets{settings, pictures, bus, log}};
 
     std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> alarms;
     std::unique_ptr<TStompDeviceListMessage> devices;

@@ -1,5 +1,8 @@
 #include "ParserTargetFakes.h"
 
+#include "protocol/parser/AutoBedLayout.h"
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace parser_fakes {
@@ -34,6 +37,29 @@ void FakeTile::ListAlarm(const QString &aAlarmId)
     }
     Alarms.push_back(std::make_unique<TStompNotificationAlarmMessage>(
         QStringLiteral("G-") + aAlarmId, QString(), FBedName, QStringLiteral("listed"), aAlarmId));
+}
+
+bool FakeTile::ListsAlarm(const QString &aAlarmId) const
+{
+    return std::any_of(Alarms.begin(), Alarms.end(), [&](const auto &aRow) { return aRow && aRow->AlarmId() == aAlarmId; });
+}
+
+std::unique_ptr<TTileRouter> FakeMainWindow::Router(TMessageManager &aBus, IParserSettings &aSettings, IParserLog &aLog)
+{
+    TRoutedTiles tiles;
+    for (const std::unique_ptr<FakeTile> &tile : Tiles)
+        tiles.push_back(tile.get());
+    TTileRouterHooks hooks;
+    hooks.Addressee = [&aSettings] { return TAlarmAddressee{aSettings.PIN(), aSettings.SeeAllBeds()}; };
+    hooks.BedsNotShown = [this, &aSettings, &aLog](const QStringList &aBeds) {
+        RunAutoBedLayout({aSettings, aLog, [this](const QString &aText) { Note(FKeep, PanelStatus, aText); }}, aBeds);
+    };
+    hooks.HelpTaken = [this](const THelpTaken &aTaken) {
+        Note(FKeep, HelpMeInCharge,
+             HelpMeInChargeCall{aTaken.AlarmGuid, aTaken.AlarmId, aTaken.CodeBlue, aTaken.BedName, aTaken.UserInfo,
+                                aTaken.DateTime});
+    };
+    return std::make_unique<TTileRouter>(aBus, std::move(tiles), std::move(hooks));
 }
 
 FakeTile &FakeMainWindow::AddTile(const QString &aBedName, const QString &aHint)

@@ -5,6 +5,7 @@
 // they keep nothing (only the tiles count deliveries) and memory stays flat.
 
 #include "protocol/parser/uParserTargets.h"
+#include "protocol/routing/TileRouter.h"
 
 #include <QMap>
 #include <QSet>
@@ -29,17 +30,29 @@ void Note(Keep aKeep, List &aList, Item &&aItem)
 // The wire text of a received frame with the given headers and no body.
 QString FrameText(const QString &aDestination, const std::vector<std::pair<QString, QString>> &aHeaders);
 
-class FakeTile final : public IParserBedTile {
+class FakeTile final : public IRoutedTile {
 public:
     // No hint (a null string): the hint is the bed name.
     explicit FakeTile(QString aBedName, QString aHint = {}, Keep aKeep = Keep::Records);
 
     QString BedName() const override { return FBedName; }
     QString Hint() const override { return FHint; }
-    int AlarmCount() const override { return int(Alarms.size()); }
-    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override
+    QString BedID() const override { return FBedId; }
+    bool ListsAlarm(const QString &aAlarmId) const override;
+    int AlarmCount() const { return int(Alarms.size()); }
+    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const { return Alarms[size_t(aRow)].get(); }
+
+    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) override
     {
-        return Alarms[size_t(aRow)].get();
+        Deliver(Notifications, std::move(aRecord));
+    }
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage> aRecord, bool) override
+    {
+        Deliver(DeviceLists, std::move(aRecord));
+    }
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aRecord) override
+    {
+        Deliver(RealTimes, std::move(aRecord));
     }
 
     void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override { Deliver(BedLists, std::move(aRecord)); }
@@ -60,6 +73,7 @@ public:
 
     QString FBedName;
     QString FHint;
+    QString FBedId;
     bool ThrowOnStatus = false;
     long Received = 0;
     std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> Alarms;
@@ -69,6 +83,9 @@ public:
     std::vector<std::unique_ptr<TStompHelpMeAlarm>> HelpMes;
     std::vector<std::unique_ptr<TStompHelpMeAlarm>> CodeBlues;
     QStringList Pagers;
+    std::vector<std::unique_ptr<TStompNotificationAlarmMessage>> Notifications;
+    std::vector<std::unique_ptr<TStompDeviceListMessage>> DeviceLists;
+    std::vector<std::unique_ptr<TStompDeviceRealTime>> RealTimes;
 
 private:
     template <class List, class Item>
@@ -87,35 +104,26 @@ struct HelpMeInChargeCall {
     QString BedName, UserInfo, DateTime;
 };
 
-class FakeMainWindow final : public IParserMainWindow {
+class FakeSettings;
+class RecordingLog;
+
+// The station's side of the router: its tiles, and what the router's hooks
+// hand the station (the taken-call notice, the automatic layout run on the
+// settings and log given, and the status line it may show).
+class FakeMainWindow final {
 public:
     // Tiles added with AddTile keep what this window keeps.
     explicit FakeMainWindow(Keep aKeep = Keep::Records) : FKeep(aKeep) {}
 
     FakeTile &AddTile(const QString &aBedName, const QString &aHint = {});
 
-    int TotalBeds() const override { return int(Tiles.size()); }
-    IParserBedTile *Beds(int aIndex) const override { return Tiles[size_t(aIndex)].get(); }
-    void ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &aAlarmId, bool aCodeBlue,
-                                 const QString &aBedName, const QString &aUserInfo,
-                                 const QString &aDateTime) override
-    {
-        Note(FKeep, HelpMeInCharge,
-             HelpMeInChargeCall{aAlarmGuid, aAlarmId, aCodeBlue, aBedName, aUserInfo, aDateTime});
-    }
-    void ShowPanelStatus(const QString &aMsg) override { Note(FKeep, PanelStatus, aMsg); }
-    void SetTimerSoundOff(const QDateTime &aTime) override
-    {
-        TimerSoundOff = aTime;
-        ++TimerSoundOffSets;
-    }
+    // A router over the tiles as they are now; it routes until destroyed.
+    std::unique_ptr<TTileRouter> Router(TMessageManager &aBus, IParserSettings &aSettings, IParserLog &aLog);
 
     // A slot may be null (an empty place in the table).
     std::vector<std::unique_ptr<FakeTile>> Tiles;
     std::vector<HelpMeInChargeCall> HelpMeInCharge;
     QStringList PanelStatus;
-    QDateTime TimerSoundOff;
-    int TimerSoundOffSets = 0;
 
 private:
     Keep FKeep;

@@ -105,10 +105,12 @@ int main(int argc, char **argv)
         m.TakeValue();
         ++alarms;
     });
-    TStompParser parser(TStompParserTargets{window, settings, pictures, bus, log});
+    // The station's path: the parser's records for tiles go through the router.
+    const std::unique_ptr<TTileRouter> router = window.Router(bus, settings, log);
+    TStompParser parser(TStompParserTargets{settings, pictures, bus, log});
     // Drops every line without looking at it: the parser's own cost.
     RecordingLog nullLog(Keep::Nothing);
-    TStompParser quietParser(TStompParserTargets{window, settings, pictures, bus, nullLog});
+    TStompParser quietParser(TStompParserTargets{settings, pictures, bus, nullLog});
 
     const QString alarmText = FrameText("/topic/alarm", {{"f", "0|" + AlarmFields(0)}, {"alert", "SpO2 low"}});
     std::vector<std::pair<QString, QString>> listHeaders{{"f", "3|ICU|101||100|"}};

@@ -105,9 +105,20 @@ QString TBedTileState::DescriptionOf(const QString &aGuid) const
 
 void TBedTileState::InsertRow(std::unique_ptr<TAlarmRecord> aRecord)
 {
+    ++FListedIds[aRecord->AlarmId()];
     FRows.insert(FRows.begin(), std::move(aRecord));
     FRevisions.insert(FRevisions.begin(), ++FLastRevision);
     FKeys.insert(FKeys.begin(), FLastRevision);
+}
+
+void TBedTileState::EraseRow(size_t aIndex)
+{
+    const auto listed = FListedIds.find(FRows[aIndex]->AlarmId());
+    if (listed != FListedIds.end() && --*listed <= 0)
+        FListedIds.erase(listed);
+    FRows.erase(FRows.begin() + qsizetype(aIndex));
+    FRevisions.erase(FRevisions.begin() + qsizetype(aIndex));
+    FKeys.erase(FKeys.begin() + qsizetype(aIndex));
 }
 
 void TBedTileState::Touch(int aRow)
@@ -188,9 +199,7 @@ void TBedTileState::MakeRoom()
             victim = FRows.rbegin();
         const auto index = std::next(victim).base() - FRows.begin();
         FDismissedCalls.erase((*victim)->AlarmGUID());
-        FRows.erase(FRows.begin() + index);
-        FRevisions.erase(FRevisions.begin() + index);
-        FKeys.erase(FKeys.begin() + index);
+        EraseRow(size_t(index));
     }
 }
 
@@ -343,6 +352,7 @@ TTileActions TBedTileState::ClearAlarms()
     FRevisions.clear();
     FDismissedCalls.clear();
     FKeys.clear();
+    FListedIds.clear();
     UpdateBedAlarmState(actions);
     return actions;
 }

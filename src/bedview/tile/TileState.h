@@ -13,6 +13,7 @@
 #include "protocol/uStompReceivedMessages.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -83,6 +84,9 @@ public:
     quint64 RowKey(int aRow) const { return FKeys[size_t(aRow)]; }
     // The row of an alarm id, -1 when none.
     int FindAlarm(const QString &aAlarmId) const;
+    // Whether a row lists the alarm id, without looking at the rows: the
+    // station asks every tile this for each take-in-charge and status.
+    bool ListsAlarm(const QString &aAlarmId) const { return FListedIds.contains(aAlarmId); }
     // The description of the row of an alarm GUID, empty when none.
     QString DescriptionOf(const QString &aGuid) const;
 
@@ -134,6 +138,7 @@ private:
     };
     bool Accepts(const TStompAlarmMessage &aRecord) const;
     void InsertRow(std::unique_ptr<TAlarmRecord> aRecord);
+    void EraseRow(size_t aIndex);
     void Touch(int aRow);
     TTileActions HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord, const QDateTime &aNow, bool aBlueCode);
     void MakeRoom();
@@ -163,6 +168,8 @@ private:
     std::set<QString> FDismissedCalls; // GUIDs of listed calls
     std::vector<quint64> FKeys;
     quint64 FLastRevision = 0;
+    // How many rows carry each alarm id; follows every insert and erase.
+    QHash<QString, int> FListedIds;
 
     TAlarmSeverity FSeverity = asNone;
     QString FAlarmDesc, FAlarmTime, FAlarmImage;

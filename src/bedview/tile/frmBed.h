@@ -9,7 +9,7 @@
 #include "bedview/tile/TileJournal.h"
 #include "bedview/tile/TileSound.h"
 #include "bedview/tile/TileState.h"
-#include "protocol/parser/uParserTargets.h"
+#include "protocol/routing/RoutedTile.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -72,7 +72,7 @@ struct TBedFrameServices {
     IJournalSink *Journal = nullptr;
 };
 
-class TBedFrame : public QWidget, public IParserBedTile {
+class TBedFrame : public QWidget, public IRoutedTile {
     Q_OBJECT
 
 public:
@@ -80,19 +80,28 @@ public:
               TBedFrameServices aServices);
     ~TBedFrame() override;
 
-    // IParserBedTile
+    // IRoutedTile
     QString BedName() const override { return FState.BedName(); }
     QString Hint() const override { return FState.Hint(); }
-    int AlarmCount() const override { return FState.RowCount(); }
-    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const override;
+    QString BedID() const override { return FState.BedID(); }
+    bool ListsAlarm(const QString &aAlarmId) const override { return FState.ListsAlarm(aAlarmId); }
     void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) override;
     void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) override;
     void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord) override;
     void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override;
     void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override;
     void OnStompPagerList(const QString &aNurseName) override;
+    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord) override;
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage> aRecord, bool aReload) override
+    {
+        if (aRecord)
+            OnStompDeviceList(*aRecord, aReload);
+    }
+    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompRealTime) override;
 
-    void OnStompNotificationAlarmMessage(std::unique_ptr<TStompNotificationAlarmMessage> aRecord);
+    // The alarm rows, newest first; nullptr past the last.
+    int AlarmCount() const { return FState.RowCount(); }
+    const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const;
 
     // Removes every alarm row.
     void Clearalarms1Click();
@@ -120,7 +129,6 @@ public:
     // Devices and live values of the bed. A device list from the server
     // (aReload false) is kept as a copy; the caller keeps the record.
     void OnStompDeviceList(const TStompDeviceListMessage &aStompDeviceIdMessage, bool aReload = false);
-    void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompRealTime);
     // The bed in detail has no server identifier: its device panel says so
     // and no device list is asked for.
     void ShowNoDevice();

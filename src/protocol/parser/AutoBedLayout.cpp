@@ -1,6 +1,5 @@
 #include "protocol/parser/AutoBedLayout.h"
 
-#include "protocol/parser/ParserContext.h"
 #include "protocol/parser/ParserFields.h"
 
 namespace {
@@ -72,21 +71,21 @@ std::optional<TAutoLayoutRule> FindAutoLayoutRule(const QString &aRules, int aBe
     return std::nullopt;
 }
 
-void RunAutoBedLayout(const TParserContext &aContext, const QStringList &aBedNames)
+void RunAutoBedLayout(const TAutoLayoutTargets &aTargets, const QStringList &aBedNames)
 {
     const int bedCount = int(aBedNames.size());
     const std::optional<TAutoLayoutRule> rule =
-        FindAutoLayoutRule(aContext.Settings.FormatLayoutAuto(), bedCount);
+        FindAutoLayoutRule(aTargets.Settings.FormatLayoutAuto(), bedCount);
     if (!rule)
         return;
     const qint64 capacity = qint64(rule->Columns) * rule->Rows;
     if (capacity <= bedCount) {
-        aContext.MainWindow.ShowPanelStatus(QStringLiteral("Error bedlist layout:") + rule->Layout
-                                            + QStringLiteral(" Beds layout: ") + QString::number(capacity)
-                                            + QStringLiteral(" < found: ") + QString::number(bedCount));
+        aTargets.ShowStatus(QStringLiteral("Error bedlist layout:") + rule->Layout
+                           + QStringLiteral(" Beds layout: ") + QString::number(capacity)
+                           + QStringLiteral(" < found: ") + QString::number(bedCount));
         return;
     }
-    WriteGrid(aContext.Settings, aBedNames, *rule);
-    aContext.Log.Debug(QStringLiteral("*Restart with: ") + rule->Layout);
-    aContext.Settings.RestartHalvora(QStringLiteral("RedoIniBedList"));
+    WriteGrid(aTargets.Settings, aBedNames, *rule);
+    aTargets.Log.Debug(QStringLiteral("*Restart with: ") + rule->Layout);
+    aTargets.Settings.RestartHalvora(QStringLiteral("RedoIniBedList"));
 }

@@ -3,12 +3,13 @@
 // not show, pick the grid of the first FORMAT_LAYOUT_AUTO rule that fits
 // the bed count, rewrite the bed positions of the INI file and restart.
 
+#include "protocol/parser/uParserTargets.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
-
-struct TParserContext;
 
 // One rule "min-max|layout|columns|rows;".
 struct TAutoLayoutRule {
@@ -24,5 +25,12 @@ struct TAutoLayoutRule {
 // A number that is not an integer throws EParserError.
 std::optional<TAutoLayoutRule> FindAutoLayoutRule(const QString &aRules, int aBedCount);
 
+// What the layout writes to, restarts and tells of a grid too small.
+struct TAutoLayoutTargets {
+    IParserSettings &Settings;
+    IParserLog &Log;
+    std::function<void(const QString &)> ShowStatus;
+};
+
 // Runs the layout for the received bed names, in their order.
-void RunAutoBedLayout(const TParserContext &aContext, const QStringList &aBedNames);
+void RunAutoBedLayout(const TAutoLayoutTargets &aTargets, const QStringList &aBedNames);

@@ -71,36 +71,12 @@ ReadNotification(const TParserContext &aContext, TFieldReader &aReader,
     record->SetUserCharge(userCharge);
     record->SetTimeAlarmReceived(aReceived);
     record->SetImageAlarm(AlarmImageName(image, record->Severity(), aContext.Pictures));
-    aContext.MainWindow.SetTimerSoundOff(aReceived);
     return record;
 }
 
 bool ForThisStation(const TParserContext &aContext, const TStompAlarmMessage &aRecord)
 {
     return aRecord.Contains(aContext.Settings.PIN()) || aContext.Settings.SeeAllBeds();
-}
-
-// Hands each tile that lists the alarm its own copy of aRecord, once.
-template <class TRecord, class TDeliver>
-void DeliverToListingTiles(const TParserContext &aContext, const TRecord &aRecord,
-                           TDeliver aDeliver)
-{
-    if (!ForThisStation(aContext, aRecord))
-        return;
-    const int total = aContext.MainWindow.TotalBeds();
-    for (int i = 0; i < total; ++i) {
-        IParserBedTile *tile = aContext.MainWindow.Beds(i);
-        if (!tile)
-            continue;
-        const int rows = tile->AlarmCount();
-        for (int row = 0; row < rows; ++row) {
-            const TStompNotificationAlarmMessage *listed = tile->AlarmRecord(row);
-            if (listed && listed->AlarmId() == aRecord.AlarmId()) {
-                aDeliver(*tile, std::make_unique<TRecord>(aRecord));
-                break;
-            }
-        }
-    }
 }
 
 // Whether aList names aPin as a whole ","-separated element.
@@ -162,7 +138,7 @@ void ParseHelpMeInCharge(const TParserContext &aContext, QStringView aRest, bool
                        + QStringLiteral(" AlarmId:") + alarmId + QStringLiteral(" BlueCode:")
                        + (aCodeBlue ? QStringLiteral("True") : QStringLiteral("False"))
                        + QStringLiteral(" BedName:") + bedName);
-    aContext.MainWindow.ShowHelpMeInChargePopup(guid, alarmId, aCodeBlue, bedName, user, dateTime);
+    aContext.Bus.SendMessage(THelpTakenMessage({guid, alarmId, aCodeBlue, bedName, user, dateTime}));
 }
 
 void ParseTakeInCharge(const TParserContext &aContext, QStringView aRest)
@@ -181,14 +157,13 @@ void ParseTakeInCharge(const TParserContext &aContext, QStringView aRest)
     const QString user = charge.NextString(Caret);
     const QString time = charge.Rest().toString();
 
-    TStompTakeInChargeAlarm record(QString(), pinList, alarmId);
-    record.SetPINTakeInCharge(pin);
-    record.SetUserTakeInCharge(user);
-    record.SetTimeTakeInCharge(time);
-    DeliverToListingTiles(aContext, record,
-                          [](IParserBedTile &aTile, std::unique_ptr<TStompTakeInChargeAlarm> aCopy) {
-                              aTile.OnStompTakeInChargeAlarm(std::move(aCopy));
-                          });
+    auto record = std::make_unique<TStompTakeInChargeAlarm>(QString(), pinList, alarmId);
+    if (!ForThisStation(aContext, *record))
+        return;
+    record->SetPINTakeInCharge(pin);
+    record->SetUserTakeInCharge(user);
+    record->SetTimeTakeInCharge(time);
+    aContext.Bus.SendMessage(TTakeInChargeMessage(std::move(record)));
 }
 
 void ParseHelpMe(const TParserContext &aContext, QStringView aRest, bool aCodeBlue)
@@ -213,21 +188,7 @@ void ParseHelpMe(const TParserContext &aContext, QStringView aRest, bool aCodeBl
     record->SetAlarmGUID(guid);
     record->SetAlarmId(alarmId);
 
-    const QString beds = u'|' + record->BedHelpMe() + u'|';
-    const int total = aContext.MainWindow.TotalBeds();
-    for (int i = 0; i < total; ++i) {
-        IParserBedTile *tile = aContext.MainWindow.Beds(i);
-        if (!tile)
-            continue;
-        const QString hint = tile->Hint();
-        if (hint == u"-" || !beds.contains(u'|' + hint + u'|'))
-            continue;
-        if (aCodeBlue)
-            tile->OnStompCodeBlueAlarm(std::move(record));
-        else
-            tile->OnStompHelpMeAlarm(std::move(record));
-        return;
-    }
+    aContext.Bus.SendMessage(THelpCallMessage(std::move(record)));
 }
 
 void ParseStatusAlarm(const TParserContext &aContext, QStringView aRest, const QString &aAlert)
@@ -240,11 +201,9 @@ void ParseStatusAlarm(const TParserContext &aContext, QStringView aRest, const Q
         pinList = aContext.Settings.PIN();
         alarmId = aAlert;
     }
-    const TStompStatusAlarmMessage record(QString(), pinList, alarmId, status);
-    DeliverToListingTiles(aContext, record,
-                          [](IParserBedTile &aTile, std::unique_ptr<TStompStatusAlarmMessage> aCopy) {
-                              aTile.OnStompStatusAlarm(std::move(aCopy));
-                          });
+    auto record = std::make_unique<TStompStatusAlarmMessage>(QString(), pinList, alarmId, status);
+    if (ForThisStation(aContext, *record))
+        aContext.Bus.SendMessage(TStatusChangeMessage(std::move(record)));
 }
 
 void ParsePagerList(const TParserContext &aContext, const IStompFrame &aFrame)
@@ -278,17 +237,8 @@ void ParsePagerList(const TParserContext &aContext, const IStompFrame &aFrame)
             record(bed, pager);
     }
 
-    if (pagersOfBed.isEmpty())
-        return;
-    const int total = aContext.MainWindow.TotalBeds();
-    for (int i = 0; i < total; ++i) {
-        IParserBedTile *tile = aContext.MainWindow.Beds(i);
-        if (!tile)
-            continue;
-        const auto found = pagersOfBed.constFind(tile->BedName());
-        if (found != pagersOfBed.cend())
-            tile->OnStompPagerList(*found);
-    }
+    if (!pagersOfBed.isEmpty())
+        aContext.Bus.SendMessage(TPagerListMessage(std::move(pagersOfBed)));
 }
 
 void ParseStationCommand(const TParserContext &aContext, QStringView aRest, const QString &aPin)

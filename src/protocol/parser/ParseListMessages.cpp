@@ -2,7 +2,6 @@
 // real-time values and nearly-empty pumps.
 
 #include "identity/uUtils.h"
-#include "protocol/parser/AutoBedLayout.h"
 #include "protocol/parser/ParserBedList.h"
 #include "protocol/parser/ParserContext.h"
 #include "protocol/parser/ParserFields.h"
@@ -58,17 +57,6 @@ EParserError MissingPump(qint64 aPump)
     return EParserError(QStringLiteral("Pump %1 is missing").arg(aPump));
 }
 
-IParserBedTile *TileNamed(const IParserMainWindow &aMainWindow, const QString &aBedName)
-{
-    const int total = aMainWindow.TotalBeds();
-    for (int i = 0; i < total; ++i) {
-        IParserBedTile *tile = aMainWindow.Beds(i);
-        if (tile && tile->BedName() == aBedName)
-            return tile;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void ParseBedList(const TParserContext &aContext, const IStompFrame &aFrame)
@@ -79,10 +67,7 @@ void ParseBedList(const TParserContext &aContext, const IStompFrame &aFrame)
         return;
     // Headers bed0 to bedN for the count N: one more than the count.
     const qint64 headersToRead = qint64(ListCount(fields)) + 1;
-    const bool autoBedList = aContext.Settings.AutoBedList();
-    QStringList collected;
-    bool bedNotShown = false;
-
+    std::vector<std::unique_ptr<TStompBedList>> beds;
     for (const TNumberedHeader &item : NumberedHeaders(*aFrame.Headers(), u"bed", headersToRead)) {
         const QString &value = item.Value;
         if (value.contains(QLatin1String("UNKNOW")))
@@ -90,18 +75,11 @@ void ParseBedList(const TParserContext &aContext, const IStompFrame &aFrame)
         std::unique_ptr<TStompBedList> bed = ReadBed(value);
         if (bed->BedName().isEmpty())
             continue;
-        if (autoBedList)
-            collected.append(bed->BedName());
         aContext.BedList.Add(bed->BedName(), bed->PatientFirstName(), bed->PatientLastName(),
                              TUtils::GetImageStatus(bed->SummaryStatus()));
-        if (IParserBedTile *tile = TileNamed(aContext.MainWindow, bed->BedName()))
-            tile->OnStompBedList(std::move(bed));
-        else
-            bedNotShown = true;
+        beds.push_back(std::move(bed));
     }
-
-    if (bedNotShown && autoBedList)
-        RunAutoBedLayout(aContext, collected);
+    aContext.Bus.SendMessage(TBedListMessage(std::move(beds), aContext.Settings.AutoBedList()));
 }
 
 void ParseDevice(const TParserContext &aContext, const IStompFrame &aFrame)

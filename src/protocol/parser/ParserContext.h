@@ -13,7 +13,6 @@ class TMessageManager;
 class TParserBedList;
 
 struct TParserContext {
-    IParserMainWindow &MainWindow;
     IParserSettings &Settings;
     const IParserPictures &Pictures;
     TMessageManager &Bus;

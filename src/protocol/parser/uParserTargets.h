@@ -1,57 +1,11 @@
 #pragma once
-// What the incoming-message parser reaches outside itself, kept narrow: the
-// main window with its tile table, the tiles, the few settings it reads or
-// writes, the shared picture names and the log. The station implements them
-// with its real windows and configuration; tests use recording fakes.
+// What the incoming-message parser reaches outside itself besides the bus,
+// kept narrow: the few settings it reads or writes, the shared picture names
+// and the log. The station implements them with its configuration; tests use
+// recording fakes.
 
-#include "protocol/uStompReceivedMessages.h"
-
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-
-// A bed tile as the parser sees it. Every OnStomp... operation that takes a
-// record takes ownership of it.
-class IParserBedTile {
-public:
-    virtual ~IParserBedTile() = default;
-
-    // The bed name the tile was created with (FBedName).
-    virtual QString BedName() const = 0;
-    // The bed name the tile last received in a bed list ("-" while none).
-    virtual QString Hint() const = 0;
-    // The rows of the tile's alarm list; a row may carry no record.
-    virtual int AlarmCount() const = 0;
-    virtual const TStompNotificationAlarmMessage *AlarmRecord(int aRow) const = 0;
-
-    virtual void OnStompBedList(std::unique_ptr<TStompBedList> aRecord) = 0;
-    virtual void OnStompStatusAlarm(std::unique_ptr<TStompStatusAlarmMessage> aRecord) = 0;
-    virtual void OnStompTakeInChargeAlarm(std::unique_ptr<TStompTakeInChargeAlarm> aRecord) = 0;
-    virtual void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) = 0;
-    virtual void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) = 0;
-    // The comma-separated pager names now assigned to the bed.
-    virtual void OnStompPagerList(const QString &aNurseName) = 0;
-};
-
-// The main window's tile table (fBeds, fTotalBeds) and the operations the
-// parser calls on the main window.
-class IParserMainWindow {
-public:
-    virtual ~IParserMainWindow() = default;
-
-    virtual int TotalBeds() const = 0;
-    // Slot aIndex of the table, 0 <= aIndex < TotalBeds(); nullptr when empty.
-    virtual IParserBedTile *Beds(int aIndex) const = 0;
-
-    virtual void ShowHelpMeInChargePopup(const QString &aAlarmGuid, const QString &aAlarmId,
-                                         bool aCodeBlue, const QString &aBedName,
-                                         const QString &aUserInfo, const QString &aDateTime) = 0;
-    virtual void ShowPanelStatus(const QString &aMsg) = 0;
-    // Time of the last alarm received.
-    virtual void SetTimerSoundOff(const QDateTime &aTime) = 0;
-};
 
 // The configuration as the parser uses it.
 class IParserSettings {

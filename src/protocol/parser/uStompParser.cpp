@@ -83,7 +83,7 @@ void TStompParser::ParseMessageWithEvent(const StompFramePtr &aStompFrame, const
 
 void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue, const QDateTime &aArrived)
 {
-    const TParserContext context{FTargets.MainWindow, FTargets.Settings, FTargets.Pictures,
+    const TParserContext context{FTargets.Settings, FTargets.Pictures,
                                  FTargets.Bus, FTargets.Log, BedList(), aArrived};
     IParserSettings &settings = FTargets.Settings;
 

@@ -2,8 +2,8 @@
 // The parser of every message the server sends to the station: recognises
 // a frame by the destination it arrived on (and, on the alarm destination,
 // by the type in the first field of header "f"), builds the received
-// records and hands them on to the message bus, the bed tiles or the main
-// window. Runs on the main thread only, and never raises to its caller:
+// records and hands them all to the message bus, from where the tile router
+// takes what is for the tiles. Runs on the main thread only, and never raises to its caller:
 // an error ends the handling of that frame with an "AV " log line.
 
 #include "protocol/parser/ParserBedList.h"
@@ -20,7 +20,6 @@ class TMessageManager;
 
 // Everything the parser hands its results to.
 struct TStompParserTargets {
-    IParserMainWindow &MainWindow;
     IParserSettings &Settings;
     const IParserPictures &Pictures;
     TMessageManager &Bus;

@@ -269,8 +269,3 @@ TPopupHelpMeInChargeForm *THelpMePopups::ShowHelpMeInChargePopup(bool aBlueCode,
     popup->show();
     return popup;
 }
-
-QString TakerPin(const QString &aUserInfo)
-{
-    return aUserInfo.section(u',', 0, 0);
-}

@@ -116,5 +116,3 @@ private:
     std::vector<QPointer<TPopupHelpMeInChargeForm>> FInChargePopups;
 };
 
-// The taker's PIN: the user information up to its first comma.
-QString TakerPin(const QString &aUserInfo);

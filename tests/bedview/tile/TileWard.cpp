@@ -79,12 +79,4 @@ StompFramePtr SendOnTestBroker(const TOutgoingRequest &aRequest, QString &aError
                                      aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
 }
 
-OneTileWindow::OneTileWindow(TMessageManager &aBus)
-{
-    aBus.SubscribeToMessage<TBedUpdateMessage>([this](TBedUpdateMessage &m) {
-        if (Tile && m.Value() && m.Value()->BedNumber() == Tile->Hint())
-            Tile->OnStompNotificationAlarmMessage(m.TakeValue());
-    });
-}
-
 } // namespace tile_test

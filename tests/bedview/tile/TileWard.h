@@ -5,7 +5,6 @@
 
 #include "bedview/tile/TileSound.h"
 #include "bedview/tile/frmBed.h"
-#include "protocol/parser/uParserTargets.h"
 #include "protocol/uRequestPoster.h"
 #include "transport/StompClient.h"
 #include "wardsim/WardBroker.h"
@@ -51,20 +50,6 @@ StompFramePtr SendOnTestBroker(const TOutgoingRequest &aRequest, QString &aError
 struct SilentSound final : ITileSound {
     void PlaySound(const QString &, TSoundEvent, TSoundStarted) override {}
     void StopSound() override {}
-};
-
-// The main window's part in these tests: a table of one tile and, when given
-// the bus, the routing of alarm notifications to that tile.
-struct OneTileWindow final : IParserMainWindow {
-    OneTileWindow() = default;
-    explicit OneTileWindow(TMessageManager &aBus);
-    int TotalBeds() const override { return 1; }
-    IParserBedTile *Beds(int) const override { return Tile; }
-    void ShowHelpMeInChargePopup(const QString &, const QString &, bool, const QString &, const QString &,
-                                 const QString &) override {}
-    void ShowPanelStatus(const QString &) override {}
-    void SetTimerSoundOff(const QDateTime &) override {}
-    TBedFrame *Tile = nullptr;
 };
 
 } // namespace tile_test

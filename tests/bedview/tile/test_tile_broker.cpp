@@ -54,13 +54,12 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     ASSERT_TRUE(listener);
 
     TMessageManager bus;
-    OneTileWindow window(bus);
     parser_fakes::FakeSettings parserSettings;
     parserSettings.Pin = kPin;
     parserSettings.Alarm = dest.alarm;
     parser_fakes::FakePictures pictures;
     parser_fakes::RecordingLog log;
-    TStompParser parser({window, parserSettings, pictures, bus, log});
+    TStompParser parser({parserSettings, pictures, bus, log});
 
     TTileSettings settings = Settings();
     settings.Station = std::make_shared<const TStationIdentity>(TStationIdentity{kPin, settings.Department()});
@@ -70,7 +69,9 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     SilentSound sound;
     const QString bedName = ward.beds()[0].name;
     TBedFrame tile(nullptr, bedName, 1, common, TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
-    window.Tile = &tile;
+    TTileRouterHooks hooks;
+    hooks.Addressee = [] { return TAlarmAddressee{kPin, false}; };
+    const TTileRouter router(bus, {&tile}, std::move(hooks));
     tile.resize(600, 300);
     tile.show();
 

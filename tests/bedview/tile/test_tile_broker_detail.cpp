@@ -70,7 +70,6 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     ASSERT_TRUE(listener);
 
     TMessageManager bus;
-    OneTileWindow window;
     parser_fakes::FakeSettings parserSettings;
     parserSettings.Pin = kPin;
     parserSettings.Bed = dest.bed;
@@ -78,7 +77,7 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     parserSettings.DeviceDetail = dest.deviceDetail;
     parser_fakes::FakePictures pictures;
     parser_fakes::RecordingLog log;
-    TStompParser parser({window, parserSettings, pictures, bus, log});
+    TStompParser parser({parserSettings, pictures, bus, log});
 
     TTileSettings settings = Settings();
     settings.Station = std::make_shared<const TStationIdentity>(TStationIdentity{kPin, settings.Department()});
@@ -96,12 +95,9 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
         parser.ParseMessageWithEvent(aFrame, aQueue);
     };
     TBedFrame tile(nullptr, wardBed.name, 1, common, services);
-    window.Tile = &tile;
-    bus.SubscribeToMessage<TDevicesForBed>([&](TDevicesForBed &m) {
-        if (m.Value())
-            tile.OnStompDeviceList(*m.Value());
-    });
-    bus.SubscribeToMessage<TParamFromDevice>([&](TParamFromDevice &m) { tile.OnStompRealTime(m.TakeValue()); });
+    // The station's router: the bed list names the tile's bed identifier,
+    // by which its devices and live values then find it.
+    const TTileRouter router(bus, {&tile}, {});
     tile.resize(900, 600);
     tile.show();
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tile_test;
 
 namespace {
@@ -69,6 +71,42 @@ TEST(TileRules, TrimmingKeepsAtMostTheLimitAndDropsAnsweredRowsFirst)
     for (const char *id : {"A1", "A2", "A3"})
         state.OnStompNotificationAlarmMessage(Alarm(QString::fromLatin1(id)), Noon());
     EXPECT_EQ(Ids(state), (QStringList{"A3", "C1"})) << "an open call outlives a flood of alarms";
+}
+
+// The router asks a tile whether it lists an alarm id without looking at
+// its rows: the answer must follow every row that comes and goes, those the
+// tile drops by itself included.
+TEST(TileRules, TheListedAlarmIdsFollowEveryRowThatComesAndGoes)
+{
+    TTileSettings s = Settings();
+    s.MaxAlarmsPerBed = 3;
+    TBedTileState state(s, QStringLiteral("B1"));
+    const QStringList ids{"A1", "A2", "A3", "A4", "A5", "C1", "SYS-NET"};
+    const auto agrees = [&](const char *aStep) {
+        for (const QString &id : ids)
+            EXPECT_EQ(state.ListsAlarm(id), state.FindAlarm(id) >= 0) << aStep << " " << id.toStdString();
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"three alarms", [&] { for (const char *id : {"A1", "A2", "A3"}) state.OnStompNotificationAlarmMessage(Alarm(QString::fromLatin1(id)), Noon()); }},
+        {"a repeat keeps one row", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")), Noon()); }},
+        {"a fourth pushes the oldest out", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A4")), Noon()); }},
+        {"a code blue's row", [&] { state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon()); }},
+        {"a system alarm", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("SYS-NET"), asHigh, QStringLiteral("SYS")), Noon()); }},
+        {"taken in charge stays listed", [&] { state.OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A4"))); }},
+        {"closed by age", [&] { state.CloseOldAlarms(Noon().addDays(1)); }},
+        {"cleared", [&] { state.ClearAlarms(); }},
+        {"after clearing", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A5")), Noon()); }},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        agrees(step.name);
+    }
+    EXPECT_TRUE(state.ListsAlarm(QStringLiteral("A5")));
+    EXPECT_FALSE(state.ListsAlarm(QStringLiteral("A1")));
 }
 
 TEST(TileRules, RepeatKeepsItsRowAndFirstRecordAndIsArmedAgain)

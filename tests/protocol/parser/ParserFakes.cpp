@@ -40,7 +40,7 @@ BusRecorder::BusRecorder(TMessageManager &aBus)
     });
 }
 
-ParserRig::ParserRig() : Parser(TStompParserTargets{MainWindow, Settings, Pictures, Bus, Log}) {}
+ParserRig::ParserRig() : Parser(TStompParserTargets{Settings, Pictures, Bus, Log}) {}
 
 QString AlarmFields(const QMap<int, QString> &aFields)
 {

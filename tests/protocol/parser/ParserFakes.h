@@ -55,8 +55,11 @@ struct BusRecorder {
 // A parser wired to fresh fakes.
 struct ParserRig {
     ParserRig();
+    // The parser on the station's path: its records reach the tiles through a
+    // router over the tiles as they are at this moment.
     void Receive(const StompFramePtr &aFrame, const QString &aQueue = QStringLiteral("/topic/alarm"))
     {
+        const std::unique_ptr<TTileRouter> router = MainWindow.Router(Bus, Settings, Log);
         Parser.ParseMessageWithEvent(aFrame, aQueue);
     }
 

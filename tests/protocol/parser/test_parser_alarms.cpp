@@ -67,8 +67,6 @@ TEST_F(ParserAlarms, NotificationFillsRecordAndSkipsImgBlock)
     EXPECT_EQ(a.Action(), "act");
     EXPECT_EQ(a.ImageAlarm(), "spo2_alarm");
     EXPECT_TRUE(a.TimeAlarmReceived().isValid());
-    EXPECT_EQ(Rig.MainWindow.TimerSoundOffSets, 1);
-    EXPECT_EQ(Rig.MainWindow.TimerSoundOff, a.TimeAlarmReceived());
     EXPECT_EQ(Rig.Log.Debugs[1].left(11), "ParseAlarm:");
 }
 
@@ -87,7 +85,6 @@ TEST_F(ParserAlarms, AlarmsAreStampedWithTheMomentTheirFrameArrived)
     EXPECT_EQ(Rig.Published.Alarms[0]->TimeAlarmReceived(), arrived);
     EXPECT_EQ(Rig.Published.Alarms[1]->TimeAlarmReceived(), arrived) << "a listed alarm too";
     EXPECT_GE(Rig.Published.Alarms[2]->TimeAlarmReceived(), before);
-    EXPECT_EQ(Rig.MainWindow.TimerSoundOff, Rig.Published.Alarms[2]->TimeAlarmReceived());
 }
 
 TEST_F(ParserAlarms, AlarmListTakesEveryShownBlockIncludingImg)
@@ -103,7 +100,6 @@ TEST_F(ParserAlarms, AlarmListTakesEveryShownBlockIncludingImg)
         EXPECT_EQ(a->AlarmId(), "A-1");
         EXPECT_EQ(a->Severity(), asHigh);
     }
-    EXPECT_EQ(Rig.MainWindow.TimerSoundOffSets, 2);
     EXPECT_TRUE(Rig.Log.Debugs.last().startsWith("AlarmList: MESSAGE[LF]"));
 }
 

@@ -93,7 +93,7 @@ protected:
             if (destination == Destinations.installation)
                 Answers.push_back(Rig.Parser.ParseMessageWithResponse(frame));
             else
-                Rig.Parser.ParseMessageWithEvent(frame, destination);
+                Rig.Receive(frame, destination);
         }
         ASSERT_EQ(received, aMessages.size());
         EXPECT_TRUE(Rig.Log.Errors.isEmpty()) << Rig.Log.Errors.join('\n').toStdString();

@@ -1,5 +1,5 @@
-// The parser on the real configuration store: the automatic bed layout
-// rewrites the INI file and restarts through the supervisor.
+// The parser and the router on the real configuration store: the automatic
+// bed layout rewrites the INI file and restarts through the supervisor.
 
 #include "ConfigTestSupport.h"
 #include "ParserFakes.h"
@@ -25,7 +25,7 @@ protected:
         Conf = Make();
         Settings = std::make_unique<TConfigurationParserSettings>(*Conf);
         Parser = std::make_unique<TStompParser>(
-            TStompParserTargets{MainWindow, *Settings, Pictures, Bus, Log});
+            TStompParserTargets{*Settings, Pictures, Bus, Log});
     }
     void TearDown() override { TStompParser::BedList().Clear(); }
 
@@ -34,6 +34,7 @@ protected:
         std::vector<std::pair<QString, QString>> headers{{"f", QStringLiteral("5||||%1|").arg(aCount)}};
         for (int i = 0; i < aCount; ++i)
             headers.emplace_back(QStringLiteral("bed%1").arg(i), QStringLiteral("%1|N%1|").arg(i));
+        const std::unique_ptr<TTileRouter> router = MainWindow.Router(Bus, *Settings, Log);
         Parser->ParseMessageWithEvent(Frame(headers, "/topic/bed"), "/topic/bed");
     }
 

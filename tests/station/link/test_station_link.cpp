@@ -56,12 +56,11 @@ TLinkSettings SettingsFor(const TStationFolder &aFolder, const QString &aPin)
 
 // What registration needs to read the server's answers: a parser over fakes.
 struct TRegistrationParser {
-    parser_fakes::FakeMainWindow Window;
     parser_fakes::FakeSettings Settings;
     parser_fakes::FakePictures Pictures;
     parser_fakes::RecordingLog Log;
     TMessageManager Bus;
-    TStompParser Parser{TStompParserTargets{Window, Settings, Pictures, Bus, Log}};
+    TStompParser Parser{TStompParserTargets{Settings, Pictures, Bus, Log}};
     AnswerDepartment Prompt;
 
     TLinkServices Services()
