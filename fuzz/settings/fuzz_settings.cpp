@@ -2,9 +2,11 @@
 // reader and the station's configuration load. Neither may crash or hang;
 // no value read is longer than the reader's cut; a write of one key reads
 // back as written and leaves every other value as it read before; and the
-// configuration loads from whatever the file holds. The load costs what a
-// dozen reads do, so it runs on a sample: one input in eight, chosen by a
-// digest of the whole input (a mutation's descendants do not all inherit it).
+// configuration loads from whatever the file holds. Every input is read; a
+// write (a safe save: a file beside, flushed, renamed) costs what several
+// reads do and the load what a dozen do, so they run on samples, one input
+// in four and one in eight, chosen by separate bits of a digest of the whole
+// input (a mutation's descendants do not all inherit the choice).
 //
 // The files live in a folder of this run's own, removed at exit, in memory
 // (/dev/shm) where there is one: each save is flushed to its disk, which
@@ -107,16 +109,15 @@ QStringList Values(const TIniFile &aIni)
     return values;
 }
 
-void CheckReadAndWrite(const Environment &aEnv)
+// aBefore: every value of the file as aIni read it.
+void CheckWrite(const Environment &aEnv, TIniFile &aIni, const QStringList &aBefore)
 {
-    TIniFile ini(aEnv.IniFile);
-    const QStringList before = Values(ini);
     const QString section = QStringLiteral("FUZZ_WRITTEN");
     const QString key = QStringLiteral("KEY");
-    if (ini.SectionExists(section))
+    if (aIni.SectionExists(section))
         return; // the write would change what is compared
     try {
-        ini.WriteString(section, key, QStringLiteral("written value"));
+        aIni.WriteString(section, key, QStringLiteral("written value"));
     } catch (const EIniWrite &) {
         return; // a file the reader could not read is never written over
     }
@@ -125,7 +126,7 @@ void CheckReadAndWrite(const Environment &aEnv)
         Fail("a written value reads otherwise");
     QStringList kept = Values(after);
     kept.removeAll(section + u'\x1f' + key + u'\x1f' + QStringLiteral("written value"));
-    if (kept != before)
+    if (kept != aBefore)
         Fail("a write changed other values");
 }
 
@@ -138,11 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const char *bytes = reinterpret_cast<const char *>(data);
     env.Write(bytes, size);
-    CheckReadAndWrite(env);
+    TIniFile ini(env.IniFile);
+    const QStringList before = Values(ini);
     std::uint32_t digest = 2166136261u; // FNV-1a
     for (std::size_t i = 0; i < size; ++i)
         digest = (digest ^ data[i]) * 16777619u;
-    if ((digest & 7) != 0)
+    if ((digest & 3) == 0)
+        CheckWrite(env, ini, before);
+    if (((digest >> 2) & 7) != 0)
         return 0;
     env.Write(bytes, size);
     const TConfiguration configuration(env.Configuration());
