@@ -104,7 +104,8 @@ void THTMListBox::setItemText(int row, const QString& html) {
     std::swap(changed.picture, changed.previous.picture);
     if (changed.text.text() != html) {
       // Start from the text just shown: a change of background alone keeps its words and layout.
-      if (changed.text.text().isEmpty()) changed.text = changed.previous.text;
+      if (changed.text.text().isEmpty() && !changed.previous.text.text().isEmpty())
+        changed.text = changed.previous.text;
       changed.text.setText(html, font());
       recycle(changed.picture.image);
     }
@@ -346,7 +347,8 @@ void THTMListBox::paintEvent(QPaintEvent* event) {
     if (rect.top() >= bottom) break;
     seen.push_back({fRows[i].id, rect.top(), rect.top() + rect.height()});
     if (!rect.intersects(damaged)) continue;
-    painter.drawImage(rect.topLeft(), rowImage(fRows[i], rect.size(), base, text));
+    const QRect shown = rect.intersected(viewport()->rect()).translated(-rect.topLeft());
+    painter.drawImage(rect.topLeft(), rowImage(fRows[i], rect.size(), shown, base, text));
     // Frames, so the row keeps its own (severity) background.
     painter.setBrush(Qt::NoBrush);
     if (int(i) == fItemIndex) {
@@ -366,12 +368,19 @@ void THTMListBox::paintEvent(QPaintEvent* event) {
     }
 }
 
-const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const {
+// A row cut by the top or bottom of the view (a new row pushing the last
+// one out) has only its shown part drawn: the rest is drawn if it comes into
+// view.
+const QImage& THTMListBox::rowImage(const Row& row, QSize size, QRect shown, const QColor& base,
+                                    const QColor& text) const {
   const qreal ratio = viewport()->devicePixelRatioF();
   Picture& picture = row.picture;
   if (!picture.image.isNull() && picture.image.deviceIndependentSize().toSize() == size && picture.base == base &&
       picture.text == text && picture.image.devicePixelRatio() == ratio) {
-    if (!picture.stale.isEmpty()) drawRow(row, picture.stale);
+    if (picture.stale.intersects(shown)) {
+      drawRow(row, picture.stale);
+      picture.stale = QRect();
+    }
     return picture.image;
   }
   // Opaque, at the screen's resolution: drawn as the viewport would draw it.
@@ -381,7 +390,14 @@ const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& ba
   picture.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
   picture.base = base;
   picture.text = text;
-  drawRow(row, QRect(QPoint(0, 0), size));
+  const QRect whole(QPoint(0, 0), size);
+  const bool cutBelow = shown.top() == 0 && shown.bottom() < whole.bottom();
+  const bool cutAbove = shown.bottom() == whole.bottom() && shown.top() > 0;
+  if (!cutBelow && !cutAbove) shown = whole;
+  drawRow(row, shown);
+  picture.stale = cutBelow ? QRect(QPoint(0, shown.bottom() + 1), whole.bottomRight())
+                 : cutAbove ? QRect(whole.topLeft(), QPoint(whole.right(), shown.top() - 1))
+                            : QRect();
   return picture.image;
 }
 
@@ -396,7 +412,6 @@ void THTMListBox::drawRow(const Row& row, QRect area) const {
   const qreal ratio = picture.image.devicePixelRatio();
   if (!own || own->alpha() != 255 || ratio != std::floor(ratio)) painter.fillRect(area, picture.base);
   row.text.paint(painter, whole, 0, fPictures, picture.text);
-  picture.stale = QRect();
   ++fRowsRendered;
 }
 

@@ -222,7 +222,8 @@ class THTMListBox : public QAbstractScrollArea {
   std::vector<SeenRow> places() const;  // each row's place, in content coordinates
   void showChanges();
   void dropImages();
-  const QImage& rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const;
+  // The row's image, drawn at least where it is shown (row coordinates).
+  const QImage& rowImage(const Row& row, QSize size, QRect shown, const QColor& base, const QColor& text) const;
   void drawRow(const Row& row, QRect area) const;  // into its image, the rest of it kept
   static void recycle(QImage& image);  // leaves `image` null
   static QImage spareImage(QSize pixels);

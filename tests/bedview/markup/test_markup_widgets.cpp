@@ -486,6 +486,39 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
   }
 }
 
+// A row cut by the bottom or top of the view is drawn only where it shows;
+// once it comes into view it shows whole, as a fresh drawing does.
+TEST_F(MarkupListBox, ARowCutByTheViewShowsWholeOnceInView) {
+  list.setItemHeight(60);
+  list.resize(450, 150);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  for (const char* guid : {"A", "B", "C", "D", "E"}) {
+    AlarmSample sample;
+    sample.guid = guid;
+    sample.description = QString::fromLatin1(guid);
+    list.addItem(filledAlarmRow(sample));
+  }
+  QScrollBar& bar = *list.verticalScrollBar();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"the rows as they came", [] {}},
+      {"the first row gone: the cut one moves up", [&] { list.removeItem(0); }},
+      {"scrolled to the end", [&] { bar.setValue(bar.maximum()); }},
+      {"scrolled halfway back", [&] { bar.setValue(bar.maximum() / 2); }},
+      {"scrolled to the top", [&] { bar.setValue(0); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    QTest::qWait(20);
+    const QImage shown = list.viewport()->grab().toImage();
+    EXPECT_TRUE(shown == markup_samples::FreshListDrawing(list, shown.format())) << "pixel for pixel";
+  }
+}
+
 // A text whose pieces change in place (a countdown's number) is drawn again
 // and repainted only across those pieces, in a row as in a label; a change
 // of shape takes the whole row or label. Either way the picture is the one a
