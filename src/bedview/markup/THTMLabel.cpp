@@ -1,5 +1,7 @@
 #include "bedview/markup/THTMLabel.h"
 
+#include "bedview/markup/MarkupChange.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,12 +21,25 @@ THTMLabel::THTMLabel(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// A text that changes only some of its pieces (a countdown's number) has
+// only their band drawn again into the kept image, and repainted; when they
+// kept their places, the label's size is what it was and its layout is left
+// alone.
 void THTMLabel::setHTMLText(const QString& text) {
   if (text == fText.text()) return;
+  const MarkupText before = fText;
   fText.setText(text, font());
-  dropImage();
-  updateGeometry();
-  update();
+  const std::optional<MarkupChangedArea> changed =
+      changedMarkupArea(before.document(), before.layout(width(), 0, fPictures), fText.document(),
+                        fText.layout(width(), 0, fPictures), height());
+  if (!changed || !changed->samePlaces) updateGeometry();
+  if (!changed || fImage.isNull()) {
+    dropImage();
+    update();
+    return;
+  }
+  fStale |= changed->area;
+  update(changed->area);
 }
 
 void THTMLabel::setPictureContainer(const TPictureContainer* pictures) {
@@ -59,27 +74,38 @@ QString THTMLabel::anchorAt(QPoint point) const {
   return fText.anchorAt(QPointF(point), width(), 0, fPictures);
 }
 
-void THTMLabel::dropImage() { fImage = QImage(); }
+void THTMLabel::dropImage() {
+  fImage = QImage();
+  fStale = QRect();
+}
 
 const QImage& THTMLabel::image() {
   const QColor base = palette().color(QPalette::Window);
   const QColor text = palette().color(QPalette::WindowText);
   const qreal ratio = devicePixelRatioF();
   if (!fImage.isNull() && fImage.deviceIndependentSize().toSize() == size() && fImage.devicePixelRatio() == ratio &&
-      fImageBase == base && fImageText == text)
+      fImageBase == base && fImageText == text) {
+    if (!fStale.isEmpty()) draw(fStale);
     return fImage;
+  }
   // Opaque, at the screen's resolution: drawn as the label would draw itself.
   fImage = QImage(size() * ratio, QImage::Format_RGB32);
   fImage.setDevicePixelRatio(ratio);
   fImage.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
   fImage.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-  fImage.fill(base);
   fImageBase = base;
   fImageText = text;
-  QPainter painter(&fImage);
-  fText.paint(painter, QRectF(rect()), 0, fPictures, text);
-  ++fRendered;
+  draw(rect());
   return fImage;
+}
+
+void THTMLabel::draw(const QRect& area) {
+  QPainter painter(&fImage);
+  painter.setClipRect(area);
+  painter.fillRect(area, fImageBase);
+  fText.paint(painter, QRectF(rect()), 0, fPictures, fImageText);
+  fStale = QRect();
+  ++fRendered;
 }
 
 void THTMLabel::paintEvent(QPaintEvent*) {

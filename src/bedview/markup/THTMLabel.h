@@ -61,6 +61,7 @@ class THTMLabel : public QWidget {
   void applyHint();
   void dropImage();
   const QImage& image();
+  void draw(const QRect& area);  // into the image, the rest of it kept
 
   MarkupText fText;
   const TPictureContainer* fPictures = nullptr;
@@ -68,6 +69,7 @@ class THTMLabel : public QWidget {
   bool fShowHint = false;
   QString fPressedAnchor;
   QImage fImage;  // null when out of date
+  QRect fStale;   // the part of the image out of date
   QColor fImageBase, fImageText;
   std::uint64_t fRendered = 0;
 };

@@ -1,6 +1,7 @@
 #include "bedview/markup/THTMListBox.h"
 
 #include "bedview/markup/CachedScrollBar.h"
+#include "bedview/markup/MarkupChange.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -91,28 +92,49 @@ void THTMListBox::setItemText(int row, const QString& html) {
       ++fItemIndex;
     contentChanged();
   } else {
+    Row& changed = fRows[std::size_t(row)];
+    if (const std::optional<QRect> part = redrawChangedPart(changed, html)) {
+      if (!part->isEmpty()) rowChanged(changed.id, *part);
+      return;
+    }
     // A row often goes back to its text before (striped rows swap their
     // background each time one comes in above): that one is kept, parsed,
     // laid out and drawn.
-    Row& changed = fRows[std::size_t(row)];
     std::swap(changed.text, changed.previous.text);
-    std::swap(changed.image, changed.previous.image);
-    std::swap(changed.imageBase, changed.previous.imageBase);
-    std::swap(changed.imageText, changed.previous.imageText);
+    std::swap(changed.picture, changed.previous.picture);
     if (changed.text.text() != html) {
       // Start from the text just shown: a change of background alone keeps its words and layout.
-      if (changed.text.text().isEmpty()) changed.text = changed.previous.text;
+      if (changed.text.text().isEmpty() && !changed.previous.text.text().isEmpty())
+        changed.text = changed.previous.text;
       changed.text.setText(html, font());
-      recycle(changed.image);
+      recycle(changed.picture.image);
     }
     rowChanged(changed.id);
   }
 }
 
+// A shown row whose new text changes only some pieces in place (a
+// countdown's number) keeps its image: only those pieces' band is drawn
+// again. Nothing when the whole row is to be drawn.
+std::optional<QRect> THTMListBox::redrawChangedPart(Row& row, const QString& html) {
+  const QImage& image = row.picture.image;
+  if (image.isNull() || html == row.previous.text.text() || bodyOnlyChange(row.text.text(), html, font()))
+    return std::nullopt;
+  MarkupText after(html, font());
+  const QSize size = image.deviceIndependentSize().toSize();
+  const std::optional<MarkupChangedArea> part =
+      changedMarkupArea(row.text.document(), row.text.layout(size.width(), 0, fPictures), after.document(),
+                        after.layout(size.width(), 0, fPictures), size.height());
+  if (!part) return std::nullopt;
+  row.text = std::move(after);
+  row.picture.stale |= part->area;
+  return part->area;
+}
+
 void THTMListBox::removeItem(int row) {
   if (!validRow(row)) return;
-  recycle(fRows[std::size_t(row)].image);
-  recycle(fRows[std::size_t(row)].previous.image);
+  recycle(fRows[std::size_t(row)].picture.image);
+  recycle(fRows[std::size_t(row)].previous.picture.image);
   fRows.erase(fRows.begin() + row);
   if (fItemIndex == row)
     fItemIndex = -1;
@@ -203,9 +225,9 @@ void THTMListBox::rowsMoved() {
 
 // A row's text changed: only that row is repainted, and the rows below when
 // its height changed and moved them.
-void THTMListBox::rowChanged(std::uint64_t id) {
+void THTMListBox::rowChanged(std::uint64_t id, QRect area) {
   fGeometryDirty = true;
-  fChangedRows.push_back(id);
+  fChangedRows.emplace_back(id, area);
   if (fUpdateDepth == 0) showChanges();
 }
 
@@ -233,8 +255,11 @@ void THTMListBox::showChanges() {
                                     fShownPlaces.empty() ? 0 : fShownPlaces.back().bottom);
     if (movedTop < rowsBottom)
       viewport()->update(QRect(0, movedTop - offset, viewport()->width(), rowsBottom - movedTop));
-    for (std::uint64_t id : fChangedRows)
-      if (const int row = indexOf(id); row >= 0) viewport()->update(itemRect(row));
+    for (const auto& [id, area] : fChangedRows)
+      if (const int row = indexOf(id); row >= 0) {
+        const QRect rect = itemRect(row);
+        viewport()->update(area.isEmpty() ? rect : area.translated(rect.topLeft()) & rect);
+      }
   }
   fShownPlaces = std::move(now);
   fShownOffset = offset;
@@ -322,7 +347,8 @@ void THTMListBox::paintEvent(QPaintEvent* event) {
     if (rect.top() >= bottom) break;
     seen.push_back({fRows[i].id, rect.top(), rect.top() + rect.height()});
     if (!rect.intersects(damaged)) continue;
-    painter.drawImage(rect.topLeft(), rowImage(fRows[i], rect.size(), base, text));
+    const QRect shown = rect.intersected(viewport()->rect()).translated(-rect.topLeft());
+    painter.drawImage(rect.topLeft(), rowImage(fRows[i], rect.size(), shown, base, text));
     // Frames, so the row keeps its own (severity) background.
     painter.setBrush(Qt::NoBrush);
     if (int(i) == fItemIndex) {
@@ -337,31 +363,56 @@ void THTMListBox::paintEvent(QPaintEvent* event) {
   if (fMoveGuardMs > 0) recordSeen(std::move(seen));
   for (std::size_t i = 0; i < fRows.size(); ++i)
     if (i < firstShown || i >= endShown) {
-      recycle(fRows[i].image);
-      recycle(fRows[i].previous.image);
+      recycle(fRows[i].picture.image);
+      recycle(fRows[i].previous.picture.image);
     }
 }
 
-const QImage& THTMListBox::rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const {
+// A row cut by the top or bottom of the view (a new row pushing the last
+// one out) has only its shown part drawn: the rest is drawn if it comes into
+// view.
+const QImage& THTMListBox::rowImage(const Row& row, QSize size, QRect shown, const QColor& base,
+                                    const QColor& text) const {
   const qreal ratio = viewport()->devicePixelRatioF();
-  if (!row.image.isNull() && row.image.deviceIndependentSize().toSize() == size && row.imageBase == base &&
-      row.imageText == text && row.image.devicePixelRatio() == ratio)
-    return row.image;
+  Picture& picture = row.picture;
+  if (!picture.image.isNull() && picture.image.deviceIndependentSize().toSize() == size && picture.base == base &&
+      picture.text == text && picture.image.devicePixelRatio() == ratio) {
+    if (picture.stale.intersects(shown)) {
+      drawRow(row, picture.stale);
+      picture.stale = QRect();
+    }
+    return picture.image;
+  }
   // Opaque, at the screen's resolution: drawn as the viewport would draw it.
-  row.image = spareImage(size * ratio);
-  row.image.setDevicePixelRatio(ratio);
-  row.image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
-  row.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+  picture.image = spareImage(size * ratio);
+  picture.image.setDevicePixelRatio(ratio);
+  picture.image.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+  picture.image.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+  picture.base = base;
+  picture.text = text;
+  const QRect whole(QPoint(0, 0), size);
+  const bool cutBelow = shown.top() == 0 && shown.bottom() < whole.bottom();
+  const bool cutAbove = shown.bottom() == whole.bottom() && shown.top() > 0;
+  if (!cutBelow && !cutAbove) shown = whole;
+  drawRow(row, shown);
+  picture.stale = cutBelow ? QRect(QPoint(0, shown.bottom() + 1), whole.bottomRight())
+                 : cutAbove ? QRect(whole.topLeft(), QPoint(whole.right(), shown.top() - 1))
+                            : QRect();
+  return picture.image;
+}
+
+void THTMListBox::drawRow(const Row& row, QRect area) const {
+  Picture& picture = row.picture;
+  const QRectF whole(QPointF(0, 0), picture.image.deviceIndependentSize());
+  QPainter painter(&picture.image);
+  painter.setClipRect(area);
   // A row with an opaque BODY colour (a striped row) paints every pixel of
   // it: filling the list's colour first would be overwritten whole.
   const std::optional<QColor>& own = row.text.document().background;
-  if (!own || own->alpha() != 255 || ratio != std::floor(ratio)) row.image.fill(base);
-  row.imageBase = base;
-  row.imageText = text;
-  QPainter painter(&row.image);
-  row.text.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), 0, fPictures, text);
+  const qreal ratio = picture.image.devicePixelRatio();
+  if (!own || own->alpha() != 255 || ratio != std::floor(ratio)) painter.fillRect(area, picture.base);
+  row.text.paint(painter, whole, 0, fPictures, picture.text);
   ++fRowsRendered;
-  return row.image;
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TPictureContainer;
@@ -156,23 +158,28 @@ class THTMListBox : public QAbstractScrollArea {
     return std::make_unique<Owned<T>>(std::move(object));
   }
 
+  // A row as last drawn, with the colours it was drawn in; a null image
+  // when out of view or out of date. `stale` is the part of the image that
+  // no longer shows the text (a countdown's number that ticked).
+  struct Picture {
+    QImage image;
+    QColor base, text;
+    QRect stale;
+  };
+
   struct Row {
     MarkupText text;
     std::unique_ptr<ItemObject> object;
     std::uint64_t id = 0;  // names the row across inserts, removals and refills
-    // The row as last drawn, with the colours it was drawn in; null when
-    // out of view or out of date.
-    mutable QImage image;
-    mutable QColor imageBase, imageText;
+    mutable Picture picture;
     // The text the row had before, kept ready in case it comes back.
     struct {
       MarkupText text;
-      QImage image;
-      QColor imageBase, imageText;
+      Picture picture;
     } previous;
     void dropImages() {
-      image = QImage();
-      previous.image = QImage();
+      picture.image = QImage();
+      previous.picture.image = QImage();
     }
   };
 
@@ -210,11 +217,14 @@ class THTMListBox : public QAbstractScrollArea {
   bool validRow(int row) const { return row >= 0 && row < count(); }
   void contentChanged();
   void rowsMoved();
-  void rowChanged(std::uint64_t id);
+  void rowChanged(std::uint64_t id, QRect area = {});
+  std::optional<QRect> redrawChangedPart(Row& row, const QString& html);
   std::vector<SeenRow> places() const;  // each row's place, in content coordinates
   void showChanges();
   void dropImages();
-  const QImage& rowImage(const Row& row, QSize size, const QColor& base, const QColor& text) const;
+  // The row's image, drawn at least where it is shown (row coordinates).
+  const QImage& rowImage(const Row& row, QSize size, QRect shown, const QColor& base, const QColor& text) const;
+  void drawRow(const Row& row, QRect area) const;  // into its image, the rest of it kept
   static void recycle(QImage& image);  // leaves `image` null
   static QImage spareImage(QSize pixels);
   void ensureGeometry() const;
@@ -237,7 +247,9 @@ class THTMListBox : public QAbstractScrollArea {
   bool fMoved = false;                       // every row to be repainted
   std::vector<SeenRow> fShownPlaces;         // the rows' places when last shown
   int fShownOffset = 0;
-  std::vector<std::uint64_t> fChangedRows;   // rows whose text changed since
+  // Rows whose text changed since, with the part of each that changed
+  // (empty: all of it).
+  std::vector<std::pair<std::uint64_t, QRect>> fChangedRows;
   mutable std::uint64_t fRowsRendered = 0;
   int fMoveGuardMs = 0;
   QElapsedTimer fClock;

@@ -7,6 +7,7 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/parameters/frmShowParameters.h"
 #include "bedview/tile/AlarmTextView.h"
+#include "bedview/tile/TileFlash.h"
 #include "bedview/tile/NotSentBar.h"
 #include "bedview/tile/TileRowSync.h"
 #include "config/uConfiguration.h"
@@ -74,6 +75,7 @@ TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_Com
 TBedFrame::~TBedFrame()
 {
     FServices.Bus.Unsubscribe(FSilenceSubscription);
+    TFlashClock::Shared().Leave(this);
 }
 
 void TBedFrame::BuildView(Tdm_CommonData &aCommon)
@@ -181,8 +183,26 @@ void TBedFrame::ScheduleView()
 void TBedFrame::FlushView()
 {
     FViewTimer.stop();
+    // Only a change on screen opens the rate window: an update that shows
+    // nothing new (a repeated pager list) must not hold back the next alarm.
+    if (ShowPendingView())
+        FSinceView.start();
+}
+
+// The clock's changes come at most a few times a second whatever the server
+// sends: they open no rate window, so the next alarm is not held back behind
+// them. A view already held back shows them when its time comes.
+void TBedFrame::ShowClockView()
+{
+    FViewPending = true;
+    if (!FViewTimer.isActive())
+        ShowPendingView();
+}
+
+bool TBedFrame::ShowPendingView()
+{
     if (!FViewPending)
-        return;
+        return false;
     FViewPending = false;
     const bool headerChanged = RenderBedHeader();
     const bool rowsChanged = RerenderAlarmRows();
@@ -191,10 +211,7 @@ void TBedFrame::FlushView()
     // its rows count as painted once it shows.
     if (rowsChanged && FJournal.Active() && isVisible())
         FJournal.Painted(FState, FServices.Clock());
-    // Only a change on screen opens the rate window: an update that shows
-    // nothing new (a repeated pager list) must not hold back the next alarm.
-    if (headerChanged || rowsChanged)
-        FSinceView.start();
+    return headerChanged || rowsChanged;
 }
 
 void TBedFrame::Apply(const TTileActions &aActions)
@@ -456,7 +473,7 @@ bool TBedFrame::RerenderAlarmRows()
     for (int row = 0; row < rows; ++row) {
         TStompNotificationAlarmMessage &record = FState.Row(row);
         QString html;
-        const QString escalation = EscalationText(EscalationMark(record.AlarmId()));
+        const QString escalation = EscalationText(EscalationMark(record.AlarmId(), now));
         if (!escalation.isEmpty()) {
             TAlarmRowContext own = context;
             own.Escalation = escalation;

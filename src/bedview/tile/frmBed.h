@@ -59,7 +59,9 @@ struct TBedFrameServices {
     std::function<void(const QString &, const QString &)> DebugLog = ConfigurationTrace;
     // The header and rows are redrawn at once, and then at most once per
     // this many milliseconds while changes keep coming (an alarm storm);
-    // sounds, requests and events never wait. 0: always at once.
+    // sounds, requests and events never wait. 0: always at once. A change
+    // that follows the clock (a countdown, the flashing) shows at once
+    // and holds back no alarm.
     int ViewRefreshMs = 250;
     // Hands the answer to a device details request to the message parser,
     // which publishes the live values (frame, destination without PIN).
@@ -229,6 +231,10 @@ private:
     void JournalSound(const TTileAction &aAction);
     TSoundStarted SoundStartedNote(const TTileAction &aAction);
     void ScheduleView();
+    // Shows a change that follows the clock (a countdown, the flashing).
+    void ShowClockView();
+    // Shows the pending change; answers whether anything shown changed.
+    bool ShowPendingView();
     // Both answer whether anything shown changed.
     bool RenderBedHeader();
     bool RerenderAlarmRows();
@@ -241,7 +247,7 @@ private:
     void SyncEscalation();
     void ScheduleEscalation();
     void Flash();
-    TEscalationMark EscalationMark(const QString &aAlarmId) const;
+    TEscalationMark EscalationMark(const QString &aAlarmId, const QDateTime &aNow) const;
 
     // Filled rows by record revision and row parity: a new alarm shifts every
     // row, which then only swaps its background.
@@ -327,7 +333,7 @@ private:
     TEscalationBook FEscalation;
     TSilenceSpan FSilence;
     QTimer FEscalationTimer;
-    QTimer FFlashTimer;
+    bool FFlashing = false; // on the station's flash clock
     bool FFlashLit = false;
     quint64 FSilenceSubscription = 0;
 };

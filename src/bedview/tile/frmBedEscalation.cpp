@@ -1,19 +1,14 @@
 // The bed tile's escalation: its clocks follow the rows after every rule,
-// one timer wakes at each due moment and each second of a countdown, and a
-// second one flashes the header and rows of an escalated bed.
+// one timer wakes at each due moment and each second of a countdown, and the
+// station's flash clock flashes the header and rows of an escalated bed.
+#include "bedview/tile/TileFlash.h"
 #include "bedview/tile/frmBed.h"
-
-namespace {
-constexpr int kFlashMs = 500;
-} // namespace
 
 void TBedFrame::StartEscalation()
 {
     FEscalationTimer.setSingleShot(true);
     FEscalationTimer.setTimerType(Qt::PreciseTimer);
     connect(&FEscalationTimer, &QTimer::timeout, this, &TBedFrame::EscalationTick);
-    FFlashTimer.setInterval(kFlashMs);
-    connect(&FFlashTimer, &QTimer::timeout, this, &TBedFrame::Flash);
     FSilenceSubscription = FServices.Bus.SubscribeToMessage<TStationSilenced>([this](TStationSilenced &aSilence) {
         FSilence = {aSilence.At(), aSilence.At().addSecs(std::max(0, FServices.Settings.SilencePeriod))};
         ScheduleEscalation();
@@ -30,11 +25,11 @@ void TBedFrame::SyncEscalation()
     ScheduleEscalation();
 }
 
-TEscalationMark TBedFrame::EscalationMark(const QString &aAlarmId) const
+TEscalationMark TBedFrame::EscalationMark(const QString &aAlarmId, const QDateTime &aNow) const
 {
     if (FEscalation.Empty())
         return {};
-    return FEscalation.Mark(aAlarmId, FServices.Settings.Escalation, FSilence, FServices.Clock());
+    return FEscalation.Mark(aAlarmId, FServices.Settings.Escalation, FSilence, aNow);
 }
 
 void TBedFrame::EscalationTick()
@@ -51,8 +46,7 @@ void TBedFrame::EscalationTick()
     if (!fired.empty())
         Apply(EscalationActions(fired, FState));
     ScheduleEscalation();
-    FViewPending = true;
-    ScheduleView();
+    ShowClockView();
 }
 
 // Wakes at the next due moment, and on the way at each moment a countdown
@@ -61,12 +55,15 @@ void TBedFrame::ScheduleEscalation()
 {
     const TEscalationSettings &s = FServices.Settings.Escalation;
     const bool flashing = FEscalation.LocallyEscalated(s);
-    if (flashing && !FFlashTimer.isActive()) {
-        FFlashTimer.start();
-    } else if (!flashing && FFlashTimer.isActive()) {
-        FFlashTimer.stop();
+    TFlashClock &flash = TFlashClock::Shared();
+    if (flashing && !FFlashing) {
+        flash.Join(this, [this] { Flash(); });
+        FFlashLit = flash.Lit(); // in step with the beds flashing already
+    } else if (!flashing && FFlashing) {
+        flash.Leave(this);
         FFlashLit = false;
     }
+    FFlashing = flashing;
     const QDateTime now = FServices.Clock();
     const QDateTime due = FEscalation.NextDue(s, FSilence, now);
     if (!due.isValid()) {
@@ -80,7 +77,6 @@ void TBedFrame::ScheduleEscalation()
 
 void TBedFrame::Flash()
 {
-    FFlashLit = !FFlashLit;
-    FViewPending = true;
-    ScheduleView();
+    FFlashLit = TFlashClock::Shared().Lit();
+    ShowClockView();
 }

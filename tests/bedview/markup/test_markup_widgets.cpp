@@ -486,6 +486,122 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing) {
   }
 }
 
+// A row cut by the bottom or top of the view is drawn only where it shows;
+// once it comes into view it shows whole, as a fresh drawing does.
+TEST_F(MarkupListBox, ARowCutByTheViewShowsWholeOnceInView) {
+  list.setItemHeight(60);
+  list.resize(450, 150);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  for (const char* guid : {"A", "B", "C", "D", "E"}) {
+    AlarmSample sample;
+    sample.guid = guid;
+    sample.description = QString::fromLatin1(guid);
+    list.addItem(filledAlarmRow(sample));
+  }
+  QScrollBar& bar = *list.verticalScrollBar();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"the rows as they came", [] {}},
+      {"the first row gone: the cut one moves up", [&] { list.removeItem(0); }},
+      {"scrolled to the end", [&] { bar.setValue(bar.maximum()); }},
+      {"scrolled halfway back", [&] { bar.setValue(bar.maximum() / 2); }},
+      {"scrolled to the top", [&] { bar.setValue(0); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    QTest::qWait(20);
+    const QImage shown = list.viewport()->grab().toImage();
+    EXPECT_TRUE(shown == markup_samples::FreshListDrawing(list, shown.format())) << "pixel for pixel";
+  }
+}
+
+// A text whose pieces change in place (a countdown's number) is drawn again
+// and repainted only across those pieces, in a row as in a label; a change
+// of shape takes the whole row or label. Either way the picture is the one a
+// fresh drawing gives.
+TEST(MarkupWidgets, AChangeInPlaceRedrawsOnlyThePiecesThatChanged) {
+  Tdm_CommonData common;
+  const auto alarmRow = [](const char* time, const char* charge = "EMPTY") {
+    AlarmSample sample;
+    sample.time = QString::fromUtf8(time);
+    sample.chargeImg = charge;
+    sample.takeChargeButton = QString::fromLatin1(charge) == "EMPTY";
+    return filledAlarmRow(sample);
+  };
+  const auto header = [](const char* countdown, const char* colour = "clRed") {
+    return QString::fromUtf8("<BODY bgcolor=\"%1\"><B>Bed 3</B> Doe <FONT size=\"9\">%2</FONT></BODY>")
+        .arg(colour, countdown);
+  };
+  struct Case {
+    const char* name;
+    QString rowBefore, rowAfter, headerBefore, headerAfter;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a countdown ticking", alarmRow("10.41.07  <B>▲ in 12 s</B>"), alarmRow("10.41.07  <B>▲ in 11 s</B>"),
+       header("▲ in 12 s"), header("▲ in 11 s"), false},
+      {"a countdown a digit shorter", alarmRow("10.41.07  <B>▲ in 10 s</B>"), alarmRow("10.41.07  <B>▲ in 9 s</B>"),
+       header("▲ in 10 s"), header("▲ in 9 s"), false},
+      {"a countdown become a level", alarmRow("10.41.07  <B>▲ in 1 s</B>"), alarmRow("10.41.07  <B>▲ level 1</B>"),
+       header("▲ in 1 s"), header("▲ level 1"), false},
+      {"taken in charge, the header another colour", alarmRow("10.41.07"), alarmRow("10.41.07", "ALARM_TIC"), header("▲ level 1"),
+       header("▲ level 1", "clWhite"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMListBox list;
+    list.resize(450, 300);
+    list.setFont(testFont());
+    list.setPictureContainer(&common.PictureContainerData());
+    THTMLabel label;
+    label.setFont(testFont());
+    label.setPictureContainer(&common.PictureContainerData());
+    label.resize(300, 44);
+    label.setHTMLText(c.headerBefore);
+    list.show();
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    for (const QString& text : {alarmRow("10.41.07"), c.rowBefore, alarmRow("10.41.09")}) list.addItem(text);
+    QTest::qWait(20);
+    PaintRegions rowPaints, labelPaints;
+    list.viewport()->installEventFilter(&rowPaints);
+    label.installEventFilter(&labelPaints);
+    const std::uint64_t rowsDrawn = list.rowsRendered();
+    const std::uint64_t labelDrawn = label.timesRendered();
+
+    list.setItemText(1, c.rowAfter);
+    label.setHTMLText(c.headerAfter);
+    QTest::qWait(20);
+
+    EXPECT_EQ(list.rowsRendered() - rowsDrawn, 1u);
+    EXPECT_EQ(label.timesRendered() - labelDrawn, 1u);
+    const QRect row = list.itemRect(1);
+    if (c.whole) {
+      // The row, and the rows below when its height changed.
+      EXPECT_TRUE(rowPaints.painted.contains(row));
+      EXPECT_FALSE(rowPaints.painted.intersects(list.itemRect(0)));
+      EXPECT_EQ(labelPaints.painted, QRegion(label.rect()));
+    } else {
+      EXPECT_TRUE(QRegion(row).contains(rowPaints.painted.boundingRect()));
+      EXPECT_LT(rowPaints.painted.boundingRect().width(), row.width() / 2) << "the number, not the row";
+      EXPECT_LT(labelPaints.painted.boundingRect().width(), label.width() / 2) << "the number, not the header";
+    }
+    const QImage rows = list.viewport()->grab().toImage();
+    EXPECT_TRUE(rows == markup_samples::FreshListDrawing(list, rows.format())) << "pixel for pixel";
+    QImage fresh(label.size(), QImage::Format_RGB32);
+    fresh.fill(Qt::black);
+    QPainter painter(&fresh);
+    MarkupText(c.headerAfter, label.font())
+        .paint(painter, QRectF(label.rect()), 0, &common.PictureContainerData(), Qt::white);
+    EXPECT_TRUE(label.grab().toImage().convertToFormat(QImage::Format_RGB32) == fresh) << "pixel for pixel";
+  }
+}
+
 // Each kept bar beside a plain one of its colours; the second pair's bar
 // looks like the first, the third's is red: pictures are shared only between
 // bars that look alike.

@@ -6,6 +6,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "bedview/tile/TileFlash.h"
 #include "bedview/tile/frmBed.h"
 #include "protocol/uMessaging.h"
 
@@ -200,6 +201,51 @@ TEST_F(TileEscalationFrame, SilencedItWaitsForTheSilencePeriodToEnd)
     QTest::qWait(1500);
     EXPECT_FALSE(HeardHelp()) << "held for the 2 s of silence";
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeardHelp(); }, 2000));
+}
+
+// Beds escalated at different moments flash together: lit and dark at the
+// same time, header colours alike; the last one answered stops the clock.
+TEST_F(TileEscalationFrame, EscalatedBedsFlashInStep)
+{
+    auto first = Make(false);
+    auto second = Make(false);
+    first->OnStompNotificationAlarmMessage(Now("A1"));
+    QTest::qWait(700); // a phase apart on timers of their own
+    second->OnStompNotificationAlarmMessage(Now("A2"));
+    const auto flashed = [](TBedFrame &aFrame) {
+        return QTest::qWaitFor([&] { return aFrame.FlashLit(); }, 3000);
+    };
+    ASSERT_TRUE(flashed(*first));
+    ASSERT_TRUE(flashed(*second));
+    const auto colour = [](TBedFrame &aFrame) { return aFrame.BedPanel()->palette().color(QPalette::Window); };
+    for (int sample = 0; sample < 24; ++sample) {
+        SCOPED_TRACE(sample);
+        EXPECT_EQ(first->FlashLit(), second->FlashLit());
+        EXPECT_EQ(colour(*first), colour(*second));
+        QTest::qWait(50);
+    }
+    first->OnStompTakeInChargeAlarm(TakenAt("A1", "101"));
+    EXPECT_TRUE(TFlashClock::Shared().Running()) << "the second bed still flashes";
+    second->OnStompTakeInChargeAlarm(TakenAt("A2", "101"));
+    EXPECT_FALSE(TFlashClock::Shared().Running());
+    EXPECT_FALSE(first->FlashLit() || second->FlashLit());
+}
+
+// The countdown's tick shows at once but holds nothing back: an alarm right
+// after it is on the list at once, not a refresh interval later.
+TEST_F(TileEscalationFrame, ACountdownTickDoesNotHoldBackTheNextAlarm)
+{
+    auto frame = Make(false);
+    const auto medium = [](const QString &aId) {
+        auto alarm = Alarm(aId, asMedium);
+        alarm->SetTimeAlarmReceived(QDateTime::currentDateTime());
+        return alarm;
+    };
+    frame->OnStompNotificationAlarmMessage(medium("M1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Header(*frame).contains(QStringLiteral("▲ in 59 s")); }, 2000));
+    frame->OnStompNotificationAlarmMessage(medium("M2"));
+    EXPECT_EQ(frame->AlarmsListBox()->count(), 2);
+    EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("▲ in 60 s")));
 }
 
 } // namespace
