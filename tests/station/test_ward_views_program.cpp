@@ -441,7 +441,7 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
 
     // An alarm's whole text is a page too, never a window of its own.
     THTMListBox &rows = *TileOf(form, "BED02")->AlarmsListBox();
-    emit rows.anchorClicked(0, QStringLiteral("alarmtext"));
+    Q_EMIT rows.anchorClicked(0, QStringLiteral("alarmtext"));
     ASSERT_TRUE(form.WorkArea().isVisible());
     QWidget *text = form.WorkArea().Page();
     ASSERT_NE(text, nullptr);
