@@ -5,6 +5,10 @@ if(HALVORA_WERROR)
   target_compile_options(halvora_options INTERFACE -Werror)
 endif()
 target_compile_definitions(halvora_options INTERFACE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+# Qt's stricter forms for every target below this point, whether or not it
+# links halvora_options: Q_EMIT, Q_SIGNALS and Q_SLOTS instead of the bare
+# words, no Q_FOREACH, no silent QString to QUrl or 8-bit conversions.
+add_compile_definitions(QT_NO_KEYWORDS QT_NO_FOREACH QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
 
 if(HALVORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

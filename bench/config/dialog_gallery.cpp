@@ -92,8 +92,8 @@ int main(int argc, char **argv)
         dialog->SysAdmin = true;
         dialog->showMaximized();
         dialog->pages->setCurrentIndex(int(pages.indexOf(what)));
-        emit dialog->grid->cellDoubleClicked(2, 1); // two free beds in the panel list
-        emit dialog->grid->cellDoubleClicked(0, 3);
+        Q_EMIT dialog->grid->cellDoubleClicked(2, 1); // two free beds in the panel list
+        Q_EMIT dialog->grid->cellDoubleClicked(0, 3);
         if (what == QLatin1String("layout"))
             dialog->btnTags->click();
         if (what == QLatin1String("advanced"))

@@ -62,7 +62,7 @@ void TJournalWriter::Start()
     FStartWallMs = FOptions.Clock().toMSecsSinceEpoch();
     FRunClock.start();
     if (!FOptions.StartNotice.isEmpty()) {
-        emit Fault(FOptions.StartNotice);
+        Q_EMIT Fault(FOptions.StartNotice);
         SetNotice(KeptNotice());
     }
     if (Open()) {
@@ -86,7 +86,7 @@ void TJournalWriter::Witness(const QString &aWhy)
         return;
     const QString line = JournalWitnessLine(FJournalId, FHead.LastId, FHead.LastHash, aWhy);
     platform::systemlog::Write(kSystemLogIdent, line);
-    emit Witnessed(line);
+    Q_EMIT Witnessed(line);
 }
 
 QString TJournalWriter::KeptNotice() const
@@ -264,7 +264,7 @@ void TJournalWriter::Prune()
     case TPruneOutcome::Nothing: FPruneNotice.clear(); break;
     case TPruneOutcome::Pruned:
         FPruneNotice.clear();
-        emit Fault(notice);
+        Q_EMIT Fault(notice);
         Witness(QStringLiteral("prune"));
         break;
     case TPruneOutcome::ClockAhead:
@@ -272,11 +272,11 @@ void TJournalWriter::Prune()
         [[fallthrough]];
     case TPruneOutcome::ChainBroken:
         if (FPruneNotice != notice)
-            emit Fault(notice);
+            Q_EMIT Fault(notice);
         FPruneNotice = notice;
         break;
     case TPruneOutcome::Failed:
-        emit Fault(QStringLiteral("Alarm journal: cannot remove old days: %1").arg(ReasonOf(result.Error)));
+        Q_EMIT Fault(QStringLiteral("Alarm journal: cannot remove old days: %1").arg(ReasonOf(result.Error)));
         break;
     }
     SetNotice(KeptNotice());
@@ -308,7 +308,7 @@ bool TJournalWriter::MoveAside(const QString &aReason)
     FDamageNotice = QStringLiteral("Alarm journal was damaged (%1): kept as %2, a new journal started")
                         .arg(aReason, QFileInfo(movedTo).fileName());
     FPreviousRunEndMs = -1;
-    emit Fault(FDamageNotice);
+    Q_EMIT Fault(FDamageNotice);
     SetNotice(KeptNotice());
     return true;
 }
@@ -317,7 +317,7 @@ void TJournalWriter::SetFault(const QString &aNotice)
 {
     const QString notice = QStringLiteral("Alarm journal not written: %1").arg(aNotice);
     if (FNotice.section(QLatin1Char(':'), 0, 1) != notice.section(QLatin1Char(':'), 0, 1))
-        emit Fault(notice);
+        Q_EMIT Fault(notice);
     SetNotice(notice);
 }
 
@@ -326,7 +326,7 @@ void TJournalWriter::SetNotice(const QString &aNotice)
     if (aNotice == FNotice)
         return;
     FNotice = aNotice;
-    emit NoticeChanged(FNotice);
+    Q_EMIT NoticeChanged(FNotice);
 }
 
 namespace {
@@ -352,7 +352,7 @@ TJournal::TJournal(TJournalOptions aOptions, QObject *aParent)
     FWriter->moveToThread(FThread);
     connect(FWriter, &TJournalWriter::NoticeChanged, this, [this](const QString &aNotice) {
         FNotice = aNotice;
-        emit NoticeChanged(aNotice);
+        Q_EMIT NoticeChanged(aNotice);
     });
     connect(FWriter, &TJournalWriter::Fault, this, &TJournal::Fault);
     // Direct: the witness at stop comes as the journal is being destroyed.

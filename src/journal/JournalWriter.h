@@ -52,7 +52,7 @@ public:
     bool WritePending();
     void Stop(QThread *aOwner);
 
-signals:
+Q_SIGNALS:
     // Empty when the journal works; otherwise what the station shows.
     void NoticeChanged(const QString &aNotice);
     // For the error log: each fault once, when it starts.
@@ -112,7 +112,7 @@ public:
     QString Notice() const { return FNotice; }
     QString Path() const { return FPath; }
 
-signals:
+Q_SIGNALS:
     void NoticeChanged(const QString &aNotice);
     void Fault(const QString &aText);
     void Witnessed(const QString &aLine);

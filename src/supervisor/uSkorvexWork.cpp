@@ -38,11 +38,11 @@ TSkorvexWork::TSkorvexWork(IProcessSystem &processes, TServiceHost serviceHost, 
 void TSkorvexWork::Start(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty()) {
-        emit UsageRequested(SkorvexUsageText());
+        Q_EMIT UsageRequested(SkorvexUsageText());
         Finish(0);
         return;
     }
-    emit CaptionChanged(arguments.first());
+    Q_EMIT CaptionChanged(arguments.first());
     fSettings = ReadSkorvexSettings(fOwnFolder + QStringLiteral("Skorvex.ini"));
     fArguments = ParseSkorvexArguments(arguments, fOwnFolder);
     fTimer0.setInterval(WaitsBeforeServiceHandling(fArguments) ? fSettings.fTimeStart * fIntervals.startSecondMs
@@ -54,9 +54,9 @@ void TSkorvexWork::Timer0Timer()
 {
     fTimer0.stop();
     if (fArguments.isHide)
-        emit HideRequested();
+        Q_EMIT HideRequested();
     else
-        emit MinimiseRequested();
+        Q_EMIT MinimiseRequested();
     if (Mode() == TSkorvexMode::ServiceName) {
         RunServiceBatch();
         return;
@@ -89,7 +89,7 @@ void TSkorvexWork::Timer2Timer()
         return;
     }
     if (IsNameRunning(fProcesses, fArguments.prog)) {
-        emit ProgressChanged(timeStamp() + QStringLiteral(" process ") + fArguments.prog + QStringLiteral(" open "));
+        Q_EMIT ProgressChanged(timeStamp() + QStringLiteral(" process ") + fArguments.prog + QStringLiteral(" open "));
         KillName(fProcesses, fArguments.prog);
         fTimer2.start();
         return;
@@ -112,7 +112,7 @@ void TSkorvexWork::StartAgain()
     QString prog = fArguments.prog;
     if (!fArguments.param.isEmpty())
         prog += QLatin1Char(' ') + fArguments.param;
-    emit ProgressChanged(timeStamp() + QStringLiteral(" run ") + prog);
+    Q_EMIT ProgressChanged(timeStamp() + QStringLiteral(" run ") + prog);
     fRestartCommandLine = fArguments.dir + prog + (fArguments.isHide ? QStringLiteral(" HIDE") : QString());
     QString error;
     if (!fProcesses.StartDetached(RestartArgumentVector(fArguments), &error)) {
@@ -129,7 +129,7 @@ void TSkorvexWork::StartAgain()
 void TSkorvexWork::AskServiceManager()
 {
     const QString verb = fArguments.isRestart ? QStringLiteral("restart") : QStringLiteral("stop");
-    emit ProgressChanged(timeStamp() + QStringLiteral(" systemctl ") + verb + u' ' + fServiceUnit);
+    Q_EMIT ProgressChanged(timeStamp() + QStringLiteral(" systemctl ") + verb + u' ' + fServiceUnit);
     QString error;
     const QStringList command{QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("--no-block"),
                               verb, fServiceUnit};
@@ -167,13 +167,13 @@ void TSkorvexWork::RunServiceBatch()
 void TSkorvexWork::Fail(const QString &message)
 {
     std::fprintf(stderr, "skorvex: %s\n", qPrintable(message));
-    emit ProgressChanged(message);
+    Q_EMIT ProgressChanged(message);
     if (fArguments.isHide) {
         Finish(1);
         return;
     }
     fErrorShown.start();
-    emit ErrorRaised(message);
+    Q_EMIT ErrorRaised(message);
 }
 
 void TSkorvexWork::ErrorAcknowledged()
@@ -190,5 +190,5 @@ void TSkorvexWork::Finish(int exitCode)
     fTimer1.stop();
     fTimer2.stop();
     fErrorShown.stop();
-    emit Finished(exitCode);
+    Q_EMIT Finished(exitCode);
 }

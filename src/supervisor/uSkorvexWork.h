@@ -49,7 +49,7 @@ public:
     // The user closed the error shown after ErrorRaised: end now.
     void ErrorAcknowledged();
 
-signals:
+Q_SIGNALS:
     void CaptionChanged(const QString &caption);
     void ProgressChanged(const QString &progress);
     void UsageRequested(const QString &usage);

@@ -6,6 +6,7 @@
 #include "station/StationMenu.h"
 #include "station/StationTestSupport.h"
 #include "station/StationProbes.h"
+#include "station/StationWithWard.h"
 
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/tile/frmBed.h"
@@ -44,7 +45,6 @@
 
 using namespace station_harness;
 using station_test::ModalAnswers;
-using station_test::Scenario;
 using station_test::WaitFor;
 using station_probes::ClickRowButton;
 using station_probes::TileOf;
@@ -61,9 +61,16 @@ TStationOptions Options()
     return options;
 }
 
-bool Registered(TMainForm &aForm)
+// The simulator's own keep-alive period, which some cases were written for.
+constexpr int kSimulatorKeepAliveMs = 3000;
+
+// A station with its alarm journal, as the program runs it.
+TWardOptions Journaled(int aKeepAliveMs = 1000)
 {
-    return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
+    TWardOptions ward;
+    ward.KeepAliveMs = aKeepAliveMs;
+    ward.Journal = true;
+    return ward;
 }
 
 int AlarmsOf(TMainForm &aForm, const QString &aBed)
@@ -121,28 +128,22 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
 {
     // A sound is journaled as started once the sound server plays it.
     const bool soundServer = halvora::test::UsePrivatePulseServer();
-    const TStationFolder folder(Options());
-    const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=J1\n"
-                                           "7.3 alarm bed=BED02 kind=hr_high id=J2\n"
-                                           "9 close id=J2\n"
-                                           "10 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    TStationWithWard ward(Options(),
+                          QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=J1\n"
+                                         "7.3 alarm bed=BED02 kind=hr_high id=J2\n"
+                                         "9 close id=J2\n"
+                                         "10 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"),
+                          Journaled());
+    const TStationFolder &folder = ward.Folder;
+    TWardsim &sim = ward.Sim;
+    const QString path = ward.JournalPath();
     QTemporaryDir dir;
-    const QString path = dir.filePath("journal/halvora-journal.sqlite");
     const QString brokenSound = dir.filePath("broken.wav");
     BreakAlarmSound(folder, brokenSound);
     {
-        TJournal journal(TJournalOptions{path});
-        RecordingPrompts prompts;
-        prompts.Password = QStringLiteral("403172");
-        TMainFormServices services;
-        services.Journal = &journal;
-        services.JournalPath = path;
-        TStation station(folder, prompts, std::move(services));
-        TMainForm &form = station.Form();
-        form.show();
-        ASSERT_TRUE(Registered(form));
+        ward.Prompts.Password = QStringLiteral("403172");
+        ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
+        TMainForm &form = ward.Form();
 
         ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED01") == 1; }, 20000)) << sim.Log().toStdString();
         ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
@@ -175,8 +176,8 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         ASSERT_NE(statistics, nullptr);
         ASSERT_TRUE(WaitFor([&] { return !statistics->Busy(); }, 5000));
         EXPECT_EQ(statistics->Shown().HelpMeCalls, 1);
-        station.Destroy();
-    } // the journal writes what is left as it closes
+        ward.Stop(); // the journal writes what is left as it closes
+    }
 
     const auto rows = RowsOf(path);
     const TJournalEvent received = First(rows, TJournalKind::AlarmReceived, "BED01");
@@ -256,26 +257,16 @@ TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const TStationFolder folder(Options());
-        const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=F1\n"));
-        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
-        ASSERT_TRUE(sim.WaitListening());
-        QTemporaryDir dir;
-        const QString path = dir.filePath("journal/halvora-journal.sqlite");
-        c.spoil(path);
-        TJournal journal(TJournalOptions{path});
-        RecordingPrompts prompts;
-        TMainFormServices services;
-        services.Journal = &journal;
-        TStation station(folder, prompts, std::move(services));
-        ShowJournalNotices(journal, station.Form());
-        station.Form().show();
-        ASSERT_TRUE(Registered(station.Form()));
-        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED01") == 1; }, 20000));
+        TStationWithWard ward(Options(), QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=F1\n"),
+                              Journaled(kSimulatorKeepAliveMs));
+        c.spoil(ward.JournalPath());
+        ASSERT_TRUE(ward.Start());
+        TMainForm &form = ward.Form();
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED01") == 1; }, 20000));
         EXPECT_TRUE(GetConfiguration().SoundON()) << "the alarm sounds";
-        ASSERT_TRUE(WaitFor([&] { return station.Form().statusBar()->isVisible(); }, 5000));
-        EXPECT_TRUE(station.Form().statusBar()->currentMessage().startsWith(c.notice))
-            << station.Form().statusBar()->currentMessage().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return form.statusBar()->isVisible(); }, 5000));
+        EXPECT_TRUE(form.statusBar()->currentMessage().startsWith(c.notice))
+            << form.statusBar()->currentMessage().toStdString();
     }
 }
 
@@ -310,22 +301,15 @@ TEST(StationJournal, AnUnexpectedErrorsRestartHasItsOwnRow)
 // station at once, long before a batch of the journal would be due.
 TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("journal/halvora-journal.sqlite");
-    TJournalOptions options{path};
-    options.FlushIntervalMs = 600000; // no batch is due during the test: only the end writes
-    TJournal journal(options);
-    RecordingPrompts prompts;
-    prompts.Password = QStringLiteral("403172");
-    TMainFormServices services;
-    services.Journal = &journal;
-    TStation station(folder, prompts, std::move(services));
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    TWardOptions journaled = Journaled();
+    journaled.JournalFlushMs = 600000; // no batch is due during the test: only the end writes
+    journaled.LiveWard = true;
+    TStationWithWard ward(Options(), QString(), journaled);
+    const TStationFolder &folder = ward.Folder;
+    const QString path = ward.JournalPath();
+    ward.Prompts.Password = QStringLiteral("403172");
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
 
     ModalAnswers answers({{"TFormConfiguration",
                            [](QWidget &aDialog) {
@@ -361,28 +345,18 @@ TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
 // request (its request_sent row comes first), not as she clicks.
 TEST(StationJournal, AHelpCallIsConfirmedOnlyOnceItsRequestIsSent)
 {
-    const TStationFolder folder(Options());
-    const Scenario scenario(QStringLiteral("1 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("journal/halvora-journal.sqlite");
+    TStationWithWard ward(Options(), QStringLiteral("1 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"),
+                          Journaled(kSimulatorKeepAliveMs));
+    const QString path = ward.JournalPath();
     QString guid;
     {
-        TJournal journal(TJournalOptions{path});
-        RecordingPrompts prompts;
-        TMainFormServices services;
-        services.Journal = &journal;
-        services.JournalPath = path;
-        TStation station(folder, prompts, std::move(services));
-        TMainForm &form = station.Form();
-        form.show();
-        ASSERT_TRUE(Registered(form));
-        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED03") == 1; }, 20000)) << sim.Log().toStdString();
+        ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+        TMainForm &form = ward.Form();
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED03") == 1; }, 20000)) << ward.Log().toStdString();
         guid = TileOf(form, "BED03")->AlarmRecord(0)->AlarmGUID();
         ASSERT_TRUE(ClickRowButton(form, "BED03", "takecharge:"));
         ASSERT_TRUE(WaitFor([&] { return First(RowsOf(path), TJournalKind::HelpConfirmed).Detail != "none"; }, 15000));
-        station.Destroy();
+        ward.Stop();
     }
     const auto rows = RowsOf(path);
     const auto sent = std::find_if(rows.begin(), rows.end(), [&](const TJournalRow &r) {

@@ -33,10 +33,21 @@
 #include <csignal>
 
 using namespace station_harness;
-using station_test::Scenario;
 using station_test::WaitFor;
 
 namespace {
+
+// The simulator's own keep-alive period, which some cases were written for.
+constexpr int kSimulatorKeepAliveMs = 3000;
+
+// A quiet ward whose server expects aVersion of its stations.
+TWardOptions ExpectingVersion(const char *aVersion)
+{
+    TWardOptions ward;
+    ward.KeepAliveMs = kSimulatorKeepAliveMs;
+    ward.SimArguments = QStringList{"--expected-version", QString::fromLatin1(aVersion)};
+    return ward;
+}
 
 TStationOptions Options()
 {
@@ -63,27 +74,6 @@ bool Registered(TMainForm &aForm, int aMs = 30000)
     return registered;
 }
 
-// The simulator with the folder's topics and aArguments, and a station on
-// the folder, shown once the simulator listens.
-struct TSimulatedWard {
-    TSimulatedWard(const TStationFolder &aFolder, const QStringList &aArguments, TMainFormServices aServices = {})
-        : Sim(aFolder.WardsimDestinations() + aArguments), Station(aFolder, Prompts, std::move(aServices))
-    {
-    }
-    // True once the station has registered and its listeners run.
-    bool Start()
-    {
-        if (!Sim.WaitListening())
-            return false;
-        Station.Form().show();
-        return Registered(Station.Form());
-    }
-
-    TWardsim Sim;
-    RecordingPrompts Prompts;
-    TStation Station;
-};
-
 } // namespace
 
 TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
@@ -92,32 +82,27 @@ TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
     TStationOptions options = Options();
     options.Department = QStringLiteral("OLD"); // not in the server's list
     options.Pin.clear();
-    const TStationFolder folder(options);
-    const Scenario scenario(QStringLiteral("9 alarm bed=BED02 kind=occlusion id=SC1\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    TStationWithWard ward(options, QStringLiteral("9 alarm bed=BED02 kind=occlusion id=SC1\n"));
+    ward.Prompts.Department = QStringLiteral("CARDIO");
+    ASSERT_TRUE(ward.Show()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ASSERT_TRUE(Registered(form)) << ward.Log().toStdString() << ward.Prompts.Messages.join('|').toStdString()
+                                  << " lost " << form.ConnectionLost();
+    EXPECT_EQ(ward.Prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});
+    EXPECT_TRUE(form.GridPanel()->isVisible());
+    EXPECT_FALSE(form.ConnectionLost());
 
-    RecordingPrompts prompts;
-    prompts.Department = QStringLiteral("CARDIO");
-    TStation station(folder, prompts);
-    station.Form().show();
-    ASSERT_TRUE(Registered(station.Form())) << sim.Log().toStdString() << prompts.Messages.join('|').toStdString()
-                                            << " lost " << station.Form().ConnectionLost();
-    EXPECT_EQ(prompts.OfferedDepartments, QStringList{"ICU,CARDIO,SURGERY"});
-    EXPECT_TRUE(station.Form().GridPanel()->isVisible());
-    EXPECT_FALSE(station.Form().ConnectionLost());
-
-    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED02") == 1; }, 20000)) << sim.Log().toStdString();
-    WaitFor([&] { return LinesWith(sim.Log(), "RX echo").size() >= 2; }, 8000);
+    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED02") == 1; }, 20000)) << ward.Log().toStdString();
+    WaitFor([&] { return LinesWith(ward.Log(), "RX echo").size() >= 2; }, 8000);
     for (const char *bed : {"BED01", "BED03", "BED04"})
-        EXPECT_EQ(AlarmsOf(station.Form(), bed), 0) << bed;
+        EXPECT_EQ(AlarmsOf(form, bed), 0) << bed;
 
-    const QString ini = folder.IniText();
+    const QString ini = ward.Folder.IniText();
     EXPECT_TRUE(ini.contains("DEPARTMENT=CARDIO")) << ini.toStdString();
     EXPECT_TRUE(QRegularExpression("PIN=\\d+").match(ini).hasMatch()) << "the server's PIN is stored";
-    EXPECT_EQ(station.Form().HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().fPIN);
+    EXPECT_EQ(form.HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().fPIN);
 
-    const QString log = sim.Log();
+    const QString log = ward.Log();
     const QStringList step2 = LinesWith(log, "RX registration step 2");
     ASSERT_EQ(step2.size(), 1) << log.toStdString();
     EXPECT_TRUE(step2[0].contains("dep=CARDIO"));
@@ -149,21 +134,19 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
     for (const bool seeAll : {false, true}) {
         TStationOptions options = Options();
         options.Pin = QStringLiteral("5555");
-        const TStationFolder folder(options);
-        const Scenario scenario(QStringLiteral("7 alarm bed=BED01 kind=hr_high id=OTHER pins=1234\n"
-                                               "7.2 alarm bed=BED02 kind=hr_high id=MINE pins=1234,5555\n"));
-        TWardsim sim(folder.WardsimDestinations() + scenario.Arguments());
-        ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-        RecordingPrompts prompts;
-        TStation station(folder, prompts, {}, [seeAll](TConfiguration &aConfiguration) {
+        TStationWithWard ward(options,
+                              QStringLiteral("7 alarm bed=BED01 kind=hr_high id=OTHER pins=1234\n"
+                                             "7.2 alarm bed=BED02 kind=hr_high id=MINE pins=1234,5555\n"),
+                              kSimulatorKeepAliveMs);
+        ASSERT_TRUE(ward.Show({}, [seeAll](TConfiguration &aConfiguration) {
             aConfiguration.fSeeAllBeds = seeAll; // not read from the file: set in a run by the dialog
-        });
-        station.Form().show();
-        ASSERT_TRUE(Registered(station.Form()));
-        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(station.Form(), "BED02") == 1; }, 20000)) << "see all " << seeAll;
+        })) << ward.Log().toStdString();
+        TMainForm &form = ward.Form();
+        ASSERT_TRUE(Registered(form));
+        ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED02") == 1; }, 20000)) << "see all " << seeAll;
         WaitFor([] { return false; }, 300);
-        EXPECT_EQ(AlarmsOf(station.Form(), "BED01"), seeAll ? 1 : 0) << "see all " << seeAll;
-        EXPECT_TRUE(folder.IniText().contains("PIN=5555")) << "a configured PIN is kept";
+        EXPECT_EQ(AlarmsOf(form, "BED01"), seeAll ? 1 : 0) << "see all " << seeAll;
+        EXPECT_TRUE(ward.Folder.IniText().contains("PIN=5555")) << "a configured PIN is kept";
     }
 }
 
@@ -208,15 +191,16 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
 // sessions and shows the alarms sent right before and right behind it.
 TEST(StationProgram, MalformedFrameBetweenAlarmsCostsNoAlarm)
 {
-    const TStationFolder folder(Options());
-    const Scenario scenario(QStringLiteral("1 alarm bed=BED01 kind=hr_high id=M1\n"
-                                           "1.2 malformed\n"
-                                           "1.2 alarm bed=BED02 kind=occlusion id=M2\n"
-                                           "1.5 alarm bed=BED03 kind=spo2_low id=M3\n"));
-    TSimulatedWard ward(folder, scenario.Arguments() + QStringList{"--scenario-after-stations", "1"});
-    ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
-    TMainForm &form = ward.Station.Form();
-    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED03") == 1; }, 20000)) << ward.Sim.Log().toStdString();
+    TStationWithWard ward(Options(),
+                          QStringLiteral("1 alarm bed=BED01 kind=hr_high id=M1\n"
+                                         "1.2 malformed\n"
+                                         "1.2 alarm bed=BED02 kind=occlusion id=M2\n"
+                                         "1.5 alarm bed=BED03 kind=spo2_low id=M3\n"),
+                          kSimulatorKeepAliveMs);
+    ASSERT_TRUE(ward.Show()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ASSERT_TRUE(Registered(form)) << ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED03") == 1; }, 20000)) << ward.Log().toStdString();
     EXPECT_EQ(AlarmsOf(form, "BED01"), 1);
     EXPECT_EQ(AlarmsOf(form, "BED02"), 1) << "the alarm sent right behind the damaged frame";
     EXPECT_EQ(form.ListenerResubscriptions(), 0) << "no session was dropped";
@@ -230,12 +214,12 @@ TEST(StationProgram, SilentListenerSessionIsReplacedBeforeTheLossShows)
 {
     using halvora::test::FakeConnection;
     using halvora::test::FakePeer;
-    const TStationFolder folder(Options());
     FakePeer silent([](FakeConnection &aConnection) {
         FakePeer::handshake(aConnection);
         aConnection.waitClosed(120000);
     });
-    const QString alarmTopic = folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
+    TStationWithWard ward(Options(), QString());
+    const QString alarmTopic = ward.Folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
     auto silentGiven = std::make_shared<std::atomic<bool>>(false);
     TMainFormServices services;
     services.ListenerSessions = [alarmTopic, silentGiven, port = silent.port()](const TListenerEndpoint &aEndpoint) {
@@ -244,9 +228,9 @@ TEST(StationProgram, SilentListenerSessionIsReplacedBeforeTheLossShows)
             endpoint.Port = port;
         return TListenerConnection::DefaultFactory()(endpoint);
     };
-    TSimulatedWard ward(folder, {"--quiet", "--keepalive-ms", "1000"}, services);
-    ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
-    TMainForm &form = ward.Station.Form();
+    ASSERT_TRUE(ward.Show(services)) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ASSERT_TRUE(Registered(form)) << ward.Log().toStdString();
     bool lost = false;
     QObject::connect(&form.Link(), &TStationLink::StateChanged,
                      [&](TLinkState aState) { lost = lost || aState == TLinkState::Lost; });
@@ -259,14 +243,12 @@ TEST(StationProgram, SilentListenerSessionIsReplacedBeforeTheLossShows)
 
 TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations()
-                 + QStringList{"--quiet", "--keepalive-ms", "1000", "--pumps-below-minutes", "30"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
+    TWardOptions pumps30;
+    pumps30.SimArguments = QStringList{"--pumps-below-minutes", "30"};
+    TStationWithWard ward(Options(), QString(), pumps30);
+    TWardsim &sim = ward.Sim;
+    ASSERT_TRUE(ward.Show()) << sim.Log().toStdString();
+    TMainForm &form = ward.Form();
     ASSERT_TRUE(Registered(form));
     ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.Link().TimerPagerList.isActive(); }, 5000));
     WaitFor([] { return false; }, 3000); // keep-alives seen
@@ -316,12 +298,10 @@ TEST(StationProgram, BedListIsAskedForAgainAfterTimerBedListTicks)
 
 TEST(StationProgram, WrongServerVersionFreezesTheStationUntilOk)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--expected-version", "9.9.9"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    station.Form().show();
+    TStationWithWard ward(Options(), QString(), ExpectingVersion("9.9.9"));
+    TWardsim &sim = ward.Sim;
+    ASSERT_TRUE(ward.Show()) << sim.Log().toStdString();
+    TStation &station = *ward.Station;
     ASSERT_TRUE(WaitFor([&] { return station.Form().WrongVersion(); }, 15000));
     TWrongVersionForm *wrong = station.Form().findChild<TWrongVersionForm *>();
     ASSERT_TRUE(wrong);
@@ -340,15 +320,16 @@ TEST(StationProgram, WrongServerVersionFreezesTheStationUntilOk)
 
 TEST(StationProgram, EmptyServerVersionIsIgnored)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--expected-version", ""});
-    ASSERT_TRUE(sim.WaitListening());
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    station.Form().show();
+    TStationWithWard ward(Options(), QString(), ExpectingVersion(""));
+    TWardsim &sim = ward.Sim;
+    ASSERT_TRUE(ward.Show());
+    TStation &station = *ward.Station;
     ASSERT_TRUE(Registered(station.Form()));
-    ASSERT_TRUE(WaitFor([&] { return !LinesWith(sim.Log(), "TX " + folder.Destinations().at("ALARM_QUEUE") + " f=12|").isEmpty(); },
-                        10000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !LinesWith(sim.Log(), "TX " + ward.Folder.Destinations().at("ALARM_QUEUE") + " f=12|").isEmpty();
+        },
+        10000));
     WaitFor([] { return false; }, 2500);
     EXPECT_FALSE(station.Form().WrongVersion());
     EXPECT_TRUE(station.Form().WorkerTimersOn());
@@ -383,26 +364,19 @@ TEST(StationProgram, AddressGivenAtTheFirstStartIsTheOneConnectedTo)
 {
     TStationOptions options = Options();
     options.Host.clear();
-    const TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-
-    RecordingPrompts prompts;
-    prompts.ServerAddress = halvora::test::brokerHost();
-    TStation station(folder, prompts);
-    station.Form().show();
-    ASSERT_TRUE(Registered(station.Form(), 20000)) << prompts.Messages.join('|').toStdString();
-    EXPECT_TRUE(folder.IniText().contains("IP=" + halvora::test::brokerHost())) << folder.IniText().toStdString();
+    TStationWithWard ward(options, QString());
+    ward.Prompts.ServerAddress = halvora::test::brokerHost();
+    ASSERT_TRUE(ward.Show()) << ward.Log().toStdString();
+    ASSERT_TRUE(Registered(ward.Form(), 20000)) << ward.Prompts.Messages.join('|').toStdString();
+    EXPECT_TRUE(ward.Folder.IniText().contains("IP=" + halvora::test::brokerHost()))
+        << ward.Folder.IniText().toStdString();
 }
 
 // The failure of one send (here the first bed-list request) shows the loss,
 // and the keep-alive that keeps flowing brings the station back.
 TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
+    TStationWithWard ward(Options(), QString());
     TMainFormServices services;
     TStompSenderSettings settings;
     settings.Port = halvora::test::brokerPort();
@@ -416,10 +390,9 @@ TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
         return TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
                                          aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
     };
-    TStation station(folder, prompts, services);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    ASSERT_TRUE(ward.Show(services)) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    ASSERT_TRUE(Registered(form)) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 6000)) << "the failed bed list shows the loss";
     EXPECT_FALSE(form.WorkerTimersOn());
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000)) << "keep-alives restore it";
@@ -577,14 +550,15 @@ TEST(StationProgram, SpeaksTheConfiguredLanguage)
 // and the listeners stop before the tiles go, so nothing reaches a freed tile.
 TEST(StationProgram, DestroyedInTheMiddleOfAnAlarmStorm)
 {
-    const TStationFolder folder(Options());
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--storm", "400", "--storm-seconds", "30"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    station.Form().show();
+    TWardOptions storm;
+    storm.KeepAliveMs = kSimulatorKeepAliveMs;
+    storm.LiveWard = true;
+    storm.SimArguments = QStringList{"--storm", "400", "--storm-seconds", "30"};
+    TStationWithWard ward(Options(), QString(), storm);
+    ASSERT_TRUE(ward.Show()) << ward.Log().toStdString();
+    TStation &station = *ward.Station;
     ASSERT_TRUE(Registered(station.Form()));
-    ASSERT_TRUE(WaitFor([&] { return LinesWith(sim.Log(), "RX bed list").size() >= 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(ward.Log(), "RX bed list").size() >= 1; }, 10000));
     WaitFor([] { return false; }, 2000);
     QElapsedTimer destroy;
     destroy.start();

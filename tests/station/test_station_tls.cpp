@@ -7,6 +7,7 @@
 // from the wire while the session goes on.
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/StationWithWard.h"
 
 #include "broker/BrokerAddress.h"
 #include "station/StationTls.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 
 using namespace station_harness;
-using station_test::Scenario;
 using station_test::WaitFor;
 
 namespace {
@@ -29,6 +29,15 @@ TStationOptions OnTlsConnector(const QString &aPin, const char *aCaFile)
     options.Pin = aPin;
     options.StompLines = TlsStompLines(aCaFile);
     return options;
+}
+
+// The simulator on the TLS connector, at its own keep-alive period.
+TWardOptions OverTls()
+{
+    TWardOptions ward;
+    ward.KeepAliveMs = 3000;
+    ward.Tls = true;
+    return ward;
 }
 
 // Everything this test process wrote to its error log so far.
@@ -56,18 +65,11 @@ protected:
 
 TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
 {
-    const TStationFolder folder(OnTlsConnector(QStringLiteral("5601"), "ca.pem"));
-    const Scenario scenario(QStringLiteral("1 alarm bed=BED02 kind=hr_high id=TLS1 pins=5601\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{QStringLiteral("--scenario-after-stations"), QStringLiteral("1")} + WardsimTlsArguments(),
-                 halvora::test::brokerTlsPort());
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
-        << sim.Log().toStdString();
+    TStationWithWard ward(OnTlsConnector(QStringLiteral("5601"), "ca.pem"),
+                          QStringLiteral("1 alarm bed=BED02 kind=hr_high id=TLS1 pins=5601\n"), OverTls());
+    TWardsim &sim = ward.Sim;
+    ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
+    TMainForm &form = ward.Form();
     const auto alarms = [&] {
         for (IStationTile *tile : form.Tiles())
             if (tile->Hint() == QStringLiteral("BED02"))
@@ -81,13 +83,9 @@ TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
 
 TEST_F(StationTls, UntrustedBrokerShowsTheLossAndWhyOnScreenAndInTheLog)
 {
-    TWardsim sim(QStringList{QStringLiteral("--quiet")} + WardsimTlsArguments(), halvora::test::brokerTlsPort());
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    const TStationFolder folder(OnTlsConnector(QStringLiteral("5602"), "other-ca.pem"));
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
+    TStationWithWard ward(OnTlsConnector(QStringLiteral("5602"), "other-ca.pem"), QString(), OverTls());
+    ASSERT_TRUE(ward.Show()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
     EXPECT_FALSE(form.Registered()) << "never a session it cannot trust";
     const QString expected = QStringLiteral("the certificate of broker %1:%2 is not trusted")
@@ -134,17 +132,10 @@ TEST_F(StationTls, ASmallFrameLimitDropsALargerFrameAndTheSessionGoesOn)
     options.BrokerPort = halvora::test::brokerPort();
     options.Pin = QStringLiteral("5604");
     options.StompLines = {QStringLiteral("MAX_FRAME_BYTES=1048576")}; // the smallest the setting takes
-    const TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations() + QStringList{QStringLiteral("--quiet"), QStringLiteral("--keepalive-ms"),
-                                                            QStringLiteral("500")});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
-        << sim.Log().toStdString();
-    const QString alarmTopic = folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
+    TStationWithWard ward(options, QString(), 500);
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
+    const QString alarmTopic = ward.Folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
     station_test::Publisher(options.Host, options.BrokerPort)->Send(alarmTopic, QString(1200 * 1024, u'x'));
     const QString dropped = QStringLiteral("Malformed frame discarded on %1: frame longer than 1048576 bytes").arg(alarmTopic);
     ASSERT_TRUE(WaitFor([&] { return ErrorLog().contains(dropped); }, 10000)) << ErrorLog().right(2000).toStdString();

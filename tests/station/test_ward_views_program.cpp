@@ -49,7 +49,6 @@
 using namespace station_harness;
 using namespace std::chrono_literals;
 using station_probes::TileOf;
-using station_test::Scenario;
 using station_test::WaitFor;
 
 namespace {
@@ -72,60 +71,28 @@ TStationOptions Options(int aBeds)
     return options;
 }
 
-bool Registered(TMainForm &aForm)
+// A station with its alarm journal, as the program runs it (the history and
+// the statistics in its menus), in a window the pages fit.
+TWardOptions Journaled(int aKeepAliveMs = 1000)
 {
-    return WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning(); }, 30000);
+    TWardOptions ward;
+    ward.KeepAliveMs = aKeepAliveMs;
+    ward.Journal = true;
+    return ward;
 }
 
-// A station of aBeds beds with the ward simulator playing aSteps; Start()
-// shows it and waits for its registration.
-struct TWardWithStation {
-    TWardWithStation(int aBeds, const QString &aSteps)
-        : Folder(Options(aBeds)), Steps(aSteps),
-          Sim(Folder.WardsimDestinations() + Steps.Arguments() + QStringList{"--keepalive-ms", "1000"}),
-          Station(Folder, Prompts)
-    {
-    }
-    bool Start()
-    {
-        if (!Sim.WaitListening())
-            return false;
-        Station.Form().show();
-        return Registered(Station.Form());
-    }
+bool StartWide(TStationWithWard &aWard)
+{
+    if (!aWard.Start())
+        return false;
+    aWard.Form().resize(1600, 900);
+    return true;
+}
 
-    TStationFolder Folder;
-    Scenario Steps;
-    TWardsim Sim;
-    RecordingPrompts Prompts;
-    TStation Station;
-};
-
-// A station with its alarm journal, as the program runs it: the history and
-// the statistics in its menus.
-struct TJournaledWard {
-    TJournaledWard(const TStationOptions &aOptions, const QString &aSteps, int aKeepAliveMs = 1000)
-        : Ward(aOptions, aSteps, aKeepAliveMs)
-    {
-    }
-    bool Start()
-    {
-        TMainFormServices services;
-        services.Journal = &Journal;
-        services.JournalPath = Path;
-        if (!Ward.Start(std::move(services)))
-            return false;
-        Form().resize(1600, 900);
-        return true;
-    }
-    TMainForm &Form() { return Ward.Form(); }
-    void Open(const char *aMenuItem) { Form().Menu().findChild<QAction *>(aMenuItem)->trigger(); }
-
-    QTemporaryDir Dir;
-    QString Path = Dir.filePath(QStringLiteral("journal/halvora-journal.sqlite"));
-    TJournal Journal{TJournalOptions{Path}};
-    TStationWithWard Ward;
-};
+void Open(TMainForm &aForm, const char *aMenuItem)
+{
+    aForm.Menu().findChild<QAction *>(aMenuItem)->trigger();
+}
 
 // The header, its lost-connection banner included, is painted as it paints
 // itself: nothing lies over it, and the page lies below it in the window.
@@ -162,16 +129,11 @@ int SlotOf(TMainForm &aForm, const QString &aBed)
 
 TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
 {
-    const TStationFolder folder(Options(12));
-    const Scenario scenario(QStringLiteral("3 alarm bed=BED07 kind=spo2_low id=WV1\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
+    TStationWithWard ward(Options(12), QStringLiteral("3 alarm bed=BED07 kind=spo2_low id=WV1\n"));
+    TWardsim &sim = ward.Sim;
+    ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
+    TMainForm &form = ward.Form();
     form.resize(1920, 1080);
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
 
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     ASSERT_TRUE(form.BedList().Widget().isVisible());
@@ -210,10 +172,10 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
 
 TEST(WardViewsProgram, HelpCallConfirmedAndTakenInChargeOnEveryTile)
 {
-    TWardWithStation ward(6, QStringLiteral("3 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"));
+    TStationWithWard ward(Options(6), QStringLiteral("3 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"));
     TWardsim &sim = ward.Sim;
-    TMainForm &form = ward.Station.Form();
     ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
+    TMainForm &form = ward.Form();
 
     ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << sim.Log().toStdString();
     TPopupHelpMeForm *popup = form.HelpPopups().HelpMePopups().front();
@@ -236,15 +198,11 @@ TEST(WardViewsProgram, HelpCallConfirmedAndTakenInChargeOnEveryTile)
 
 TEST(WardViewsProgram, PumpsPanelPagesAndReturnsToTheFirstPage)
 {
-    const TStationFolder folder(Options(101));
-    TWardsim sim(folder.WardsimDestinations()
-                 + QStringList{"--quiet", "--beds", "101", "--pumps-below-minutes", "30", "--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
+    TWardOptions hundredBeds;
+    hundredBeds.SimArguments = QStringList{"--beds", "101", "--pumps-below-minutes", "30"};
+    TStationWithWard ward(Options(101), QString(), hundredBeds);
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
 
     TPumpsPanel &pumps = form.PumpsPanel();
     ASSERT_TRUE(WaitFor([&] { return pumps.PagesNumber() >= 2; }, 20000))
@@ -286,11 +244,11 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
 
 TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
 {
-    TWardWithStation ward(4, QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=CA1\n"
-                                            "2 alarm bed=BED03 kind=occlusion id=CA3\n"));
+    TStationWithWard ward(Options(4), QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=CA1\n"
+                                                     "2 alarm bed=BED03 kind=occlusion id=CA3\n"));
     TWardsim &sim = ward.Sim;
-    TMainForm &form = ward.Station.Form();
     ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
+    TMainForm &form = ward.Form();
     const auto alarms = [&](const QString &aBed) { return form.Tiles()[size_t(SlotOf(form, aBed))]->AlarmCount(); };
     ASSERT_TRUE(WaitFor([&] { return alarms("BED01") == 1 && alarms("BED03") == 1; }, 20000)) << sim.Log().toStdString();
 
@@ -306,15 +264,10 @@ TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
 // open on a tile sounds again.
 TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
 {
-    const TStationFolder folder(Options(4));
-    const Scenario scenario(QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=RC1\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "500"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
-    form.show();
-    ASSERT_TRUE(Registered(form));
+    TStationWithWard ward(Options(4), QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=RC1\n"), 500);
+    TWardsim &sim = ward.Sim;
+    ASSERT_TRUE(ward.Start());
+    TMainForm &form = ward.Form();
     ASSERT_TRUE(WaitFor([] { return GetConfiguration().SoundON(); }, 15000)) << "the alarm sounds";
 
     sim.Signal(SIGUSR1);
@@ -355,12 +308,12 @@ TEST(WardViewsProgram, LostConnectionClosesTheBedListAndItsReturnShowsTheWholeGr
 // Esc or some idle minutes.
 TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEscAndIdleTime)
 {
-    TJournaledWard ward(Options(12), QString());
-    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TStationWithWard ward(Options(12), QString(), Journaled());
+    ASSERT_TRUE(StartWide(ward)) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
     TWorkAreaPanel &panel = form.WorkArea();
 
-    ward.Open("AlarmStatistics");
+    Open(form, "AlarmStatistics");
     ASSERT_TRUE(panel.isVisible());
     ASSERT_NE(qobject_cast<TStatisticsWindow *>(panel.Page()), nullptr);
     ExpectHeaderUncovered(form);
@@ -370,7 +323,7 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEs
     EXPECT_TRUE(form.findChildren<TStatisticsWindow *>().isEmpty());
 
     // A tile's history replaces the station's: one page at a time.
-    ward.Open("AlarmHistory");
+    Open(form, "AlarmHistory");
     ASSERT_NE(qobject_cast<THistoryWindow *>(panel.Page()), nullptr);
     TileOf(form, "BED03")->puMenu()->findChild<QAction *>("mnuAlarmHistory")->trigger();
     auto *history = qobject_cast<THistoryWindow *>(panel.Page());
@@ -385,7 +338,7 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEs
     EXPECT_FALSE(panel.isVisible()) << "Esc where the nurse types";
 
     // A bed asked for from the alarm list is shown, not the page over it.
-    ward.Open("AlarmHistory");
+    Open(form, "AlarmHistory");
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return form.BedList().ListBox().count() == 12; }, 5000));
     ClickFirstBedWhenStill(form);
@@ -395,7 +348,7 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEs
 
     // Input in the page keeps it open; without any, the grid comes back.
     panel.SetIdleTimeout(3s);
-    ward.Open("AlarmStatistics");
+    Open(form, "AlarmStatistics");
     WaitFor([] { return false; }, 2000);
     QTest::mouseClick(panel.Page()->findChild<QPushButton *>("Refresh"), Qt::LeftButton);
     WaitFor([] { return false; }, 2000);
@@ -408,15 +361,17 @@ TEST(WardViewsProgram, HistoryAndStatisticsOpenInTheGridsPlaceAndCloseByButtonEs
 // sounds, a Code Blue's popup shows above the station's window.
 TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHeard)
 {
-    TJournaledWard ward(Options(6), QStringLiteral("4 alarm bed=BED02 kind=spo2_low id=WA1\n"
-                                          "5 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n"));
-    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TStationWithWard ward(Options(6),
+                          QStringLiteral("4 alarm bed=BED02 kind=spo2_low id=WA1\n"
+                                         "5 codeblue bed=BED04 pin=9002 user=\"Station 9002\"\n"),
+                          Journaled());
+    ASSERT_TRUE(StartWide(ward)) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
-    ward.Open("AlarmHistory");
+    Open(form, "AlarmHistory");
     ASSERT_TRUE(form.WorkArea().isVisible());
 
     ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000))
-        << ward.Ward.Log().toStdString();
+        << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return TileOf(form, "BED02")->AlarmCount() == 1; }, 5000));
     EXPECT_TRUE(GetConfiguration().SoundON()) << "heard with the page open";
     EXPECT_TRUE(form.WorkArea().isVisible()) << "the page stays until the nurse closes it";
@@ -441,7 +396,7 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
 
     // An alarm's whole text is a page too, never a window of its own.
     THTMListBox &rows = *TileOf(form, "BED02")->AlarmsListBox();
-    emit rows.anchorClicked(0, QStringLiteral("alarmtext"));
+    Q_EMIT rows.anchorClicked(0, QStringLiteral("alarmtext"));
     ASSERT_TRUE(form.WorkArea().isVisible());
     QWidget *text = form.WorkArea().Page();
     ASSERT_NE(text, nullptr);
@@ -459,18 +414,18 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
 // with the grid's area while the connection is away and is back with it.
 TEST(WardViewsProgram, TheLostConnectionShowsInTheHeaderWithAPageOpen)
 {
-    TJournaledWard ward(Options(4), QString(), 500);
-    ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+    TStationWithWard ward(Options(4), QString(), Journaled(500));
+    ASSERT_TRUE(StartWide(ward)) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
-    ward.Open("AlarmStatistics");
-    ward.Ward.Sim.Signal(SIGUSR1);
+    Open(form, "AlarmStatistics");
+    ward.Sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
     auto *banner = form.findChild<THTMLabel *>(QStringLiteral("PanelError"));
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());
     ExpectHeaderUncovered(form);
 
-    ward.Ward.Sim.Signal(SIGUSR2);
+    ward.Sim.Signal(SIGUSR2);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
     ASSERT_TRUE(form.WorkArea().isVisible()) << "the page the nurse left open";
     QTest::mouseClick(form.WorkArea().CloseButton(), Qt::LeftButton);
@@ -511,22 +466,16 @@ TEST(WardViewsProgram, Screenshots)
         QTest::qWait(600);
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + aName);
     };
-    const TStationFolder folder(Options(12));
-    const Scenario scenario(QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=S1\n"
-                                           "2 alarm bed=BED03 kind=hr_high id=S2\n"
-                                           "3 alarm bed=BED05 kind=occlusion id=S3\n"
-                                           "3 alarm bed=BED08 kind=syringe_nearly_empty id=S4\n"
-                                           "4 alarm bed=BED10 kind=low_battery id=S5\n"
-                                           "4 alarm bed=BED12 kind=nibp_high id=S6\n"
-                                           "12 helpme bed=BED06 pin=9002 user=\"Station 9002\"\n"));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() + QStringList{"--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening());
-    RecordingPrompts prompts;
-    TStation station(folder, prompts);
-    TMainForm &form = station.Form();
+    TStationWithWard ward(Options(12), QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=S1\n"
+                                                      "2 alarm bed=BED03 kind=hr_high id=S2\n"
+                                                      "3 alarm bed=BED05 kind=occlusion id=S3\n"
+                                                      "3 alarm bed=BED08 kind=syringe_nearly_empty id=S4\n"
+                                                      "4 alarm bed=BED10 kind=low_battery id=S5\n"
+                                                      "4 alarm bed=BED12 kind=nibp_high id=S6\n"
+                                                      "12 helpme bed=BED06 pin=9002 user=\"Station 9002\"\n"));
+    ASSERT_TRUE(ward.Start());
+    TMainForm &form = ward.Form();
     form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
-    form.show();
-    ASSERT_TRUE(Registered(form));
     WaitFor([] { return false; }, 6000);
     shot("grid.png");
     ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));
@@ -539,7 +488,7 @@ TEST(WardViewsProgram, Screenshots)
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     WaitFor([&] { return form.PumpsPanel().isVisible() && !form.PumpsPanel().PageIndicator().isEmpty(); }, 10000);
     shot("pumps.png");
-    TAboutWindow about(folder.Path() + "label/label_corvane.jpg", QString(), "halvora - Version 2.4.1.0", &form);
+    TAboutWindow about(ward.Folder.Path() + "label/label_corvane.jpg", QString(), "halvora - Version 2.4.1.0", &form);
     about.show();
     shot("about.png");
 }
@@ -607,18 +556,20 @@ TEST(WardViewsProgram, PageScreenshots)
         TStationOptions options = Options(12);
         options.Language = QString::fromLatin1(p.language);
         const bool history = QByteArray(p.page) == "AlarmHistory";
-        TJournaledWard ward(options, history ? QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=P1\n"
-                                                              "2 alarm bed=BED03 kind=hr_high id=P2\n"
-                                                              "3 alarm bed=BED05 kind=occlusion id=P3\n"
-                                                              "9 alarm bed=BED08 kind=nibp_high id=P4\n"
-                                                              "10 codeblue bed=BED06 pin=9002 user=\"Station 9002\"\n")
-                                             : QString());
-        RecordAWeek(ward.Journal);
-        ASSERT_TRUE(ward.Start()) << ward.Ward.Log().toStdString();
+        TStationWithWard ward(options,
+                              history ? QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=P1\n"
+                                                       "2 alarm bed=BED03 kind=hr_high id=P2\n"
+                                                       "3 alarm bed=BED05 kind=occlusion id=P3\n"
+                                                       "9 alarm bed=BED08 kind=nibp_high id=P4\n"
+                                                       "10 codeblue bed=BED06 pin=9002 user=\"Station 9002\"\n")
+                                      : QString(),
+                              Journaled());
+        RecordAWeek(ward.Journal());
+        ASSERT_TRUE(StartWide(ward)) << ward.Log().toStdString();
         TMainForm &form = ward.Form();
         form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
         WaitFor([] { return false; }, 5000); // the first alarms, in the journal too
-        ward.Open(p.page);
+        Open(form, p.page);
         if (history) {
             ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));
         }

@@ -1,6 +1,7 @@
 #include "station/StationWithWard.h"
 
 #include "broker/BrokerAddress.h"
+#include "station/StationTls.h"
 
 namespace station_harness {
 
@@ -15,30 +16,86 @@ TStationOptions OnTestBroker(const QString &aPin)
 
 namespace {
 
-QStringList WardsimArguments(const TStationFolder &aFolder, const station_test::Scenario &aSteps, bool aQuiet,
-                             int aKeepAliveMs)
+QStringList WardsimArguments(const TStationFolder &aFolder, const station_test::Scenario &aSteps, bool aNoSteps,
+                             const TWardOptions &aWard)
 {
-    const QStringList ward = aQuiet ? QStringList{QStringLiteral("--quiet")}
-                                    : aSteps.Arguments() + QStringList{QStringLiteral("--scenario-after-stations"),
-                                                                       QStringLiteral("1")};
-    return aFolder.WardsimDestinations() + ward
-           + QStringList{QStringLiteral("--keepalive-ms"), QString::number(aKeepAliveMs)};
+    QStringList arguments = aFolder.WardsimDestinations();
+    if (!aNoSteps)
+        arguments << aSteps.Arguments() << QStringLiteral("--scenario-after-stations") << QStringLiteral("1");
+    else if (!aWard.LiveWard)
+        arguments << QStringLiteral("--quiet");
+    arguments << QStringLiteral("--keepalive-ms") << QString::number(aWard.KeepAliveMs) << aWard.SimArguments;
+    if (aWard.Tls)
+        arguments << WardsimTlsArguments();
+    return arguments;
+}
+
+TWardOptions WithKeepAlive(int aKeepAliveMs)
+{
+    TWardOptions ward;
+    ward.KeepAliveMs = aKeepAliveMs;
+    return ward;
 }
 
 } // namespace
 
-TStationWithWard::TStationWithWard(const TStationOptions &aOptions, const QString &aSteps, int aKeepAliveMs)
-    : Folder(aOptions), Steps(aSteps), Sim(WardsimArguments(Folder, Steps, aSteps.isEmpty(), aKeepAliveMs))
+TStationWithWard::TStationWithWard(const TStationOptions &aOptions, const QString &aSteps, const TWardOptions &aWard)
+    : Folder(aOptions), Steps(aSteps),
+      Sim(WardsimArguments(Folder, Steps, aSteps.isEmpty(), aWard), aOptions.BrokerPort), FJournalOn(aWard.Journal),
+      FJournalFlushMs(aWard.JournalFlushMs)
 {
+}
+
+TStationWithWard::TStationWithWard(const TStationOptions &aOptions, const QString &aSteps, int aKeepAliveMs)
+    : TStationWithWard(aOptions, aSteps, WithKeepAlive(aKeepAliveMs))
+{
+}
+
+TStationWithWard::~TStationWithWard()
+{
+    Stop();
+}
+
+bool TStationWithWard::Show(TMainFormServices aServices, const std::function<void(TConfiguration &)> &aAdjust)
+{
+    if (!Sim.WaitListening())
+        return false;
+    if (FJournalOn) {
+        aServices.Journal = &Journal();
+        aServices.JournalPath = JournalPath();
+    }
+    Station = std::make_unique<TStation>(Folder, Prompts, std::move(aServices), aAdjust);
+    if (FJournalOn)
+        ShowJournalNotices(Journal(), Form());
+    Form().show();
+    return true;
 }
 
 bool TStationWithWard::Start(TMainFormServices aServices, const std::function<void(TConfiguration &)> &aAdjust)
 {
-    if (!Sim.WaitListening())
-        return false;
-    Station = std::make_unique<TStation>(Folder, Prompts, std::move(aServices), aAdjust);
-    Form().show();
-    return station_test::WaitFor([this] { return Form().Registered() && Form().ListenersRunning(); }, 30000);
+    return Show(std::move(aServices), aAdjust) &&
+           station_test::WaitFor([this] { return Form().Registered() && Form().ListenersRunning(); }, 30000);
+}
+
+QString TStationWithWard::JournalPath() const
+{
+    return FJournalDir.filePath(QStringLiteral("journal/halvora-journal.sqlite"));
+}
+
+TJournal &TStationWithWard::Journal()
+{
+    if (!FJournal) {
+        TJournalOptions options{JournalPath()};
+        options.FlushIntervalMs = FJournalFlushMs;
+        FJournal = std::make_unique<TJournal>(options);
+    }
+    return *FJournal;
+}
+
+void TStationWithWard::Stop()
+{
+    Station.reset();
+    FJournal.reset();
 }
 
 } // namespace station_harness

@@ -129,7 +129,7 @@ void WardRunner::runDueSteps()
             resumeKeepAlive();
         if (control.end) {
             log_(QStringLiteral("scenario: end"));
-            emit finished();
+            Q_EMIT finished();
             return;
         }
     }
@@ -149,6 +149,6 @@ void WardRunner::stormTick()
     if (stormSent_ >= total) {
         stormTimer_.stop();
         log_(QStringLiteral("storm: %1 alarms sent in %2 ms").arg(stormSent_).arg(since_.elapsed()));
-        emit finished();
+        Q_EMIT finished();
     }
 }

@@ -40,7 +40,7 @@ public:
     bool keepAlivePaused() const { return keepAlivePaused_; }
     quint64 stormSent() const { return stormSent_; }
 
-signals:
+Q_SIGNALS:
     // A scenario reached its end, or a storm has sent its last alarm.
     void finished();
 

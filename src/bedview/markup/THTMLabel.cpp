@@ -124,9 +124,9 @@ void THTMLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool onAnchor = !anchor.isEmpty() && anchor == fPressedAnchor;
   fPressedAnchor.clear();
   if (onAnchor)
-    emit anchorClicked(anchor);
+    Q_EMIT anchorClicked(anchor);
   else if (rect().contains(event->position().toPoint()))
-    emit clicked();
+    Q_EMIT clicked();
 }
 
 void THTMLabel::mouseMoveEvent(QMouseEvent* event) {

@@ -46,7 +46,7 @@ class THTMLabel : public QWidget {
   // Times the label was drawn into its image: what changes cost it.
   std::uint64_t timesRendered() const { return fRendered; }
 
- signals:
+ Q_SIGNALS:
   void anchorClicked(const QString& anchor);
   void clicked();
 

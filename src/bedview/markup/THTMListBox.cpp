@@ -487,7 +487,7 @@ void THTMListBox::refusePress(int row, QPoint globalPoint) {
   viewport()->update();
   QTimer::singleShot(int(fRefusedUntil - fClock.elapsed()) + 20, viewport(), [this] { viewport()->update(); });
   QToolTip::showText(globalPoint, fRefusedClickText, viewport());
-  emit clickRefused(row);
+  Q_EMIT clickRefused(row);
 }
 
 void THTMListBox::resizeEvent(QResizeEvent* event) {
@@ -536,11 +536,11 @@ void THTMListBox::emitClick(const Press& press, QPoint releasePoint) {
   const int row = indexOf(press.row);
   if (row < 0 || !press.rowRect.contains(releasePoint)) return;
   if (press.anchor.isEmpty()) {
-    emit itemClicked(row);
+    Q_EMIT itemClicked(row);
   } else if (!press.anchorRect.contains(releasePoint)) {
-    emit itemClicked(row);  // slid off the anchor: a click on the row
+    Q_EMIT itemClicked(row);  // slid off the anchor: a click on the row
   } else if (fRows[std::size_t(row)].text.document().anchors.contains(press.anchor)) {
-    emit anchorClicked(row, press.anchor);
+    Q_EMIT anchorClicked(row, press.anchor);
   }
   // A pressed anchor that the row no longer holds (the alarm was taken
   // meanwhile, its button is gone) reports nothing.
@@ -567,7 +567,7 @@ void THTMListBox::moveSelection(int step) {
   if (rect.top() < 0) verticalScrollBar()->setValue(scrollOffset() + rect.top());
   if (rect.bottom() > viewport()->height())
     verticalScrollBar()->setValue(scrollOffset() + rect.bottom() - viewport()->height());
-  emit itemClicked(row);
+  Q_EMIT itemClicked(row);
 }
 
 void THTMListBox::changeEvent(QEvent* event) {

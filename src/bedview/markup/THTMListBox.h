@@ -128,7 +128,7 @@ class THTMListBox : public QAbstractScrollArea {
   int itemAt(QPoint viewportPoint) const;     // -1 outside every row
   QString anchorAt(QPoint viewportPoint) const;
 
- signals:
+ Q_SIGNALS:
   void anchorClicked(int row, const QString& anchor);
   void itemClicked(int row);
   void clickRefused(int row);

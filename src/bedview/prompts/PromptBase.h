@@ -30,7 +30,7 @@ protected:
     void SetCaptions(int caption, int label);
     virtual void btnConfirmClick() = 0;
 
-public slots:
+public Q_SLOTS:
     // Cancel, Escape and closing the window: the station cannot go on
     // without the answer.
     void reject() override;

@@ -28,7 +28,7 @@ public:
     QString Title() const;
     static bool HasBrowser();
 
-signals:
+Q_SIGNALS:
     void loadFinished(bool aOk);
 
 private:

@@ -53,5 +53,5 @@ void TBedPanel::mouseReleaseEvent(QMouseEvent *event)
         return QLabel::mouseReleaseEvent(event);
     fDragging = false;
     setCursor(Qt::OpenHandCursor);
-    emit DroppedAt(fBed, event->globalPosition().toPoint());
+    Q_EMIT DroppedAt(fBed, event->globalPosition().toPoint());
 }

@@ -14,7 +14,7 @@ public:
     void Assigned();    // the bed stands in the grid
     void NotAssigned(); // free to be dropped
 
-signals:
+Q_SIGNALS:
     void DroppedAt(const QString &bed, const QPoint &globalPos);
 
 protected:

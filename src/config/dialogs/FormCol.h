@@ -24,7 +24,7 @@ public:
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
-public slots:
+public Q_SLOTS:
     void reject() override;
 
 private:

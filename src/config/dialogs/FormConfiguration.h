@@ -80,7 +80,7 @@ public:
     TEscalationBox *boxEscalation;
     QPushButton *btnSave, *btnExit;
 
-public slots:
+public Q_SLOTS:
     void reject() override;
 
 protected:

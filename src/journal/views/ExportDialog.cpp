@@ -96,7 +96,7 @@ void TExportDialog::Submit()
     const TExportName name = CheckExportName(FName->text());
     if (name.Problem != TExportNameProblem::None)
         return Refuse(TDAResourceLocalizer::Text(ProblemText(name.Problem)));
-    emit NameChosen(name.FileName, name.FileName == FReplaceName);
+    Q_EMIT NameChosen(name.FileName, name.FileName == FReplaceName);
 }
 
 void TExportDialog::NameEdited()

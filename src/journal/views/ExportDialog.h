@@ -27,7 +27,7 @@ public:
     QLabel *Message() const { return FMessage; }
     QPushButton *SaveButton() const { return FSave; }
 
-signals:
+Q_SIGNALS:
     // A name CheckExportName accepted, ".csv" included; aReplace once the
     // user agreed to replace the file of that name.
     void NameChosen(const QString &aFileName, bool aReplace);

@@ -231,7 +231,7 @@ void THistoryWindow::WriteExport(const QString &aFileName, bool aReplace)
                   }
                   if (FExportDialog)
                       FExportDialog->accept();
-                  emit Exported(aResult.Path, aResult.Error);
+                  Q_EMIT Exported(aResult.Path, aResult.Error);
               });
 }
 

@@ -49,7 +49,7 @@ public:
     TExportDialog *ExportDialog() const;
     bool Busy() const { return FPending > 0; }
 
-signals:
+Q_SIGNALS:
     // The file's full path, and why it could not be written (empty: written).
     void Exported(const QString &aPath, const QString &aError);
 

@@ -95,7 +95,7 @@ void TStationLink::BrokerMoved(const TBrokerChoice::TPick &aFrom, const TBrokerC
         LogError(QStringLiteral("Broker changed: ") + *told);
         Note(TJournalKind::BrokerMoved, *told);
     }
-    emit BrokerChanged();
+    Q_EMIT BrokerChanged();
 }
 
 // No nurse's request on its way and nothing the user is doing: a move now

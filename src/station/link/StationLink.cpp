@@ -104,7 +104,7 @@ void TStationLink::SetState()
                              : FRegistered ? TLinkState::Online
                                            : TLinkState::Registering;
     if (std::exchange(FState, state) != state)
-        emit StateChanged(state);
+        Q_EMIT StateChanged(state);
 }
 
 bool TStationLink::PollTimersOn() const
@@ -170,7 +170,7 @@ void TStationLink::CheckCommunication()
     }
     if (FSettings.Host.isEmpty())
         return Failed(QStringLiteral("Cannot connect to empty server"));
-    emit RegistrationStarted(!FLost);
+    Q_EMIT RegistrationStarted(!FLost);
     TRegistrationSettings settings{FSettings.InstallationQueue, FSettings.EchoQueue, FSettings.EchoMessage,
                                    FSettings.Guid,              FSettings.Department, FSettings.Pin};
     FRegistration->Start(settings, [this](const TRegistrationOutcome &aOutcome) { OnRegistration(aOutcome); });
@@ -183,12 +183,12 @@ void TStationLink::OnRegistration(const TRegistrationOutcome &aOutcome)
     case TResult::Registered:
         break;
     case TResult::Cancelled:
-        emit RegistrationEnded();
-        emit RegistrationCancelled();
+        Q_EMIT RegistrationEnded();
+        Q_EMIT RegistrationCancelled();
         return;
     case TResult::SendError:
         NoteConnectError(aOutcome.Error);
-        emit RegistrationFailed(aOutcome.Error);
+        Q_EMIT RegistrationFailed(aOutcome.Error);
         return Failed(QStringLiteral("Connection problems: ") + aOutcome.Error);
     case TResult::NoAnswer:
         return Failed(QStringLiteral("Connection error (lFrame not assigned)"));
@@ -202,7 +202,7 @@ void TStationLink::OnRegistration(const TRegistrationOutcome &aOutcome)
     FSettings.Department = department;
     FSettings.Pin = pin;
     FRegistered = true;
-    emit RegisteredAs(aOutcome.Department, aOutcome.DepartmentChosen, aOutcome.Pin);
+    Q_EMIT RegisteredAs(aOutcome.Department, aOutcome.DepartmentChosen, aOutcome.Pin);
     Trace(QStringLiteral("CheckComunication needrestart= lCorrect=-1"));
     if (FLost)
         SetLost(false);
@@ -217,7 +217,7 @@ void TStationLink::OnRegistration(const TRegistrationOutcome &aOutcome)
 void TStationLink::Failed(const QString &aLog)
 {
     LogOutageError(aLog);
-    emit RegistrationEnded();
+    Q_EMIT RegistrationEnded();
     SetLost(true);
     TimerRetryRegistration.start();
 }
@@ -270,14 +270,14 @@ void TStationLink::OnFrame(const QString &aDestination, const StompFramePtr &aFr
         TKeepAlive::ResetCounter();
     if (aDestination == FSettings.AlarmListQueue + FSettings.Pin)
         AlarmListAnswered();
-    emit FrameReceived(aDestination, aFrame, aArrived);
+    Q_EMIT FrameReceived(aDestination, aFrame, aArrived);
 }
 
 bool TStationLink::NoteConnectError(const QString &aText)
 {
     if (aText == std::exchange(FLastConnectError, aText))
         return false;
-    emit ConnectErrorChanged();
+    Q_EMIT ConnectErrorChanged();
     return true;
 }
 
@@ -348,7 +348,7 @@ void TStationLink::ListenersReady()
     TimerEchoToLisketServer.start();
     TimerPagerList.start();
     StartConnectionMonitor();
-    emit RegistrationEnded();
+    Q_EMIT RegistrationEnded();
 }
 
 // While the loss shows every listener opens a fresh session now and then;
@@ -479,7 +479,7 @@ void TStationLink::TimerPagerListTimer()
         return;
     if (FFirstPoll) {
         FFirstPoll = false;
-        emit FirstPoll();
+        Q_EMIT FirstPoll();
         RetrieveBedList(false);
         TimerAlarmList.start();
         TimerPagerList.start();

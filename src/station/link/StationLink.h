@@ -152,7 +152,7 @@ public:
     QTimer TimerRetryRegistration;
     QTimer TimerBrokerReturn;
 
-signals:
+Q_SIGNALS:
     void StateChanged(TLinkState aState);
     // A listened frame, with the moment its listener read it.
     void FrameReceived(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived);
