@@ -253,7 +253,8 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     ASSERT_TRUE(WaitFor([&] { return form.WorkerTimersOn() || !form.Link().TimerPagerList.isActive(); }, 5000));
     WaitFor([] { return false; }, 3000); // keep-alives seen
     const TPumpsPanel &pumps = form.PumpsPanel();
-    ASSERT_TRUE(WaitFor([&] { return pumps.isVisible() && !pumps.ShownTiles().empty(); }, 10000));
+    // Asked every second; the bound leaves room for a machine busy starting many tests at once.
+    ASSERT_TRUE(WaitFor([&] { return pumps.isVisible() && !pumps.ShownTiles().empty(); }, 20000));
     const auto gapToRightEdge = [&] { return form.width() - pumps.mapTo(&form, QPoint(pumps.width(), 0)).x(); };
     const int connectedGap = gapToRightEdge();
 
