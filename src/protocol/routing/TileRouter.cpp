@@ -154,7 +154,5 @@ void TTileRouter::RouteHelpTaken(const THelpTaken &aTaken) const
     TStompTakeInChargeAlarm notice(aTaken.AlarmGuid, pin, aTaken.AlarmId);
     notice.SetPINTakeInCharge(pin);
     notice.SetTimeTakeInCharge(aTaken.DateTime);
-    for (IRoutedTile *tile : FRoutes.Tiles())
-        if (tile && tile->ListsAlarm(aTaken.AlarmId))
-            tile->OnStompTakeInChargeAlarm(std::make_unique<TStompTakeInChargeAlarm>(notice));
+    ToTilesListing(notice, [](IRoutedTile &aTile, auto aCopy) { aTile.OnStompTakeInChargeAlarm(std::move(aCopy)); });
 }
