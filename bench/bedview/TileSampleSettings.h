@@ -6,9 +6,9 @@
 
 #include "bedview/tile/TileSettings.h"
 #include "bedview/tile/TileSound.h"
-#include "protocol/uRequestPoster.h"
 #include "config/ConfigDefaults.h"
 #include "markup/MarkupSamples.h"
+#include "protocol/uRequestPoster.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,7 +16,8 @@
 inline TTileSettings SampleTileSettings()
 {
     TTileSettings s;
-    s.Station = std::make_shared<const TStationIdentity>(TStationIdentity{QStringLiteral("101"), QStringLiteral("ICU")});
+    s.Station =
+        std::make_shared<const TStationIdentity>(TStationIdentity{QStringLiteral("101"), QStringLiteral("ICU")});
     s.EchoQueue = QStringLiteral("/topic/echo");
     s.AlarmHtml = DefaultAlarmHtml();
     s.BedRefreshHtml = DefaultBedRefreshHtml();

@@ -30,9 +30,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <time.h>
 
@@ -56,8 +56,8 @@ const char *const kTexts[] = {"ASYSTOLE", "SpO2 Low", "Occlusion", "HR High", "L
 std::unique_ptr<TStompNotificationAlarmMessage> Alarm(const QString &aBed, int aSequence)
 {
     const QString id = QString::number(aSequence);
-    auto a = std::make_unique<TStompNotificationAlarmMessage>(QStringLiteral("G-") + id, QStringLiteral("101"), aBed,
-                                                              QString(), id);
+    auto a = std::make_unique<TStompNotificationAlarmMessage>(
+        QStringLiteral("G-") + id, QStringLiteral("101"), aBed, QString(), id);
     a->SetDescription(QString::fromLatin1(kTexts[aSequence % 5]));
     a->SetSeverity(TAlarmSeverity(aSequence % 4));
     a->SetParameterName(QStringLiteral("HR"));
@@ -111,8 +111,8 @@ int main(int argc, char **argv)
     TMessageManager bus;
     const TTileSettings settings = SampleTileSettings();
     const auto services = [&](int aViewRefreshMs) {
-        return TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {},
-                                 aViewRefreshMs, {}, {}, {}};
+        return TBedFrameServices{
+            settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, aViewRefreshMs, {}, {}, {}};
     };
 
     // One markup row, as the tile fills it.
@@ -207,12 +207,12 @@ int main(int argc, char **argv)
     }
 
     if (phase.isEmpty()) {
-    std::printf("markup_row_us: %.1f\n", markupRow);
-    std::printf("alarm_to_paint_us: %.1f\n", alarmToPaint);
-    std::printf("alarm_vs_row_ratio: %.1f\n", alarmToPaint / markupRow);
-    std::printf("whole_tile_render_us: %.1f\n", wholeTile);
-    std::printf("long_text_alarm_us: %.1f\n", longTextAlarm);
-    std::printf("long_text_vs_alarm_ratio: %.1f\n", longTextAlarm / alarmToPaint);
+        std::printf("markup_row_us: %.1f\n", markupRow);
+        std::printf("alarm_to_paint_us: %.1f\n", alarmToPaint);
+        std::printf("alarm_vs_row_ratio: %.1f\n", alarmToPaint / markupRow);
+        std::printf("whole_tile_render_us: %.1f\n", wholeTile);
+        std::printf("long_text_alarm_us: %.1f\n", longTextAlarm);
+        std::printf("long_text_vs_alarm_ratio: %.1f\n", longTextAlarm / alarmToPaint);
     }
     std::printf("storm_main_thread_share: %.3f\n", Median(shares));
     return 0;

@@ -35,8 +35,8 @@ void ServePage(QTcpServer &aServer)
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 if (!socket->readAll().contains("\r\n\r\n"))
                     return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                              + QByteArray::number(kCameraPage.size()) + "\r\nConnection: close\r\n\r\n" + kCameraPage);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(kCameraPage.size()) + "\r\nConnection: close\r\n\r\n" + kCameraPage);
                 socket->disconnectFromHost();
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -114,8 +114,8 @@ int main(int argc, char **argv)
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(4);
     const auto services = [&](const TTileSettings &aSettings) {
-        return TBedFrameServices{aSettings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0,
-                                 {}, {}, {}};
+        return TBedFrameServices{
+            aSettings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}};
     };
     const auto cell = [&](int aRow, int aColumn) {
         auto *holder = new QWidget(&window);
@@ -130,21 +130,23 @@ int main(int argc, char **argv)
                                                   {"GW-3", "Gateway", 0, "", true}};
 
     // Devices with one live value: simple rows.
-    TBedFrame *simple = TBedFactory::newBed(cell(0, 0), QStringLiteral("BED 1"), QStringLiteral("1,1"), 1, common,
-                                            services(settings), {});
+    TBedFrame *simple = TBedFactory::newBed(
+        cell(0, 0), QStringLiteral("BED 1"), QStringLiteral("1,1"), 1, common, services(settings), {});
     Patient(*simple, QStringLiteral("Rossi"), QStringLiteral("Mario"), QStringLiteral("A1029"));
     Devices(*simple, devices);
-    auto one = Live(*simple, simple->DevicesListBox()->object<TDeviceInfo>(simple->DevicesListBox()->ItemIndex())->Id());
+    auto one =
+        Live(*simple, simple->DevicesListBox()->object<TDeviceInfo>(simple->DevicesListBox()->ItemIndex())->Id());
     one->ParameterValues() = {{QStringLiteral("Heparin"), QStringLiteral("4.0 ml/h, 2:14:05 left")}};
     simple->OnStompRealTime(std::move(one));
 
     // Devices with several live values: the parameter tree.
-    TBedFrame *tree = TBedFactory::newBed(cell(0, 1), QStringLiteral("BED 2"), QStringLiteral("1,2"), 2, common,
-                                          services(settings), {});
+    TBedFrame *tree = TBedFactory::newBed(
+        cell(0, 1), QStringLiteral("BED 2"), QStringLiteral("1,2"), 2, common, services(settings), {});
     Patient(*tree, QStringLiteral("Müller"), QStringLiteral("Jürgen"), QStringLiteral("B7731"));
     Devices(*tree, devices);
     auto many = Live(*tree, tree->DevicesListBox()->object<TDeviceInfo>(tree->DevicesListBox()->ItemIndex())->Id());
-    many->ParameterValues() = {{QStringLiteral("HR"), QStringLiteral("72")}, {QStringLiteral("SpO2"), QStringLiteral("97")}};
+    many->ParameterValues() = {{QStringLiteral("HR"), QStringLiteral("72")},
+                               {QStringLiteral("SpO2"), QStringLiteral("97")}};
     TParameterDevice ecg(QStringLiteral("ECG"));
     ecg.Parameters() = {{QStringLiteral("HR"), QStringLiteral("72"), QStringLiteral("bpm")},
                         {QStringLiteral("RR"), QStringLiteral("14"), QStringLiteral("rpm")}};
@@ -154,8 +156,8 @@ int main(int argc, char **argv)
     tree->OnStompRealTime(std::move(many));
 
     // The patient editor open.
-    TBedFrame *editor = TBedFactory::newBed(cell(1, 0), QStringLiteral("BED 3"), QStringLiteral("2,1"), 3, common,
-                                            services(settings), {});
+    TBedFrame *editor = TBedFactory::newBed(
+        cell(1, 0), QStringLiteral("BED 3"), QStringLiteral("2,1"), 3, common, services(settings), {});
     Patient(*editor, QStringLiteral("Ñandú"), QStringLiteral("Lucía"), QStringLiteral("C5520"));
     editor->PatientInformation1Click();
 
@@ -166,7 +168,11 @@ int main(int argc, char **argv)
     camera.ShowBrowser = true;
     camera.DeviceHeight = 150;
     const QString address = QStringLiteral("http://127.0.0.1:%1/cam1").arg(server.serverPort());
-    TBedFrame *withCamera = TBedFactory::newBed(cell(1, 1), QStringLiteral("BED 4"), QStringLiteral("2,2"), 4, common,
+    TBedFrame *withCamera = TBedFactory::newBed(cell(1, 1),
+                                                QStringLiteral("BED 4"),
+                                                QStringLiteral("2,2"),
+                                                4,
+                                                common,
                                                 services(camera),
                                                 [&](const QString &, const QString &) { return address; });
     Patient(*withCamera, QStringLiteral("Bianchi"), QStringLiteral("Lia"), QStringLiteral("D0042"));

@@ -20,8 +20,8 @@ std::unique_ptr<TStompNotificationAlarmMessage> Alarm(const QString &aBed, const
                                                       const QString &aText, const QString &aParam,
                                                       const QString &aValue, int aColour, const QString &aImage = {})
 {
-    auto a = std::make_unique<TStompNotificationAlarmMessage>(QStringLiteral("G-") + aId, QStringLiteral("101"), aBed,
-                                                              aText, aId);
+    auto a = std::make_unique<TStompNotificationAlarmMessage>(
+        QStringLiteral("G-") + aId, QStringLiteral("101"), aBed, aText, aId);
     a->SetDescription(aText);
     a->SetSeverity(aSeverity);
     a->SetParameterName(aParam);
@@ -35,8 +35,8 @@ std::unique_ptr<TStompNotificationAlarmMessage> Alarm(const QString &aBed, const
 
 std::unique_ptr<TStompHelpMeAlarm> Call(const QString &aBed, const QString &aId)
 {
-    auto h = std::make_unique<TStompHelpMeAlarm>(QStringLiteral("202"), aBed, QStringLiteral("10:41"),
-                                                 QStringLiteral("Nurse 202"));
+    auto h = std::make_unique<TStompHelpMeAlarm>(
+        QStringLiteral("202"), aBed, QStringLiteral("10:41"), QStringLiteral("Nurse 202"));
     h->SetAlarmGUID(QStringLiteral("G-") + aId);
     h->SetAlarmId(aId);
     return h;
@@ -60,24 +60,33 @@ struct TState {
 };
 
 const TState kStates[] = {
-    {"high", [](TBedFrame &t) {
+    {"high",
+     [](TBedFrame &t) {
          t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "M", asMedium, "HR High", "HR", "142 bpm", 2));
          t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "H", asHigh, "ASYSTOLE", "HR", "0", 1));
      }},
-    {"medium", [](TBedFrame &t) {
+    {"medium",
+     [](TBedFrame &t) {
          t.OnStompNotificationAlarmMessage(
              Alarm(t.BedName(), "M", asMedium, "Noradrenaline", "Drug", "Nearly empty", 2, "Nearly_Empty_Syringe_06"));
      }},
-    {"low", [](TBedFrame &t) { t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "L", asLow, "SpO2 Low", "SpO2", "84 %", 4)); }},
-    {"technical", [](TBedFrame &t) {
-         t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "T", asTechnical, "Low Battery", "", "", 0, "Low_Battery_06"));
+    {"low",
+     [](TBedFrame &t) {
+         t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "L", asLow, "SpO2 Low", "SpO2", "84 %", 4));
      }},
-    {"no connection", [](TBedFrame &t) {
+    {"technical",
+     [](TBedFrame &t) {
+         t.OnStompNotificationAlarmMessage(
+             Alarm(t.BedName(), "T", asTechnical, "Low Battery", "", "", 0, "Low_Battery_06"));
+     }},
+    {"no connection",
+     [](TBedFrame &t) {
          t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "S", asNoConnection, "Communication lost", "", "", 0));
      }},
     {"help me", [](TBedFrame &t) { t.OnStompHelpMeAlarm(Call(t.BedName(), "HM")); }},
     {"code blue", [](TBedFrame &t) { t.OnStompCodeBlueAlarm(Call(t.BedName(), "CB")); }},
-    {"quiet", [](TBedFrame &t) {
+    {"quiet",
+     [](TBedFrame &t) {
          t.OnStompNotificationAlarmMessage(Alarm(t.BedName(), "Q", asMedium, "HR High", "HR", "142 bpm", 2));
          auto taken = std::make_unique<TStompTakeInChargeAlarm>(QString(), QString(), QStringLiteral("Q"));
          taken->SetUserTakeInCharge(QStringLiteral("Mary"));
@@ -117,9 +126,13 @@ int main(int argc, char **argv)
         grid->addWidget(caption, row, 0);
         for (int column = 0; column < 3; ++column) {
             ++index;
-            auto *tile = new TBedFrame(&window, QStringLiteral("BED %1").arg(index), index, common,
-                                       TBedFrameServices{settings, poster, sound, bus,
-                                                         [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
+            auto *tile = new TBedFrame(
+                &window,
+                QStringLiteral("BED %1").arg(index),
+                index,
+                common,
+                TBedFrameServices{
+                    settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
             tile->setFixedSize(widths[column], 128);
             const auto &p = patients[index % 2];
             Patient(*tile, p[0], p[1], p[2], p[3]);

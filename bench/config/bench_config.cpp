@@ -18,24 +18,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Screen : IScreenFacts
-{
+struct Screen : IScreenFacts {
     QSize Resolution() const override { return {1920, 1080}; }
     int MonitorCount() const override { return 2; }
 };
-struct Ui : IConfigurationUi
-{
+struct Ui : IConfigurationUi {
     void ShowMessage(const QString &) override {}
     void RequestTerminate() override {}
 };
-struct Player : ISoundPlayer
-{
+struct Player : ISoundPlayer {
     bool PlayLooping(const QString &) override { return true; }
     void Stop() override {}
     bool IsPlaying() const override { return false; }
 };
-struct Starter : IProcessStarter
-{
+struct Starter : IProcessStarter {
     bool StartDetached(const QString &, const QStringList &) override { return true; }
 };
 

@@ -38,15 +38,13 @@ const char *SampleIni =
 const char *SampleTags = "%BEDNAME%       name of the bed\n%PATIENTNAME%   patient name\n"
                          "%SEVERITY%      alarm severity picture\n%ALARMTIME%     time of the alarm\n";
 
-class PrintingUi : public IConfigurationUi
-{
+class PrintingUi : public IConfigurationUi {
 public:
     void ShowMessage(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     void RequestTerminate() override { QCoreApplication::quit(); }
 };
 
-class SampleBeds : public IBedListSource
-{
+class SampleBeds : public IBedListSource {
 public:
     void RequestBedList() override {}
     std::optional<QStringList> BedList() const override { return QStringList{"BED 01=1", "BED 02=2"}; }
@@ -85,8 +83,8 @@ int main(int argc, char **argv)
     TMessageBoxAnswers answers(nullptr);
 
     std::unique_ptr<QWidget> shown;
-    const QStringList pages{QStringLiteral("main"), QStringLiteral("beds"), QStringLiteral("layout"),
-                            QStringLiteral("advanced")};
+    const QStringList pages{
+        QStringLiteral("main"), QStringLiteral("beds"), QStringLiteral("layout"), QStringLiteral("advanced")};
     if (pages.contains(what)) {
         auto dialog = std::make_unique<TFormConfiguration>(conf, answers, beds);
         dialog->SysAdmin = true;

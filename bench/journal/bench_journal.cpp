@@ -36,8 +36,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -55,7 +55,8 @@ std::vector<TJournalEvent> AlarmLife(int aAlarm, const QDateTime &aAt)
     received.Value = QString::number(80 + aAlarm % 10), received.ServerTime = aAt.toString(Qt::ISODate);
     received.Destination = QStringLiteral("/topic/alarm");
     std::vector<TJournalEvent> life{received};
-    for (auto [kind, ms] : {std::pair{TJournalKind::AlarmPainted, 30}, {TJournalKind::SoundStarted, 31},
+    for (auto [kind, ms] : {std::pair{TJournalKind::AlarmPainted, 30},
+                            {TJournalKind::SoundStarted, 31},
                             {TJournalKind::TakenInCharge, 20000 + (aAlarm % 90) * 1000},
                             {TJournalKind::AlarmClosed, 200000}}) {
         TJournalEvent e = JournalEvent(kind, aAt.addMSecs(ms));
@@ -86,11 +87,14 @@ qint64 RowCount(const QString &aPath)
 {
     qint64 rows = 0;
     QString error;
-    WithJournalReader(aPath, [&](QSqlDatabase &aDb) {
-        QSqlQuery q(aDb);
-        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && q.next())
-            rows = q.value(0).toLongLong();
-    }, error);
+    WithJournalReader(
+        aPath,
+        [&](QSqlDatabase &aDb) {
+            QSqlQuery q(aDb);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && q.next())
+                rows = q.value(0).toLongLong();
+        },
+        error);
     return rows;
 }
 
@@ -124,8 +128,15 @@ double PlainRowsPerSecond(const QString &aPath, const std::vector<TJournalEvent>
     db.transaction();
     q.prepare(QStringLiteral("INSERT INTO t VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const TJournalEvent &e : aEvents) {
-        const QVariantList values{e.StationTime.toMSecsSinceEpoch(), JournalKindName(e.Kind), e.Bed, e.Guid,
-                                  e.Severity, e.Description, e.Value, e.Actor, e.Detail};
+        const QVariantList values{e.StationTime.toMSecsSinceEpoch(),
+                                  JournalKindName(e.Kind),
+                                  e.Bed,
+                                  e.Guid,
+                                  e.Severity,
+                                  e.Description,
+                                  e.Value,
+                                  e.Actor,
+                                  e.Detail};
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         q.exec();
@@ -282,32 +293,39 @@ void HuddleFigures(const QString &aFolder)
     if (!QFileInfo::exists(path))
         WriteWard(path, kAlarms, kDays);
     QString error;
-    WithJournalReader(path, [&](QSqlDatabase &aDb) {
-        THuddleRequest month = LastDayRequest(QDateTime::currentDateTime(), QString());
-        month.From = month.To.addDays(-kDays - 1);
-        THistoryFilter history;
-        history.From = month.From, history.To = month.To, history.Limit = std::numeric_limits<int>::max();
-        size_t alarms = 0;
-        std::printf("huddle_baseline_history_ms: %.1f\n",
-                    Milliseconds([&] { alarms = QueryAlarmHistory(aDb, history, error).size(); }));
-        std::printf("huddle_alarms: %zu\n", alarms);
-        qsizetype sheetSize = 0;
-        std::printf("huddle_sheet_ms: %.1f\n", Milliseconds([&] {
-                        sheetSize = HuddleSheetHtml(QueryHuddle(aDb, month, error), month.To).size();
-                    }));
-        size_t shifts = 0;
-        std::printf("shift_stats_ms: %.1f\n", Milliseconds([&] {
-                        const auto facts = QueryAlarmFacts(aDb, month.From, month.To, error);
-                        shifts = ShiftLoad(facts, month.From.toMSecsSinceEpoch(), month.To.toMSecsSinceEpoch(),
-                                           month.ShiftStarts, month.Zone)
-                                     .size();
-                    }));
-        std::printf("huddle_shifts: %zu\n", shifts);
-        const THuddleRequest lastDay = LastDayRequest(QDateTime::currentDateTime(), QString());
-        std::printf("huddle_sheet_last_day_ms: %.1f\n",
-                    Milliseconds([&] { sheetSize += HuddleSheetHtml(QueryHuddle(aDb, lastDay, error), lastDay.To).size(); }));
-        std::printf("huddle_sheet_chars: %lld\n", static_cast<long long>(sheetSize));
-    }, error);
+    WithJournalReader(
+        path,
+        [&](QSqlDatabase &aDb) {
+            THuddleRequest month = LastDayRequest(QDateTime::currentDateTime(), QString());
+            month.From = month.To.addDays(-kDays - 1);
+            THistoryFilter history;
+            history.From = month.From, history.To = month.To, history.Limit = std::numeric_limits<int>::max();
+            size_t alarms = 0;
+            std::printf("huddle_baseline_history_ms: %.1f\n",
+                        Milliseconds([&] { alarms = QueryAlarmHistory(aDb, history, error).size(); }));
+            std::printf("huddle_alarms: %zu\n", alarms);
+            qsizetype sheetSize = 0;
+            std::printf("huddle_sheet_ms: %.1f\n", Milliseconds([&] {
+                            sheetSize = HuddleSheetHtml(QueryHuddle(aDb, month, error), month.To).size();
+                        }));
+            size_t shifts = 0;
+            std::printf("shift_stats_ms: %.1f\n", Milliseconds([&] {
+                            const auto facts = QueryAlarmFacts(aDb, month.From, month.To, error);
+                            shifts = ShiftLoad(facts,
+                                               month.From.toMSecsSinceEpoch(),
+                                               month.To.toMSecsSinceEpoch(),
+                                               month.ShiftStarts,
+                                               month.Zone)
+                                         .size();
+                        }));
+            std::printf("huddle_shifts: %zu\n", shifts);
+            const THuddleRequest lastDay = LastDayRequest(QDateTime::currentDateTime(), QString());
+            std::printf("huddle_sheet_last_day_ms: %.1f\n", Milliseconds([&] {
+                            sheetSize += HuddleSheetHtml(QueryHuddle(aDb, lastDay, error), lastDay.To).size();
+                        }));
+            std::printf("huddle_sheet_chars: %lld\n", static_cast<long long>(sheetSize));
+        },
+        error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
 }
@@ -352,21 +370,25 @@ void TileLoadFigures(const QString &aPath)
         PoolMedianMs([&] { answer = ReadTileLoads(aPath, beds, QDateTime::currentMSecsSinceEpoch()); });
     if (!answer.Error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(answer.Error));
-    const auto noisiest = std::count_if(answer.Loads.begin(), answer.Loads.end(),
-                                        [](const auto &aLoad) { return aLoad.second.Noisiest; });
+    const auto noisiest = std::count_if(
+        answer.Loads.begin(), answer.Loads.end(), [](const auto &aLoad) { return aLoad.second.Noisiest; });
     const double rows = PoolMedianMs([&] {
         QString error;
-        WithJournalReader(aPath, [&](QSqlDatabase &aDb) {
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            QSqlQuery q(aDb);
-            q.prepare(QStringLiteral("SELECT bed, COUNT(*) FROM entries WHERE kind = 0 AND station_ms BETWEEN ? AND ?"
-                                     " GROUP BY bed"));
-            q.addBindValue(now - kTileLoadSpanMs);
-            q.addBindValue(now);
-            q.exec();
-            while (q.next()) {
-            }
-        }, error);
+        WithJournalReader(
+            aPath,
+            [&](QSqlDatabase &aDb) {
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                QSqlQuery q(aDb);
+                q.prepare(
+                    QStringLiteral("SELECT bed, COUNT(*) FROM entries WHERE kind = 0 AND station_ms BETWEEN ? AND ?"
+                                   " GROUP BY bed"));
+                q.addBindValue(now - kTileLoadSpanMs);
+                q.addBindValue(now);
+                q.exec();
+                while (q.next()) {
+                }
+            },
+            error);
     });
     std::printf("tile_load_beds: %zu\n", answer.Loads.size());
     std::printf("tile_load_noisiest_beds: %lld\n", static_cast<long long>(noisiest));
@@ -406,35 +428,47 @@ int main(int argc, char **argv)
     // A million rows written as the journal thread writes them, 100 000 alarms first.
     const QString big = dir.filePath("big.sqlite");
     constexpr int kChunk = 1000;
-    FillJournal(big, 200, [](int aChunk) { return Lives(aChunk * kChunk, kChunk, 1); },
-                [&big](QSqlDatabase &aDb, int aChunk) {
-                    if ((aChunk + 1) * kChunk == 100000) {
-                        QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-                        std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
-                    }
-                });
+    FillJournal(
+        big,
+        200,
+        [](int aChunk) { return Lives(aChunk * kChunk, kChunk, 1); },
+        [&big](QSqlDatabase &aDb, int aChunk) {
+            if ((aChunk + 1) * kChunk == 100000) {
+                QSqlQuery(aDb).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                std::printf("db_mb_per_100k_alarms: %.1f\n", double(QFileInfo(big).size()) / 1e6);
+            }
+        });
     QString error;
-    WithJournalReader(big, [&](QSqlDatabase &aDb) {
-        QSqlQuery q(aDb);
-        std::printf("rows: %lld\n", q.exec(QStringLiteral("SELECT COUNT(*) FROM entries")) && q.next() ? q.value(0).toLongLong() : 0LL);
-        std::printf("count_all_ms: %.1f\n", Milliseconds([&] { QSqlQuery c(aDb); c.exec(QStringLiteral("SELECT COUNT(*), SUM(bed) FROM entries")); c.next(); }));
-        THistoryFilter lastDay;
-        lastDay.From = QDateTime::currentDateTime().addDays(-1);
-        std::printf("history_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, lastDay, error); }));
-        THistoryFilter bed;
-        bed.Bed = QStringLiteral("BED07");
-        std::printf("history_one_bed_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, bed, error); }));
-        std::printf("stats_query_ms: %.1f\n", Milliseconds([&] { QueryJournalStatistics(aDb, lastDay, error); }));
-        // Baseline: the same statistics from the rows alone (a text every row matches skips the summaries).
-        THistoryFilter lastDayRows = lastDay;
-        lastDayRows.Text = QStringLiteral("bed");
-        std::printf("stats_query_from_rows_ms: %.1f\n",
-                    Milliseconds([&] { QueryJournalStatistics(aDb, lastDayRows, error); }));
-        // The whole chain and the statistics' tables checked again (count_all_ms the baseline).
-        bool whole = false;
-        std::printf("verify_ms: %.1f\n", Milliseconds([&] { whole = VerifyJournal(aDb).Whole(); }));
-        std::printf("verify_whole: %d\n", whole ? 1 : 0);
-    }, error);
+    WithJournalReader(
+        big,
+        [&](QSqlDatabase &aDb) {
+            QSqlQuery q(aDb);
+            std::printf("rows: %lld\n",
+                        q.exec(QStringLiteral("SELECT COUNT(*) FROM entries")) && q.next() ? q.value(0).toLongLong()
+                                                                                           : 0LL);
+            std::printf("count_all_ms: %.1f\n", Milliseconds([&] {
+                            QSqlQuery c(aDb);
+                            c.exec(QStringLiteral("SELECT COUNT(*), SUM(bed) FROM entries"));
+                            c.next();
+                        }));
+            THistoryFilter lastDay;
+            lastDay.From = QDateTime::currentDateTime().addDays(-1);
+            std::printf("history_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, lastDay, error); }));
+            THistoryFilter bed;
+            bed.Bed = QStringLiteral("BED07");
+            std::printf("history_one_bed_query_ms: %.1f\n", Milliseconds([&] { QueryAlarmHistory(aDb, bed, error); }));
+            std::printf("stats_query_ms: %.1f\n", Milliseconds([&] { QueryJournalStatistics(aDb, lastDay, error); }));
+            // Baseline: the same statistics from the rows alone (a text every row matches skips the summaries).
+            THistoryFilter lastDayRows = lastDay;
+            lastDayRows.Text = QStringLiteral("bed");
+            std::printf("stats_query_from_rows_ms: %.1f\n",
+                        Milliseconds([&] { QueryJournalStatistics(aDb, lastDayRows, error); }));
+            // The whole chain and the statistics' tables checked again (count_all_ms the baseline).
+            bool whole = false;
+            std::printf("verify_ms: %.1f\n", Milliseconds([&] { whole = VerifyJournal(aDb).Whole(); }));
+            std::printf("verify_whole: %d\n", whole ? 1 : 0);
+        },
+        error);
     if (!error.isEmpty())
         std::fprintf(stderr, "bench_journal: %s\n", qPrintable(error));
     HuddleFigures(dir.path());

@@ -50,8 +50,8 @@ int main(int argc, char **argv)
     TStatisticsWindow statistics{TJournalSource(journal)};
     statistics.setAttribute(Qt::WA_DeleteOnClose, false);
     statistics.resize(1500, 900);
-    bool ok = Grab(history, out.filePath(QStringLiteral("journal-history.png")))
-              && Grab(statistics, out.filePath(QStringLiteral("journal-statistics.png")));
+    bool ok = Grab(history, out.filePath(QStringLiteral("journal-history.png"))) &&
+              Grab(statistics, out.filePath(QStringLiteral("journal-statistics.png")));
     statistics.Tabs()->setCurrentWidget(statistics.Huddle());
     ok = ok && Grab(*statistics.Huddle(), out.filePath(QStringLiteral("journal-huddle.png")));
     if (history.Model().rowCount() > 0) {

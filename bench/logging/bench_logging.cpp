@@ -50,8 +50,12 @@ double logCallNs()
 
 double writerLinesPerSecond(const QString &dir, int lines)
 {
-    TLoggerWriter writer(dir + QStringLiteral("/writer.log"), nullptr, QStringLiteral("HLV"),
-                         {TLoggerType::ltTMSText}, QStringLiteral("E"), QStringLiteral("YYYYMMDDHH"),
+    TLoggerWriter writer(dir + QStringLiteral("/writer.log"),
+                         nullptr,
+                         QStringLiteral("HLV"),
+                         {TLoggerType::ltTMSText},
+                         QStringLiteral("E"),
+                         QStringLiteral("YYYYMMDDHH"),
                          CurrentOsThreadId());
     const QString text = message(1);
     const auto start = Clock::now();
@@ -67,8 +71,8 @@ double writerLinesPerSecond(const QString &dir, int lines)
 // The file logger alone, without queue and pauses.
 double fileLoggerLinesPerSecond(const QString &dir, const QString &stamped, int lines)
 {
-    TBRNLogger logger(4312, QStringLiteral("E"), QStringLiteral("YYYYMMDDHH"),
-                      dir + QStringLiteral("/direct.log"), QString());
+    TBRNLogger logger(
+        4312, QStringLiteral("E"), QStringLiteral("YYYYMMDDHH"), dir + QStringLiteral("/direct.log"), QString());
     const auto start = Clock::now();
     for (int i = 0; i < lines; ++i)
         logger.Error(stamped);
@@ -104,7 +108,8 @@ int main()
     constexpr int kLines = 400000;
     const QString stamped = QStringLiteral("[HLV][CTID:5120][CT:2025-03-14 09:15:02.479] ") + message(1);
     const QByteArray line =
-        (QStringLiteral("[LTID:004312][LT:2025-03-14 09:15:02.481][ERROR]") + stamped + QStringLiteral("\r\n")).toUtf8();
+        (QStringLiteral("[LTID:004312][LT:2025-03-14 09:15:02.481][ERROR]") + stamped + QStringLiteral("\r\n"))
+            .toUtf8();
     const double fwriteRate = fwriteLinesPerSecond(dir.path(), line, kLines);
     const double writerRate = writerLinesPerSecond(dir.path(), kLines);
     const double fileLoggerRate = fileLoggerLinesPerSecond(dir.path(), stamped, kLines);

@@ -12,8 +12,8 @@
 #include "protocol/uMessaging.h"
 #include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
-#include "transport/StompClient.h"
 #include "stomp/RawStompSocket.h"
+#include "transport/StompClient.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -33,7 +33,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string BrokerHost() { return halvora::test::brokerHost().toStdString(); }
+std::string BrokerHost()
+{
+    return halvora::test::brokerHost().toStdString();
+}
 using halvora::test::brokerPort;
 
 // Plain socket STOMP, the least a client can do, on the benchmark's broker.
@@ -102,14 +105,14 @@ double TimeUs(const std::function<bool()> &call, int &failures)
 bool RawReplyRequest(const std::string &replies, const std::string &request)
 {
     RawStomp replySession;
-    if (!replySession.Handshake()
-        || !replySession.Send("SUBSCRIBE\ndestination:" + replies + "\nack:auto\nreceipt:r\n\n")
-        || raw_stomp::FrameCommand(replySession.Receive(3000)) != "RECEIPT")
+    if (!replySession.Handshake() ||
+        !replySession.Send("SUBSCRIBE\ndestination:" + replies + "\nack:auto\nreceipt:r\n\n") ||
+        raw_stomp::FrameCommand(replySession.Receive(3000)) != "RECEIPT")
         return false;
     replySession.AcknowledgeNow();
     RawStomp requestSession;
-    const bool answered = requestSession.Handshake() && requestSession.Send(request)
-                          && raw_stomp::FrameCommand(replySession.Receive(3000)) == "MESSAGE";
+    const bool answered = requestSession.Handshake() && requestSession.Send(request) &&
+                          raw_stomp::FrameCommand(replySession.Receive(3000)) == "MESSAGE";
     replySession.Send("UNSUBSCRIBE\ndestination:" + replies + "\n\n");
     return answered;
 }
@@ -128,18 +131,20 @@ void InTurn(bool stationFirst, const std::function<void()> &station, const std::
 
 std::string Unique(const char *stem)
 {
-    return "/topic/bench." + std::string(stem) + "."
-           + QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    return "/topic/bench." + std::string(stem) + "." + QUuid::createUuid().toString(QUuid::Id128).toStdString();
 }
 
-void Print(const char *name, double value) { std::printf("%s: %.3f\n", name, value); }
+void Print(const char *name, double value)
+{
+    std::printf("%s: %.3f\n", name, value);
+}
 
 double ProcessCpuMs()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 } // namespace
@@ -169,49 +174,55 @@ int main(int argc, char **argv)
     const std::string replyRequest = "SEND\ndestination:" + requests + "\nip:1\nmac:G\n\necho";
 
     std::vector<double> request, requestBase, reply, replyBase, session, handshake;
-    int requestFailures = 0, requestBaseFailures = 0, replyFailures = 0, replyBaseFailures = 0,
-        sessionFailures = 0, handshakeFailures = 0;
+    int requestFailures = 0, requestBaseFailures = 0, replyFailures = 0, replyBaseFailures = 0, sessionFailures = 0,
+        handshakeFailures = 0;
     const QString qRequests = QString::fromStdString(requests);
     const QString qReplies = QString::fromStdString(replies);
     const QString qSilent = QString::fromStdString(silentRequests);
     const auto installHeaders = TStompHeadersFactory::NewInstallationHeaders("1", "G");
 
     const auto timeRequest = [&] {
-        request.push_back(TimeUs([&] {
-            QString error;
-            TStompSender::SendMessage(settings, host, qSilent, {}, "echo", headers, error, 3000);
-            return error.isEmpty();
-        }, requestFailures));
+        request.push_back(TimeUs(
+            [&] {
+                QString error;
+                TStompSender::SendMessage(settings, host, qSilent, {}, "echo", headers, error, 3000);
+                return error.isEmpty();
+            },
+            requestFailures));
     };
     const auto timeRequestBase = [&] {
-        requestBase.push_back(TimeUs([&] {
-            RawStomp session;
-            return session.Handshake() && session.Send(sendFrame);
-        }, requestBaseFailures));
+        requestBase.push_back(TimeUs(
+            [&] {
+                RawStomp session;
+                return session.Handshake() && session.Send(sendFrame);
+            },
+            requestBaseFailures));
     };
     const auto timeReply = [&] {
-        reply.push_back(TimeUs([&] {
-            QString error;
-            return TStompSender::SendMessage(settings, host, qRequests, qReplies, "echo",
-                                             installHeaders, error, 3000)
-                   != nullptr;
-        }, replyFailures));
+        reply.push_back(TimeUs(
+            [&] {
+                QString error;
+                return TStompSender::SendMessage(
+                           settings, host, qRequests, qReplies, "echo", installHeaders, error, 3000) != nullptr;
+            },
+            replyFailures));
     };
     const auto timeReplyBase = [&] {
-        replyBase.push_back(TimeUs([&] { return RawReplyRequest(replies, replyRequest); },
-                                   replyBaseFailures));
+        replyBase.push_back(TimeUs([&] { return RawReplyRequest(replies, replyRequest); }, replyBaseFailures));
     };
     // Where the time of a request goes: one session's connect and handshake.
     const auto timeSession = [&] {
-        session.push_back(TimeUs([&] {
-            try {
-                return StompUtils::NewStomp(host, settings.Port, {}, settings.Login,
-                                            settings.Passcode, STOMP_Version_1_0)
-                       != nullptr;
-            } catch (const EStomp &) {
-                return false;
-            }
-        }, sessionFailures));
+        session.push_back(TimeUs(
+            [&] {
+                try {
+                    return StompUtils::NewStomp(
+                               host, settings.Port, {}, settings.Login, settings.Passcode, STOMP_Version_1_0) !=
+                           nullptr;
+                } catch (const EStomp &) {
+                    return false;
+                }
+            },
+            sessionFailures));
     };
     const auto timeHandshake = [&] {
         handshake.push_back(TimeUs([&] { return RawStomp().Handshake(); }, handshakeFailures));

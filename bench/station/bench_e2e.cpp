@@ -16,7 +16,8 @@
 //   same again with the station over TLS (phase click-tls, "_tls" figures),
 //   its confirmations' drain next to the plain one's of the same run.
 //
-// bench_e2e [--quick] [--phases latency,latency-tls,storm,escalation,restarts,soak,click,click-tls] [--latency-alarms N]
+// bench_e2e [--quick] [--phases latency,latency-tls,storm,escalation,restarts,soak,click,click-tls] [--latency-alarms
+// N]
 //           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
 //           [--click-storm-alarms N]
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
@@ -25,12 +26,12 @@
 #include "stomp/RawStompSocket.h"
 #include "transport/raw_subscriber.h"
 
+#include "bedview/markup/THTMListBox.h"
+#include "broker/BrokerAddress.h"
 #include "station/BedFrameTile.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 #include "station/StationTls.h"
-#include "bedview/markup/THTMListBox.h"
-#include "broker/BrokerAddress.h"
 #include "wardsim/WardMessages.h"
 #include "wardsim/WardScenario.h"
 
@@ -64,9 +65,14 @@ void Fail(const char *aWhat)
 }
 
 struct TArgs {
-    std::set<QString> Phases{QStringLiteral("latency"), QStringLiteral("latency-tls"), QStringLiteral("storm"),
-                             QStringLiteral("escalation"), QStringLiteral("restarts"),
-                             QStringLiteral("soak"), QStringLiteral("click"), QStringLiteral("click-tls")};
+    std::set<QString> Phases{QStringLiteral("latency"),
+                             QStringLiteral("latency-tls"),
+                             QStringLiteral("storm"),
+                             QStringLiteral("escalation"),
+                             QStringLiteral("restarts"),
+                             QStringLiteral("soak"),
+                             QStringLiteral("click"),
+                             QStringLiteral("click-tls")};
     int LatencyAlarms = 1000;
     int LatencyPerSecond = 20;
     int StormPerSecond = 1000;
@@ -162,8 +168,8 @@ public:
             while (!FStop && FSent < aCount) {
                 std::this_thread::sleep_until(start + period * ++slot);
                 if (!publisher) {
-                    publisher = std::make_unique<raw_stomp::RawStompSocket>(halvora::test::brokerHost().toStdString(),
-                                                                            aPort);
+                    publisher =
+                        std::make_unique<raw_stomp::RawStompSocket>(halvora::test::brokerHost().toStdString(), aPort);
                     if (!publisher->Handshake("guest", "guest", 5000)) {
                         publisher.reset();
                         continue;
@@ -221,8 +227,8 @@ public:
     using TFrameSeen = std::function<void(std::string_view aFrame, qint64 aNs)>;
     TBareListener(int aPort, const QString &aTopic, TFrameSeen aSeen)
     {
-        auto subscriber = std::make_shared<RawSubscriber>(halvora::test::brokerHost().toStdString(), aPort,
-                                                          aTopic.toStdString());
+        auto subscriber =
+            std::make_shared<RawSubscriber>(halvora::test::brokerHost().toStdString(), aPort, aTopic.toStdString());
         FOk = subscriber->ok();
         FThread = std::thread([this, subscriber, aSeen] {
             while (!FStop) {
@@ -281,9 +287,9 @@ public:
           }()),
           FHanded(std::move(aHanded))
     {
-        FSim = std::make_unique<TWardsim>(FFolder.WardsimDestinations()
-                                              + QStringList{"--beds", QString::number(kBeds), "--quiet"}
-                                              + (aTls ? WardsimTlsArguments() : QStringList{}),
+        FSim = std::make_unique<TWardsim>(FFolder.WardsimDestinations() +
+                                              QStringList{"--beds", QString::number(kBeds), "--quiet"} +
+                                              (aTls ? WardsimTlsArguments() : QStringList{}),
                                           aTls ? halvora::test::brokerTlsPort() : aPort);
         if (!FSim->WaitListening())
             return;
@@ -299,13 +305,14 @@ public:
         FStation = std::make_unique<TStation>(FFolder, FPrompts, std::move(services));
         FStation->Form().resize(1920, 1080);
         FStation->Form().show();
-        FReady = WaitFor([this] { return FStation->Form().ListenersRunning(); }, 30000)
-                 && WaitFor(
+        FReady = WaitFor([this] { return FStation->Form().ListenersRunning(); }, 30000) &&
+                 WaitFor(
                      [this] {
                          const TStationTiles &tiles = FStation->Form().Tiles();
-                         return tiles.size() == size_t(kBeds)
-                                && std::all_of(tiles.begin(), tiles.end(),
-                                               [](IStationTile *aTile) { return !aTile->Hint().isEmpty(); });
+                         return tiles.size() == size_t(kBeds) &&
+                                std::all_of(tiles.begin(), tiles.end(), [](IStationTile *aTile) {
+                                    return !aTile->Hint().isEmpty();
+                                });
                      },
                      30000);
         for (size_t i = 0; i < FFrames.size(); ++i) {
@@ -358,9 +365,16 @@ public:
         FLog.open();
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
         FProcess.setStandardOutputFile(FLog.fileName());
-        QStringList arguments{"--host", halvora::test::brokerHost(), "--port", QString::number(aPort),
-                              "--beds", QString::number(kBeds), "--storm", QString::number(aPerSecond),
-                              "--storm-seconds", QString::number(aSeconds)};
+        QStringList arguments{"--host",
+                              halvora::test::brokerHost(),
+                              "--port",
+                              QString::number(aPort),
+                              "--beds",
+                              QString::number(kBeds),
+                              "--storm",
+                              QString::number(aPerSecond),
+                              "--storm-seconds",
+                              QString::number(aSeconds)};
         if (aExitWhenDone)
             arguments << QStringLiteral("--exit-when-done");
         FProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/wardsim"),
@@ -398,7 +412,10 @@ private:
 
 // --- 1. alarm latency ---------------------------------------------------------------
 
-QString ProbeText(quint64 aSequence) { return QStringLiteral("Probe Q%1Q").arg(aSequence); }
+QString ProbeText(quint64 aSequence)
+{
+    return QStringLiteral("Probe Q%1Q").arg(aSequence);
+}
 
 // The publisher and the bare subscriber stay on plain aPort; with aTls only
 // the station's sessions cross the TLS connector. Answers the added p50 (ms).
@@ -413,13 +430,16 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
     std::vector<std::atomic<qint64>> bare(count + 1);
     quint64 handed = 0;
     std::vector<qint64> handedAt(count + 1, 0);
-    TWatchedStation station(aPort, [&](int aTile, quint64 aSequence) {
-        if (aSequence >= 1 && aSequence <= count) {
-            handedAt[aSequence] = NowNs();
-            pending[size_t(aTile)].push_back(aSequence);
-            ++handed;
-        }
-    }, aTls);
+    TWatchedStation station(
+        aPort,
+        [&](int aTile, quint64 aSequence) {
+            if (aSequence >= 1 && aSequence <= count) {
+                handedAt[aSequence] = NowNs();
+                pending[size_t(aTile)].push_back(aSequence);
+                ++handed;
+            }
+        },
+        aTls);
     if (!station.Ready()) {
         Fail("latency: the station did not register");
         return -1;
@@ -444,22 +464,25 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
         });
     };
 
-    TBareListener listener(aPort, station.AlarmTopic(),
-                           [&](quint64 aSequence, qint64 aNs) {
-                               if (aSequence >= 1 && aSequence <= count)
-                                   bare[aSequence] = aNs;
-                           });
+    TBareListener listener(aPort, station.AlarmTopic(), [&](quint64 aSequence, qint64 aNs) {
+        if (aSequence >= 1 && aSequence <= count)
+            bare[aSequence] = aNs;
+    });
     if (!listener.Ok()) {
         Fail("latency: the bare subscriber did not subscribe");
         return -1;
     }
     {
         TAlarmPublisher publisher(
-            aPort, station.AlarmTopic(), station.BedHints(), aArgs.LatencyPerSecond, count,
-            [&](quint64 aSequence, qint64 aNs) { sent[aSequence] = aNs; }, ProbeText);
+            aPort,
+            station.AlarmTopic(),
+            station.BedHints(),
+            aArgs.LatencyPerSecond,
+            count,
+            [&](quint64 aSequence, qint64 aNs) { sent[aSequence] = aNs; },
+            ProbeText);
         WaitFor([&] { return publisher.Sent() >= count; }, int(count * 1000 / quint64(aArgs.LatencyPerSecond)) + 30000);
-        WaitFor([&] { return std::all_of(painted.begin() + 1, painted.end(), [](qint64 t) { return t > 0; }); },
-                5000);
+        WaitFor([&] { return std::all_of(painted.begin() + 1, painted.end(), [](qint64 t) { return t > 0; }); }, 5000);
     }
     aApp.OnPainted = nullptr;
 
@@ -567,9 +590,15 @@ struct TEscalationRun {
 TEscalationRun EscalationRun(int aPort, int aStormPerSecond, int aStormSeconds)
 {
     TEscalationRun run;
-    TWatchedStation station(aPort, [](int, quint64) {}, false,
-                            {QStringLiteral("HIGH=%1").arg(kEscalationDelaySecs), "MEDIUM=0", "LOW=0", "TECHNICAL=0",
-                             "LEVEL_STATION=1", "LEVEL_WARD=0"});
+    TWatchedStation station(aPort,
+                            [](int, quint64) {},
+                            false,
+                            {QStringLiteral("HIGH=%1").arg(kEscalationDelaySecs),
+                             "MEDIUM=0",
+                             "LOW=0",
+                             "TECHNICAL=0",
+                             "LEVEL_STATION=1",
+                             "LEVEL_WARD=0"});
     if (!station.Ready()) {
         Fail("escalation: the station did not register");
         return run;
@@ -600,8 +629,8 @@ TEscalationRun EscalationRun(int aPort, int aStormPerSecond, int aStormSeconds)
     const station_test::Scenario scenario(steps);
     TStallSampler stall;
     stall.Start();
-    TWardsim sim(station.Folder().WardsimDestinations()
-                     + QStringList{"--beds", QString::number(kBeds), "--quiet"} + scenario.Arguments(),
+    TWardsim sim(station.Folder().WardsimDestinations() + QStringList{"--beds", QString::number(kBeds), "--quiet"} +
+                     scenario.Arguments(),
                  aPort);
     WaitFor([&] { return run.LateMs.size() >= size_t(kOpenAlarms); },
             (kEscalationDelaySecs + aStormSeconds + 30) * 1000);
@@ -631,7 +660,6 @@ void EscalationInStorm(const TArgs &aArgs, int aPort)
 
 // --- 3. broker restarts -------------------------------------------------------------
 
-
 // Starts the broker through its script without holding up the event loop.
 bool StartBroker(int aPort)
 {
@@ -642,8 +670,7 @@ bool StartBroker(int aPort)
     script.setProcessEnvironment(environment);
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.setStandardOutputFile(QProcess::nullDevice());
-    script.start(QStringLiteral(HALVORA_BROKER_SCRIPT),
-                 {QStringLiteral("start")});
+    script.start(QStringLiteral(HALVORA_BROKER_SCRIPT), {QStringLiteral("start")});
     WaitFor([&] { return script.state() == QProcess::NotRunning; }, 150000);
     return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
@@ -657,8 +684,8 @@ void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
     TWatchedStation station(aPrivatePort, [&](int, quint64) { lastHanded = NowNs(); });
     if (!station.Ready())
         return Fail("restarts: the station did not register");
-    TAlarmPublisher publisher(aPrivatePort, station.AlarmTopic(), station.BedHints(), 10,
-                              std::numeric_limits<quint64>::max());
+    TAlarmPublisher publisher(
+        aPrivatePort, station.AlarmTopic(), station.BedHints(), 10, std::numeric_limits<quint64>::max());
     WaitFor([&] { return lastHanded > 0; }, 10000);
 
     int recovered = 0, lossShown = 0;
@@ -668,8 +695,8 @@ void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
         if (!KillBroker(aPrivatePort))
             return Fail("restarts: the broker could not be killed by its pid");
         // The broker stays away until the station shows the loss, 10 s at most.
-        const bool shown = WaitFor([&] { return station.Form().ConnectionLost(); }, 10000)
-                           && NowNs() - killed <= 10'000'000'000LL;
+        const bool shown =
+            WaitFor([&] { return station.Form().ConnectionLost(); }, 10000) && NowNs() - killed <= 10'000'000'000LL;
         lossShown += shown ? 1 : 0;
         if (shown)
             showing.push_back(double(NowNs() - killed) / 1e9);
@@ -687,7 +714,10 @@ void BrokerRestarts(const TArgs &aArgs, int aPrivatePort)
             ++recovered;
         if (WaitFor([&] { return !station.Form().ConnectionLost(); }, 30000))
             restored.push_back(double(NowNs() - back) / 1e9);
-        std::fprintf(stderr, "bench_e2e: restart %d: loss shown %d, fresh alarm after %.2f s\n", i + 1, int(shown),
+        std::fprintf(stderr,
+                     "bench_e2e: restart %d: loss shown %d, fresh alarm after %.2f s\n",
+                     i + 1,
+                     int(shown),
                      fresh ? seconds : -1.0);
         WaitFor([] { return false; }, 1000);
     }
@@ -715,8 +745,8 @@ QString TakeOneInCharge(TWatchedStation &aStation, int &aNextTile)
             if (record && !record->TakeCharge() && StampSequence(record->AlarmGUID())) {
                 aNextTile = tile + 1;
                 const QString guid = record->AlarmGUID();
-                aStation.Frame(tile)->AlarmsListBoxAnchorClick(QStringLiteral("takecharge:") + guid
-                                                                + QStringLiteral("|alarm"));
+                aStation.Frame(tile)->AlarmsListBoxAnchorClick(QStringLiteral("takecharge:") + guid +
+                                                               QStringLiteral("|alarm"));
                 return guid;
             }
         }
@@ -756,8 +786,8 @@ void Soak(const TArgs &aArgs, int aPort)
     if (!station.Ready())
         return Fail("soak: the station did not register");
     station.EndServer();
-    TStormServer server(station.Folder(), aPort, aArgs.SoakPerSecond,
-                        aArgs.WarmupSeconds + aArgs.SoakSeconds + 60, false);
+    TStormServer server(
+        station.Folder(), aPort, aArgs.SoakPerSecond, aArgs.WarmupSeconds + aArgs.SoakSeconds + 60, false);
     // A soak without traffic measures nothing: say so rather than print figures.
     if (!WaitFor([&] { return handed > 0; }, 30000))
         return Fail("soak: no alarm reached the station (is the ward simulator running?)");
@@ -798,8 +828,8 @@ void Soak(const TArgs &aArgs, int aPort)
     const int windows = std::max(1, aArgs.SoakSeconds / aArgs.SoakWindowSeconds);
     double windowRss = rss, windowHeap = HeapInUseMb(), lastRssGrowth = 0, lastHeapGrowth = 0;
     for (int w = 1; w <= windows; ++w) {
-        const int seconds = w < windows ? aArgs.SoakWindowSeconds
-                                        : aArgs.SoakSeconds - (windows - 1) * aArgs.SoakWindowSeconds;
+        const int seconds =
+            w < windows ? aArgs.SoakWindowSeconds : aArgs.SoakSeconds - (windows - 1) * aArgs.SoakWindowSeconds;
         WaitFor([] { return false; }, seconds * 1000);
         const double nowRss = RssMb(), nowHeap = HeapInUseMb();
         lastRssGrowth = nowRss - windowRss;
@@ -874,7 +904,10 @@ private:
     TBareListener FListener; // last: its thread ends before the fields above go
 };
 
-double MsBetween(qint64 aFromNs, qint64 aToNs) { return aToNs > 0 ? double(aToNs - aFromNs) / 1e6 : -1; }
+double MsBetween(qint64 aFromNs, qint64 aToNs)
+{
+    return aToNs > 0 ? double(aToNs - aFromNs) / 1e6 : -1;
+}
 
 // With aTls only the station's sessions cross the TLS connector (its requests
 // and confirmations included); the servers and the bare subscriber stay on
@@ -888,12 +921,15 @@ void ClickAfterStorm(const TArgs &aArgs, int aPort, bool aTls = false)
     bool stormOn = false;
     qint64 firstStormHandedNs = 0;
     qint64 lastHandedNs = 0;
-    TWatchedStation station(aPort, [&](int, quint64) {
-        ++handed;
-        lastHandedNs = NowNs();
-        if (stormOn && firstStormHandedNs == 0)
-            firstStormHandedNs = lastHandedNs;
-    }, aTls);
+    TWatchedStation station(
+        aPort,
+        [&](int, quint64) {
+            ++handed;
+            lastHandedNs = NowNs();
+            if (stormOn && firstStormHandedNs == 0)
+                firstStormHandedNs = lastHandedNs;
+        },
+        aTls);
     if (!station.Ready())
         return Fail("click: the station did not register");
     const TRequestsAtServer server(aPort, station.Folder().Destinations().at(QStringLiteral("ECHO_QUEUE")));

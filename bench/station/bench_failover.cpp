@@ -25,9 +25,9 @@
 #include "failover_phases.h"
 
 #include "broker/BrokerAddress.h"
-#include "station/link/ListenerConnection.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
+#include "station/link/ListenerConnection.h"
 
 #include <QTest>
 
@@ -74,9 +74,14 @@ void Failover(const TPair &aPair, const TFailoverArgs &aArgs)
     options.Pin = QStringLiteral("7001");
     options.Beds = 12;
     TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations()
-                     + QStringList{"--host", aPair.List(), "--keepalive-ms", "1000", "--storm",
-                                   QString::number(aArgs.AlarmsPerSecond), "--storm-seconds", "3600"},
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--host",
+                                                            aPair.List(),
+                                                            "--keepalive-ms",
+                                                            "1000",
+                                                            "--storm",
+                                                            QString::number(aArgs.AlarmsPerSecond),
+                                                            "--storm-seconds",
+                                                            "3600"},
                  aPair.A);
     if (!sim.WaitListening())
         return Print("failover_recovered", -1);
@@ -112,8 +117,9 @@ void Failover(const TPair &aPair, const TFailoverArgs &aArgs)
         if (!KillBroker(victim))
             break;
         killOnly.push_back(double(NowNs() - start) / 1e9);
-        if (WaitFor([&] { return form.BrokerInUse() == aPair.Address(aPair.Other(victim)) && form.Resyncs() > resyncs; },
-                    30000))
+        if (WaitFor(
+                [&] { return form.BrokerInUse() == aPair.Address(aPair.Other(victim)) && form.Resyncs() > resyncs; },
+                30000))
             recovery.push_back(double(NowNs() - start) / 1e9);
         QTest::qWait(1500); // the resync's answers
         stall.Stop();
@@ -136,7 +142,8 @@ void Failover(const TPair &aPair, const TFailoverArgs &aArgs)
         if (const auto sequence = StampSequence(guid); sequence && LogLineTime(line) < cutMs)
             sent.insert(*sequence);
     }
-    const auto lost = std::count_if(sent.begin(), sent.end(), [&](quint64 aSequence) { return !handed.contains(aSequence); });
+    const auto lost =
+        std::count_if(sent.begin(), sent.end(), [&](quint64 aSequence) { return !handed.contains(aSequence); });
 
     Print("failover_kills", aArgs.Kills);
     Print("failover_recovered", double(recovery.size()));
@@ -161,30 +168,36 @@ void Crowd(const TPair &aPair, int aCount)
     std::vector<TSeen> seen(static_cast<size_t>(aCount));
     std::vector<std::unique_ptr<TListenerConnection>> crowd;
     int subscribed = 0;
-    const std::vector<TBrokerAddress> list{{QStringLiteral("127.0.0.1"), aPair.A}, {QStringLiteral("127.0.0.1"), aPair.B}};
+    const std::vector<TBrokerAddress> list{{QStringLiteral("127.0.0.1"), aPair.A},
+                                           {QStringLiteral("127.0.0.1"), aPair.B}};
     for (int i = 0; i < aCount; ++i) {
-        TListenerEndpoint endpoint{QString(), 0, QStringLiteral("guest"), QStringLiteral("guest"),
-                                   halvora::test::uniqueDestination(QStringLiteral("crowd")), kStompDefaultMaxFrameBytes,
+        TListenerEndpoint endpoint{QString(),
+                                   0,
+                                   QStringLiteral("guest"),
+                                   QStringLiteral("guest"),
+                                   halvora::test::uniqueDestination(QStringLiteral("crowd")),
+                                   kStompDefaultMaxFrameBytes,
                                    std::make_shared<TBrokerChoice>(list)};
-        TListenerEvents events{[](const StompFramePtr &, const QDateTime &) {},
-                               [&, i](TListenerReport aReport, const QString &) {
-                                   TSeen &s = seen[size_t(i)];
-                                   if (aReport == TListenerReport::Subscribed)
-                                       ++subscribed;
-                                   else if (aReport == TListenerReport::ReceiveFailed && s.FailedNs == 0)
-                                       s.FailedNs = NowNs();
-                                   else if (s.FailedNs != 0 && s.RetryNs == 0
-                                            && (aReport == TListenerReport::Resubscribed
-                                                || aReport == TListenerReport::ResubscribeFailed))
-                                       s.RetryNs = NowNs();
-                               },
-                               {}};
+        TListenerEvents events{
+            [](const StompFramePtr &, const QDateTime &) {},
+            [&, i](TListenerReport aReport, const QString &) {
+                TSeen &s = seen[size_t(i)];
+                if (aReport == TListenerReport::Subscribed)
+                    ++subscribed;
+                else if (aReport == TListenerReport::ReceiveFailed && s.FailedNs == 0)
+                    s.FailedNs = NowNs();
+                else if (s.FailedNs != 0 && s.RetryNs == 0 &&
+                         (aReport == TListenerReport::Resubscribed || aReport == TListenerReport::ResubscribeFailed))
+                    s.RetryNs = NowNs();
+            },
+            {}};
         crowd.push_back(std::make_unique<TListenerConnection>(endpoint, events));
     }
     if (!WaitFor([&] { return subscribed == aCount; }, 30000))
         return Print("crowd_first_retry_spread_ms", -1);
     KillBroker(aPair.A);
-    WaitFor([&] { return std::all_of(seen.begin(), seen.end(), [](const TSeen &s) { return s.RetryNs != 0; }); }, 20000);
+    WaitFor([&] { return std::all_of(seen.begin(), seen.end(), [](const TSeen &s) { return s.RetryNs != 0; }); },
+            20000);
     std::vector<double> failed;
     std::vector<double> retried;
     for (const TSeen &s : seen)
@@ -193,7 +206,9 @@ void Crowd(const TPair &aPair, int aCount)
             retried.push_back(double(s.RetryNs) / 1e6);
         }
     const auto spread = [](const std::vector<double> &aValues) {
-        return aValues.empty() ? -1.0 : *std::max_element(aValues.begin(), aValues.end()) - *std::min_element(aValues.begin(), aValues.end());
+        return aValues.empty() ? -1.0
+                               : *std::max_element(aValues.begin(), aValues.end()) -
+                                     *std::min_element(aValues.begin(), aValues.end());
     };
     const auto stddev = [](const std::vector<double> &aValues) {
         if (aValues.empty())
@@ -224,8 +239,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const TFailoverArgs args = ReadArgs(app.arguments());
     TPair pair;
-    pair.A = qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT") > 0 ? qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT")
-                                                                       : halvora::test::brokerPort() + 2004;
+    pair.A = qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT") > 0
+                 ? qEnvironmentVariableIntValue("HALVORA_FAILOVER_PORT")
+                 : halvora::test::brokerPort() + 2004;
     pair.B = pair.A + 1;
     if (!pair.Start()) {
         std::fprintf(stderr, "bench_failover: the pair of brokers did not start\n");

@@ -89,9 +89,8 @@ void Measure(const TTransport &aTransport, int aRequests)
     const std::string name = aTransport.Name;
 
     TRequestSessions sessions({aTransport.Broker}, nullptr, aTransport.Settings);
-    Print(name, Timed(aRequests, [&](int i) {
-              return sessions.Send(Automatic(topic, i)).Outcome == TSendOutcome::Sent;
-          }));
+    Print(name,
+          Timed(aRequests, [&](int i) { return sessions.Send(Automatic(topic, i)).Outcome == TSendOutcome::Sent; }));
     Print(name + "_nurse", Timed(aRequests, [&](int i) {
               return sessions.Send(Automatic(topic, i, TRequestKind::Nurse)).Outcome == TSendOutcome::Sent;
           }));
@@ -103,8 +102,14 @@ void Measure(const TTransport &aTransport, int aRequests)
     Print(name + "_per_session", Timed(aRequests, [&](int i) {
               const TOutgoingRequest request = Automatic(topic, i);
               QString error;
-              TStompSender::SendMessage(perSession, aTransport.Broker.Host, request.Topic, request.ReplyTopic,
-                                        request.Body, request.Headers, error, request.TimeoutMs);
+              TStompSender::SendMessage(perSession,
+                                        aTransport.Broker.Host,
+                                        request.Topic,
+                                        request.ReplyTopic,
+                                        request.Body,
+                                        request.Headers,
+                                        error,
+                                        request.TimeoutMs);
               return error.isEmpty();
           }));
 }

@@ -15,11 +15,11 @@
 // stop it.
 #include "e2e_probe.h"
 
+#include "bedview/markup/THTMListBox.h"
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 #include "station/views/StationAlarmList.h"
 #include "station/views/WardGrid.h"
-#include "bedview/markup/THTMListBox.h"
 
 #include "broker/BrokerAddress.h"
 #include "protocol/uStompHeadersFactory.h"
@@ -27,10 +27,10 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <netinet/in.h>
@@ -118,8 +118,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(uint16_t(aPort));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        FBound = ::bind(FListen, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-                 && ::listen(FListen, 64) == 0;
+        FBound =
+            ::bind(FListen, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(FListen, 64) == 0;
         FThread = std::thread([this] {
             while (!FStop) {
                 const int fd = ::accept(FListen, nullptr, nullptr);
@@ -155,10 +155,14 @@ double RegistrationRequestMs(const TStationFolder &aFolder, int aPort)
     QString error;
     QElapsedTimer timer;
     timer.start();
-    TStompSender::SendMessage(settings, halvora::test::brokerHost(), aFolder.Destinations().at("ECHO_QUEUE"),
-                              aFolder.Destinations().at("INSTALLATION_QUEUE"), QStringLiteral("echo"),
+    TStompSender::SendMessage(settings,
+                              halvora::test::brokerHost(),
+                              aFolder.Destinations().at("ECHO_QUEUE"),
+                              aFolder.Destinations().at("INSTALLATION_QUEUE"),
+                              QStringLiteral("echo"),
                               TStompHeadersFactory::NewInstallationHeaders(QStringLiteral("1"), QStringLiteral("B")),
-                              error, 3000);
+                              error,
+                              3000);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -213,10 +217,11 @@ void AlarmListTick()
     QStringList beds;
     for (int i = 0; i < 101; ++i)
         beds << QStringLiteral("BED%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-    TStationAlarmList list(box, QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><B>%BEDNAME%</B> %SEVERITY% %PATIENT%</BODY>"), 40,
-                           [&](const QString &aBed) -> std::optional<QString> {
-                               return hints[size_t(beds.indexOf(aBed))];
-                           });
+    TStationAlarmList list(
+        box,
+        QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><B>%BEDNAME%</B> %SEVERITY% %PATIENT%</BODY>"),
+        40,
+        [&](const QString &aBed) -> std::optional<QString> { return hints[size_t(beds.indexOf(aBed))]; });
     list.FillBedListBox(beds, QDateTime::currentDateTime());
     box.show();
     constexpr int rounds = 200;
@@ -322,8 +327,7 @@ int main(int argc, char **argv)
     }
     {
         const TStationFolder folder(Options(privatePort, 101));
-        auto sim = std::make_unique<TWardsim>(folder.WardsimDestinations() + QStringList{"--beds", "101"},
-                                              privatePort);
+        auto sim = std::make_unique<TWardsim>(folder.WardsimDestinations() + QStringList{"--beds", "101"}, privatePort);
         sim->WaitListening();
         RecordingPrompts prompts;
         TStation station(folder, prompts);

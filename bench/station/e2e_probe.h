@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,8 +94,8 @@ inline QString BrokerPidFile(int aPort)
 {
     const QString home = qEnvironmentVariable("HALVORA_BROKER_HOME");
     const QString base = !home.isEmpty() ? home
-                                         : qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"))
-                                               + QStringLiteral("/halvora-broker-%1-%2").arg(getuid()).arg(aPort);
+                                         : qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp")) +
+                                               QStringLiteral("/halvora-broker-%1-%2").arg(getuid()).arg(aPort);
     return base + QStringLiteral("/broker.pid");
 }
 
@@ -224,7 +224,10 @@ inline double ProcStatus(const char *aName)
     return -1;
 }
 
-inline double RssMb() { return ProcStatus("VmRSS") / 1024.0; }
+inline double RssMb()
+{
+    return ProcStatus("VmRSS") / 1024.0;
+}
 
 // Bytes the allocator has handed out and not had back: unlike the resident
 // size, not moved by pages the allocator keeps for later.
@@ -245,16 +248,20 @@ inline double MappedFilesRssMb(const QList<QByteArray> &aParts)
     for (const QByteArray &line : smaps.readAll().split('\n')) {
         if (line.isEmpty())
             continue;
-        if (std::islower(static_cast<unsigned char>(line.at(0))) || std::isdigit(static_cast<unsigned char>(line.at(0))))
-            counted = std::any_of(aParts.begin(), aParts.end(),
-                                  [&](const QByteArray &aPart) { return line.contains(aPart); });
+        if (std::islower(static_cast<unsigned char>(line.at(0))) ||
+            std::isdigit(static_cast<unsigned char>(line.at(0))))
+            counted = std::any_of(
+                aParts.begin(), aParts.end(), [&](const QByteArray &aPart) { return line.contains(aPart); });
         else if (counted && line.startsWith("Rss:"))
             kb += line.mid(4).trimmed().split(' ').first().toDouble();
     }
     return kb / 1024.0;
 }
 
-inline int ThreadCount() { return int(ProcStatus("Threads")); }
+inline int ThreadCount()
+{
+    return int(ProcStatus("Threads"));
+}
 inline int OpenFdCount()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());

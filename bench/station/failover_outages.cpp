@@ -22,7 +22,10 @@ struct TOutage {
     int Declined = 0;      // returns given up meanwhile
 };
 
-qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 NowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 // A fault on the preferred broker A while every listener is on it; held down
 // aHoldMs once the listeners left it; then A answers again, for the station

@@ -18,7 +18,10 @@ struct TPair {
     int B = 0;
     QString Address(int aPort) const { return QStringLiteral("127.0.0.1:%1").arg(aPort); }
     QString List() const { return Address(A) + u',' + Address(B); }
-    bool Start() const { return Broker(QStringLiteral("start"), A, {QStringLiteral("HALVORA_BROKER_SECOND_PORT=%1").arg(B)}); }
+    bool Start() const
+    {
+        return Broker(QStringLiteral("start"), A, {QStringLiteral("HALVORA_BROKER_SECOND_PORT=%1").arg(B)});
+    }
     void Stop() const { Broker(QStringLiteral("stop"), A, {QStringLiteral("HALVORA_BROKER_SECOND_PORT=%1").arg(B)}); }
     // A comes back ready to be joined; B joins A again.
     bool Restart(int aPort) const

@@ -7,13 +7,13 @@
 #include <set>
 
 struct TFailoverArgs {
-    std::set<QString> Phases{QStringLiteral("crowd"), QStringLiteral("failover"), QStringLiteral("outages"),
-                             QStringLiteral("requests")};
+    std::set<QString> Phases{
+        QStringLiteral("crowd"), QStringLiteral("failover"), QStringLiteral("outages"), QStringLiteral("requests")};
     int Kills = 10;
     int AlarmsPerSecond = 20;
     int Crowd = 50;
-    int OutageRounds = 3;        // rounds of each fault in the outage phase
-    int ReturnWindowSeconds = 15; // the preferred broker held down while returns are tried
+    int OutageRounds = 3;          // rounds of each fault in the outage phase
+    int ReturnWindowSeconds = 15;  // the preferred broker held down while returns are tried
     int RequestWindowSeconds = 30; // one pumps-list poll (every 30 s) falls inside
 };
 

@@ -12,9 +12,9 @@ namespace {
 
 QStringList WardArguments(const TStationFolder &aFolder, int aAlarmsPerSecond)
 {
-    return aFolder.WardsimDestinations()
-           + QStringList{"--keepalive-ms", "1000", "--storm", QString::number(aAlarmsPerSecond), "--storm-seconds",
-                         "3600"};
+    return aFolder.WardsimDestinations() +
+           QStringList{
+               "--keepalive-ms", "1000", "--storm", QString::number(aAlarmsPerSecond), "--storm-seconds", "3600"};
 }
 
 // The largest step between consecutive moments, from aFrom to aTo included.
@@ -34,9 +34,8 @@ double LargestGapMs(std::vector<qint64> aMoments, qint64 aFrom, qint64 aTo)
 
 TStormWard::TStormWard(const TStormWardOptions &aOptions, TMainFormServices aServices)
     : FFolder(aOptions.Folder), FSim(WardArguments(FFolder, aOptions.AlarmsPerSecond), aOptions.WardPort),
-      FOnHanded([this](int, quint64 aSequence) {
-          FHandedMs.try_emplace(aSequence, QDateTime::currentMSecsSinceEpoch());
-      })
+      FOnHanded(
+          [this](int, quint64 aSequence) { FHandedMs.try_emplace(aSequence, QDateTime::currentMSecsSinceEpoch()); })
 {
     if (!FSim.WaitListening())
         return;
@@ -48,17 +47,16 @@ TStormWard::TStormWard(const TStormWardOptions &aOptions, TMainFormServices aSer
     };
     FStation = std::make_unique<TStation>(FFolder, FPrompts, std::move(aServices));
     Form().show();
-    FReady = WaitFor([this] { return Form().Registered() && Form().ListenersRunning(); }, 30000)
-             && WaitFor([this] { return !FHandedMs.empty(); }, 10000);
+    FReady = WaitFor([this] { return Form().Registered() && Form().ListenersRunning(); }, 30000) &&
+             WaitFor([this] { return !FHandedMs.empty(); }, 10000);
     QTest::qWait(2000);
 }
 
 bool TStormWard::ListenersOn(const QString &aAddress) const
 {
     const QHash<QString, QString> &brokers = FStation->Form().Link().ListenerBrokers();
-    return brokers.size() == FStation->Form().ListenerCount()
-           && std::all_of(brokers.cbegin(), brokers.cend(),
-                          [&](const QString &aBroker) { return aBroker == aAddress; });
+    return brokers.size() == FStation->Form().ListenerCount() &&
+           std::all_of(brokers.cbegin(), brokers.cend(), [&](const QString &aBroker) { return aBroker == aAddress; });
 }
 
 std::map<quint64, qint64> TStormWard::SentMs()

@@ -13,7 +13,7 @@
 struct TStormWardOptions {
     QString StationBrokers; // the station's list, "host:port,host:port"
     int StationPort = 0;
-    int WardPort = 0;       // the simulator's only broker
+    int WardPort = 0; // the simulator's only broker
     int AlarmsPerSecond = 20;
     station_harness::TStationOptions Folder;
 };

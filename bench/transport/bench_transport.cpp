@@ -26,7 +26,10 @@ using namespace Qt::StringLiterals;
 
 volatile std::size_t gSink = 0; // keeps results alive
 
-void print(const char *name, double value) { std::printf("%s: %.2f\n", name, value); }
+void print(const char *name, double value)
+{
+    std::printf("%s: %.2f\n", name, value);
+}
 
 // Runs body repeatedly for about 300 ms; returns MB/s for bytesPerRun.
 double megabytesPerSecond(std::size_t bytesPerRun, const std::function<void()> &body)
@@ -55,7 +58,8 @@ StompFramePtr alarmListFrame()
     h.Add(u"message-id"_s, u"ID:corvane-host-40123-1765584000123-1:1:1:1:4711"_s);
     h.Add(u"timestamp"_s, u"1765584000123"_s).Add(u"expires"_s, u"0"_s).Add(u"priority"_s, u"4"_s);
     for (int i = 5; i < 40; ++i)
-        h.Add(QStringLiteral("ALARM_%1").arg(i), QStringLiteral("B%1|Zoë Ünal|SpO₂ < 85 %|asHigh|%2").arg(i).arg(1765584000000 + i));
+        h.Add(QStringLiteral("ALARM_%1").arg(i),
+              QStringLiteral("B%1|Zoë Ünal|SpO₂ < 85 %|asHigh|%2").arg(i).arg(1765584000000 + i));
     frame->SetBody(u"ALARMLIST"_s);
     return frame;
 }
@@ -80,10 +84,13 @@ void frameFigures(const char *tag, const StompFramePtr &frame)
     char name[96];
 
     const double scan = megabytesPerSecond(size, [&] {
-        gSink = gSink + static_cast<std::size_t>(static_cast<const char *>(std::memchr(bytes.constData(), 0, size)) - bytes.constData());
+        gSink = gSink + static_cast<std::size_t>(static_cast<const char *>(std::memchr(bytes.constData(), 0, size)) -
+                                                 bytes.constData());
     });
-    const double output = megabytesPerSecond(size, [&] { gSink = gSink + static_cast<std::size_t>(frame->Output().size()); });
-    const double create = megabytesPerSecond(size, [&] { gSink = gSink + static_cast<std::size_t>(StompUtils::CreateFrame(text)->Headers()->Count()); });
+    const double output =
+        megabytesPerSecond(size, [&] { gSink = gSink + static_cast<std::size_t>(frame->Output().size()); });
+    const double create = megabytesPerSecond(
+        size, [&] { gSink = gSink + static_cast<std::size_t>(StompUtils::CreateFrame(text)->Headers()->Count()); });
     // The receive path: UTF-8 bytes to frame, as the session does it.
     TStompFrameReader reader;
     const double wire = megabytesPerSecond(size, [&] {
@@ -115,7 +122,8 @@ StompClientPtr open()
 
 QString uniqueName(const char *kind)
 {
-    return QStringLiteral("/%1/bench.transport.%2").arg(QLatin1String(kind), QUuid::createUuid().toString(QUuid::Id128));
+    return QStringLiteral("/%1/bench.transport.%2")
+        .arg(QLatin1String(kind), QUuid::createUuid().toString(QUuid::Id128));
 }
 
 void subscribeConfirmed(IStompClient &c, const QString &dest)
@@ -145,7 +153,8 @@ double latencyOnce(IStompClient &publisher, const QString &dest, const QString &
 }
 
 // Fills a queue, then times one subscriber draining it (messages per second).
-double drainRate(IStompClient &publisher, int count, const std::function<std::function<bool()>(const QString &)> &subscribe)
+double drainRate(IStompClient &publisher, int count,
+                 const std::function<std::function<bool()>(const QString &)> &subscribe)
 {
     const QString queue = uniqueName("queue");
     const QString body = bedListFrame()->Body().left(300);
@@ -240,8 +249,10 @@ void tlsLatencyFigures()
     const QString body = bedListFrame()->Body().left(300);
     std::vector<double> plainUs, tlsUs;
     for (int i = 0; i < 200 + 2000; ++i) {
-        const double p = latencyOnce(*plainPublisher, plainDest, body, [&] { return plainSubscriber->Receive(2000) != nullptr; });
-        const double t = latencyOnce(*tlsPublisher, tlsDest, body, [&] { return tlsSubscriber->Receive(2000) != nullptr; });
+        const double p =
+            latencyOnce(*plainPublisher, plainDest, body, [&] { return plainSubscriber->Receive(2000) != nullptr; });
+        const double t =
+            latencyOnce(*tlsPublisher, tlsDest, body, [&] { return tlsSubscriber->Receive(2000) != nullptr; });
         if (i >= 200) {
             plainUs.push_back(p);
             tlsUs.push_back(t);

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 
 class RawSubscriber {
 public:

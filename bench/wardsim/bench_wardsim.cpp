@@ -24,7 +24,10 @@ namespace {
 using halvora::test::brokerHost;
 using halvora::test::brokerPort;
 
-void print(const char *name, double value) { std::printf("%s: %.3f\n", name, value); }
+void print(const char *name, double value)
+{
+    std::printf("%s: %.3f\n", name, value);
+}
 
 void benchBuilding()
 {
@@ -82,8 +85,8 @@ void benchStorm(int perSecond, int seconds)
     const int total = perSecond * seconds;
     std::thread receiver([&] {
         try {
-            auto session = StompUtils::NewStomp(settings.host, settings.port, {}, settings.login,
-                                                settings.passcode, STOMP_Version_1_0);
+            auto session = StompUtils::NewStomp(
+                settings.host, settings.port, {}, settings.login, settings.passcode, STOMP_Version_1_0);
             auto headers = StompUtils::NewHeaders();
             headers->Add(QStringLiteral("receipt"), QStringLiteral("bench"));
             session->Subscribe(options.destinations.alarm, amAuto, headers);
@@ -129,10 +132,13 @@ void benchStorm(int perSecond, int seconds)
     run.stormPerSecond = perSecond;
     run.stormSeconds = seconds;
     std::unique_ptr<WardBroker> link;
-    WardRunner runner(server, run, [&](const WardMessage &m) { link->send(m); }, [](const QString &) {});
-    link = std::make_unique<WardBroker>(settings, options.destinations.echo,
-                                        [](const QList<QPair<QString, QString>> &, const QString &) {},
-                                        [](const QString &) {});
+    WardRunner runner(
+        server, run, [&](const WardMessage &m) { link->send(m); }, [](const QString &) {});
+    link = std::make_unique<WardBroker>(
+        settings,
+        options.destinations.echo,
+        [](const QList<QPair<QString, QString>> &, const QString &) {},
+        [](const QString &) {});
     link->open();
     QElapsedTimer sendTime;
     QObject::connect(&runner, &WardRunner::finished, [&] { QCoreApplication::quit(); });

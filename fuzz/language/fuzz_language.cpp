@@ -24,8 +24,8 @@ namespace {
 
 bool IsBlock(int aOffset)
 {
-    return aOffset >= l10n::kBlockSize && aOffset <= l10n::kBlockSize * l10n::kLanguageCount
-           && aOffset % l10n::kBlockSize == 0;
+    return aOffset >= l10n::kBlockSize && aOffset <= l10n::kBlockSize * l10n::kLanguageCount &&
+           aOffset % l10n::kBlockSize == 0;
 }
 
 } // namespace

@@ -65,8 +65,8 @@ struct Environment {
     TStompParser Parser{TStompParserTargets{Config, Picture, Bus, Logger}};
     // Records for tiles go on through the station's router.
     std::unique_ptr<TTileRouter> Router;
-    const QStringList Queues{"/topic/alarm", "/topic/bed", "/topic/dev101", "/topic/devDet",
-                             "/topic/al101", "/topic/pumpslist101"};
+    const QStringList Queues{
+        "/topic/alarm", "/topic/bed", "/topic/dev101", "/topic/devDet", "/topic/al101", "/topic/pumpslist101"};
 };
 
 } // namespace

@@ -169,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool inSizes = (digest & 3) == 0;
     const bool byteByByte = ((digest >> 2) & 15) == 0;
     const bool repeated = ((digest >> 6) & 15) == 0;
-    const std::vector<std::size_t> largeReads = data[1] & 1 ? std::vector<std::size_t>{65521, 7}
-                                                            : std::vector<std::size_t>{4093};
+    const std::vector<std::size_t> largeReads =
+        data[1] & 1 ? std::vector<std::size_t>{65521, 7} : std::vector<std::size_t>{4093};
     if (size < 2 + splitCount)
         return 0;
     const std::vector<std::size_t> splits(data + 2, data + 2 + splitCount);

@@ -69,7 +69,8 @@ struct Environment {
     void Write(const char *aBytes, std::size_t aSize) const
     {
         QFile file(IniFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes, qint64(aSize)) != qint64(aSize))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(aBytes, qint64(aSize)) != qint64(aSize))
             Fail("cannot write", IniFile);
     }
     TConfigurationEnvironment Configuration() const
@@ -86,8 +87,8 @@ struct Environment {
     static QString Base()
     {
         const QString memory = QStringLiteral("/dev/shm");
-        return (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory : QDir::tempPath())
-               + QStringLiteral("/fuzz-settings-XXXXXX");
+        return (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory : QDir::tempPath()) +
+               QStringLiteral("/fuzz-settings-XXXXXX");
     }
     QTemporaryDir Folder{Base()};
     QString Program = Folder.path() + QStringLiteral("/app/");

@@ -6,8 +6,7 @@
 
 namespace {
 
-struct CtxFree
-{
+struct CtxFree {
     void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
@@ -41,9 +40,9 @@ bool Run(const QByteArray &key, bool encrypt, const QByteArray &in, QByteArray &
     auto *o = reinterpret_cast<unsigned char *>(out.data());
     int written = 0;
     int last = 0;
-    if (EVP_CipherUpdate(ctx.get(), o, &written,
-                         reinterpret_cast<const unsigned char *>(in.constData()), int(in.size())) != 1
-        || EVP_CipherFinal_ex(ctx.get(), o + written, &last) != 1)
+    if (EVP_CipherUpdate(
+            ctx.get(), o, &written, reinterpret_cast<const unsigned char *>(in.constData()), int(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), o + written, &last) != 1)
         return false;
     out.resize(written + last);
     return true;

@@ -5,8 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-struct TCipherResult
-{
+struct TCipherResult {
     QString text;
     QString error; // empty on success; never holds the key or the plain text
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-class TQtScreenFacts : public IScreenFacts
-{
+class TQtScreenFacts : public IScreenFacts {
 public:
     QSize Resolution() const override
     {
@@ -29,8 +28,7 @@ public:
 };
 
 // Used until the station installs its message boxes.
-class TLoggingUi : public IConfigurationUi
-{
+class TLoggingUi : public IConfigurationUi {
 public:
     void ShowMessage(const QString &text) override { ConfigLogError(text); }
     void RequestTerminate() override
@@ -40,8 +38,7 @@ public:
     }
 };
 
-class TDetachedStarter : public IProcessStarter
-{
+class TDetachedStarter : public IProcessStarter {
 public:
     bool StartDetached(const QString &program, const QStringList &arguments) override
     {
@@ -87,7 +84,8 @@ void PrepareConfiguration(TConfigurationEnvironment environment)
 TConfiguration &GetConfiguration()
 {
     if (!gConfiguration) {
-        TConfigurationEnvironment env = gPrepared ? std::move(*gPrepared) : TConfigurationEnvironment::FromApplication();
+        TConfigurationEnvironment env =
+            gPrepared ? std::move(*gPrepared) : TConfigurationEnvironment::FromApplication();
         gPrepared.reset();
         if (!env.ui)
             env.ui = std::make_unique<TLoggingUi>();

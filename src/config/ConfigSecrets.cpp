@@ -28,8 +28,7 @@ TConfigSecrets TConfigSecrets::Load(const QString &keyFile)
 #ifndef Q_OS_WIN
     const auto others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
     if (info.permissions() & others)
-        s.problems << QStringLiteral("%1 can be read or written by other users; restrict it to its owner")
-                          .arg(keyFile);
+        s.problems << QStringLiteral("%1 can be read or written by other users; restrict it to its owner").arg(keyFile);
 #endif
     if (!info.isReadable()) {
         s.problems << QStringLiteral("%1 cannot be read; built-in secrets are used").arg(keyFile);

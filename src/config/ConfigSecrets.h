@@ -11,8 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-struct TConfigSecrets
-{
+struct TConfigSecrets {
     static constexpr const char *KeyFileName = "halvora.key";
 
     QByteArray cipherKey;

@@ -12,8 +12,7 @@
 #include <memory>
 
 // Facts about the screens of this computer.
-class IScreenFacts
-{
+class IScreenFacts {
 public:
     virtual ~IScreenFacts() = default;
     virtual QSize Resolution() const = 0; // of the primary screen, in pixels
@@ -22,8 +21,7 @@ public:
 
 // Messages to the user and the request to end the application; the station
 // answers with message boxes and a clean quit.
-class IConfigurationUi
-{
+class IConfigurationUi {
 public:
     virtual ~IConfigurationUi() = default;
     virtual void ShowMessage(const QString &text) = 0;
@@ -31,8 +29,7 @@ public:
 };
 
 // Plays one WAV file in an endless loop until stopped.
-class ISoundPlayer
-{
+class ISoundPlayer {
 public:
     virtual ~ISoundPlayer() = default;
     virtual bool PlayLooping(const QString &fileName) = 0;
@@ -46,19 +43,17 @@ public:
 
 // Starts a program as a separate process that outlives the station; the
 // arguments go to it as they are, never through a shell.
-class IProcessStarter
-{
+class IProcessStarter {
 public:
     virtual ~IProcessStarter() = default;
     virtual bool StartDetached(const QString &program, const QStringList &arguments) = 0;
 };
 
-struct TConfigurationEnvironment
-{
-    QString executableFile;  // full path of the running program
-    QStringList arguments;   // command-line arguments after the program name
-    QString currentFolder;   // base of the relative "log" and "ini" folders
-    QString settingsFolder;  // halvora.ini, halvora.key and ini/; empty: the program's folder
+struct TConfigurationEnvironment {
+    QString executableFile; // full path of the running program
+    QStringList arguments;  // command-line arguments after the program name
+    QString currentFolder;  // base of the relative "log" and "ini" folders
+    QString settingsFolder; // halvora.ini, halvora.key and ini/; empty: the program's folder
     std::unique_ptr<IScreenFacts> screen;
     std::unique_ptr<IConfigurationUi> ui;
     std::unique_ptr<ISoundPlayer> player;

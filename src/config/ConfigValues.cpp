@@ -6,8 +6,7 @@
 
 namespace {
 
-struct Parsed
-{
+struct Parsed {
     bool digits = false;
     qsizetype end = 0;
     long long value = 0;

@@ -56,8 +56,7 @@ QString SystemReason(int error)
 
 enum class TWritten { Whole, NotCreated, Failed };
 
-struct TWriteOutcome
-{
+struct TWriteOutcome {
     TWritten Written;
     QString Reason; // the system's words when not whole
 };
@@ -98,8 +97,8 @@ void WriteSettingsFile(const QString &fileName, const QByteArray &bytes)
         if (info.exists())
             QFile::setPermissions(temporary, info.permissions());
         std::error_code error;
-        std::filesystem::rename(QFileInfo(temporary).filesystemAbsoluteFilePath(),
-                                info.filesystemAbsoluteFilePath(), error);
+        std::filesystem::rename(
+            QFileInfo(temporary).filesystemAbsoluteFilePath(), info.filesystemAbsoluteFilePath(), error);
         if (!error)
             return;
         QFile::remove(temporary);
@@ -388,8 +387,8 @@ bool TIniFile::IsSaveLeftover(const QString &fileName, const QString &candidate)
     const QFileInfo target(fileName);
     const QFileInfo other(candidate);
     static const QString Suffix = QStringLiteral("[a-z0-9]{6}(\\.[A-Za-z0-9]{6})?");
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(target.fileName() + LeftoverMark) + Suffix));
+    const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName() + LeftoverMark) + Suffix));
     return other.absolutePath() == target.absolutePath() && pattern.match(other.fileName()).hasMatch();
 }
 

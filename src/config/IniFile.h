@@ -17,8 +17,7 @@
 
 // A settings file that could not be written: which, and why as the system
 // said it ("Permission denied", "No space left on device" ...).
-class EIniWrite : public std::runtime_error
-{
+class EIniWrite : public std::runtime_error {
 public:
     EIniWrite(const QString &fileName, const QString &reason);
     const QString &FileName() const { return fFileName; }
@@ -40,8 +39,7 @@ void WriteSettingsFile(const QString &fileName, const QByteArray &bytes);
 // write would (root, who runs the tests, may write any folder).
 std::function<void(const QString &fileName, const QByteArray &bytes)> &SettingsFileWrite();
 
-class TIniFile
-{
+class TIniFile {
 public:
     static constexpr int MaxValueLength = 2047;
     enum class TEncoding { Utf8, Windows1252 };
@@ -78,8 +76,7 @@ public:
 
 private:
     enum class Kind { Other, Section, Entry };
-    struct Line
-    {
+    struct Line {
         Kind kind = Kind::Other;
         QString name;   // section or key name, trimmed
         QString value;  // entry value, trimmed
@@ -99,6 +96,6 @@ private:
     QString fReadError;
     std::vector<Line> fLines;
     TEncoding fEncoding = TEncoding::Utf8;
-    QByteArray fBom; // a UTF-8 byte order mark the file starts with, kept as it is
+    QByteArray fBom;                           // a UTF-8 byte order mark the file starts with, kept as it is
     QByteArray fEol = QByteArrayLiteral("\n"); // for new lines
 };

@@ -31,14 +31,14 @@ bool TQtSoundPlayer::PlayLooping(const QString &fileName)
     if (!LooksLikeWav(fileName))
         return false;
     fEffect = std::make_unique<QSoundEffect>();
-    QObject::connect(fEffect.get(), &QSoundEffect::statusChanged, fEffect.get(),
-                     [this, effect = fEffect.get(), fileName] {
-                         if (effect->status() != QSoundEffect::Error)
-                             return;
-                         ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played").arg(fileName));
-                         if (fFailed)
-                             fFailed(fileName);
-                     });
+    QObject::connect(
+        fEffect.get(), &QSoundEffect::statusChanged, fEffect.get(), [this, effect = fEffect.get(), fileName] {
+            if (effect->status() != QSoundEffect::Error)
+                return;
+            ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played").arg(fileName));
+            if (fFailed)
+                fFailed(fileName);
+        });
     // "Playing" comes as play() is called; the sound reaches the server only
     // once the file is decoded as well.
     const auto toldStarted = std::make_shared<bool>(false);

@@ -7,8 +7,7 @@
 
 class QSoundEffect;
 
-class TQtSoundPlayer : public ISoundPlayer
-{
+class TQtSoundPlayer : public ISoundPlayer {
 public:
     TQtSoundPlayer();
     ~TQtSoundPlayer() override;

@@ -45,8 +45,7 @@ void WriteWholeFile(const QString &fileName, const QString &text)
 }
 
 // Opens the INI file for one operation unless it is open already.
-class IniScope
-{
+class IniScope {
 public:
     explicit IniScope(TConfiguration &conf) : fConf(conf), fOwner(!conf.fIniFile)
     {
@@ -118,8 +117,7 @@ void TConfiguration::ResolveFolders()
         if (lower.contains(QLatin1String("layout=")))
             fLayoutProgram = value;
     }
-    if (dataFolder.isEmpty() && fMonitorProgram.isEmpty() && fLayoutProgram.isEmpty()
-        && !fEnv.arguments.isEmpty())
+    if (dataFolder.isEmpty() && fMonitorProgram.isEmpty() && fLayoutProgram.isEmpty() && !fEnv.arguments.isEmpty())
         dataFolder = fEnv.arguments.first();
 
     if (!dataFolder.isEmpty()) {
@@ -213,8 +211,8 @@ void TConfiguration::ReportUnreadableIni()
     if (fUnreadableReported)
         return;
     fUnreadableReported = true;
-    const QString text = fIniFileName + QStringLiteral(" cannot be read (") + fIniFile->ReadError()
-                         + QStringLiteral("): default settings are used and the file is left unchanged");
+    const QString text = fIniFileName + QStringLiteral(" cannot be read (") + fIniFile->ReadError() +
+                         QStringLiteral("): default settings are used and the file is left unchanged");
     ConfigLogError(text);
     Ui().ShowMessage(text);
 }
@@ -259,8 +257,7 @@ QString TConfiguration::ReadValue(const QString &aSection, const QString &aKey, 
     return value;
 }
 
-void TConfiguration::WriteValue(const QString &aSection, const QString &aKey, bool aEncrypted,
-                                const QString &aValue)
+void TConfiguration::WriteValue(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue)
 {
     IniScope scope(*this);
     if (fIniFile->Unreadable())
@@ -274,8 +271,7 @@ void TConfiguration::WriteValue(const QString &aSection, const QString &aKey, bo
 // Writes done on the station's behalf (defaults filled in, the monitor it
 // moved to): a refusal is noted and the value kept for the next save, as the
 // station must run on regardless. While one is noted, none is tried.
-void TConfiguration::WriteOrKeep(const QString &aSection, const QString &aKey, bool aEncrypted,
-                                 const QString &aValue)
+void TConfiguration::WriteOrKeep(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue)
 {
     if (fWriteFailure)
         return Keep(aSection, aKey, aEncrypted, aValue);
@@ -290,8 +286,8 @@ void TConfiguration::WriteOrKeep(const QString &aSection, const QString &aKey, b
 void TConfiguration::Keep(const QString &aSection, const QString &aKey, bool aEncrypted, const QString &aValue)
 {
     std::erase_if(fUnsaved, [&](const TUnsavedValue &aKept) {
-        return aKept.Section.compare(aSection, Qt::CaseInsensitive) == 0
-               && aKept.Key.compare(aKey, Qt::CaseInsensitive) == 0;
+        return aKept.Section.compare(aSection, Qt::CaseInsensitive) == 0 &&
+               aKept.Key.compare(aKey, Qt::CaseInsensitive) == 0;
     });
     fUnsaved.push_back({aSection, aKey, aEncrypted, aValue});
 }
@@ -320,8 +316,8 @@ void TConfiguration::WriteIntValue(const QString &aSection, const QString &aKey,
 
 QString TConfiguration::CryptText(const QString &aText, bool aEncrypt)
 {
-    const TCipherResult result = aEncrypt ? AesEncryptHex(fSecrets.cipherKey, aText)
-                                          : AesDecryptHex(fSecrets.cipherKey, aText);
+    const TCipherResult result =
+        aEncrypt ? AesEncryptHex(fSecrets.cipherKey, aText) : AesDecryptHex(fSecrets.cipherKey, aText);
     fLastCryptFailed = !result.ok();
     if (result.ok())
         return result.text;
@@ -360,7 +356,8 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
         fFormatLayout = QStringLiteral("1");
         WriteOrKeep(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
     }
-    fFormatLayoutTitle = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT_TITLE"),
+    fFormatLayoutTitle = ReadText(SETTING,
+                                  QStringLiteral("FORMAT_LAYOUT_TITLE"),
                                   QStringLiteral("1-Large Layout;2-Medium Layout;3-Small Layout"));
     if (!fLayoutProgram.isEmpty())
         fFormatLayout = fLayoutProgram;
@@ -453,8 +450,8 @@ void TConfiguration::ReadLayoutKeys()
     fSoundBlueCode = ReadText(LAYOUT, QStringLiteral("SOUND_BLUE_CODE"), QString());
     fSoundDisconnection = ReadText(LAYOUT, QStringLiteral("SOUND_DISCONNECTION"), QString());
     fShowBrowser = ReadFlag(LAYOUT, QStringLiteral("SHOW_BROWSER"), false);
-    fExternalApplicationUrl = ReadText(LAYOUT, QStringLiteral("EXTERNAL_APPLICATION_URL"),
-                                       QStringLiteral("http://localhost/vitrac/"));
+    fExternalApplicationUrl =
+        ReadText(LAYOUT, QStringLiteral("EXTERNAL_APPLICATION_URL"), QStringLiteral("http://localhost/vitrac/"));
     fShowNurse = ReadFlag(LAYOUT, QStringLiteral("SHOW_NURSE"), true);
     fShowBedStatus = ReadFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), true);
     // Off unless the ward asks: the header is read for alarms, and a count
@@ -485,8 +482,10 @@ void TConfiguration::ReadTemplateKeys()
     fBedHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT"), QStringLiteral("%BEDNAME%"));
     fBedAlarmHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM"), QStringLiteral("%BEDNAME%"));
     fDeviceHtml = ReadText(LAYOUT, QStringLiteral("DEVICE_TEXT"), QStringLiteral("%DEVICENAME%"));
-    fDeviceHeaderHtml = ReadText(LAYOUT, QStringLiteral("DEVICE_HEADER_TEXT"), QStringLiteral("<b>List parameters</b>"));
-    fParameterHtml = ReadText(LAYOUT, QStringLiteral("PARAMETER_TEXT"), QStringLiteral("%PARAMETERNAME% %PARAMETERVALUE%"));
+    fDeviceHeaderHtml =
+        ReadText(LAYOUT, QStringLiteral("DEVICE_HEADER_TEXT"), QStringLiteral("<b>List parameters</b>"));
+    fParameterHtml =
+        ReadText(LAYOUT, QStringLiteral("PARAMETER_TEXT"), QStringLiteral("%PARAMETERNAME% %PARAMETERVALUE%"));
     fParameterHeaderHtml = ReadText(LAYOUT, QStringLiteral("PARAMETER_HEADER_TEXT"), QStringLiteral("%DEVICENAME%"));
     fBedListHtml = ReadText(LAYOUT, QStringLiteral("BEDLIST_TEXT"), QStringLiteral("%BEDNAME%"));
     fBedAlarmHtmlImage = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM_IMAGE"), QStringLiteral("%BEDNAME%"));

@@ -8,9 +8,9 @@
 // its property does. A saved configuration takes effect through a restart.
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
-#include "config/SoundEvent.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
+#include "config/SoundEvent.h"
 
 #include <QSet>
 #include <QString>
@@ -29,14 +29,12 @@
 using TSoundStarted = std::function<void(const QString &aFile)>;
 
 // A settings file that could not be written, and why.
-struct TSettingsWriteFailure
-{
+struct TSettingsWriteFailure {
     QString File;
     QString Reason;
 };
 
-class TConfiguration
-{
+class TConfiguration {
 public:
     static constexpr const char *IniName = "halvora.ini";
     static constexpr const char *ImageName = "halvora.dat";
@@ -66,7 +64,10 @@ public:
     // The settings file that refused a write since the last save that went
     // through, if any. aFailed is told it at once and whenever such a spell
     // begins, once per spell; the values it refused wait for the next save.
-    const std::optional<TSettingsWriteFailure> &WriteFailure() const { return fWriteFailure; }
+    const std::optional<TSettingsWriteFailure> &WriteFailure() const
+    {
+        return fWriteFailure;
+    }
     void OnWriteFailed(std::function<void(const TSettingsWriteFailure &)> aFailed);
     void OpenIniFile();
     void CloseIniFile(bool aSave = false);
@@ -105,17 +106,26 @@ public:
 
     // The supervisor command lines as they are logged; the started process
     // gets the same pieces as an argument vector.
-    QString RestartCommandLine() const;  // RestartHalvora, restart form
-    QString StopCommandLine() const;     // RestartHalvora, stop form
-    QString FatalCommandLine() const;    // FatalError
-    QString SupervisorProgram() const;   // executable folder + supervisor name
+    QString RestartCommandLine() const; // RestartHalvora, restart form
+    QString StopCommandLine() const;    // RestartHalvora, stop form
+    QString FatalCommandLine() const;   // FatalError
+    QString SupervisorProgram() const;  // executable folder + supervisor name
     QStringList SupervisorArguments(bool aRestart) const;
     QString FatalErrorLogFileName() const; // of the current hour
     QString LogFolder() const;             // "log" below the current folder, with separator
 
-    bool SoundON() const { return fSoundON; }
-    void SetSoundON(bool value) { fSoundON = value; }
-    bool SoundSetting() const { return FSoundSetting; }
+    bool SoundON() const
+    {
+        return fSoundON;
+    }
+    void SetSoundON(bool value)
+    {
+        fSoundON = value;
+    }
+    bool SoundSetting() const
+    {
+        return FSoundSetting;
+    }
     bool DefaultsInstalled = false;
 
     // --- files and folders (paths end with the native separator) ----------------
@@ -156,7 +166,7 @@ public:
     QString fPsw;
     QString fPswNurse;
     int fLogOnLine = 0;
-    int fJournalDays = 400; // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
+    int fJournalDays = 400;    // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
     QString fJournalExportDir; // [SETTING] JOURNAL_EXPORT_DIR: the history's CSV files; empty: export/ by the settings
     QString fShiftStarts = QStringLiteral("07:00,15:00,23:00"); // [SETTING] SHIFT_STARTS: the huddle sheet's shifts
     std::uint8_t fDebug = 0;
@@ -263,17 +273,28 @@ public:
     int FPumpPageFreezedSec = 0;
     QString FPumpLayout;
 
-    IScreenFacts &Screen() const { return *fEnv.screen; }
-    IConfigurationUi &Ui() const { return *fEnv.ui; }
-    const TConfigSecrets &Secrets() const { return fSecrets; }
+    IScreenFacts &Screen() const
+    {
+        return *fEnv.screen;
+    }
+    IConfigurationUi &Ui() const
+    {
+        return *fEnv.ui;
+    }
+    const TConfigSecrets &Secrets() const
+    {
+        return fSecrets;
+    }
     // False when the stored value of an encrypted key (PSW, PSWNURSE ...)
     // could not be decrypted; the field then holds an empty text.
-    bool SecretReadable(const QString &aKey) const { return !fUnreadableSecrets.contains(aKey); }
+    bool SecretReadable(const QString &aKey) const
+    {
+        return !fUnreadableSecrets.contains(aKey);
+    }
 
 private:
     // A value a write was refused for, written again at the next save.
-    struct TUnsavedValue
-    {
+    struct TUnsavedValue {
         QString Section;
         QString Key;
         bool Encrypted = false;

@@ -29,10 +29,14 @@ bool SoundOutranks(TSoundEvent aAsked, TSoundEvent aPlaying)
 {
     const auto rank = [](TSoundEvent aEvent) {
         switch (aEvent) {
-        case TSoundEvent::BlueCode: return 3;
-        case TSoundEvent::Help: return 2;
-        case TSoundEvent::Disconnection: return 1;
-        case TSoundEvent::Alarm: return 0;
+        case TSoundEvent::BlueCode:
+            return 3;
+        case TSoundEvent::Help:
+            return 2;
+        case TSoundEvent::Disconnection:
+            return 1;
+        case TSoundEvent::Alarm:
+            return 0;
         }
         return 0;
     };
@@ -63,7 +67,8 @@ void TConfiguration::PlaySound(const QString &ASoundFileName, TSoundEvent aEvent
     const QString builtIn = BuiltInSoundFor(aEvent);
     const bool builtInPlays = PlayLooping(builtIn);
     if (!ASoundFileName.isEmpty()) {
-        ConfigLogError(QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
+        ConfigLogError(
+            QStringLiteral("Sound file \"%1\" cannot be played; playing \"%2\"").arg(ASoundFileName, builtIn));
         if (fSoundFailed)
             fSoundFailed(ASoundFileName, builtInPlays ? builtIn : QString());
     }
@@ -116,10 +121,18 @@ QString TConfiguration::BuiltInSoundFor(TSoundEvent aEvent) const
 {
     const char *name = "alarm.wav";
     switch (aEvent) {
-    case TSoundEvent::Alarm: name = "alarm.wav"; break;
-    case TSoundEvent::Help: name = "help.wav"; break;
-    case TSoundEvent::BlueCode: name = "code_blue.wav"; break;
-    case TSoundEvent::Disconnection: name = "disconnection.wav"; break;
+    case TSoundEvent::Alarm:
+        name = "alarm.wav";
+        break;
+    case TSoundEvent::Help:
+        name = "help.wav";
+        break;
+    case TSoundEvent::BlueCode:
+        name = "code_blue.wav";
+        break;
+    case TSoundEvent::Disconnection:
+        name = "disconnection.wav";
+        break;
     }
     return fDirExe + WithSeparator(QStringLiteral("sounds")) + QLatin1String(name);
 }
@@ -177,20 +190,19 @@ QString TConfiguration::ParamPiece() const
 
 QString TConfiguration::RestartCommandLine() const
 {
-    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + QStringLiteral(" restart ")
-           + StationFolderPiece() + ParamPiece();
+    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + QStringLiteral(" restart ") +
+           StationFolderPiece() + ParamPiece();
 }
 
 QString TConfiguration::StopCommandLine() const
 {
-    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + StationFolderPiece()
-           + ParamPiece();
+    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + StationFolderPiece() + ParamPiece();
 }
 
 QString TConfiguration::FatalCommandLine() const
 {
-    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + QStringLiteral(" restart")
-           + StationFolderPiece() + ParamPiece();
+    return SupervisorProgram() + u' ' + QFileInfo(fEnv.executableFile).fileName() + QStringLiteral(" restart") +
+           StationFolderPiece() + ParamPiece();
 }
 
 // The pieces of the command line, one argument each, as the supervisor would
@@ -247,8 +259,8 @@ void TConfiguration::OnSupervisorEnding(std::function<void(const QString &, bool
 
 QString TConfiguration::FatalErrorLogFileName() const
 {
-    return LogFolder() + QStringLiteral("WEBERROR_HLV_")
-           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral(".LOG");
+    return LogFolder() + QStringLiteral("WEBERROR_HLV_") +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral(".LOG");
 }
 
 // A log that cannot be written is reported but never keeps the station from
@@ -257,8 +269,10 @@ void TConfiguration::FatalError(const QString &aMessage)
 {
     QDir().mkpath(LogFolder());
     QFile log(FatalErrorLogFileName());
-    const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("HH.mm.ss"))
-                             + QStringLiteral(": AV:") + aMessage).toUtf8() + LineEnd;
+    const QByteArray line =
+        (QDateTime::currentDateTime().toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(": AV:") + aMessage)
+            .toUtf8() +
+        LineEnd;
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(line) != line.size() || !log.flush())
         ConfigLogError(QStringLiteral("Unable to write to ") + log.fileName());
     log.close();

@@ -12,8 +12,8 @@ bool IsDottedAddress(const QString &aHost)
     return std::all_of(groups.begin(), groups.end(), [](const QString &aGroup) {
         bool ok = false;
         const int value = aGroup.toInt(&ok);
-        return ok && !aGroup.isEmpty() && aGroup.size() <= 3 && value >= 0 && value <= 255
-               && std::all_of(aGroup.begin(), aGroup.end(), [](QChar c) { return c.isDigit(); });
+        return ok && !aGroup.isEmpty() && aGroup.size() <= 3 && value >= 0 && value <= 255 &&
+               std::all_of(aGroup.begin(), aGroup.end(), [](QChar c) { return c.isDigit(); });
     });
 }
 

@@ -10,8 +10,16 @@ namespace {
 constexpr std::uint32_t kEnglishUsUnicode = 0x04B00409; // code page 1200, language 0x0409
 
 const char *const kStringNames[] = {
-    "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
-    "LegalTrademarks",  "OriginalFilename", "ProductName", "ProductVersion", "Comments",
+    "CompanyName",
+    "FileDescription",
+    "FileVersion",
+    "InternalName",
+    "LegalCopyright",
+    "LegalTrademarks",
+    "OriginalFilename",
+    "ProductName",
+    "ProductVersion",
+    "Comments",
 };
 
 QString hex4(std::uint32_t value)
@@ -23,8 +31,7 @@ QString hex4(std::uint32_t value)
 
 QString TVersionResource::StringBlock(std::uint32_t aTranslation)
 {
-    return QStringLiteral("\\StringFileInfo\\") + hex4(aTranslation) + hex4(aTranslation >> 16)
-           + QLatin1Char('\\');
+    return QStringLiteral("\\StringFileInfo\\") + hex4(aTranslation) + hex4(aTranslation >> 16) + QLatin1Char('\\');
 }
 
 TVersionResource TVersionInfoExtractor::EmbeddedResource()
@@ -33,9 +40,15 @@ TVersionResource TVersionInfoExtractor::EmbeddedResource()
     resource.Translations = {kEnglishUsUnicode};
     const QString block = TVersionResource::StringBlock(kEnglishUsUnicode);
     const char *const values[] = {
-        HALVORA_VI_COMPANY_NAME,      HALVORA_VI_FILE_DESCRIPTION, HALVORA_VI_FILE_VERSION,
-        HALVORA_VI_INTERNAL_NAME,     HALVORA_VI_LEGAL_COPYRIGHT,  HALVORA_VI_LEGAL_TRADEMARKS,
-        HALVORA_VI_ORIGINAL_FILENAME, HALVORA_VI_PRODUCT_NAME,     HALVORA_VI_PRODUCT_VERSION,
+        HALVORA_VI_COMPANY_NAME,
+        HALVORA_VI_FILE_DESCRIPTION,
+        HALVORA_VI_FILE_VERSION,
+        HALVORA_VI_INTERNAL_NAME,
+        HALVORA_VI_LEGAL_COPYRIGHT,
+        HALVORA_VI_LEGAL_TRADEMARKS,
+        HALVORA_VI_ORIGINAL_FILENAME,
+        HALVORA_VI_PRODUCT_NAME,
+        HALVORA_VI_PRODUCT_VERSION,
         HALVORA_VI_COMMENTS,
     };
     for (std::size_t i = 0; i < std::size(kStringNames); ++i)
@@ -78,9 +91,16 @@ TVersionInformation TVersionInfoExtractor::FromResource(const std::optional<TVer
         const TVersionResource &res = *aResource;
         const QString block = TVersionResource::StringBlock(res.Translations.front());
         QString *const fields[] = {
-            &info.CompanyName,    &info.FileDescription,  &info.FileVersion, &info.InternalName,
-            &info.LegalCopyright, &info.LegalTrademarks,  &info.OriginalFilename,
-            &info.ProductName,    &info.ProductVersion,   &info.Comments,
+            &info.CompanyName,
+            &info.FileDescription,
+            &info.FileVersion,
+            &info.InternalName,
+            &info.LegalCopyright,
+            &info.LegalTrademarks,
+            &info.OriginalFilename,
+            &info.ProductName,
+            &info.ProductVersion,
+            &info.Comments,
         };
         for (std::size_t i = 0; i < std::size(kStringNames); ++i)
             *fields[i] = res.Strings.value(block + QLatin1String(kStringNames[i]));
@@ -100,8 +120,8 @@ TVersionInformation TVersionInfoExtractor::FromResource(const std::optional<TVer
         if (flags & TVersionResource::ffPrivateBuild)
             info.ModuleAttributes[4] = QStringLiteral("PRIVATEBUILD");
     }
-    info.ExecutableFormTitle = info.ProductName + QStringLiteral(" v.") + info.ProductVersion.left(4)
-                               + QStringLiteral(" - ") + info.InternalName;
+    info.ExecutableFormTitle = info.ProductName + QStringLiteral(" v.") + info.ProductVersion.left(4) +
+                               QStringLiteral(" - ") + info.InternalName;
     info.ServiceNameTitle = info.ExecutableFormTitle + QStringLiteral(" v.") + info.FileVersion;
     return info;
 }

@@ -12,9 +12,9 @@
 struct TVersionInformation {
     QString CompanyName;
     QString FileDescription;
-    QString FileVersion;      // "_BETA" appended for a pre-release build
+    QString FileVersion; // "_BETA" appended for a pre-release build
     QString InternalName;
-    QString LegalCopyright;   // every "&" doubled so that labels show it
+    QString LegalCopyright; // every "&" doubled so that labels show it
     QString LegalTrademarks;
     QString OriginalFilename;
     QString ProductName;

@@ -26,8 +26,8 @@ std::map<QString, int> QueryBedAlarmCounts(QSqlDatabase &aDb, qint64 aFromMs, qi
     QSqlQuery q(aDb);
     q.setForwardOnly(true);
     // Rows written since repeats were told apart need no look back at their GUID.
-    if (!q.exec(QStringLiteral("SELECT COALESCE((SELECT value FROM meta WHERE key = 'old_rule_last_id'), 0)"))
-        || !q.next()) {
+    if (!q.exec(QStringLiteral("SELECT COALESCE((SELECT value FROM meta WHERE key = 'old_rule_last_id'), 0)")) ||
+        !q.next()) {
         aError = q.lastError().text();
         return counts;
     }
@@ -39,12 +39,12 @@ std::map<QString, int> QueryBedAlarmCounts(QSqlDatabase &aDb, qint64 aFromMs, qi
     const qint64 wholeFrom = firstHour * kJournalHourMs;
     const qint64 wholeTo = endHour * kJournalHourMs;
     const bool split = firstHour < endHour;
-    q.prepare(QStringLiteral("SELECT bed, SUM(alarms) FROM (") + RowsBetween(firstReceived)
-              + QStringLiteral(" UNION ALL ") + RowsBetween(firstReceived)
-              + QStringLiteral(" UNION ALL SELECT bed, SUM(alarms) FROM alarm_hours WHERE hour >= ? AND hour < ?"
-                               " GROUP BY bed) GROUP BY bed"));
-    const QVariantList values{aFromMs, split ? wholeFrom - 1 : aToMs, split ? wholeTo : aToMs + 1, aToMs,
-                              firstHour, endHour};
+    q.prepare(QStringLiteral("SELECT bed, SUM(alarms) FROM (") + RowsBetween(firstReceived) +
+              QStringLiteral(" UNION ALL ") + RowsBetween(firstReceived) +
+              QStringLiteral(" UNION ALL SELECT bed, SUM(alarms) FROM alarm_hours WHERE hour >= ? AND hour < ?"
+                             " GROUP BY bed) GROUP BY bed"));
+    const QVariantList values{
+        aFromMs, split ? wholeFrom - 1 : aToMs, split ? wholeTo : aToMs + 1, aToMs, firstHour, endHour};
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     if (!q.exec()) {

@@ -12,9 +12,15 @@ void AddField(QCryptographicHash &aHash, const QByteArray &aBytes)
     aHash.addData(aBytes);
 }
 
-void AddField(QCryptographicHash &aHash, const QString &aText) { AddField(aHash, aText.toUtf8()); }
+void AddField(QCryptographicHash &aHash, const QString &aText)
+{
+    AddField(aHash, aText.toUtf8());
+}
 
-void AddField(QCryptographicHash &aHash, qint64 aNumber) { AddField(aHash, QByteArray::number(aNumber)); }
+void AddField(QCryptographicHash &aHash, qint64 aNumber)
+{
+    AddField(aHash, QByteArray::number(aNumber));
+}
 
 constexpr qint64 kDayMs = 86400000;
 constexpr qint64 kJulianDayOfEpoch = 2440588;
@@ -28,7 +34,10 @@ bool PlausibleDay(const TJournalRow &aRow)
 }
 } // namespace
 
-QByteArray JournalChainOrigin() { return QByteArray(kFullHashBytes, '\0'); }
+QByteArray JournalChainOrigin()
+{
+    return QByteArray(kFullHashBytes, '\0');
+}
 
 QByteArray JournalRowHash(const QByteArray &aPreviousHash, const TJournalRow &aRow, TChainRule aRule)
 {
@@ -40,8 +49,17 @@ QByteArray JournalRowHash(const QByteArray &aPreviousHash, const TJournalRow &aR
     if (aRule == TChainRule::Full)
         AddField(hash, aRow.Day);
     AddField(hash, JournalKindName(e.Kind));
-    for (const QString *field : {&e.ServerTime, &e.Bed, &e.Device, &e.Parameter, &e.Value, &e.Severity,
-                                 &e.Description, &e.Guid, &e.Destination, &e.Actor, &e.Detail})
+    for (const QString *field : {&e.ServerTime,
+                                 &e.Bed,
+                                 &e.Device,
+                                 &e.Parameter,
+                                 &e.Value,
+                                 &e.Severity,
+                                 &e.Description,
+                                 &e.Guid,
+                                 &e.Destination,
+                                 &e.Actor,
+                                 &e.Detail})
         AddField(hash, *field);
     return hash.result();
 }
@@ -69,16 +87,17 @@ bool TChainVerifier::Feed(const TJournalRow &aRow)
     ++FRows;
     // Ids are given one after the other: a gap is a row removed, even with the rest hashed again.
     if (aRow.Id != FLastId + 1)
-        return Broken(aRow.Id, QStringLiteral("row %1 does not follow row %2 (the rows between were removed)")
-                                   .arg(aRow.Id)
-                                   .arg(FLastId));
+        return Broken(
+            aRow.Id,
+            QStringLiteral("row %1 does not follow row %2 (the rows between were removed)").arg(aRow.Id).arg(FLastId));
     const TChainRule rule = aRow.Id <= FOldRuleLastId ? TChainRule::WithoutDay : TChainRule::Full;
     const QByteArray full = JournalRowHash(FPrevious, aRow, rule);
     if (aRow.Hash != JournalRowCheck(full, rule))
-        return Broken(aRow.Id, QStringLiteral("row %1 does not follow row %2 (edited, inserted, or a row "
-                                              "before it removed)")
-                                   .arg(aRow.Id)
-                                   .arg(FLastId));
+        return Broken(aRow.Id,
+                      QStringLiteral("row %1 does not follow row %2 (edited, inserted, or a row "
+                                     "before it removed)")
+                          .arg(aRow.Id)
+                          .arg(FLastId));
     if (rule == TChainRule::WithoutDay && !PlausibleDay(aRow))
         return Broken(aRow.Id, QStringLiteral("row %1 has a day that is not the day of its time").arg(aRow.Id));
     if (aRow.Event.Kind == TJournalKind::JournalPruned)
@@ -95,9 +114,10 @@ std::optional<TChainBreak> TChainVerifier::Finish(std::optional<qint64> aHeadId,
     if (FBreak)
         return FBreak;
     if (aHeadId && (*aHeadId != FLastId || aHeadHash != FPrevious))
-        return TChainBreak{0, QStringLiteral("the chain ends at row %1 but the last row written was %2 "
-                                             "(rows removed from the end)")
-                                  .arg(FLastId)
-                                  .arg(*aHeadId)};
+        return TChainBreak{0,
+                           QStringLiteral("the chain ends at row %1 but the last row written was %2 "
+                                          "(rows removed from the end)")
+                               .arg(FLastId)
+                               .arg(*aHeadId)};
     return std::nullopt;
 }

@@ -8,9 +8,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-const QString kAnchorKey = QStringLiteral("anchor_hash");     // the full hash of the last row retention removed
+const QString kAnchorKey = QStringLiteral("anchor_hash"); // the full hash of the last row retention removed
 const QString kAnchorIdKey = QStringLiteral("anchor_id");
-const QString kHeadIdKey = QStringLiteral("head_id");         // the last row written, and its full hash
+const QString kHeadIdKey = QStringLiteral("head_id"); // the last row written, and its full hash
 const QString kHeadHashKey = QStringLiteral("head_hash");
 const QString kOldRuleKey = QStringLiteral("old_rule_last_id"); // rows up to it hashed without their day
 const QString kOldAnchorKey = QStringLiteral("old_anchor_id");  // where a version without prune rows left the start

@@ -9,7 +9,7 @@ constexpr qsizetype kMaxRemembered = 50000;
 } // namespace
 
 std::optional<TJournalCodes::TCode> TJournalCodes::Code(QSqlDatabase &aDb, TTable aTable, const QString &aText,
-                                                         QSqlError &aError)
+                                                        QSqlError &aError)
 {
     if (aText.isEmpty())
         return TCode{};

@@ -9,21 +9,37 @@ QString HistoryTimeText(const QDateTime &aTime)
 
 QStringList HistoryCsvHeader()
 {
-    return {QStringLiteral("Time"),        QStringLiteral("Bed"),
-            QStringLiteral("Severity"),    QStringLiteral("Description"),
-            QStringLiteral("Parameter"),   QStringLiteral("Value"),
-            QStringLiteral("Device"),      QStringLiteral("Taken in charge by"),
-            QStringLiteral("Time to take in charge (s)"), QStringLiteral("Closed at"),
-            QStringLiteral("Closed how"),  QStringLiteral("Server time"),
+    return {QStringLiteral("Time"),
+            QStringLiteral("Bed"),
+            QStringLiteral("Severity"),
+            QStringLiteral("Description"),
+            QStringLiteral("Parameter"),
+            QStringLiteral("Value"),
+            QStringLiteral("Device"),
+            QStringLiteral("Taken in charge by"),
+            QStringLiteral("Time to take in charge (s)"),
+            QStringLiteral("Closed at"),
+            QStringLiteral("Closed how"),
+            QStringLiteral("Server time"),
             QStringLiteral("GUID")};
 }
 
 QStringList HistoryCsvFields(const TAlarmHistoryRow &aRow)
 {
     const auto delay = aRow.SecondsToInCharge();
-    return {HistoryTimeText(aRow.Received), aRow.Bed, aRow.Severity, aRow.Description, aRow.Parameter, aRow.Value,
-            aRow.Device, aRow.InChargeBy, delay ? QString::number(*delay) : QString(), HistoryTimeText(aRow.ClosedAt),
-            aRow.ClosedHow, aRow.ServerTime, aRow.Guid};
+    return {HistoryTimeText(aRow.Received),
+            aRow.Bed,
+            aRow.Severity,
+            aRow.Description,
+            aRow.Parameter,
+            aRow.Value,
+            aRow.Device,
+            aRow.InChargeBy,
+            delay ? QString::number(*delay) : QString(),
+            HistoryTimeText(aRow.ClosedAt),
+            aRow.ClosedHow,
+            aRow.ServerTime,
+            aRow.Guid};
 }
 
 QString SpreadsheetInert(const QString &aText)
@@ -37,8 +53,8 @@ QString SpreadsheetInert(const QString &aText)
 
 QString CsvField(const QString &aText)
 {
-    if (!aText.contains(QLatin1Char(',')) && !aText.contains(QLatin1Char('"')) &&
-        !aText.contains(QLatin1Char('\n')) && !aText.contains(QLatin1Char('\r')))
+    if (!aText.contains(QLatin1Char(',')) && !aText.contains(QLatin1Char('"')) && !aText.contains(QLatin1Char('\n')) &&
+        !aText.contains(QLatin1Char('\r')))
         return aText;
     QString quoted = aText;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

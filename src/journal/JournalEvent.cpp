@@ -76,12 +76,18 @@ std::vector<std::pair<int, QString>> JournalKindTable()
 QString JournalSeverityName(int aSeverityCode)
 {
     switch (aSeverityCode) {
-    case asHigh: return QStringLiteral("high");
-    case asMedium: return QStringLiteral("medium");
-    case asLow: return QStringLiteral("low");
-    case asTechnical: return QStringLiteral("technical");
-    case asNoConnection: return QStringLiteral("no connection");
-    default: return QStringLiteral("none");
+    case asHigh:
+        return QStringLiteral("high");
+    case asMedium:
+        return QStringLiteral("medium");
+    case asLow:
+        return QStringLiteral("low");
+    case asTechnical:
+        return QStringLiteral("technical");
+    case asNoConnection:
+        return QStringLiteral("no connection");
+    default:
+        return QStringLiteral("none");
     }
 }
 

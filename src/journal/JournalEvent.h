@@ -34,13 +34,13 @@ enum class TJournalKind {
     Restart,
     CrashRestart,
     ConfigurationSaved,
-    JournalGap, // rows the journal could not keep (its memory was full while the file was unusable)
-    BrokerMoved, // the station's connections went to another broker of the list
-    RequestSent,    // a nurse's request reached the broker
-    RequestNotSent, // a nurse's request did not (or is not known to have); the nurse was shown it
+    JournalGap,       // rows the journal could not keep (its memory was full while the file was unusable)
+    BrokerMoved,      // the station's connections went to another broker of the list
+    RequestSent,      // a nurse's request reached the broker
+    RequestNotSent,   // a nurse's request did not (or is not known to have); the nurse was shown it
     AlarmListedAgain, // an alarm the journal already holds, received again (another tile, a reconnection)
     JournalPruned,    // retention removed old days; the detail names the rows and the last hash
-    AlarmEscalated, // an unanswered alarm reached a level (Detail "level N", Value the seconds since reception)
+    AlarmEscalated,   // an unanswered alarm reached a level (Detail "level N", Value the seconds since reception)
 };
 
 // The stored name of a kind ("alarm_received"); stable across versions.
@@ -67,18 +67,18 @@ inline constexpr const char *CodeBlue = "Code Blue";
 
 struct TJournalEvent {
     TJournalKind Kind = TJournalKind::StationStarted;
-    QDateTime StationTime;  // the station's clock
-    QString ServerTime;     // as the server gave it, empty when it gave none
+    QDateTime StationTime; // the station's clock
+    QString ServerTime;    // as the server gave it, empty when it gave none
     QString Bed;
     QString Device;
     QString Parameter;
     QString Value;
-    QString Severity;       // "high", "medium", "low", "technical", "no connection"
+    QString Severity; // "high", "medium", "low", "technical", "no connection"
     QString Description;
-    QString Guid;           // the alarm's or the call's identifier
-    QString Destination;    // where it came on
-    QString Actor;          // who: station PIN and user, the raising station
-    QString Detail;         // how it closed, which sound, password level, error text
+    QString Guid;        // the alarm's or the call's identifier
+    QString Destination; // where it came on
+    QString Actor;       // who: station PIN and user, the raising station
+    QString Detail;      // how it closed, which sound, password level, error text
 
     bool operator==(const TJournalEvent &) const = default;
 };

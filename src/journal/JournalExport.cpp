@@ -47,7 +47,8 @@ TExportNameProblem ProblemOf(const QString &aFileName)
 QString JournalExportFolder(const QString &aSetting, const QString &aSettingsFolder)
 {
     const QString setting = aSetting.trimmed();
-    return QDir::cleanPath(QDir(aSettingsFolder).absoluteFilePath(setting.isEmpty() ? QStringLiteral("export") : setting));
+    return QDir::cleanPath(
+        QDir(aSettingsFolder).absoluteFilePath(setting.isEmpty() ? QStringLiteral("export") : setting));
 }
 
 QString ProposedExportName(const QDate &aFrom, const QDate &aTo)
@@ -70,16 +71,15 @@ TExportName CheckExportName(const QString &aTyped, const QString &aSuffix)
     return {fileName, TExportNameProblem::None};
 }
 
-TExportResult WriteExportFile(const QString &aFolder, const QString &aFileName, const QByteArray &aBytes,
-                              bool aReplace)
+TExportResult WriteExportFile(const QString &aFolder, const QString &aFileName, const QByteArray &aBytes, bool aReplace)
 {
     const QDir folder(aFolder);
     TExportResult result;
     result.Path = QDir::toNativeSeparators(folder.absoluteFilePath(aFileName));
     // Checked again here: this function must not write anywhere else
     // whoever calls it.
-    if (CheckExportName(aFileName).FileName != aFileName
-        && CheckExportName(aFileName, QStringLiteral(".pdf")).FileName != aFileName) {
+    if (CheckExportName(aFileName).FileName != aFileName &&
+        CheckExportName(aFileName, QStringLiteral(".pdf")).FileName != aFileName) {
         result.Error = QStringLiteral("not a file name of the export folder");
         return result;
     }

@@ -14,9 +14,9 @@ QString DefaultJournalPath(const QString &aStartFolder)
 QString DamagedJournalName(const QString &aPath, const QDateTime &aNow)
 {
     const QFileInfo info(aPath);
-    return info.dir().filePath(QStringLiteral("%1.damaged-%2.%3")
-                                   .arg(info.completeBaseName(), aNow.toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                                        info.suffix()));
+    return info.dir().filePath(
+        QStringLiteral("%1.damaged-%2.%3")
+            .arg(info.completeBaseName(), aNow.toString(QStringLiteral("yyyyMMdd-HHmmss")), info.suffix()));
 }
 
 QString MoveJournalAside(const QString &aPath, const QDateTime &aNow, QString &aError)
@@ -74,7 +74,8 @@ TJournalFileClaim ClaimJournalFile(const QString &aPath, const QString &aIdentit
         const QString name = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
         const QString path = info.dir().filePath(name + u'.' + info.suffix());
         if (auto lock = TryLock(path).Lock)
-            return {path, lock,
+            return {path,
+                    lock,
                     QStringLiteral("Alarm journal: %1 is written by another station; this station writes %2")
                         .arg(info.fileName(), QFileInfo(path).fileName())};
     }

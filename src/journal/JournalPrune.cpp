@@ -1,6 +1,6 @@
 #include "journal/JournalChainAccess.h"
-#include "journal/JournalRetention.h"
 #include "journal/JournalLives.h"
+#include "journal/JournalRetention.h"
 #include "journal/JournalSummary.h"
 
 namespace {
@@ -15,7 +15,10 @@ std::optional<qint64> ScalarOf(QSqlQuery &aQuery, QSqlError &aError)
     return aQuery.next() ? aQuery.value(0).toLongLong() : 0;
 }
 
-QString DayText(qint64 aDay) { return QDate::fromJulianDay(aDay).toString(Qt::ISODate); }
+QString DayText(qint64 aDay)
+{
+    return QDate::fromJulianDay(aDay).toString(Qt::ISODate);
+}
 } // namespace
 
 TPruneResult PruneJournal(QSqlDatabase &aDb, TChainHead &aHead, const QDateTime &aNow, int aDays)
@@ -67,8 +70,9 @@ TPruneResult PruneJournal(QSqlDatabase &aDb, TChainHead &aHead, const QDateTime 
         return failed(error);
     if (const auto broken = walk.Finish(std::nullopt, {}); broken || walk.LastId() != *firstKept - 1) {
         result.Outcome = TPruneOutcome::ChainBroken;
-        result.Text = QStringLiteral("old days not removed: %1")
-                          .arg(broken ? broken->Reason : QStringLiteral("the rows before %1 do not verify").arg(*firstKept));
+        result.Text =
+            QStringLiteral("old days not removed: %1")
+                .arg(broken ? broken->Reason : QStringLiteral("the rows before %1 do not verify").arg(*firstKept));
         return result;
     }
     q.prepare(QStringLiteral("SELECT MIN(day), MAX(day) FROM (SELECT day FROM entries WHERE id < ?)"));
@@ -88,13 +92,13 @@ TPruneResult PruneJournal(QSqlDatabase &aDb, TChainHead &aHead, const QDateTime 
     q.prepare(QStringLiteral("DELETE FROM entries WHERE id < ?"));
     q.addBindValue(*firstKept);
     const bool done =
-        q.exec() && PruneJournalSummary(q, *firstDay) && PruneAlarmLives(q, *firstKept)
-        && q.exec(QStringLiteral("DELETE FROM guids WHERE id NOT IN (SELECT guid FROM entries WHERE guid IS NOT NULL)"))
-        && WriteJournalMeta(meta, kAnchorKey, walk.LastHash()) && WriteJournalMeta(meta, kAnchorIdKey, walk.LastId());
+        q.exec() && PruneJournalSummary(q, *firstDay) && PruneAlarmLives(q, *firstKept) &&
+        q.exec(QStringLiteral("DELETE FROM guids WHERE id NOT IN (SELECT guid FROM entries WHERE guid IS NOT NULL)")) &&
+        WriteJournalMeta(meta, kAnchorKey, walk.LastHash()) && WriteJournalMeta(meta, kAnchorIdKey, walk.LastId());
     head.Codes->Clear();
     if (!done || !InsertJournalRows(aDb, head, {pruned}, error) || !aDb.commit()) {
-        const QSqlError cause = error.isValid() ? error
-                                : q.lastError().isValid() ? q.lastError()
+        const QSqlError cause = error.isValid()              ? error
+                                : q.lastError().isValid()    ? q.lastError()
                                 : meta.lastError().isValid() ? meta.lastError()
                                                              : aDb.lastError();
         aDb.rollback();

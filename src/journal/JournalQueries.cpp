@@ -17,9 +17,15 @@
 namespace {
 constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 
-qint64 FromMs(const THistoryFilter &aFilter) { return aFilter.From.isValid() ? aFilter.From.toMSecsSinceEpoch() : 0; }
+qint64 FromMs(const THistoryFilter &aFilter)
+{
+    return aFilter.From.isValid() ? aFilter.From.toMSecsSinceEpoch() : 0;
+}
 
-qint64 ToMs(const THistoryFilter &aFilter) { return aFilter.To.isValid() ? aFilter.To.toMSecsSinceEpoch() : kNoLimit; }
+qint64 ToMs(const THistoryFilter &aFilter)
+{
+    return aFilter.To.isValid() ? aFilter.To.toMSecsSinceEpoch() : kNoLimit;
+}
 
 // The numbered texts of the file, read once per question: there are few
 // (beds, devices, descriptions, actors), GUIDs are apart.
@@ -35,8 +41,8 @@ public:
         }
         while (q.next())
             FById.insert(q.value(0).toLongLong(), q.value(1).toString());
-        if (!q.exec(QStringLiteral("SELECT COALESCE((SELECT value FROM meta WHERE key = 'old_rule_last_id'), 0)"))
-            || !q.next()) {
+        if (!q.exec(QStringLiteral("SELECT COALESCE((SELECT value FROM meta WHERE key = 'old_rule_last_id'), 0)")) ||
+            !q.next()) {
             aError = q.lastError().text();
             return false;
         }
@@ -72,8 +78,8 @@ const QString kCodeOf = QStringLiteral("(SELECT id FROM texts WHERE text = ?)");
 // Only an alarm's first received row: a repeat of its GUID is the same alarm.
 TWhere ReceivedWhere(const THistoryFilter &aFilter, const TTexts &aTexts, qint64 aFromMs, qint64 aToMs)
 {
-    TWhere where{QStringLiteral("r.kind = 0 AND r.station_ms BETWEEN ? AND ? AND ")
-                     + FirstReceivedSql(aTexts.OldRuleLastId()),
+    TWhere where{QStringLiteral("r.kind = 0 AND r.station_ms BETWEEN ? AND ? AND ") +
+                     FirstReceivedSql(aTexts.OldRuleLastId()),
                  {aFromMs, aToMs}};
     if (!aFilter.Bed.isEmpty()) {
         where.Sql += QStringLiteral(" AND r.bed = ") + kCodeOf;
@@ -86,8 +92,8 @@ TWhere ReceivedWhere(const THistoryFilter &aFilter, const TTexts &aTexts, qint64
     if (!aFilter.Text.isEmpty()) {
         const QStringList codes = aTexts.Holding(aFilter.Text);
         const QString in = QStringLiteral(" IN (%1)").arg(codes.isEmpty() ? QStringLiteral("NULL") : codes.join(u','));
-        where.Sql += QStringLiteral(" AND (r.description%1 OR r.parameter%1 OR r.value%1 OR r.device%1 OR r.bed%1)")
-                         .arg(in);
+        where.Sql +=
+            QStringLiteral(" AND (r.description%1 OR r.parameter%1 OR r.value%1 OR r.device%1 OR r.bed%1)").arg(in);
     }
     return where;
 }
@@ -137,10 +143,11 @@ std::vector<TAlarmHistoryRow> QueryAlarmHistory(QSqlDatabase &aDb, const THistor
         return rows;
     const TWhere where = ReceivedWhere(aFilter, texts, FromMs(aFilter), ToMs(aFilter));
     const QString sql =
-        QStringLiteral("SELECT (SELECT guid FROM guids WHERE id = r.guid), r.station_ms, r.server_time, r.bed, r.device,"
-                       " r.parameter, r.value, r.severity, r.description, r.destination, t.actor, t.station_ms,"
-                       " c.station_ms, c.detail, c.kind FROM entries r LEFT JOIN entries t ON t.id = %1"
-                       " LEFT JOIN entries c ON c.id = %2 WHERE %3 ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
+        QStringLiteral(
+            "SELECT (SELECT guid FROM guids WHERE id = r.guid), r.station_ms, r.server_time, r.bed, r.device,"
+            " r.parameter, r.value, r.severity, r.description, r.destination, t.actor, t.station_ms,"
+            " c.station_ms, c.detail, c.kind FROM entries r LEFT JOIN entries t ON t.id = %1"
+            " LEFT JOIN entries c ON c.id = %2 WHERE %3 ORDER BY r.station_ms DESC, r.id DESC LIMIT ?")
             .arg(FirstRowOf(kInCharge), FirstRowOf(kEnded), where.Sql);
     QSqlQuery q(aDb);
     if (!Run(q, sql, where.Values + QVariantList{aFilter.Limit}, aError))
@@ -176,7 +183,8 @@ std::vector<TJournalRow> QueryAlarmTimeline(QSqlDatabase &aDb, const QString &aG
              QStringLiteral("SELECT %1 FROM events WHERE id IN (SELECT id FROM entries WHERE guid = "
                             "(SELECT id FROM guids WHERE guid = ?)) ORDER BY id")
                  .arg(QLatin1String(kJournalRowColumns)),
-             {aGuid}, aError))
+             {aGuid},
+             aError))
         return rows;
     while (q.next())
         rows.push_back(ReadJournalRow(q));
@@ -218,16 +226,20 @@ bool TallyRows(QSqlDatabase &aDb, const THistoryFilter &aFilter, const TTexts &a
                TAlarmTally &aTally, QString &aError)
 {
     const TWhere where = ReceivedWhere(aFilter, aTexts, aFromMs, aToMs);
-    return AddTally(aDb,
-                    QStringLiteral("SELECT r.day, r.station_ms / %1, r.bed, r.severity, COUNT(*) FROM entries r "
-                                   "WHERE %2 GROUP BY 1, 2, 3, 4")
-                        .arg(kJournalHourMs)
-                        .arg(where.Sql),
-                    // Grouped directly: filtering the seconds in an outer query would
-                    // work the subquery out again for each use.
-                    QStringLiteral("SELECT r.bed, %1, COUNT(*) FROM entries r WHERE %2 AND r.guid IS NOT NULL GROUP BY 1, 2")
-                        .arg(SecondsToInChargeSql(), where.Sql),
-                    where.Values, &aTexts, aTally, aError);
+    return AddTally(
+        aDb,
+        QStringLiteral("SELECT r.day, r.station_ms / %1, r.bed, r.severity, COUNT(*) FROM entries r "
+                       "WHERE %2 GROUP BY 1, 2, 3, 4")
+            .arg(kJournalHourMs)
+            .arg(where.Sql),
+        // Grouped directly: filtering the seconds in an outer query would
+        // work the subquery out again for each use.
+        QStringLiteral("SELECT r.bed, %1, COUNT(*) FROM entries r WHERE %2 AND r.guid IS NOT NULL GROUP BY 1, 2")
+            .arg(SecondsToInChargeSql(), where.Sql),
+        where.Values,
+        &aTexts,
+        aTally,
+        aError);
 }
 
 // The whole hours aFirstHour <= hour < aEndHour from the summaries.
@@ -240,10 +252,14 @@ bool TallySummary(QSqlDatabase &aDb, const THistoryFilter &aFilter, qint64 aFirs
         where += QStringLiteral(" AND bed = ?"), values << aFilter.Bed;
     if (!aFilter.Severity.isEmpty())
         where += QStringLiteral(" AND severity = ?"), values << aFilter.Severity;
-    return AddTally(aDb, QStringLiteral("SELECT day, hour, bed, severity, alarms FROM alarm_hours WHERE %1").arg(where),
-                    QStringLiteral("SELECT bed, seconds, SUM(answers) FROM answer_hours WHERE %1 GROUP BY 1, 2")
-                        .arg(where),
-                    values, nullptr, aTally, aError);
+    return AddTally(
+        aDb,
+        QStringLiteral("SELECT day, hour, bed, severity, alarms FROM alarm_hours WHERE %1").arg(where),
+        QStringLiteral("SELECT bed, seconds, SUM(answers) FROM answer_hours WHERE %1 GROUP BY 1, 2").arg(where),
+        values,
+        nullptr,
+        aTally,
+        aError);
 }
 
 // Whole hours from the summaries, the part hours at either end from the rows;
@@ -261,9 +277,9 @@ bool TallyAlarms(QSqlDatabase &aDb, const THistoryFilter &aFilter, TAlarmTally &
         return TallyRows(aDb, aFilter, texts, from, to, aTally, aError);
     const qint64 wholeFrom = firstHour * kJournalHourMs;
     const qint64 wholeTo = endHour * kJournalHourMs;
-    return (from >= wholeFrom || TallyRows(aDb, aFilter, texts, from, wholeFrom - 1, aTally, aError))
-           && (to == kNoLimit || to < wholeTo || TallyRows(aDb, aFilter, texts, wholeTo, to, aTally, aError))
-           && TallySummary(aDb, aFilter, firstHour, endHour, aTally, aError);
+    return (from >= wholeFrom || TallyRows(aDb, aFilter, texts, from, wholeFrom - 1, aTally, aError)) &&
+           (to == kNoLimit || to < wholeTo || TallyRows(aDb, aFilter, texts, wholeTo, to, aTally, aError)) &&
+           TallySummary(aDb, aFilter, firstHour, endHour, aTally, aError);
 }
 
 void FillStatistics(const TAlarmTally &aTally, TJournalStatistics &aStats)
@@ -293,13 +309,13 @@ void FillStatistics(const TAlarmTally &aTally, TJournalStatistics &aStats)
         aStats.Beds.push_back(
             TBedResponse{bed, alarms, PercentileOfCounts(delays, 0.5), PercentileOfCounts(delays, 0.9)});
     }
-    std::stable_sort(aStats.Beds.begin(), aStats.Beds.end(),
-                     [](const TBedResponse &a, const TBedResponse &b) { return a.Alarms > b.Alarms; });
+    std::stable_sort(aStats.Beds.begin(), aStats.Beds.end(), [](const TBedResponse &a, const TBedResponse &b) {
+        return a.Alarms > b.Alarms;
+    });
 }
 
 // A call shown on several tiles is one call: counted once per GUID.
-bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats,
-                        QString &aError)
+bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJournalStatistics &aStats, QString &aError)
 {
     const qint64 from = FromMs(aFilter);
     const qint64 to = std::min(ToMs(aFilter), QDateTime::currentMSecsSinceEpoch());
@@ -310,7 +326,8 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
                  .arg(TextOfSql(QStringLiteral("detail")))
                  .arg(JournalKindCode(TJournalKind::HelpRaised))
                  .arg(kCodeOf),
-             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed}, aError))
+             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed},
+             aError))
         return false;
     while (q.next()) {
         if (q.value(0).toString() == QLatin1String(JournalHelpKind::CodeBlue))
@@ -326,7 +343,8 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
                  .arg(TextOfSql(QStringLiteral("bed")), TextOfSql(QStringLiteral("detail")))
                  .arg(JournalKindCode(TJournalKind::AlarmEscalated))
                  .arg(kCodeOf),
-             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed}, aError))
+             {from, to, QString(aFilter.Bed + QStringLiteral("")), aFilter.Bed},
+             aError))
         return false;
     while (q.next()) {
         const int level = q.value(1).toString().section(u' ', 1).toInt(); // "level N"
@@ -344,14 +362,16 @@ bool CallsAndConnection(QSqlDatabase &aDb, const THistoryFilter &aFilter, TJourn
                  .arg(restored)
                  .arg(JournalKindCode(TJournalKind::StationStarted))
                  .arg(JournalKindCode(TJournalKind::ShutDown)),
-             {from, to}, aError))
+             {from, to},
+             aError))
         return false;
     std::vector<TConnectionMark> marks;
     while (q.next()) {
         const int kind = q.value(1).toInt();
-        marks.push_back({q.value(0).toLongLong(), kind == lost       ? TConnectionMark::Lost
-                                                  : kind == restored ? TConnectionMark::Restored
-                                                                     : TConnectionMark::RunEdge});
+        marks.push_back({q.value(0).toLongLong(),
+                         kind == lost       ? TConnectionMark::Lost
+                         : kind == restored ? TConnectionMark::Restored
+                                            : TConnectionMark::RunEdge});
     }
     aStats.MinutesWithoutConnection = double(DisconnectedMs(marks, from, to)) / 60000.0;
     return true;

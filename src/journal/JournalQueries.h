@@ -18,7 +18,7 @@ struct THistoryFilter {
     QDateTime To;   // invalid: to the last row
     QString Bed;    // empty: every bed
     QString Severity;
-    QString Text;   // in the description, parameter, value, device or bed, case folded in any script
+    QString Text;     // in the description, parameter, value, device or bed, case folded in any script
     int Limit = 2000; // the newest this many
 };
 

@@ -66,8 +66,8 @@ constexpr const char *kVersion1Events =
     " destination TEXT NOT NULL DEFAULT '', actor TEXT NOT NULL DEFAULT '', detail TEXT NOT NULL DEFAULT '',"
     " hash BLOB NOT NULL)";
 
-const char *const kTextColumns[] = {"bed",         "device",      "parameter", "value", "severity",
-                                    "description", "destination", "actor",     "detail"};
+const char *const kTextColumns[] = {
+    "bed", "device", "parameter", "value", "severity", "description", "destination", "actor", "detail"};
 
 QStringList KindRows()
 {
@@ -93,8 +93,8 @@ QStringList FromVersion2()
     statements << QStringLiteral("INSERT OR IGNORE INTO guids(guid) SELECT DISTINCT guid FROM old_events"
                                  " WHERE guid <> ''");
     QString codes;
-    for (const char *column : {"bed", "severity", "device", "parameter", "value", "description", "destination",
-                               "actor", "detail"})
+    for (const char *column :
+         {"bed", "severity", "device", "parameter", "value", "description", "destination", "actor", "detail"})
         codes += QStringLiteral(", (SELECT id FROM texts WHERE text = o.%1)").arg(QLatin1String(column));
     statements << QStringLiteral("INSERT INTO entries SELECT o.id, o.station_ms, o.day,"
                                  " COALESCE((SELECT code FROM kinds WHERE name = o.kind), -1),"
@@ -105,8 +105,7 @@ QStringList FromVersion2()
                                  " FROM old_events")
                << QStringLiteral("INSERT OR REPLACE INTO meta SELECT 'old_anchor_id', value FROM meta"
                                  " WHERE key = 'anchor_id'")
-               << QStringLiteral("DROP TABLE old_events")
-               << QStringLiteral("DROP TABLE IF EXISTS alarm_hours")
+               << QStringLiteral("DROP TABLE old_events") << QStringLiteral("DROP TABLE IF EXISTS alarm_hours")
                << QStringLiteral("DROP TABLE IF EXISTS answer_hours");
     return statements;
 }
@@ -118,7 +117,10 @@ int UserVersion(QSqlDatabase &aDb)
 }
 } // namespace
 
-const char *JournalVersion2EventsTable() { return kVersion1Events; }
+const char *JournalVersion2EventsTable()
+{
+    return kVersion1Events;
+}
 
 TSchemaOutcome EnsureJournalSchema(QSqlDatabase &aDb, QString &aError)
 {

@@ -8,7 +8,8 @@ QFuture<TJournalAnswer<T>> Ask(const QString &aPath, F aQuery)
 {
     return QtConcurrent::run([aPath, aQuery] {
         TJournalAnswer<T> answer;
-        WithJournalReader(aPath, [&](QSqlDatabase &aDb) { answer.Value = aQuery(aDb, answer.Error); }, answer.Error);
+        WithJournalReader(
+            aPath, [&](QSqlDatabase &aDb) { answer.Value = aQuery(aDb, answer.Error); }, answer.Error);
         return answer;
     });
 }

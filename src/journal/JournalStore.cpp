@@ -11,7 +11,10 @@ const char *const kJournalRowColumns = "id, station_ms, day, kind, server_time, 
                                        "severity, description, guid, destination, actor, detail, hash";
 
 namespace {
-QVariant Number(qint64 aCode) { return aCode == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(aCode); }
+QVariant Number(qint64 aCode)
+{
+    return aCode == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(aCode);
+}
 
 bool Fail(QSqlDatabase &aDb, const QSqlError &aCause, QSqlError &aError)
 {
@@ -77,8 +80,8 @@ bool ReadNumbers(QSqlDatabase &aDb, const QString &aSql, QHash<qint64, QString> 
 bool WalkJournalRows(QSqlDatabase &aDb, TChainVerifier &aVerifier, qint64 aEndId, QSqlError &aError)
 {
     QHash<qint64, QString> texts, kinds;
-    if (!ReadNumbers(aDb, QStringLiteral("SELECT id, text FROM texts"), texts, aError)
-        || !ReadNumbers(aDb, QStringLiteral("SELECT code, name FROM kinds"), kinds, aError))
+    if (!ReadNumbers(aDb, QStringLiteral("SELECT id, text FROM texts"), texts, aError) ||
+        !ReadNumbers(aDb, QStringLiteral("SELECT code, name FROM kinds"), kinds, aError))
         return false;
     QSqlQuery q(aDb);
     q.setForwardOnly(true);
@@ -119,17 +122,19 @@ bool WalkJournalRows(QSqlDatabase &aDb, TChainVerifier &aVerifier, qint64 aEndId
 }
 
 // Inserts the events after aHead inside the caller's transaction.
-bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<TJournalEvent> &aEvents, QSqlError &aError)
+bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<TJournalEvent> &aEvents,
+                       QSqlError &aError)
 {
     using TTable = TJournalCodes::TTable;
     QSqlQuery q(aDb);
     QSqlQuery seen(aDb);
     TJournalSummaryWriter summary(aDb);
     TAlarmLivesWriter lives(aDb);
-    if (!q.prepare(QStringLiteral("INSERT INTO entries(id, station_ms, day, kind, guid, bed, severity, device, parameter,"
-                                  " value, description, destination, actor, detail, server_time, hash)"
-                                  " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-        || !seen.prepare(QStringLiteral("SELECT 1 FROM entries WHERE guid = ? AND kind = 0 LIMIT 1"))) {
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO entries(id, station_ms, day, kind, guid, bed, severity, device, parameter,"
+                           " value, description, destination, actor, detail, server_time, hash)"
+                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) ||
+        !seen.prepare(QStringLiteral("SELECT 1 FROM entries WHERE guid = ? AND kind = 0 LIMIT 1"))) {
         aError = q.lastError().isValid() ? q.lastError() : seen.lastError();
         return false;
     }
@@ -149,8 +154,15 @@ bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
             seen.finish();
         }
         QVariantList codes;
-        for (const QString *text : {&event.Bed, &event.Severity, &event.Device, &event.Parameter, &event.Value,
-                                    &event.Description, &event.Destination, &event.Actor, &event.Detail}) {
+        for (const QString *text : {&event.Bed,
+                                    &event.Severity,
+                                    &event.Device,
+                                    &event.Parameter,
+                                    &event.Value,
+                                    &event.Description,
+                                    &event.Destination,
+                                    &event.Actor,
+                                    &event.Detail}) {
             const auto code = aHead.Codes->Code(aDb, TTable::Texts, *text, aError);
             if (!code)
                 return false;
@@ -159,11 +171,11 @@ bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
         TJournalRow row{aHead.LastId + 1, JournalDay(event.StationTime), event, {}};
         const QByteArray full = JournalRowHash(aHead.LastHash, row);
         const qint64 ms = event.StationTime.toMSecsSinceEpoch();
-        const QVariantList values = QVariantList{row.Id, ms, row.Day, JournalKindCode(event.Kind), Number(guid->Number)}
-                                    + codes
-                                    + QVariantList{event.ServerTime.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                                                              : QVariant(event.ServerTime),
-                                                   JournalRowCheck(full, TChainRule::Full)};
+        const QVariantList values =
+            QVariantList{row.Id, ms, row.Day, JournalKindCode(event.Kind), Number(guid->Number)} + codes +
+            QVariantList{event.ServerTime.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                    : QVariant(event.ServerTime),
+                         JournalRowCheck(full, TChainRule::Full)};
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         if (!q.exec()) {
@@ -190,7 +202,10 @@ bool InsertJournalRows(QSqlDatabase &aDb, TChainHead &aHead, const std::vector<T
     return true;
 }
 
-qint64 JournalDay(const QDateTime &aStationTime) { return aStationTime.toLocalTime().date().toJulianDay(); }
+qint64 JournalDay(const QDateTime &aStationTime)
+{
+    return aStationTime.toLocalTime().date().toJulianDay();
+}
 
 TJournalRow ReadJournalRow(const QSqlQuery &aQuery, int aFirstColumn)
 {
@@ -271,4 +286,3 @@ QString JournalId(QSqlDatabase &aDb)
     const auto id = ReadJournalMeta(aDb, kJournalIdKey, error);
     return id ? id->toString() : QString();
 }
-

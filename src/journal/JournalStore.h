@@ -23,7 +23,7 @@ TJournalRow ReadJournalRow(const class QSqlQuery &aQuery, int aFirstColumn = 0);
 // Where the next row joins the chain.
 struct TChainHead {
     qint64 LastId = 0;
-    QByteArray LastHash; // full
+    QByteArray LastHash;      // full
     qint64 LastStationMs = 0; // 0: no rows
     std::shared_ptr<TJournalCodes> Codes = std::make_shared<TJournalCodes>();
 };
@@ -64,8 +64,8 @@ struct TWitnessCheck {
 struct TJournalVerification {
     qint64 Rows = 0;
     std::optional<TChainBreak> Break;
-    QStringList Problems;   // summaries that do not match the rows, rows removed without a prune row
-    QStringList Unchecked;  // what this file alone cannot prove
+    QStringList Problems;  // summaries that do not match the rows, rows removed without a prune row
+    QStringList Unchecked; // what this file alone cannot prove
     std::vector<TWitnessCheck> Witnesses;
     QString Error; // the file could not be read
 

@@ -3,7 +3,10 @@
 #include <QVariant>
 
 namespace {
-QString Text(const QString &aText) { return aText.isNull() ? QStringLiteral("") : aText; }
+QString Text(const QString &aText)
+{
+    return aText.isNull() ? QStringLiteral("") : aText;
+}
 } // namespace
 
 QString SecondsToInChargeSql()
@@ -28,8 +31,8 @@ QString TextOfSql(const QString &aColumn)
 
 QStringList JournalSummarySelects(const QString &aWhere, qint64 aOldRuleLastId)
 {
-    const QString bedSeverity = TextOfSql(QStringLiteral("r.bed")) + QStringLiteral(", ")
-                                + TextOfSql(QStringLiteral("r.severity"));
+    const QString bedSeverity =
+        TextOfSql(QStringLiteral("r.bed")) + QStringLiteral(", ") + TextOfSql(QStringLiteral("r.severity"));
     return {
         QStringLiteral("SELECT r.station_ms / %1, r.day, %2, COUNT(*) FROM entries r"
                        " WHERE r.kind = 0 AND %3 AND %4 GROUP BY 1, 2, 3, 4")
@@ -80,15 +83,15 @@ TJournalSummaryWriter::TJournalSummaryWriter(QSqlDatabase &aDb) : FAlarm(aDb), F
         // Only the alarm's first taking in charge counts, against its first
         // reception, as in the rebuild.
         && FAnswer.prepare(
-            QStringLiteral("INSERT INTO answer_hours SELECT r.station_ms / %1, r.day, %2, %3,"
-                           " (? - r.station_ms + 500) / 1000, 1 FROM entries r INDEXED BY entries_guid"
-                           " WHERE r.guid = ? AND r.kind = 0 AND NOT EXISTS (SELECT 1"
-                           " FROM entries c WHERE c.guid = r.guid AND c.kind = %4 AND c.id < ?)"
-                           " ORDER BY r.id LIMIT 1"
-                           " ON CONFLICT(hour, day, bed, severity, seconds) DO UPDATE SET answers = answers + 1")
-                .arg(kJournalHourMs)
-                .arg(TextOfSql(QStringLiteral("r.bed")), TextOfSql(QStringLiteral("r.severity")))
-                .arg(JournalKindCode(TJournalKind::TakenInCharge)));
+               QStringLiteral("INSERT INTO answer_hours SELECT r.station_ms / %1, r.day, %2, %3,"
+                              " (? - r.station_ms + 500) / 1000, 1 FROM entries r INDEXED BY entries_guid"
+                              " WHERE r.guid = ? AND r.kind = 0 AND NOT EXISTS (SELECT 1"
+                              " FROM entries c WHERE c.guid = r.guid AND c.kind = %4 AND c.id < ?)"
+                              " ORDER BY r.id LIMIT 1"
+                              " ON CONFLICT(hour, day, bed, severity, seconds) DO UPDATE SET answers = answers + 1")
+                   .arg(kJournalHourMs)
+                   .arg(TextOfSql(QStringLiteral("r.bed")), TextOfSql(QStringLiteral("r.severity")))
+                   .arg(JournalKindCode(TJournalKind::TakenInCharge)));
     if (!FPrepared)
         FError = FAlarm.lastError().isValid() ? FAlarm.lastError() : FAnswer.lastError();
 }
@@ -101,8 +104,10 @@ bool TJournalSummaryWriter::Add(qint64 aRowId, const TJournalEvent &aEvent, qint
     if (!FPrepared)
         return false;
     QSqlQuery &q = alarm ? FAlarm : FAnswer;
-    const QVariantList values = alarm ? QVariantList{aEvent.StationTime.toMSecsSinceEpoch() / kJournalHourMs, aDay,
-                                                     Text(aEvent.Bed), Text(aEvent.Severity)}
+    const QVariantList values = alarm ? QVariantList{aEvent.StationTime.toMSecsSinceEpoch() / kJournalHourMs,
+                                                     aDay,
+                                                     Text(aEvent.Bed),
+                                                     Text(aEvent.Severity)}
                                       : QVariantList{aEvent.StationTime.toMSecsSinceEpoch(), aGuidCode, aRowId};
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
@@ -121,7 +126,8 @@ bool PruneJournalSummary(QSqlQuery &aQuery, qint64 aFirstDayKept)
         if (!aQuery.exec())
             return false;
     }
-    for (const QString &statement : JournalSummaryFill(QStringLiteral("alarm_hours"), QStringLiteral("answer_hours"),
+    for (const QString &statement : JournalSummaryFill(QStringLiteral("alarm_hours"),
+                                                       QStringLiteral("answer_hours"),
                                                        QStringLiteral("r.day < %1").arg(aFirstDayKept)))
         if (!aQuery.exec(statement))
             return false;

@@ -23,8 +23,7 @@ QStringList JournalSummarySchema();
 // the statements filling them from the rows matching aWhere (over rows r).
 QStringList JournalSummaryTables(const QString &aAlarms, const QString &aAnswers, const QString &aTemporary);
 // The summaries' rows as the rows give them: alarm_hours' and answer_hours' columns.
-QStringList JournalSummarySelects(const QString &aWhere,
-                                  qint64 aOldRuleLastId = std::numeric_limits<qint64>::max());
+QStringList JournalSummarySelects(const QString &aWhere, qint64 aOldRuleLastId = std::numeric_limits<qint64>::max());
 QStringList JournalSummaryFill(const QString &aAlarms, const QString &aAnswers, const QString &aWhere);
 
 // SQL true when received row r is its alarm's first (a repeat of a GUID does

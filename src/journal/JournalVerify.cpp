@@ -8,10 +8,10 @@
 
 bool TJournalVerification::Whole() const
 {
-    return Error.isEmpty() && !Break && Problems.isEmpty()
-           && std::none_of(Witnesses.begin(), Witnesses.end(), [](const TWitnessCheck &aCheck) {
-                  return aCheck.What == TWitnessCheck::Differs || aCheck.What == TWitnessCheck::Missing;
-              });
+    return Error.isEmpty() && !Break && Problems.isEmpty() &&
+           std::none_of(Witnesses.begin(), Witnesses.end(), [](const TWitnessCheck &aCheck) {
+               return aCheck.What == TWitnessCheck::Differs || aCheck.What == TWitnessCheck::Missing;
+           });
 }
 
 namespace {
@@ -21,11 +21,12 @@ void CheckAnchor(QSqlDatabase &aDb, const TChainStart &aStart, const TChainVerif
 {
     if (aStart.AnchorId == 0)
         return;
-    static const QRegularExpression prune(QStringLiteral("rows (\\d+)\\.\\.(\\d+), days \\S+, last hash ([0-9a-f]{64})"));
+    static const QRegularExpression prune(
+        QStringLiteral("rows (\\d+)\\.\\.(\\d+), days \\S+, last hash ([0-9a-f]{64})"));
     if (const auto &row = aWalk.LastPrune()) {
         const auto m = prune.match(row->Event.Detail);
-        if (m.hasMatch() && m.captured(2).toLongLong() == aStart.AnchorId
-            && QByteArray::fromHex(m.captured(3).toLatin1()) == aStart.Anchor)
+        if (m.hasMatch() && m.captured(2).toLongLong() == aStart.AnchorId &&
+            QByteArray::fromHex(m.captured(3).toLatin1()) == aStart.Anchor)
             return;
         aResult.Problems << QStringLiteral("the chain starts after row %1, but the newest prune (row %2) left it "
                                            "after row %3 (rows removed and the start moved)")
@@ -37,8 +38,8 @@ void CheckAnchor(QSqlDatabase &aDb, const TChainStart &aStart, const TChainVerif
     QSqlError error;
     const auto oldAnchor = ReadJournalMeta(aDb, kOldAnchorKey, error);
     if (oldAnchor && !oldAnchor->isNull() && oldAnchor->toLongLong() == aStart.AnchorId) {
-        aResult.Unchecked << QStringLiteral("rows up to %1 were removed by a version that wrote no prune row")
-                                 .arg(aStart.AnchorId);
+        aResult.Unchecked
+            << QStringLiteral("rows up to %1 were removed by a version that wrote no prune row").arg(aStart.AnchorId);
         return;
     }
     aResult.Problems << QStringLiteral("rows up to %1 are gone and no prune row says so (rows removed and the "
@@ -73,8 +74,8 @@ void CheckSummaries(QSqlDatabase &aDb, qint64 aOldRuleLastId, TJournalVerificati
                                           std::pair{QStringLiteral("alarm_lives"), lives}}) {
         if (!q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT * FROM main.%1 EXCEPT SELECT * FROM temp.%2))"
                                    " + (SELECT COUNT(*) FROM (SELECT * FROM temp.%2 EXCEPT SELECT * FROM main.%1))")
-                        .arg(stored, rebuilt))
-            || !q.next()) {
+                        .arg(stored, rebuilt)) ||
+            !q.next()) {
             aResult.Error = q.lastError().text();
             return;
         }
@@ -106,7 +107,8 @@ void CheckWitnesses(const QString &aJournalId, const TChainStart &aStart, const 
         } else if (remembered != aWalk.Remembered().end() && !remembered->second.isEmpty()) {
             const bool same = remembered->second == witness.Hash;
             check.What = same ? TWitnessCheck::Holds : TWitnessCheck::Differs;
-            check.Text = row + (same ? QStringLiteral(": holds") : QStringLiteral(": DIFFERS, the rows up to it were changed"));
+            check.Text =
+                row + (same ? QStringLiteral(": holds") : QStringLiteral(": DIFFERS, the rows up to it were changed"));
         } else if (witness.RowId > aWalk.LastId() && (!aResult.Break || aResult.Break->RowId == 0)) {
             check.What = TWitnessCheck::Missing;
             check.Text = row + QStringLiteral(": MISSING, the journal ends at row %1").arg(aWalk.LastId());

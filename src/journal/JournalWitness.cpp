@@ -12,13 +12,14 @@ QString JournalWitnessLine(const QString &aJournalId, qint64 aRowId, const QByte
 
 std::vector<TJournalWitness> ParseJournalWitnesses(const QString &aText)
 {
-    static const QRegularExpression witness(
-        QStringLiteral("journal (\\S+) head row (\\d+) hash ([0-9a-f]{64})"));
+    static const QRegularExpression witness(QStringLiteral("journal (\\S+) head row (\\d+) hash ([0-9a-f]{64})"));
     std::vector<TJournalWitness> found;
     for (const QString &line : aText.split(u'\n')) {
         const auto m = witness.match(line);
         if (m.hasMatch())
-            found.push_back({m.captured(1), m.captured(2).toLongLong(), QByteArray::fromHex(m.captured(3).toLatin1()),
+            found.push_back({m.captured(1),
+                             m.captured(2).toLongLong(),
+                             QByteArray::fromHex(m.captured(3).toLatin1()),
                              line.trimmed()});
     }
     return found;

@@ -8,11 +8,11 @@
 
 #include <QAtomicInteger>
 #include <QDir>
-#include <QLockFile>
-#include <QSysInfo>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSemaphore>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVariant>
 
@@ -53,7 +53,10 @@ TJournalWriter::TJournalWriter(TJournalOptions aOptions)
     connect(FDayTimer, &QTimer::timeout, this, &TJournalWriter::Hourly);
 }
 
-TJournalWriter::~TJournalWriter() { Close(); }
+TJournalWriter::~TJournalWriter()
+{
+    Close();
+}
 
 void TJournalWriter::Start()
 {
@@ -138,7 +141,10 @@ void TJournalWriter::Stop(QThread *aOwner)
     moveToThread(aOwner);
 }
 
-void TJournalWriter::ScheduleFlush(int aDelayMs) { FFlushTimer->start(aDelayMs); }
+void TJournalWriter::ScheduleFlush(int aDelayMs)
+{
+    FFlushTimer->start(aDelayMs);
+}
 
 bool TJournalWriter::Open()
 {
@@ -168,8 +174,10 @@ bool TJournalWriter::Open()
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     QString error;
     switch (EnsureJournalSchema(FDb, error)) {
-    case TSchemaOutcome::Ready: break;
-    case TSchemaOutcome::NewerVersion: return MoveAside(error) && Open();
+    case TSchemaOutcome::Ready:
+        break;
+    case TSchemaOutcome::NewerVersion:
+        return MoveAside(error) && Open();
     case TSchemaOutcome::Failed:
         SetFault(QStringLiteral("cannot prepare %1: %2").arg(FOptions.Path, error));
         Close();
@@ -204,9 +212,8 @@ void TJournalWriter::Flush()
         return;
     }
     if (!FMissed.empty()) {
-        std::erase_if(FMissed, [this](const TJournalEvent &e) {
-            return e.StationTime.toMSecsSinceEpoch() <= FPreviousRunEndMs;
-        });
+        std::erase_if(
+            FMissed, [this](const TJournalEvent &e) { return e.StationTime.toMSecsSinceEpoch() <= FPreviousRunEndMs; });
         FPending.insert(FPending.begin(), FMissed.begin(), FMissed.end());
         FMissed.clear();
     }
@@ -261,7 +268,9 @@ void TJournalWriter::Prune()
     }
     const QString notice = QStringLiteral("Alarm journal: ") + result.Text;
     switch (result.Outcome) {
-    case TPruneOutcome::Nothing: FPruneNotice.clear(); break;
+    case TPruneOutcome::Nothing:
+        FPruneNotice.clear();
+        break;
     case TPruneOutcome::Pruned:
         FPruneNotice.clear();
         Q_EMIT Fault(notice);
@@ -333,8 +342,8 @@ namespace {
 // Claims the file before the writer starts, so Path() names the file written.
 TJournalOptions Claimed(TJournalOptions aOptions, std::shared_ptr<QLockFile> &aLock)
 {
-    TJournalFileClaim claim = ClaimJournalFile(
-        aOptions.Path, aOptions.Identity.isEmpty() ? QSysInfo::machineHostName() : aOptions.Identity);
+    TJournalFileClaim claim =
+        ClaimJournalFile(aOptions.Path, aOptions.Identity.isEmpty() ? QSysInfo::machineHostName() : aOptions.Identity);
     aOptions.Path = claim.Path;
     aOptions.StartNotice = claim.Notice;
     aLock = std::move(claim.Lock);
@@ -342,8 +351,7 @@ TJournalOptions Claimed(TJournalOptions aOptions, std::shared_ptr<QLockFile> &aL
 }
 } // namespace
 
-TJournal::TJournal(TJournalOptions aOptions, QObject *aParent)
-    : QObject(aParent), FThread(new QThread)
+TJournal::TJournal(TJournalOptions aOptions, QObject *aParent) : QObject(aParent), FThread(new QThread)
 {
     aOptions = Claimed(std::move(aOptions), FLock);
     FPath = aOptions.Path;

@@ -89,8 +89,8 @@ private:
     qint64 FStartWallMs = 0;
     QElapsedTimer FRunClock; // against the wall clock: a clock set ahead while running
     QString FNotice;
-    QString FDamageNotice; // stays shown: a file was moved aside
-    QString FPruneNotice;  // stays shown while retention holds back
+    QString FDamageNotice;     // stays shown: a file was moved aside
+    QString FPruneNotice;      // stays shown while retention holds back
     QString FClockAheadNotice; // once the clock was seen ahead, no prune for the rest of the run
     QTimer *FFlushTimer = nullptr;
     QTimer *FDayTimer = nullptr;

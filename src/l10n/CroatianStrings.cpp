@@ -172,8 +172,12 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 164 */ u8"Skrb preuzeo/la ",
     /* 165 */ u8" u ",
     /* 166 */ u8"- DA: uvezi popis kreveta na zadani položaj\\n- NE: zadrži trenutne položaje",
-    /* 167 */ u8"Za početak otvorite Postavke, unesite lozinku 403172 i postavite:\\n\\n- IP za Corvane\\n\\n- Monitor koji se koristi\\n- Kreveti s kamerom\\n- Spremi",
-    /* 168 */ u8"Za početak treba postaviti krevete\\n\\n- Lozinka (zadano prazna)\\n- Otvorite Postavke\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
+    /* 167 */
+    u8"Za početak otvorite Postavke, unesite lozinku 403172 i postavite:\\n\\n- IP za Corvane\\n\\n- Monitor koji se "
+    u8"koristi\\n- Kreveti s kamerom\\n- Spremi",
+    /* 168 */
+    u8"Za početak treba postaviti krevete\\n\\n- Lozinka (zadano prazna)\\n- Otvorite Postavke\\n- Popis kreveta\\n- "
+    u8"Uvezi popis kreveta\\n- Spremi",
     /* 169 */ u8"Popis kreveta",
     /* 170 */ u8"- Kliknite \"UVEZI POPIS KREVETA\" za preuzimanje popisa kreveta iz postavki.",
     /* 171 */ u8"  - DA: uvezi popis kreveta na zadani položaj",
@@ -181,7 +185,8 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 173 */ u8"- Odaberite broj stupaca potreban za smještaj svih povezanih kreveta",
     /* 174 */ u8"  - \"dvoklikom\" uklonite krevet",
     /* 175 */ u8"  - \"povuci i ispusti\" premješta krevet na ispravan položaj",
-    /* 176 */ u8"- Gumbom \"Spremi\" popis kreveta automatski se ažurira (može se koristiti i \"Ažuriraj popis kreveta\")",
+    /* 176 */
+    u8"- Gumbom \"Spremi\" popis kreveta automatski se ažurira (može se koristiti i \"Ažuriraj popis kreveta\")",
     /* 177 */ u8"Broj sekundi do povratka na prvu stranicu",
     /* 178 */ u8"Onemogući",
     /* 179 */ u8"Vitrac",
@@ -224,7 +229,9 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 216 */ u8"Želite li zaista zatvoriti %s?",
     /* 217 */ u8"Želite li spremiti promjene prije izlaza?",
     /* 218 */ u8"Promjene postavki bit će spremljene i %s će se ponovno pokrenuti.\\nSpremiti promjene?",
-    /* 219 */ u8"Želite li zaista očistiti popis prikazanih kreveta?\\n\\nMorat ćete ponovno uvesti popis kreveta i postaviti raspored.\\n\\nNapomena: zamjenjuje se samo raspored, ne i glavne postavke.",
+    /* 219 */
+    u8"Želite li zaista očistiti popis prikazanih kreveta?\\n\\nMorat ćete ponovno uvesti popis kreveta i postaviti "
+    u8"raspored.\\n\\nNapomena: zamjenjuje se samo raspored, ne i glavne postavke.",
     /* 220 */ u8"Upozorenje: učitavanje postavki za %s. Potvrditi?",
     /* 221 */ u8"%s nije pronađen",
     /* 222 */ u8"Jezik",
@@ -262,7 +269,9 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 254 */ u8"neispravna adresa ",
     /* 255 */ u8"Krevet %1 konfiguriran je u %2 i ponovno u %3; prikazuje se samo u %2.",
     /* 256 */ u8"Mreža je puna: %1 kreveta s popisa izostavljeno je. Odaberite više stupaca da ih smjestite.",
-    /* 257 */ u8"Nijedan krevet nije smješten u mrežu: spremanjem se uklanjaju svi kreveti s prikaza odjela.\nSpremiti praznu mrežu kreveta?",
+    /* 257 */
+    u8"Nijedan krevet nije smješten u mrežu: spremanjem se uklanjaju svi kreveti s prikaza odjela.\nSpremiti praznu "
+    u8"mrežu kreveta?",
     /* 258 */ u8"Nije moguće pisati u %1",
     /* 259 */ u8"Tekst nema redak [odjeljak]; konfiguracija nije spremljena.",
     /* 260 */ u8"U tekstu nedostaje %1, potreban za pokretanje stanice; konfiguracija nije spremljena.",
@@ -330,8 +339,12 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 322 */ u8"%1 ne može se zamijeniti: odaberite drugi naziv.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Zatvori",
-    /* 325 */ u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
-    /* 326 */ u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri sljedećem spremanju.",
+    /* 325 */
+    u8"Za početak treba postaviti krevete\\n\\n- Otvorite Postavke\\n- Lozinka: 403172, osim ako IT služba nije "
+    u8"postavila drugu\\n- Popis kreveta\\n- Uvezi popis kreveta\\n- Spremi",
+    /* 326 */
+    u8"%1 nije moguće zapisati (%2).\\nStanica nastavlja s postavkama koje je mogla pročitati i zapisat će ih pri "
+    u8"sljedećem spremanju.",
     /* 327 */ u8"alarm primljen",
     /* 328 */ u8"alarm prikazan",
     /* 329 */ u8"zvuk pokrenut",
@@ -367,7 +380,9 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 359 */ u8"brisanje svih alarma",
     /* 360 */ u8"istisnut",
     /* 361 */ u8"Novi alarm na %1: %2 - zatvorite ovu stranicu da vidite odjel",
-    /* 362 */ u8"[STOMP] %1=%2 nije vrijednost da/ne (1/0, true/false, yes/no, on/off).\\nStanica se ne spaja dok se to ne ispravi.",
+    /* 362 */
+    u8"[STOMP] %1=%2 nije vrijednost da/ne (1/0, true/false, yes/no, on/off).\\nStanica se ne spaja dok se to ne "
+    u8"ispravi.",
     /* 363 */ u8"Neodgovoreni alarmi: eskalacija",
     /* 364 */ u8"Sekunde do prve razine (0: nikad)",
     /* 365 */ u8"Sekunde između razina",
@@ -390,7 +405,9 @@ const char8_t *const kCroatianStrings[kStringCount] = {
     /* 382 */ u8"Smjene",
     /* 383 */ u8"Smjena",
     /* 384 */ u8"Što bi odgoda prije zvuka uštedjela",
-    /* 385 */ u8"Srednji, niski i tehnički alarmi koji su se sami zatvorili unutar odgode, a da ih nitko nije preuzeo. Stanica ništa ne odgađa.",
+    /* 385 */
+    u8"Srednji, niski i tehnički alarmi koji su se sami zatvorili unutar odgode, a da ih nitko nije preuzeo. Stanica "
+    u8"ništa ne odgađa.",
     /* 386 */ u8"unutar %1 s",
     /* 387 */ u8"Spremi kao PDF",
     /* 388 */ u8"List za primopredaju spremljen kao %1",

@@ -160,7 +160,8 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 151 */ u8"Configuration updated!\\n\\nRestart Halvora?",
     /* 152 */ u8"Are you sure to exit without update",
     /* 153 */ u8"You have removed the matching with the Bed. Are you sure?",
-    /* 154 */ u8"Are you sure to change in the position %d.\\n\\nAutomatic resize of the beds will be done to the next restart",
+    /* 154 */
+    u8"Are you sure to change in the position %d.\\n\\nAutomatic resize of the beds will be done to the next restart",
     /* 155 */ u8"Admit / Discharge",
     /* 156 */ u8"Refresh Bed List",
     /* 157 */ u8"Load devices...",
@@ -173,8 +174,12 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 164 */ u8"Take charge by ",
     /* 165 */ u8" at ",
     /* 166 */ u8"- Click YES to import beds list in default position\\n- Click NO to maintain current positions",
-    /* 167 */ u8"To start go in Configuration and insert password 403172 and set:\\n\\n- Ip of Corvane\\n\\n- Monitor to use\\n- Beds of camera\\n- Save",
-    /* 168 */ u8"To start you need to configure the Beds\\n\\n- Password (by default is empty)\\n- Go in Configuration\\n- Beds List\\n- Import Beds List\\n- Save",
+    /* 167 */
+    u8"To start go in Configuration and insert password 403172 and set:\\n\\n- Ip of Corvane\\n\\n- Monitor to use\\n- "
+    u8"Beds of camera\\n- Save",
+    /* 168 */
+    u8"To start you need to configure the Beds\\n\\n- Password (by default is empty)\\n- Go in Configuration\\n- Beds "
+    u8"List\\n- Import Beds List\\n- Save",
     /* 169 */ u8"Bed list",
     /* 170 */ u8"- Click on: \"IMPORT BEDS LIST\" to get the beds list from the configuration.",
     /* 171 */ u8"  - Click YES to import beds list in default position",
@@ -182,7 +187,8 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 173 */ u8"- Select the number of columns you need to place all the connected beds",
     /* 174 */ u8"  - use \"double click\" to remove the bed",
     /* 175 */ u8"  - use \"drag&&drop\" to move the bed in the correct position",
-    /* 176 */ u8"- Using the \"Save\" button the Bed List will be automatically updated (\"Update Beds List\" can be used too)",
+    /* 176 */
+    u8"- Using the \"Save\" button the Bed List will be automatically updated (\"Update Beds List\" can be used too)",
     /* 177 */ u8"Number of seconds to elapse before being brought back to first page",
     /* 178 */ u8"Disable",
     /* 179 */ u8"Vitrac",
@@ -225,7 +231,9 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 216 */ u8"Do you really want to close %s?",
     /* 217 */ u8"Do you want to save changes before exit?",
     /* 218 */ u8"The configuration changes will be saved and %s will be restarted.\\nSave the changes?",
-    /* 219 */ u8"Are you sure you want to clear the displayed beds list?\\n\\nYou will need to reimport the bed list and reconfigure the layout.\\n\\nNote: Only layout will be replaced, not the main configuration.",
+    /* 219 */
+    u8"Are you sure you want to clear the displayed beds list?\\n\\nYou will need to reimport the bed list and "
+    u8"reconfigure the layout.\\n\\nNote: Only layout will be replaced, not the main configuration.",
     /* 220 */ u8"Warning: load the configuration for %s. Confirm?",
     /* 221 */ u8"%s not found",
     /* 222 */ u8"Language",
@@ -263,7 +271,8 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 254 */ u8"invalid address ",
     /* 255 */ u8"Bed %1 is configured in %2 and again in %3; it is shown in %2 only.",
     /* 256 */ u8"The grid is full: %1 bed(s) of the list were left out. Choose more columns to place them.",
-    /* 257 */ u8"No bed is placed in the grid: saving removes every bed from the ward display.\nSave an empty bed grid?",
+    /* 257 */
+    u8"No bed is placed in the grid: saving removes every bed from the ward display.\nSave an empty bed grid?",
     /* 258 */ u8"Unable to write to %1",
     /* 259 */ u8"The text holds no [section] line; the configuration was not saved.",
     /* 260 */ u8"The text lacks %1, which the station needs to start; the configuration was not saved.",
@@ -331,8 +340,12 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 322 */ u8"%1 cannot be replaced: choose another name.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Close",
-    /* 325 */ u8"To start you need to configure the Beds\\n\\n- Go in Configuration\\n- Password: 403172, unless your IT staff has set another one\\n- Beds List\\n- Import Beds List\\n- Save",
-    /* 326 */ u8"%1 cannot be written (%2).\\nThe station runs on with the settings it could read and writes them at the next save.",
+    /* 325 */
+    u8"To start you need to configure the Beds\\n\\n- Go in Configuration\\n- Password: 403172, unless your IT staff "
+    u8"has set another one\\n- Beds List\\n- Import Beds List\\n- Save",
+    /* 326 */
+    u8"%1 cannot be written (%2).\\nThe station runs on with the settings it could read and writes them at the next "
+    u8"save.",
     /* 327 */ u8"alarm received",
     /* 328 */ u8"alarm painted",
     /* 329 */ u8"sound started",
@@ -368,7 +381,9 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 359 */ u8"clear all alarms",
     /* 360 */ u8"pushed out",
     /* 361 */ u8"New alarm at %1: %2 - close this page to see the ward",
-    /* 362 */ u8"[STOMP] %1=%2 is not a yes/no value (1/0, true/false, yes/no, on/off).\\nThe station does not connect until it is corrected.",
+    /* 362 */
+    u8"[STOMP] %1=%2 is not a yes/no value (1/0, true/false, yes/no, on/off).\\nThe station does not connect until it "
+    u8"is corrected.",
     /* 363 */ u8"Unanswered alarms: escalation",
     /* 364 */ u8"Seconds before the first level (0: never)",
     /* 365 */ u8"Seconds between levels",
@@ -391,7 +406,9 @@ const char8_t *const kEnglishStrings[kStringCount] = {
     /* 382 */ u8"Shifts",
     /* 383 */ u8"Shift",
     /* 384 */ u8"What a delay before sounding would have saved",
-    /* 385 */ u8"Medium, low and technical alarms that closed by themselves within the delay, nobody having taken them in charge. The station itself delays nothing.",
+    /* 385 */
+    u8"Medium, low and technical alarms that closed by themselves within the delay, nobody having taken them in "
+    u8"charge. The station itself delays nothing.",
     /* 386 */ u8"within %1 s",
     /* 387 */ u8"Save as PDF",
     /* 388 */ u8"Huddle sheet saved as %1",

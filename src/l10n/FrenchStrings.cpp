@@ -159,7 +159,9 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 151 */ u8"Configuration mise à jour !\\n\\nRedémarrer Halvora ?",
     /* 152 */ u8"Quitter sans mettre à jour ?",
     /* 153 */ u8"Vous avez supprimé l'association avec le lit. Confirmer ?",
-    /* 154 */ u8"Confirmer le changement de la position %d ?\\n\\nLes lits seront redimensionnés automatiquement au prochain redémarrage",
+    /* 154 */
+    u8"Confirmer le changement de la position %d ?\\n\\nLes lits seront redimensionnés automatiquement au prochain "
+    u8"redémarrage",
     /* 155 */ u8"Admission / Sortie",
     /* 156 */ u8"Actualiser la liste des lits",
     /* 157 */ u8"Chargement des appareils...",
@@ -171,9 +173,14 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 163 */ u8"Attribué : ",
     /* 164 */ u8"Pris en charge par ",
     /* 165 */ u8" à ",
-    /* 166 */ u8"- OUI : importer la liste des lits à la position par défaut\\n- NON : conserver les positions actuelles",
-    /* 167 */ u8"Pour commencer, ouvrez Configuration, saisissez le mot de passe 403172 et réglez :\\n\\n- IP de Corvane\\n\\n- Écran à utiliser\\n- Lits avec caméra\\n- Enregistrer",
-    /* 168 */ u8"Pour commencer, configurez les lits\\n\\n- Mot de passe (vide par défaut)\\n- Ouvrir Configuration\\n- Liste des lits\\n- Importer la liste des lits\\n- Enregistrer",
+    /* 166 */
+    u8"- OUI : importer la liste des lits à la position par défaut\\n- NON : conserver les positions actuelles",
+    /* 167 */
+    u8"Pour commencer, ouvrez Configuration, saisissez le mot de passe 403172 et réglez :\\n\\n- IP de Corvane\\n\\n- "
+    u8"Écran à utiliser\\n- Lits avec caméra\\n- Enregistrer",
+    /* 168 */
+    u8"Pour commencer, configurez les lits\\n\\n- Mot de passe (vide par défaut)\\n- Ouvrir Configuration\\n- Liste "
+    u8"des lits\\n- Importer la liste des lits\\n- Enregistrer",
     /* 169 */ u8"Liste des lits",
     /* 170 */ u8"- Cliquez sur \"IMPORTER LA LISTE DES LITS\" pour charger la liste des lits de la configuration.",
     /* 171 */ u8"  - OUI : importer la liste des lits à la position par défaut",
@@ -181,11 +188,15 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 173 */ u8"- Choisissez le nombre de colonnes nécessaire pour placer tous les lits connectés",
     /* 174 */ u8"  - \"double-cliquez\" pour retirer le lit",
     /* 175 */ u8"  - \"glissez-déposez\" le lit pour le placer à la bonne position",
-    /* 176 */ u8"- Le bouton \"Enregistrer\" met à jour la liste des lits automatiquement (\"Actualiser la liste des lits\" convient aussi)",
+    /* 176 */
+    u8"- Le bouton \"Enregistrer\" met à jour la liste des lits automatiquement (\"Actualiser la liste des lits\" "
+    u8"convient aussi)",
     /* 177 */ u8"Secondes avant le retour à la première page",
     /* 178 */ u8"Désactiver",
     /* 179 */ u8"Vitrac",
-    /* 180 */ u8"\"Rétablir le son de l'ordinateur s'il est coupé\" et \"Régler le volume\" ne sont pas disponibles sur cet ordinateur",
+    /* 180 */
+    u8"\"Rétablir le son de l'ordinateur s'il est coupé\" et \"Régler le volume\" ne sont pas disponibles sur cet "
+    u8"ordinateur",
     /* 181 */ u8"0=désactivé ; 1=léger ; 2=détaillé ; 3=complet",
     /* 182 */ u8"Écran où afficher Halvora. Écran=0 est l'écran par défaut du PC.",
     /* 183 */ u8"La fenêtre principale permet de changer la position de l'écran",
@@ -224,7 +235,9 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 216 */ u8"Voulez-vous vraiment fermer %s ?",
     /* 217 */ u8"Enregistrer les modifications avant de quitter ?",
     /* 218 */ u8"Les modifications seront enregistrées et %s redémarrera.\\nEnregistrer les modifications ?",
-    /* 219 */ u8"Vider la liste des lits affichés ?\\n\\nIl faudra réimporter la liste des lits et reconfigurer la disposition.\\n\\nRemarque : seule la disposition est remplacée, pas la configuration principale.",
+    /* 219 */
+    u8"Vider la liste des lits affichés ?\\n\\nIl faudra réimporter la liste des lits et reconfigurer la "
+    u8"disposition.\\n\\nRemarque : seule la disposition est remplacée, pas la configuration principale.",
     /* 220 */ u8"Attention : chargement de la configuration de %s. Confirmer ?",
     /* 221 */ u8"%s introuvable",
     /* 222 */ u8"Langue",
@@ -261,11 +274,15 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 253 */ u8"Les alarmes ont bougé : aucune action effectuée. Vérifiez à nouveau puis cliquez de nouveau.",
     /* 254 */ u8"adresse non valide ",
     /* 255 */ u8"Le lit %1 est configuré dans %2 et de nouveau dans %3 ; il n'est affiché que dans %2.",
-    /* 256 */ u8"La grille est pleine : %1 lit(s) de la liste n'ont pas été placés. Choisissez plus de colonnes pour les placer.",
-    /* 257 */ u8"Aucun lit n'est placé dans la grille : l'enregistrement retire tous les lits de l'affichage du service.\nEnregistrer une grille vide ?",
+    /* 256 */
+    u8"La grille est pleine : %1 lit(s) de la liste n'ont pas été placés. Choisissez plus de colonnes pour les placer.",
+    /* 257 */
+    u8"Aucun lit n'est placé dans la grille : l'enregistrement retire tous les lits de l'affichage du "
+    u8"service.\nEnregistrer une grille vide ?",
     /* 258 */ u8"Impossible d'écrire dans %1",
     /* 259 */ u8"Le texte ne contient aucune ligne [section] ; la configuration n'a pas été enregistrée.",
-    /* 260 */ u8"Il manque %1 dans le texte, nécessaire au démarrage du poste ; la configuration n'a pas été enregistrée.",
+    /* 260 */
+    u8"Il manque %1 dans le texte, nécessaire au démarrage du poste ; la configuration n'a pas été enregistrée.",
     /* 261 */ u8"Historique des alarmes - ",
     /* 262 */ u8"tous les lits",
     /* 263 */ u8"toutes les priorités",
@@ -330,8 +347,12 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 322 */ u8"%1 ne peut pas être remplacé : choisissez un autre nom.",
     /* 323 */ u8"Broker %1 : %2",
     /* 324 */ u8"Fermer",
-    /* 325 */ u8"Pour commencer, configurez les lits\\n\\n- Ouvrir Configuration\\n- Mot de passe : 403172, sauf si le service informatique en a défini un autre\\n- Liste des lits\\n- Importer la liste des lits\\n- Enregistrer",
-    /* 326 */ u8"Impossible d'écrire %1 (%2).\\nLe poste continue avec les réglages qu'il a pu lire et les écrira au prochain enregistrement.",
+    /* 325 */
+    u8"Pour commencer, configurez les lits\\n\\n- Ouvrir Configuration\\n- Mot de passe : 403172, sauf si le service "
+    u8"informatique en a défini un autre\\n- Liste des lits\\n- Importer la liste des lits\\n- Enregistrer",
+    /* 326 */
+    u8"Impossible d'écrire %1 (%2).\\nLe poste continue avec les réglages qu'il a pu lire et les écrira au prochain "
+    u8"enregistrement.",
     /* 327 */ u8"alarme reçue",
     /* 328 */ u8"alarme affichée",
     /* 329 */ u8"son démarré",
@@ -367,7 +388,9 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 359 */ u8"effacer toutes les alarmes",
     /* 360 */ u8"évincé",
     /* 361 */ u8"Nouvelle alarme à %1 : %2 - fermez cette page pour voir le service",
-    /* 362 */ u8"[STOMP] %1=%2 n'est pas une valeur oui/non (1/0, true/false, yes/no, on/off).\\nLe poste ne se connecte pas tant qu'elle n'est pas corrigée.",
+    /* 362 */
+    u8"[STOMP] %1=%2 n'est pas une valeur oui/non (1/0, true/false, yes/no, on/off).\\nLe poste ne se connecte pas "
+    u8"tant qu'elle n'est pas corrigée.",
     /* 363 */ u8"Alarmes sans réponse : escalade",
     /* 364 */ u8"Secondes avant le premier niveau (0 : jamais)",
     /* 365 */ u8"Secondes entre les niveaux",
@@ -390,7 +413,9 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 382 */ u8"Équipes",
     /* 383 */ u8"Équipe",
     /* 384 */ u8"Ce qu'un délai avant le son aurait épargné",
-    /* 385 */ u8"Alarmes moyennes, basses et techniques closes d'elles-mêmes dans le délai, sans prise en charge. La station elle-même ne retarde rien.",
+    /* 385 */
+    u8"Alarmes moyennes, basses et techniques closes d'elles-mêmes dans le délai, sans prise en charge. La station "
+    u8"elle-même ne retarde rien.",
     /* 386 */ u8"en %1 s",
     /* 387 */ u8"Enregistrer en PDF",
     /* 388 */ u8"Fiche de transmission enregistrée sous %1",
@@ -400,7 +425,9 @@ const char8_t *const kFrenchStrings[kStringCount] = {
     /* 392 */ u8"%1 alarmes/24 h",
     /* 393 */ u8"◆ %1 alarmes/24 h",
     /* 394 */ u8"Alarmes de chaque lit sur 24 h dans son en-tête",
-    /* 395 */ u8"Lu dans le journal des alarmes une fois par minute ; ◆ marque le dixième des lits du service qui sonnent le plus.",
+    /* 395 */
+    u8"Lu dans le journal des alarmes une fois par minute ; ◆ marque le dixième des lits du service qui sonnent le "
+    u8"plus.",
 };
 
 } // namespace l10n

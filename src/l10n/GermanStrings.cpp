@@ -172,8 +172,12 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 164 */ u8"Übernommen von ",
     /* 165 */ u8" um ",
     /* 166 */ u8"- JA: Bettenliste in Standardposition importieren\\n- NEIN: aktuelle Positionen beibehalten",
-    /* 167 */ u8"Zum Start Konfiguration öffnen, Passwort 403172 eingeben und festlegen:\\n\\n- IP von Corvane\\n\\n- Zu verwendender Bildschirm\\n- Betten mit Kamera\\n- Speichern",
-    /* 168 */ u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Passwort (standardmäßig leer)\\n- Konfiguration öffnen\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
+    /* 167 */
+    u8"Zum Start Konfiguration öffnen, Passwort 403172 eingeben und festlegen:\\n\\n- IP von Corvane\\n\\n- Zu "
+    u8"verwendender Bildschirm\\n- Betten mit Kamera\\n- Speichern",
+    /* 168 */
+    u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Passwort (standardmäßig leer)\\n- Konfiguration "
+    u8"öffnen\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
     /* 169 */ u8"Bettenliste",
     /* 170 */ u8"- Auf \"BETTENLISTE IMPORTIEREN\" klicken, um die Bettenliste aus der Konfiguration zu holen.",
     /* 171 */ u8"  - JA: Bettenliste in Standardposition importieren",
@@ -181,11 +185,15 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 173 */ u8"- Anzahl der Spalten wählen, die für alle verbundenen Betten nötig sind",
     /* 174 */ u8"  - \"Doppelklick\" entfernt das Bett",
     /* 175 */ u8"  - mit \"Drag&&Drop\" das Bett an die richtige Position verschieben",
-    /* 176 */ u8"- Mit \"Speichern\" wird die Bettenliste automatisch aktualisiert (auch \"Bettenliste aktualisieren\" ist möglich)",
+    /* 176 */
+    u8"- Mit \"Speichern\" wird die Bettenliste automatisch aktualisiert (auch \"Bettenliste aktualisieren\" ist "
+    u8"möglich)",
     /* 177 */ u8"Sekunden bis zur Rückkehr zur ersten Seite",
     /* 178 */ u8"Deaktivieren",
     /* 179 */ u8"Vitrac",
-    /* 180 */ u8"\"Computerton wiederherstellen, falls stumm\" und \"Lautstärke einstellen\" sind auf diesem Rechner nicht verfügbar",
+    /* 180 */
+    u8"\"Computerton wiederherstellen, falls stumm\" und \"Lautstärke einstellen\" sind auf diesem Rechner nicht "
+    u8"verfügbar",
     /* 181 */ u8"0=aus; 1=gering; 2=ausführlich; 3=vollständig",
     /* 182 */ u8"Bildschirm für Halvora. Bildschirm=0 ist der Standardbildschirm des PCs.",
     /* 183 */ u8"Im Hauptfenster kann die Bildschirmposition geändert werden",
@@ -224,7 +232,9 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 216 */ u8"%s wirklich schließen?",
     /* 217 */ u8"Änderungen vor dem Beenden speichern?",
     /* 218 */ u8"Die Konfiguration wird gespeichert und %s neu gestartet.\\nÄnderungen speichern?",
-    /* 219 */ u8"Liste der angezeigten Betten wirklich leeren?\\n\\nDie Bettenliste muss neu importiert und das Layout neu eingerichtet werden.\\n\\nHinweis: Nur das Layout wird ersetzt, nicht die Hauptkonfiguration.",
+    /* 219 */
+    u8"Liste der angezeigten Betten wirklich leeren?\\n\\nDie Bettenliste muss neu importiert und das Layout neu "
+    u8"eingerichtet werden.\\n\\nHinweis: Nur das Layout wird ersetzt, nicht die Hauptkonfiguration.",
     /* 220 */ u8"Warnung: Konfiguration für %s wird geladen. Bestätigen?",
     /* 221 */ u8"%s nicht gefunden",
     /* 222 */ u8"Sprache",
@@ -262,7 +272,9 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 254 */ u8"ungültige Adresse ",
     /* 255 */ u8"Bett %1 ist in %2 und nochmals in %3 konfiguriert; es wird nur in %2 angezeigt.",
     /* 256 */ u8"Raster voll: %1 Bett(en) der Liste wurden ausgelassen. Mehr Spalten wählen, um sie zu platzieren.",
-    /* 257 */ u8"Kein Bett im Raster platziert: Beim Speichern werden alle Betten aus der Stationsanzeige entfernt.\nLeeres Bettenraster speichern?",
+    /* 257 */
+    u8"Kein Bett im Raster platziert: Beim Speichern werden alle Betten aus der Stationsanzeige entfernt.\nLeeres "
+    u8"Bettenraster speichern?",
     /* 258 */ u8"Schreiben in %1 nicht möglich",
     /* 259 */ u8"Der Text enthält keine [Abschnitt]-Zeile; die Konfiguration wurde nicht gespeichert.",
     /* 260 */ u8"Im Text fehlt %1, das die Station zum Start benötigt; die Konfiguration wurde nicht gespeichert.",
@@ -330,8 +342,12 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 322 */ u8"%1 kann nicht ersetzt werden: bitte einen anderen Namen wählen.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Schließen",
-    /* 325 */ u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Konfiguration öffnen\\n- Passwort: 403172, sofern die IT-Abteilung kein anderes festgelegt hat\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
-    /* 326 */ u8"%1 kann nicht geschrieben werden (%2).\\nDie Station läuft mit den lesbaren Einstellungen weiter und schreibt sie beim nächsten Speichern.",
+    /* 325 */
+    u8"Zum Start müssen die Betten konfiguriert werden\\n\\n- Konfiguration öffnen\\n- Passwort: 403172, sofern die "
+    u8"IT-Abteilung kein anderes festgelegt hat\\n- Bettenliste\\n- Bettenliste importieren\\n- Speichern",
+    /* 326 */
+    u8"%1 kann nicht geschrieben werden (%2).\\nDie Station läuft mit den lesbaren Einstellungen weiter und schreibt "
+    u8"sie beim nächsten Speichern.",
     /* 327 */ u8"Alarm empfangen",
     /* 328 */ u8"Alarm angezeigt",
     /* 329 */ u8"Ton gestartet",
@@ -367,7 +383,9 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 359 */ u8"alle Alarme löschen",
     /* 360 */ u8"verdrängt",
     /* 361 */ u8"Neuer Alarm bei %1: %2 - diese Seite schließen, um die Station zu sehen",
-    /* 362 */ u8"[STOMP] %1=%2 ist kein Ja/Nein-Wert (1/0, true/false, yes/no, on/off).\\nDie Station verbindet sich erst, wenn er korrigiert ist.",
+    /* 362 */
+    u8"[STOMP] %1=%2 ist kein Ja/Nein-Wert (1/0, true/false, yes/no, on/off).\\nDie Station verbindet sich erst, wenn "
+    u8"er korrigiert ist.",
     /* 363 */ u8"Unbeantwortete Alarme: Eskalation",
     /* 364 */ u8"Sekunden bis zur ersten Stufe (0: nie)",
     /* 365 */ u8"Sekunden zwischen den Stufen",
@@ -390,7 +408,9 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 382 */ u8"Schichten",
     /* 383 */ u8"Schicht",
     /* 384 */ u8"Was eine Verzögerung vor dem Ton erspart hätte",
-    /* 385 */ u8"Mittlere, niedrige und technische Alarme, die innerhalb der Verzögerung von selbst endeten, ohne dass jemand sie übernahm. Die Station selbst verzögert nichts.",
+    /* 385 */
+    u8"Mittlere, niedrige und technische Alarme, die innerhalb der Verzögerung von selbst endeten, ohne dass jemand "
+    u8"sie übernahm. Die Station selbst verzögert nichts.",
     /* 386 */ u8"in %1 s",
     /* 387 */ u8"Als PDF speichern",
     /* 388 */ u8"Übergabeblatt gespeichert als %1",
@@ -400,7 +420,8 @@ const char8_t *const kGermanStrings[kStringCount] = {
     /* 392 */ u8"%1 Alarme/24 h",
     /* 393 */ u8"◆ %1 Alarme/24 h",
     /* 394 */ u8"Alarme jedes Betts der letzten 24 Stunden in seinem Kopf zeigen",
-    /* 395 */ u8"Einmal pro Minute aus dem Alarmjournal gelesen; ◆ markiert das Zehntel der Betten mit den meisten Alarmen.",
+    /* 395 */
+    u8"Einmal pro Minute aus dem Alarmjournal gelesen; ◆ markiert das Zehntel der Betten mit den meisten Alarmen.",
 };
 
 } // namespace l10n

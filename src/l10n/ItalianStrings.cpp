@@ -159,7 +159,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 151 */ u8"Configurazione aggiornata!\\n\\nRiavviare Halvora?",
     /* 152 */ u8"Uscire senza aggiornare?",
     /* 153 */ u8"Hai rimosso l'associazione con il letto. Confermi?",
-    /* 154 */ u8"Confermi il cambio nella posizione %d?\\n\\nI letti saranno ridimensionati automaticamente al prossimo riavvio",
+    /* 154 */
+    u8"Confermi il cambio nella posizione %d?\\n\\nI letti saranno ridimensionati automaticamente al prossimo riavvio",
     /* 155 */ u8"Ricovero / Dimissione",
     /* 156 */ u8"Aggiorna elenco letti",
     /* 157 */ u8"Caricamento dispositivi...",
@@ -171,9 +172,15 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 163 */ u8"Assegnato: ",
     /* 164 */ u8"Preso in carico da ",
     /* 165 */ u8" alle ",
-    /* 166 */ u8"- Fai clic su SÌ per importare l'elenco letti nella posizione predefinita\\n- Fai clic su NO per mantenere le posizioni attuali",
-    /* 167 */ u8"Per iniziare apri Configurazione, inserisci la password 403172 e imposta:\\n\\n- IP di Corvane\\n\\n- Monitor da usare\\n- Letti con telecamera\\n- Salva",
-    /* 168 */ u8"Per iniziare devi configurare i letti\\n\\n- Password (vuota per impostazione predefinita)\\n- Apri Configurazione\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
+    /* 166 */
+    u8"- Fai clic su SÌ per importare l'elenco letti nella posizione predefinita\\n- Fai clic su NO per mantenere le "
+    u8"posizioni attuali",
+    /* 167 */
+    u8"Per iniziare apri Configurazione, inserisci la password 403172 e imposta:\\n\\n- IP di Corvane\\n\\n- Monitor "
+    u8"da usare\\n- Letti con telecamera\\n- Salva",
+    /* 168 */
+    u8"Per iniziare devi configurare i letti\\n\\n- Password (vuota per impostazione predefinita)\\n- Apri "
+    u8"Configurazione\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
     /* 169 */ u8"Elenco letti",
     /* 170 */ u8"- Fai clic su \"IMPORTA ELENCO LETTI\" per caricare l'elenco letti dalla configurazione.",
     /* 171 */ u8"  - Fai clic su SÌ per importare l'elenco letti nella posizione predefinita",
@@ -181,11 +188,14 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 173 */ u8"- Seleziona il numero di colonne necessario per disporre tutti i letti connessi",
     /* 174 */ u8"  - usa il \"doppio clic\" per rimuovere il letto",
     /* 175 */ u8"  - usa il \"trascina&&rilascia\" per spostare il letto nella posizione corretta",
-    /* 176 */ u8"- Con il pulsante \"Salva\" l'elenco letti viene aggiornato automaticamente (si può usare anche \"Aggiorna elenco letti\")",
+    /* 176 */
+    u8"- Con il pulsante \"Salva\" l'elenco letti viene aggiornato automaticamente (si può usare anche \"Aggiorna "
+    u8"elenco letti\")",
     /* 177 */ u8"Secondi prima di tornare alla prima pagina",
     /* 178 */ u8"Disattiva",
     /* 179 */ u8"Vitrac",
-    /* 180 */ u8"\"Ripristina l'audio del computer se disattivato\" e \"Imposta volume\" non sono disponibili su questo computer",
+    /* 180 */
+    u8"\"Ripristina l'audio del computer se disattivato\" e \"Imposta volume\" non sono disponibili su questo computer",
     /* 181 */ u8"0=spento; 1=minimo; 2=dettagliato; 3=completo",
     /* 182 */ u8"Monitor su cui mostrare Halvora. Monitor=0 è quello predefinito del PC.",
     /* 183 */ u8"Nella finestra principale è possibile cambiare la posizione del monitor",
@@ -194,7 +204,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 186 */ u8"Indica la durata massima del suono quando scatta un allarme.",
     /* 187 */ u8"Mostra lo stato di comunicazione di tutti i dispositivi connessi al letto.",
     /* 188 */ u8"Attiva la gestione dell'audio",
-    /* 189 */ u8"Valori da 0 a 23, separati da \"virgola\". Es. per silenziare dalle 23 alle 6 scrivi: 23,0,1,2,3,4,5,6",
+    /* 189 */
+    u8"Valori da 0 a 23, separati da \"virgola\". Es. per silenziare dalle 23 alle 6 scrivi: 23,0,1,2,3,4,5,6",
     /* 190 */ u8"Ripristina l'audio del computer, se disattivato, quando scatta un allarme",
     /* 191 */ u8"Aggiornamento elenco pompe (s)",
     /* 192 */ u8"Attiva per mostrare l'elenco pompe sul lato destro della schermata principale",
@@ -224,7 +235,9 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 216 */ u8"Vuoi davvero chiudere %s?",
     /* 217 */ u8"Salvare le modifiche prima di uscire?",
     /* 218 */ u8"Le modifiche alla configurazione saranno salvate e %s verrà riavviato.\\nSalvare le modifiche?",
-    /* 219 */ u8"Vuoi davvero svuotare l'elenco dei letti mostrati?\\n\\nDovrai reimportare l'elenco letti e riconfigurare il layout.\\n\\nNota: sarà sostituito solo il layout, non la configurazione principale.",
+    /* 219 */
+    u8"Vuoi davvero svuotare l'elenco dei letti mostrati?\\n\\nDovrai reimportare l'elenco letti e riconfigurare il "
+    u8"layout.\\n\\nNota: sarà sostituito solo il layout, non la configurazione principale.",
     /* 220 */ u8"Attenzione: caricare la configurazione di %s. Confermi?",
     /* 221 */ u8"%s non trovato",
     /* 222 */ u8"Lingua",
@@ -262,7 +275,9 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 254 */ u8"indirizzo non valido ",
     /* 255 */ u8"Il letto %1 è configurato in %2 e di nuovo in %3; viene mostrato solo in %2.",
     /* 256 */ u8"Griglia piena: %1 letti dell'elenco sono stati esclusi. Scegliere più colonne per collocarli.",
-    /* 257 */ u8"Nessun letto è collocato nella griglia: salvando si rimuovono tutti i letti dal monitor di reparto.\nSalvare una griglia vuota?",
+    /* 257 */
+    u8"Nessun letto è collocato nella griglia: salvando si rimuovono tutti i letti dal monitor di reparto.\nSalvare "
+    u8"una griglia vuota?",
     /* 258 */ u8"Impossibile scrivere su %1",
     /* 259 */ u8"Il testo non contiene una riga [sezione]; la configurazione non è stata salvata.",
     /* 260 */ u8"Nel testo manca %1, necessario all'avvio della postazione; la configurazione non è stata salvata.",
@@ -330,8 +345,12 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 322 */ u8"%1 non può essere sostituito: scegliere un altro nome.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Chiudi",
-    /* 325 */ u8"Per iniziare devi configurare i letti\\n\\n- Apri Configurazione\\n- Password: 403172, salvo che il servizio IT ne abbia impostata un'altra\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
-    /* 326 */ u8"Impossibile scrivere %1 (%2).\\nLa stazione continua con le impostazioni che ha potuto leggere e le scrive al prossimo salvataggio.",
+    /* 325 */
+    u8"Per iniziare devi configurare i letti\\n\\n- Apri Configurazione\\n- Password: 403172, salvo che il servizio IT "
+    u8"ne abbia impostata un'altra\\n- Elenco letti\\n- Importa elenco letti\\n- Salva",
+    /* 326 */
+    u8"Impossibile scrivere %1 (%2).\\nLa stazione continua con le impostazioni che ha potuto leggere e le scrive al "
+    u8"prossimo salvataggio.",
     /* 327 */ u8"allarme ricevuto",
     /* 328 */ u8"allarme visualizzato",
     /* 329 */ u8"suono avviato",
@@ -367,7 +386,9 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 359 */ u8"cancella tutti gli allarmi",
     /* 360 */ u8"scartato",
     /* 361 */ u8"Nuovo allarme a %1: %2 - chiudere questa pagina per vedere il reparto",
-    /* 362 */ u8"[STOMP] %1=%2 non è un valore sì/no (1/0, true/false, yes/no, on/off).\\nLa postazione non si connette finché non viene corretto.",
+    /* 362 */
+    u8"[STOMP] %1=%2 non è un valore sì/no (1/0, true/false, yes/no, on/off).\\nLa postazione non si connette finché "
+    u8"non viene corretto.",
     /* 363 */ u8"Allarmi senza risposta: escalation",
     /* 364 */ u8"Secondi prima del primo livello (0: mai)",
     /* 365 */ u8"Secondi tra i livelli",
@@ -390,7 +411,9 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 382 */ u8"Turni",
     /* 383 */ u8"Turno",
     /* 384 */ u8"Cosa avrebbe evitato un ritardo prima del suono",
-    /* 385 */ u8"Allarmi medi, bassi e tecnici chiusi da soli entro il ritardo, senza che nessuno li prendesse in carico. La stazione non ritarda nulla.",
+    /* 385 */
+    u8"Allarmi medi, bassi e tecnici chiusi da soli entro il ritardo, senza che nessuno li prendesse in carico. La "
+    u8"stazione non ritarda nulla.",
     /* 386 */ u8"entro %1 s",
     /* 387 */ u8"Salva come PDF",
     /* 388 */ u8"Scheda del briefing salvata come %1",
@@ -400,7 +423,8 @@ const char8_t *const kItalianStrings[kStringCount] = {
     /* 392 */ u8"%1 allarmi/24 h",
     /* 393 */ u8"◆ %1 allarmi/24 h",
     /* 394 */ u8"Mostra nell'intestazione gli allarmi del letto nelle ultime 24 ore",
-    /* 395 */ u8"Letti dal registro degli allarmi una volta al minuto; ◆ indica il decimo dei letti con più allarmi del reparto.",
+    /* 395 */
+    u8"Letti dal registro degli allarmi una volta al minuto; ◆ indica il decimo dei letti con più allarmi del reparto.",
 };
 
 } // namespace l10n

@@ -14,8 +14,13 @@ constexpr int kEnglishOffset = kBlockSize;
 
 // The languages of the blocks, in block order.
 constexpr std::array<QLocale::Language, kLanguageCount> kBlockLanguages = {
-    QLocale::English, QLocale::Italian,  QLocale::Swedish, QLocale::Croatian,
-    QLocale::German,  QLocale::Japanese, QLocale::French,
+    QLocale::English,
+    QLocale::Italian,
+    QLocale::Swedish,
+    QLocale::Croatian,
+    QLocale::German,
+    QLocale::Japanese,
+    QLocale::French,
 };
 
 int OffsetOfBlock(std::size_t aBlock)

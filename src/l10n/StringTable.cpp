@@ -3,8 +3,13 @@
 namespace l10n {
 
 const char8_t *const *const kLanguageBlocks[kLanguageCount] = {
-    kEnglishStrings, kItalianStrings,  kSwedishStrings, kCroatianStrings,
-    kGermanStrings,  kJapaneseStrings, kFrenchStrings,
+    kEnglishStrings,
+    kItalianStrings,
+    kSwedishStrings,
+    kCroatianStrings,
+    kGermanStrings,
+    kJapaneseStrings,
+    kFrenchStrings,
 };
 
 const char8_t *FindString(int aIdentifier)

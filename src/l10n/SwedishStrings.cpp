@@ -171,9 +171,14 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 163 */ u8"Tilldelad: ",
     /* 164 */ u8"Omhändertaget av ",
     /* 165 */ u8" kl. ",
-    /* 166 */ u8"- Klicka JA för att importera sänglistan i standardposition\\n- Klicka NEJ för att behålla nuvarande positioner",
-    /* 167 */ u8"Börja med att öppna Inställningar, ange lösenord 403172 och ställ in:\\n\\n- IP för Corvane\\n\\n- Skärm som ska användas\\n- Sängar med kamera\\n- Spara",
-    /* 168 */ u8"Först behöver sängarna ställas in\\n\\n- Lösenord (tomt som standard)\\n- Öppna Inställningar\\n- Sänglista\\n- Importera sänglista\\n- Spara",
+    /* 166 */
+    u8"- Klicka JA för att importera sänglistan i standardposition\\n- Klicka NEJ för att behålla nuvarande positioner",
+    /* 167 */
+    u8"Börja med att öppna Inställningar, ange lösenord 403172 och ställ in:\\n\\n- IP för Corvane\\n\\n- Skärm som "
+    u8"ska användas\\n- Sängar med kamera\\n- Spara",
+    /* 168 */
+    u8"Först behöver sängarna ställas in\\n\\n- Lösenord (tomt som standard)\\n- Öppna Inställningar\\n- Sänglista\\n- "
+    u8"Importera sänglista\\n- Spara",
     /* 169 */ u8"Sänglista",
     /* 170 */ u8"- Klicka på \"IMPORTERA SÄNGLISTA\" för att hämta sänglistan från inställningarna.",
     /* 171 */ u8"  - Klicka JA för att importera sänglistan i standardposition",
@@ -181,7 +186,8 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 173 */ u8"- Välj det antal kolumner som behövs för att placera alla anslutna sängar",
     /* 174 */ u8"  - \"dubbelklicka\" för att ta bort sängen",
     /* 175 */ u8"  - använd \"dra och släpp\" för att flytta sängen till rätt position",
-    /* 176 */ u8"- Med knappen \"Spara\" uppdateras sänglistan automatiskt (\"Uppdatera sänglista\" går också att använda)",
+    /* 176 */
+    u8"- Med knappen \"Spara\" uppdateras sänglistan automatiskt (\"Uppdatera sänglista\" går också att använda)",
     /* 177 */ u8"Antal sekunder innan första sidan visas igen",
     /* 178 */ u8"Inaktivera",
     /* 179 */ u8"Vitrac",
@@ -224,7 +230,9 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 216 */ u8"Vill du verkligen stänga %s?",
     /* 217 */ u8"Vill du spara ändringarna innan du avslutar?",
     /* 218 */ u8"Ändringarna sparas och %s startas om.\\nSpara ändringarna?",
-    /* 219 */ u8"Vill du verkligen rensa listan över visade sängar?\\n\\nDu måste importera sänglistan igen och ställa in layouten på nytt.\\n\\nObs! Endast layouten ersätts, inte huvudinställningarna.",
+    /* 219 */
+    u8"Vill du verkligen rensa listan över visade sängar?\\n\\nDu måste importera sänglistan igen och ställa in "
+    u8"layouten på nytt.\\n\\nObs! Endast layouten ersätts, inte huvudinställningarna.",
     /* 220 */ u8"Varning: inställningarna för %s läses in. Bekräfta?",
     /* 221 */ u8"%s hittades inte",
     /* 222 */ u8"Språk",
@@ -262,7 +270,9 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 254 */ u8"ogiltig adress ",
     /* 255 */ u8"Säng %1 är konfigurerad i %2 och igen i %3; den visas endast i %2.",
     /* 256 */ u8"Rutnätet är fullt: %1 säng(ar) i listan utelämnades. Välj fler kolumner för att placera dem.",
-    /* 257 */ u8"Ingen säng är placerad i rutnätet: om du sparar tas alla sängar bort från avdelningsvyn.\nSpara ett tomt rutnät?",
+    /* 257 */
+    u8"Ingen säng är placerad i rutnätet: om du sparar tas alla sängar bort från avdelningsvyn.\nSpara ett tomt "
+    u8"rutnät?",
     /* 258 */ u8"Kan inte skriva till %1",
     /* 259 */ u8"Texten saknar en [sektion]-rad; konfigurationen sparades inte.",
     /* 260 */ u8"Texten saknar %1, som stationen behöver för att starta; konfigurationen sparades inte.",
@@ -330,8 +340,12 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 322 */ u8"%1 kan inte ersättas: välj ett annat namn.",
     /* 323 */ u8"Broker %1: %2",
     /* 324 */ u8"Stäng",
-    /* 325 */ u8"Först behöver sängarna ställas in\\n\\n- Öppna Inställningar\\n- Lösenord: 403172, om inte IT-avdelningen har angett ett annat\\n- Sänglista\\n- Importera sänglista\\n- Spara",
-    /* 326 */ u8"%1 kan inte skrivas (%2).\\nStationen fortsätter med de inställningar den kunde läsa och skriver dem vid nästa sparning.",
+    /* 325 */
+    u8"Först behöver sängarna ställas in\\n\\n- Öppna Inställningar\\n- Lösenord: 403172, om inte IT-avdelningen har "
+    u8"angett ett annat\\n- Sänglista\\n- Importera sänglista\\n- Spara",
+    /* 326 */
+    u8"%1 kan inte skrivas (%2).\\nStationen fortsätter med de inställningar den kunde läsa och skriver dem vid nästa "
+    u8"sparning.",
     /* 327 */ u8"larm mottaget",
     /* 328 */ u8"larm visat",
     /* 329 */ u8"ljud startat",
@@ -367,7 +381,9 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 359 */ u8"rensa alla larm",
     /* 360 */ u8"undanträngt",
     /* 361 */ u8"Nytt larm vid %1: %2 - stäng sidan för att se avdelningen",
-    /* 362 */ u8"[STOMP] %1=%2 är inget ja/nej-värde (1/0, true/false, yes/no, on/off).\\nStationen ansluter inte förrän det har rättats.",
+    /* 362 */
+    u8"[STOMP] %1=%2 är inget ja/nej-värde (1/0, true/false, yes/no, on/off).\\nStationen ansluter inte förrän det har "
+    u8"rättats.",
     /* 363 */ u8"Obesvarade larm: eskalering",
     /* 364 */ u8"Sekunder före första nivån (0: aldrig)",
     /* 365 */ u8"Sekunder mellan nivåerna",
@@ -390,7 +406,9 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 382 */ u8"Skift",
     /* 383 */ u8"Skift",
     /* 384 */ u8"Vad en fördröjning före ljudet hade sparat",
-    /* 385 */ u8"Medel-, låg- och tekniska larm som stängdes av sig själva inom fördröjningen utan att någon tog hand om dem. Stationen fördröjer ingenting.",
+    /* 385 */
+    u8"Medel-, låg- och tekniska larm som stängdes av sig själva inom fördröjningen utan att någon tog hand om dem. "
+    u8"Stationen fördröjer ingenting.",
     /* 386 */ u8"inom %1 s",
     /* 387 */ u8"Spara som PDF",
     /* 388 */ u8"Överlämningsbladet sparat som %1",
@@ -400,7 +418,8 @@ const char8_t *const kSwedishStrings[kStringCount] = {
     /* 392 */ u8"%1 larm/24 h",
     /* 393 */ u8"◆ %1 larm/24 h",
     /* 394 */ u8"Visa varje sängs larm de senaste 24 timmarna i dess rubrik",
-    /* 395 */ u8"Läses ur larmjournalen en gång i minuten; ◆ markerar den tiondel av avdelningens sängar som larmar mest.",
+    /* 395 */
+    u8"Läses ur larmjournalen en gång i minuten; ◆ markerar den tiondel av avdelningens sängar som larmar mest.",
 };
 
 } // namespace l10n

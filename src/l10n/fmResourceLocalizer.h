@@ -17,9 +17,9 @@ public:
     TDAResourceLocalizer() = delete;
 
     // Locale information types understood by GetWindowsLanguage.
-    static constexpr int LOCALE_SABBREVLANGNAME = 0x03;       // "ENG", "ITA", "DEU"
-    static constexpr int LOCALE_SNATIVELANGNAME = 0x04;       // "English", "italiano"
-    static constexpr int LOCALE_SISO639LANGNAME = 0x59;       // "en", "it"
+    static constexpr int LOCALE_SABBREVLANGNAME = 0x03;        // "ENG", "ITA", "DEU"
+    static constexpr int LOCALE_SNATIVELANGNAME = 0x04;        // "English", "italiano"
+    static constexpr int LOCALE_SISO639LANGNAME = 0x59;        // "en", "it"
     static constexpr int LOCALE_SENGLISHLANGUAGENAME = 0x1001; // "English", "Italian"
 
     static constexpr int kEnglishOffset = 1000;

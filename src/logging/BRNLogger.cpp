@@ -9,10 +9,8 @@ constexpr qsizetype kFlushThreshold = 256 * 1024;
 
 TBRNLogger::TBRNLogger(TThreadId aLoggerThreadId, const QString &aLevel, const QString &aLogFormat,
                        const QString &aFileName, const QString &aFileSuffix, TLogClock aClock)
-    : FLevel(aLevel), FFileName(aFileName),
-      FFileSuffix(aFileSuffix), FLogFormat(aLogFormat),
-      FClock(aClock ? std::move(aClock) : SystemLogClock()),
-      FLtidText(FormatLoggerThreadId(aLoggerThreadId)),
+    : FLevel(aLevel), FFileName(aFileName), FFileSuffix(aFileSuffix), FLogFormat(aLogFormat),
+      FClock(aClock ? std::move(aClock) : SystemLogClock()), FLtidText(FormatLoggerThreadId(aLoggerThreadId)),
       FPatternShowsMsec(aLogFormat.contains(QLatin1Char('z'), Qt::CaseInsensitive))
 {
     const QFileInfo info(FFileName);
@@ -92,8 +90,7 @@ void TBRNLogger::OpenFile(const QString &aName)
         throw ELogFile("cannot create log folder " + dir.toStdString());
     auto file = std::make_unique<QFile>(aName);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
-        throw ELogFile("cannot open log file " + aName.toStdString() + ": "
-                       + file->errorString().toStdString());
+        throw ELogFile("cannot open log file " + aName.toStdString() + ": " + file->errorString().toStdString());
     FFileStream = std::move(file);
 }
 
@@ -114,6 +111,6 @@ void TBRNLogger::Flush()
         OpenFile(FCurrentFileName);
     }
     if (FFileStream->write(data) != data.size())
-        throw ELogFile("cannot write log file " + FCurrentFileName.toStdString() + ": "
-                       + FFileStream->errorString().toStdString());
+        throw ELogFile("cannot write log file " + FCurrentFileName.toStdString() + ": " +
+                       FFileStream->errorString().toStdString());
 }

@@ -18,8 +18,8 @@ public:
 
 class TBRNLogger {
 public:
-    TBRNLogger(TThreadId aLoggerThreadId, const QString &aLevel, const QString &aLogFormat,
-               const QString &aFileName, const QString &aFileSuffix, TLogClock aClock = {});
+    TBRNLogger(TThreadId aLoggerThreadId, const QString &aLevel, const QString &aLogFormat, const QString &aFileName,
+               const QString &aFileSuffix, TLogClock aClock = {});
     ~TBRNLogger();
     TBRNLogger(const TBRNLogger &) = delete;
     TBRNLogger &operator=(const TBRNLogger &) = delete;

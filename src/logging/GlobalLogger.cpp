@@ -60,9 +60,13 @@ void TGlobalLogger::Initialize(const QString &aAppName, const QString &aLogLevel
     std::lock_guard lock(FMutex);
     if (FInitialized)
         return;
-    FInstance = TLoggerFactory::NewLogger(logFileName(), nullptr, aAppName,
-                                          {TLoggerType::ltTMSText}, aLogLevel,
-                                          QStringLiteral("YYYYMMDDHH"), CurrentOsThreadId());
+    FInstance = TLoggerFactory::NewLogger(logFileName(),
+                                          nullptr,
+                                          aAppName,
+                                          {TLoggerType::ltTMSText},
+                                          aLogLevel,
+                                          QStringLiteral("YYYYMMDDHH"),
+                                          CurrentOsThreadId());
     FInitialized = true;
     FEverInitialized = true;
     FLevel = aLogLevel;

@@ -185,11 +185,16 @@ QString FormatLoggerThreadId(TThreadId aId)
 QString LevelName(char aLevel)
 {
     switch (aLevel) {
-    case 'I': return QStringLiteral("INFO");
-    case 'T': return QStringLiteral("TRACE");
-    case 'W': return QStringLiteral("WARN");
-    case 'E': return QStringLiteral("ERROR");
-    default: return QStringLiteral("DEBUG");
+    case 'I':
+        return QStringLiteral("INFO");
+    case 'T':
+        return QStringLiteral("TRACE");
+    case 'W':
+        return QStringLiteral("WARN");
+    case 'E':
+        return QStringLiteral("ERROR");
+    default:
+        return QStringLiteral("DEBUG");
     }
 }
 

@@ -3,12 +3,10 @@
 #include <QtGlobal>
 
 TLoggerWriter::TLoggerWriter(const QString &aFileName, std::shared_ptr<ILoggerInformation> aObject,
-                             const QString &aAppName, TLoggerTypes aLoggerTypes,
-                             const QString &aLevel, const QString &aLogFormat, TThreadId aThreadId,
-                             TLogClock aClock)
-    : FFileName(aFileName), FObject(std::move(aObject)), FAppName(aAppName),
-      FLoggerTypes(aLoggerTypes), FLevel(aLevel), FLogFormat(aLogFormat), FThreadId(aThreadId),
-      FClock(aClock ? std::move(aClock) : SystemLogClock())
+                             const QString &aAppName, TLoggerTypes aLoggerTypes, const QString &aLevel,
+                             const QString &aLogFormat, TThreadId aThreadId, TLogClock aClock)
+    : FFileName(aFileName), FObject(std::move(aObject)), FAppName(aAppName), FLoggerTypes(aLoggerTypes), FLevel(aLevel),
+      FLogFormat(aLogFormat), FThreadId(aThreadId), FClock(aClock ? std::move(aClock) : SystemLogClock())
 {
     FThread = std::thread([this] { Run(); });
 }
@@ -18,11 +16,26 @@ TLoggerWriter::~TLoggerWriter()
     TerminateThread();
 }
 
-void TLoggerWriter::Info(const QString &aMessage, TThreadId aId) { Queue('I', aMessage, aId); }
-void TLoggerWriter::Error(const QString &aMessage, TThreadId aId) { Queue('E', aMessage, aId); }
-void TLoggerWriter::Trace(const QString &aMessage, TThreadId aId) { Queue('T', aMessage, aId); }
-void TLoggerWriter::Debug(const QString &aMessage, TThreadId aId) { Queue('D', aMessage, aId); }
-void TLoggerWriter::Warning(const QString &aMessage, TThreadId aId) { Queue('W', aMessage, aId); }
+void TLoggerWriter::Info(const QString &aMessage, TThreadId aId)
+{
+    Queue('I', aMessage, aId);
+}
+void TLoggerWriter::Error(const QString &aMessage, TThreadId aId)
+{
+    Queue('E', aMessage, aId);
+}
+void TLoggerWriter::Trace(const QString &aMessage, TThreadId aId)
+{
+    Queue('T', aMessage, aId);
+}
+void TLoggerWriter::Debug(const QString &aMessage, TThreadId aId)
+{
+    Queue('D', aMessage, aId);
+}
+void TLoggerWriter::Warning(const QString &aMessage, TThreadId aId)
+{
+    Queue('W', aMessage, aId);
+}
 
 void TLoggerWriter::Queue(char aLevel, const QString &aMessage, TThreadId aCurrentEventThreadId)
 {
@@ -71,8 +84,7 @@ void TLoggerWriter::TerminateThread()
 void TLoggerWriter::Run()
 {
     FWriterThreadId = CurrentOsThreadId();
-    FBRNLogger = std::make_unique<TBRNLogger>(FWriterThreadId.load(), FLevel, FLogFormat,
-                                              FFileName, QString(), FClock);
+    FBRNLogger = std::make_unique<TBRNLogger>(FWriterThreadId.load(), FLevel, FLogFormat, FFileName, QString(), FClock);
     std::vector<TLogEntry> batch;
     batch.reserve(kBatchSize);
     do {
@@ -98,8 +110,7 @@ void TLoggerWriter::Drain()
     FLoggerQueue.Close();
     const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
     std::vector<TLogEntry> batch;
-    while (std::chrono::steady_clock::now() < deadline
-           && FLoggerQueue.PopBatch(batch, kBatchSize) > 0)
+    while (std::chrono::steady_clock::now() < deadline && FLoggerQueue.PopBatch(batch, kBatchSize) > 0)
         WriteBatch(batch);
     const std::size_t lost = FLoggerQueue.Size();
     if (lost > 0)

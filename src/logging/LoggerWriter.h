@@ -22,9 +22,9 @@ public:
 
     // The thread starts at once. aClock serves the time stamps and the file
     // names (local time when empty).
-    TLoggerWriter(const QString &aFileName, std::shared_ptr<ILoggerInformation> aObject,
-                  const QString &aAppName, TLoggerTypes aLoggerTypes, const QString &aLevel,
-                  const QString &aLogFormat, TThreadId aThreadId, TLogClock aClock = {});
+    TLoggerWriter(const QString &aFileName, std::shared_ptr<ILoggerInformation> aObject, const QString &aAppName,
+                  TLoggerTypes aLoggerTypes, const QString &aLevel, const QString &aLogFormat, TThreadId aThreadId,
+                  TLogClock aClock = {});
     ~TLoggerWriter() override;
 
     void Info(const QString &aMessage, TThreadId aCurrentEventThreadId = 0) override;

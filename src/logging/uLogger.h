@@ -66,11 +66,9 @@ public:
 class TLoggerFactory {
 public:
     // Creates a running TLoggerWriter.
-    static std::shared_ptr<ILogger> NewLogger(const QString &aFileName,
-                                              std::shared_ptr<ILoggerInformation> aObject,
-                                              const QString &aAppName, TLoggerTypes aLoggerTypes,
-                                              const QString &aLevel, const QString &aLogFormat,
-                                              TThreadId aThreadId);
+    static std::shared_ptr<ILogger> NewLogger(const QString &aFileName, std::shared_ptr<ILoggerInformation> aObject,
+                                              const QString &aAppName, TLoggerTypes aLoggerTypes, const QString &aLevel,
+                                              const QString &aLogFormat, TThreadId aThreadId);
 };
 
 class ELoggerNotInitialized : public std::runtime_error {
@@ -113,8 +111,7 @@ public:
     bool Wants(char aLevel) const;
 
 private:
-    struct THeldLine
-    {
+    struct THeldLine {
         char level;
         QString text;
     };

@@ -16,7 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QString ErrorText(const std::exception &aError) { return QString::fromUtf8(aError.what()); }
+QString ErrorText(const std::exception &aError)
+{
+    return QString::fromUtf8(aError.what());
+}
 
 } // namespace
 
@@ -34,7 +37,10 @@ TConnectionThread::TConnectionThread(bool aSuspended, std::chrono::milliseconds 
         StartMonitoring();
 }
 
-TConnectionThread::~TConnectionThread() { StopMonitoring(); }
+TConnectionThread::~TConnectionThread()
+{
+    StopMonitoring();
+}
 
 void TConnectionThread::StartMonitoring()
 {

@@ -8,8 +8,8 @@ TMessageManager &TMessageManager::DefaultManager()
     return manager;
 }
 
-TMessageManager::TSubscriptionId
-TMessageManager::Subscribe(std::type_index aClass, std::function<void(TMessageBase &)> aHandler)
+TMessageManager::TSubscriptionId TMessageManager::Subscribe(std::type_index aClass,
+                                                            std::function<void(TMessageBase &)> aHandler)
 {
     const TSubscriptionId id = FNextId++;
     FHandlers[aClass].push_back({id, std::move(aHandler), false});
@@ -57,9 +57,9 @@ void TMessageManager::Deliver(std::type_index aClass, TMessageBase &aMessage)
 void TMessageManager::DropUnsubscribed()
 {
     for (auto &[type, handlers] : FHandlers) {
-        handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
-                                      [](const TSubscription &s) { return s.Removed; }),
-                       handlers.end());
+        handlers.erase(
+            std::remove_if(handlers.begin(), handlers.end(), [](const TSubscription &s) { return s.Removed; }),
+            handlers.end());
     }
     FHasUnsubscribed = false;
 }

@@ -165,10 +165,9 @@ public:
     template <class TMessage>
     TSubscriptionId SubscribeToMessage(std::function<void(TMessage &)> aHandler)
     {
-        return Subscribe(typeid(TMessage),
-                         [handler = std::move(aHandler)](TMessageBase &aMessage) {
-                             handler(static_cast<TMessage &>(aMessage));
-                         });
+        return Subscribe(typeid(TMessage), [handler = std::move(aHandler)](TMessageBase &aMessage) {
+            handler(static_cast<TMessage &>(aMessage));
+        });
     }
 
     // Safe from inside a handler: the removed handler is not called again.

@@ -20,13 +20,13 @@ enum class TRequestKind {
 };
 
 struct TOutgoingRequest {
-    QString Topic;         // destination the request is sent to
-    QString ReplyTopic;    // empty: no answer awaited
+    QString Topic;      // destination the request is sent to
+    QString ReplyTopic; // empty: no answer awaited
     QString Body;
     StompHeadersPtr Headers;
     int TimeoutMs = 3000;
-    QString LogSource;     // trace source name for the request's log line
-    QString LogText;       // trace text, written before the request leaves
+    QString LogSource; // trace source name for the request's log line
+    QString LogText;   // trace text, written before the request leaves
     TRequestKind Kind = TRequestKind::Automatic;
     // Requests with the same key (an alarm's GUID) reach the server in the
     // order they were posted, whatever their kind; empty: no such bond.

@@ -24,23 +24,19 @@ void PutDigits(QChar *aAt, int aValue, int aDigits)
 
 } // namespace
 
-StompHeadersPtr TStompHeadersFactory::NewInstallationHeaders(const QString &aId,
-                                                             const QString &aMac)
+StompHeadersPtr TStompHeadersFactory::NewInstallationHeaders(const QString &aId, const QString &aMac)
 {
     return Headers({{u"ip"_s, aId}, {u"mac"_s, aMac}});
 }
 
-StompHeadersPtr TStompHeadersFactory::NewDepartmentHeaders(const QString &aId,
-                                                           const QString &aMac,
+StompHeadersPtr TStompHeadersFactory::NewDepartmentHeaders(const QString &aId, const QString &aMac,
                                                            const QString &aDepartment)
 {
     return Headers({{u"ip"_s, aId}, {u"mac"_s, aMac}, {u"dep"_s, aDepartment}});
 }
 
-StompHeadersPtr TStompHeadersFactory::HLVVersionToSend(const QString &aVersion,
-                                                       const QString &aDeviceName,
-                                                       const QString &aOSVersion,
-                                                       const QString &aPin)
+StompHeadersPtr TStompHeadersFactory::HLVVersionToSend(const QString &aVersion, const QString &aDeviceName,
+                                                       const QString &aOSVersion, const QString &aPin)
 {
     return Headers({{u"vers"_s, aVersion},
                     {u"pager"_s, aPin},
@@ -55,8 +51,7 @@ StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const 
     return NewEchoHeaders(aPin, aGuid, QDateTime::currentDateTime());
 }
 
-StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const QString &aGuid,
-                                                     const QDateTime &aNow)
+StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const QString &aGuid, const QDateTime &aNow)
 {
     return Headers({{u"datereceive"_s, RequestTimeStamp(aNow)},
                     {u"guid"_s, aGuid},
@@ -66,8 +61,7 @@ StompHeadersPtr TStompHeadersFactory::NewEchoHeaders(const QString &aPin, const 
                     {u"opz"_s, QString()}});
 }
 
-StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartment,
-                                                        bool aBedListFromConfiguration,
+StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartment, bool aBedListFromConfiguration,
                                                         const TBedListFilter &aFilter)
 {
     StompHeadersPtr headers = StompUtils::NewHeaders();
@@ -75,16 +69,14 @@ StompHeadersPtr TStompHeadersFactory::NewBedListRequest(const QString &aDepartme
         headers->Add(QStringLiteral("bed"), QStringLiteral("5"));
         headers->Add(QStringLiteral("filter"), aFilter.FilterDepartment);
     } else {
-        headers->Add(QStringLiteral("bed"),
-                     aBedListFromConfiguration ? QStringLiteral("6") : QStringLiteral("1"));
+        headers->Add(QStringLiteral("bed"), aBedListFromConfiguration ? QStringLiteral("6") : QStringLiteral("1"));
     }
     headers->Add(QStringLiteral("dep"), aDepartment);
     headers->Add(QStringLiteral("showAllBed"), QStringLiteral("1"));
     return headers;
 }
 
-StompHeadersPtr TStompHeadersFactory::NewAlarmListRequest(const QString &aDepartment,
-                                                          const QString &aPager)
+StompHeadersPtr TStompHeadersFactory::NewAlarmListRequest(const QString &aDepartment, const QString &aPager)
 {
     return Headers({{u"al"_s, QStringLiteral("3")},
                     {u"dep"_s, aDepartment},
@@ -92,20 +84,17 @@ StompHeadersPtr TStompHeadersFactory::NewAlarmListRequest(const QString &aDepart
                     {u"showAllAl"_s, QStringLiteral("1")}});
 }
 
-StompHeadersPtr TStompHeadersFactory::NewPagerListRequest(const QString &aGuid,
-                                                          const QString &aPager)
+StompHeadersPtr TStompHeadersFactory::NewPagerListRequest(const QString &aGuid, const QString &aPager)
 {
     return Headers({{u"up"_s, QStringLiteral("1")}, {u"guid"_s, aGuid}, {u"pager"_s, aPager}});
 }
 
-StompHeadersPtr TStompHeadersFactory::NewPumpsListRequest(const QString &aDepartment,
-                                                          const QString &aPager)
+StompHeadersPtr TStompHeadersFactory::NewPumpsListRequest(const QString &aDepartment, const QString &aPager)
 {
     return Headers({{u"ch"_s, QStringLiteral("103")}, {u"dep"_s, aDepartment}, {u"pager"_s, aPager}});
 }
 
-StompHeadersPtr TStompHeadersFactory::TakeInChargeAlarmRequest(const QString &aAlarmGuid,
-                                                               const QString &aPager)
+StompHeadersPtr TStompHeadersFactory::TakeInChargeAlarmRequest(const QString &aAlarmGuid, const QString &aPager)
 {
     return Headers({{u"ch"_s, QStringLiteral("1")}, {u"guid"_s, aAlarmGuid}, {u"pager"_s, aPager}});
 }
@@ -120,16 +109,16 @@ StompHeadersPtr TStompHeadersFactory::HelpMeRequest(const QString &aGuid, const 
     return Headers({{u"guid"_s, aGuid}, {u"hl"_s, QStringLiteral("1")}, {u"pager"_s, aPager}});
 }
 
-StompHeadersPtr TStompHeadersFactory::TakeInChargeHelpMeRequest(const QString &aGuid,
-                                                                const QString &aPager)
+StompHeadersPtr TStompHeadersFactory::TakeInChargeHelpMeRequest(const QString &aGuid, const QString &aPager)
 {
     return Headers({{u"guid"_s, aGuid}, {u"chhl"_s, QStringLiteral("1")}, {u"pager"_s, aPager}});
 }
 
-StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(
-    const QString &aBedName, const QString &aPager, const QString &aPatientFirstName,
-    const QString &aPatientLastName, const QString &aPatientID, const QString &aPatientNotes,
-    const QString &aPatientExistsErrMsg)
+StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(const QString &aBedName, const QString &aPager,
+                                                         const QString &aPatientFirstName,
+                                                         const QString &aPatientLastName, const QString &aPatientID,
+                                                         const QString &aPatientNotes,
+                                                         const QString &aPatientExistsErrMsg)
 {
     return Headers({{u"ch"_s, QStringLiteral("11")},
                     {u"pager"_s, aPager},
@@ -142,8 +131,7 @@ StompHeadersPtr TStompHeadersFactory::PatientInfoRequest(
                     {u"patientapplastupd"_s, QStringLiteral("hlv")}});
 }
 
-StompHeadersPtr TStompHeadersFactory::NewDeviceListRequest(const QString &aBedId,
-                                                           const QString &aPin)
+StompHeadersPtr TStompHeadersFactory::NewDeviceListRequest(const QString &aBedId, const QString &aPin)
 {
     return Headers({{u"bed"_s, QStringLiteral("2")},
                     {u"bedId"_s, aBedId},
@@ -151,10 +139,8 @@ StompHeadersPtr TStompHeadersFactory::NewDeviceListRequest(const QString &aBedId
                     {u"pager"_s, aPin}});
 }
 
-StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId,
-                                                        const QString &aDevId,
-                                                        const QString &aPin,
-                                                        const QString &aPumpNr)
+StompHeadersPtr TStompHeadersFactory::NewDeviceRealtime(const QString &aBedId, const QString &aDevId,
+                                                        const QString &aPin, const QString &aPumpNr)
 {
     return Headers({{u"dev"_s, QStringLiteral("1")},
                     {u"bedId"_s, aBedId},

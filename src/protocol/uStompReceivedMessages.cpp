@@ -9,8 +9,7 @@ const QLatin1Char kListSeparator(',');
 // Element test on a ","-separated list without splitting it.
 bool ListHas(const QString &aList, const QString &aElement)
 {
-    return (kListSeparator + aList + kListSeparator)
-        .contains(kListSeparator + aElement + kListSeparator);
+    return (kListSeparator + aList + kListSeparator).contains(kListSeparator + aElement + kListSeparator);
 }
 
 bool IsInteger(const QString &aText)
@@ -22,8 +21,7 @@ bool IsInteger(const QString &aText)
 
 } // namespace
 
-TStompDepartmentMessage::TStompDepartmentMessage(QString aDepartmentList)
-    : FDepartmentList(std::move(aDepartmentList))
+TStompDepartmentMessage::TStompDepartmentMessage(QString aDepartmentList) : FDepartmentList(std::move(aDepartmentList))
 {
 }
 
@@ -34,8 +32,7 @@ bool TStompDepartmentMessage::Contains(const QString &aDepartment) const
 
 TStompPINMessage::TStompPINMessage(QString aPin) : FPIN(std::move(aPin)) {}
 
-TStompHelpMeAlarm::TStompHelpMeAlarm(QString aRequestedByPager, QString aBed, QString aTime,
-                                     QString aUser)
+TStompHelpMeAlarm::TStompHelpMeAlarm(QString aRequestedByPager, QString aBed, QString aTime, QString aUser)
     : FBedHelpMe(std::move(aBed)), FTimeHelpMe(std::move(aTime)), FUserHelpMe(std::move(aUser)),
       FRequestedByPager(std::move(aRequestedByPager))
 {
@@ -46,17 +43,14 @@ TStompBedList::TStompBedList(QString aBedId, QString aBedName)
 {
 }
 
-TStompDeviceRealTime::TStompDeviceRealTime(QString aDeviceID, QString aDeviceName,
-                                           qint32 aDeviceStatus, QString aPump_Nr,
-                                           bool aIsGateway)
-    : FDeviceInfo(std::move(aDeviceID), std::move(aDeviceName), aDeviceStatus,
-                  std::move(aPump_Nr), aIsGateway)
+TStompDeviceRealTime::TStompDeviceRealTime(QString aDeviceID, QString aDeviceName, qint32 aDeviceStatus,
+                                           QString aPump_Nr, bool aIsGateway)
+    : FDeviceInfo(std::move(aDeviceID), std::move(aDeviceName), aDeviceStatus, std::move(aPump_Nr), aIsGateway)
 {
 }
 
 TStompAlarmMessage::TStompAlarmMessage(QString aAlarmGUID, QString aPinList, QString aAlarmId)
-    : FPinList(std::move(aPinList)), FAlarmGUID(std::move(aAlarmGUID)),
-      FAlarmId(std::move(aAlarmId))
+    : FPinList(std::move(aPinList)), FAlarmGUID(std::move(aAlarmGUID)), FAlarmId(std::move(aAlarmId))
 {
 }
 
@@ -65,20 +59,16 @@ bool TStompAlarmMessage::Contains(const QString &aPin) const
     return FPinList.isEmpty() || ListHas(FPinList, aPin);
 }
 
-TStompNotificationAlarmMessage::TStompNotificationAlarmMessage(QString aAlarmGUID,
-                                                               QString aPinList,
-                                                               QString aBedNumber,
-                                                               QString aAlarmDescription,
-                                                               QString aAlarmId)
+TStompNotificationAlarmMessage::TStompNotificationAlarmMessage(QString aAlarmGUID, QString aPinList, QString aBedNumber,
+                                                               QString aAlarmDescription, QString aAlarmId)
     : TStompAlarmMessage(std::move(aAlarmGUID), std::move(aPinList),
-                         aBedNumber.startsWith(QLatin1String("SYS")) ? aBedNumber
-                                                                     : std::move(aAlarmId)),
+                         aBedNumber.startsWith(QLatin1String("SYS")) ? aBedNumber : std::move(aAlarmId)),
       FBedNumber(std::move(aBedNumber)), FDescription(std::move(aAlarmDescription))
 {
 }
 
-TStompStatusAlarmMessage::TStompStatusAlarmMessage(QString aAlarmGUID, QString aPinList,
-                                                   QString aAlarmId, TAlarmStatus aStatus)
+TStompStatusAlarmMessage::TStompStatusAlarmMessage(QString aAlarmGUID, QString aPinList, QString aAlarmId,
+                                                   TAlarmStatus aStatus)
     : TStompAlarmMessage(std::move(aAlarmGUID), std::move(aPinList), std::move(aAlarmId))
 {
     FStatus = aStatus;

@@ -5,8 +5,8 @@
 // (records are copyable values; the base class cannot be copied on its own,
 // so a copy never slices).
 
-#include "protocol/model/uClasses.h"
 #include "protocol/model/uAlarmTypes.h"
+#include "protocol/model/uClasses.h"
 
 #include <QDateTime>
 #include <QString>
@@ -147,8 +147,8 @@ private:
 // Live values of one device of a bed.
 class TStompDeviceRealTime : public TStompMessage {
 public:
-    TStompDeviceRealTime(QString aDeviceID, QString aDeviceName, qint32 aDeviceStatus,
-                         QString aPump_Nr, bool aIsGateway);
+    TStompDeviceRealTime(QString aDeviceID, QString aDeviceName, qint32 aDeviceStatus, QString aPump_Nr,
+                         bool aIsGateway);
 
     const QString &BedID() const { return FBedId; }
     const QString &BedName() const { return FBedName; }
@@ -220,8 +220,8 @@ class TStompNotificationAlarmMessage : public TStompAlarmMessage {
 public:
     // A system alarm (bed number beginning with "SYS") is identified by its
     // bed number rather than by aAlarmId.
-    TStompNotificationAlarmMessage(QString aAlarmGUID, QString aPinList, QString aBedNumber,
-                                   QString aAlarmDescription, QString aAlarmId);
+    TStompNotificationAlarmMessage(QString aAlarmGUID, QString aPinList, QString aBedNumber, QString aAlarmDescription,
+                                   QString aAlarmId);
 
     const QString &BedNumber() const { return FBedNumber; }
     const QString &TimeStart() const { return FTimeStart; }
@@ -298,8 +298,7 @@ private:
 // A status change of an existing alarm; the new status is in Status().
 class TStompStatusAlarmMessage : public TStompAlarmMessage {
 public:
-    TStompStatusAlarmMessage(QString aAlarmGUID, QString aPinList, QString aAlarmId,
-                             TAlarmStatus aStatus);
+    TStompStatusAlarmMessage(QString aAlarmGUID, QString aPinList, QString aAlarmId, TAlarmStatus aStatus);
 };
 
 // Someone took an alarm in charge.

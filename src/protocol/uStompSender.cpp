@@ -36,8 +36,8 @@ constexpr int kReceiptTimeoutMs = 200;
 
 bool IsSubscriptionReceipt(const StompFramePtr &aFrame)
 {
-    return aFrame->Command() == QLatin1String("RECEIPT")
-           && aFrame->Headers()->Value(QStringLiteral("receipt-id")) == kReceiptId;
+    return aFrame->Command() == QLatin1String("RECEIPT") &&
+           aFrame->Headers()->Value(QStringLiteral("receipt-id")) == kReceiptId;
 }
 
 void SubscribeForAnswer(IStompClient &aSession, const QString &aDestination)
@@ -75,12 +75,12 @@ StompFramePtr AwaitAnswer(IStompClient &aSession, int aTimeout)
 
 StompClientPtr OpenSession(const TStompSenderSettings &aSettings, const QString &aHost)
 {
-    StompClientPtr session = StompUtils::NewStomp(aHost, aSettings.Port, QString(), aSettings.Login,
-                                                  aSettings.Passcode, STOMP_Version_1_0, aSettings.Tls);
+    StompClientPtr session = StompUtils::NewStomp(
+        aHost, aSettings.Port, QString(), aSettings.Login, aSettings.Passcode, STOMP_Version_1_0, aSettings.Tls);
     session->SetMaxFrameBytes(aSettings.MaxFrameBytes);
     session->SetOnDiscardedFrame([](const TDiscardedFrame &aFrame) {
-        LogError(QStringLiteral("Frame discarded on a request session: ") + aFrame.Reason + QStringLiteral(": ")
-                 + aFrame.Excerpt);
+        LogError(QStringLiteral("Frame discarded on a request session: ") + aFrame.Reason + QStringLiteral(": ") +
+                 aFrame.Excerpt);
     });
     return session;
 }
@@ -93,10 +93,9 @@ QString ErrorText(const QString &aMessage)
 
 } // namespace
 
-StompFramePtr TStompSender::SendMessage(const TStompSenderSettings &aSettings,
-                                        const QString &aIpAddress, const QString &aTopicSender,
-                                        const QString &aTopicReceiver, const QString &aText,
-                                        const StompHeadersPtr &aHeaders, QString &aMessageError,
+StompFramePtr TStompSender::SendMessage(const TStompSenderSettings &aSettings, const QString &aIpAddress,
+                                        const QString &aTopicSender, const QString &aTopicReceiver,
+                                        const QString &aText, const StompHeadersPtr &aHeaders, QString &aMessageError,
                                         int aTimeout)
 {
     const TSenderTrace trace(aSettings);
@@ -118,8 +117,8 @@ StompFramePtr TStompSender::SendMessage(const TStompSenderSettings &aSettings,
         requestSession = OpenSession(aSettings, aIpAddress);
         requestSession->Send(aTopicSender, aText, aHeaders);
         if (awaitsAnswer) {
-            trace(QStringLiteral("Wait Response ") + aTopicSender + QLatin1Char('-') + aTopicReceiver
-                  + QLatin1Char('-') + aText);
+            trace(QStringLiteral("Wait Response ") + aTopicSender + QLatin1Char('-') + aTopicReceiver +
+                  QLatin1Char('-') + aText);
             result = earlyAnswer ? earlyAnswer : AwaitAnswer(*replySession, aTimeout);
             replySession->Unsubscribe(aTopicReceiver);
             trace(result ? QStringLiteral("Wait Response: OK") : QStringLiteral("Wait Response: KO"));
@@ -132,8 +131,8 @@ StompFramePtr TStompSender::SendMessage(const TStompSenderSettings &aSettings,
         aMessageError = ErrorText(QString());
     }
     if (!aMessageError.isEmpty()) {
-        trace(QStringLiteral("SendMessage error ") + aMessageError + QStringLiteral(" (")
-              + aTopicReceiver + QLatin1Char('-') + aText + QLatin1Char(')'));
+        trace(QStringLiteral("SendMessage error ") + aMessageError + QStringLiteral(" (") + aTopicReceiver +
+              QLatin1Char('-') + aText + QLatin1Char(')'));
     }
     return result;
 }

@@ -36,9 +36,7 @@ public:
     // within aTimeout ms of silence, or nullptr. aMessageError is empty on
     // success, otherwise the text of the error that stopped the request (the
     // frame already received, if any, is still returned).
-    static StompFramePtr SendMessage(const TStompSenderSettings &aSettings,
-                                     const QString &aIpAddress, const QString &aTopicSender,
-                                     const QString &aTopicReceiver, const QString &aText,
-                                     const StompHeadersPtr &aHeaders, QString &aMessageError,
-                                     int aTimeout);
+    static StompFramePtr SendMessage(const TStompSenderSettings &aSettings, const QString &aIpAddress,
+                                     const QString &aTopicSender, const QString &aTopicReceiver, const QString &aText,
+                                     const StompHeadersPtr &aHeaders, QString &aMessageError, int aTimeout);
 };

@@ -66,7 +66,8 @@ size_t AppendNumber(char *aBuffer, size_t aSize, size_t aPos, long long aValue, 
     char digits[24];
     int n = 0;
     bool negative = aValue < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(aValue) : static_cast<unsigned long long>(aValue);
+    unsigned long long v =
+        negative ? 0ULL - static_cast<unsigned long long>(aValue) : static_cast<unsigned long long>(aValue);
     do {
         digits[n++] = char('0' + v % 10);
         v /= 10;
@@ -112,11 +113,16 @@ TCivilTime CivilTime(long long aSeconds)
 const char *SignalName(int aSignal)
 {
     switch (aSignal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    default:
+        return "signal";
     }
 }
 
@@ -137,7 +143,7 @@ pid_t BareFork()
 // Ends the process as aSignal would without this handler.
 void EndAsTheSignalWould(int aSignal)
 {
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     ::sigaction(aSignal, &fallback, nullptr);
@@ -233,8 +239,8 @@ void TFatalErrorPath::Prepare(const TSupervisorCall &aRestart, const QString &aL
     gLogFolderText = aLogFolder;
     gUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
 
-    bool ok = CopyText(gProgram, sizeof gProgram, QFile::encodeName(aRestart.Program))
-              && CopyText(gLogFolder, sizeof gLogFolder, QFile::encodeName(aLogFolder));
+    bool ok = CopyText(gProgram, sizeof gProgram, QFile::encodeName(aRestart.Program)) &&
+              CopyText(gLogFolder, sizeof gLogFolder, QFile::encodeName(aLogFolder));
     size_t used = 0;
     size_t count = 0;
     QList<QByteArray> pieces{QFile::encodeName(aRestart.Program)};
@@ -263,11 +269,10 @@ void TFatalErrorPath::WriteFatalLine(const QString &aMessage)
 {
     QDir().mkpath(gLogFolderText);
     const QDateTime now = QDateTime::currentDateTime();
-    QFile log(gLogFolderText + QStringLiteral("WEBERROR_HLV_") + now.toString(QStringLiteral("yyyyMMddHH"))
-              + QStringLiteral(".LOG"));
+    QFile log(gLogFolderText + QStringLiteral("WEBERROR_HLV_") + now.toString(QStringLiteral("yyyyMMddHH")) +
+              QStringLiteral(".LOG"));
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write((now.toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(": AV:") + aMessage).toUtf8()
-                  + "\r\n");
+        log.write((now.toString(QStringLiteral("HH.mm.ss")) + QStringLiteral(": AV:") + aMessage).toUtf8() + "\r\n");
 }
 
 void TFatalErrorPath::CVException(const QString &aMessage)
@@ -300,7 +305,7 @@ void TFatalErrorPath::InstallSignalHandlers()
     stack.ss_sp = gAltStack;
     stack.ss_size = sizeof gAltStack;
     ::sigaltstack(&stack, nullptr); // a stack overflow still reaches the handler
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     // No SA_RESETHAND: a second thread's fault must reach the handler too,

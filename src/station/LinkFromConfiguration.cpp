@@ -47,15 +47,17 @@ QString StompValue(TConfiguration &aConfiguration, const char *aKey)
 // language; empty when both read.
 QString BrokerTlsRefusal(TConfiguration &aConfiguration)
 {
-    const auto refused = RefusedTlsFlag(StompValue(aConfiguration, "SSL"), StompValue(aConfiguration, "SSL_VERIFY_HOST"));
-    return refused ? TDAResourceLocalizer::MessageText(StationText(kTlsFlagRefusedText)).arg(refused->Key, refused->Value) : QString();
+    const auto refused =
+        RefusedTlsFlag(StompValue(aConfiguration, "SSL"), StompValue(aConfiguration, "SSL_VERIFY_HOST"));
+    return refused
+               ? TDAResourceLocalizer::MessageText(StationText(kTlsFlagRefusedText)).arg(refused->Key, refused->Value)
+               : QString();
 }
 
 QString StationFileVersion()
 {
     return TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath()).FileVersion;
 }
-
 
 namespace {
 
@@ -64,8 +66,8 @@ namespace {
 halvora::net::TlsSettings BrokerTls(TConfiguration &aConfiguration)
 {
     const auto value = [&aConfiguration](const char *aKey) { return StompValue(aConfiguration, aKey); };
-    auto tls = TlsSetting(value("SSL"), value("SSL_CA_FILE"), value("SSL_CERT_FILE"), value("SSL_KEY_FILE"),
-                          value("SSL_VERIFY_HOST"));
+    auto tls = TlsSetting(
+        value("SSL"), value("SSL_CA_FILE"), value("SSL_CERT_FILE"), value("SSL_KEY_FILE"), value("SSL_VERIFY_HOST"));
     if (const QString refusal = BrokerTlsRefusal(aConfiguration); !refusal.isEmpty())
         tls.Refusal = refusal.toStdString();
     return tls;

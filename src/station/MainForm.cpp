@@ -1,31 +1,31 @@
 // The main window's life: creation, showing and registration, the splash,
 // closing and destruction.
 #include "station/MainForm.h"
-#include "station/MainFormShared.h"
 #include "protocol/routing/TileRouter.h"
 #include "station/LinkFromConfiguration.h"
+#include "station/MainFormShared.h"
 #include "station/StartConditions.h"
 #include "station/StationJournal.h"
 
 #include "bedview/markup/WidgetColors.h"
-#include "bedview/tile/TileSettings.h"
 #include "bedview/markup/uCommonData.h"
+#include "bedview/tile/TileSettings.h"
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
 #include "journal/JournalWriter.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
-#include "station/adapters/uParserConfiguration.h"
 #include "protocol/parser/uStompParser.h"
 #include "station/BedListPanel.h"
 #include "station/StationMenu.h"
-#include "station/StationSilence.h"
-#include "station/views/StationHeader.h"
 #include "station/StationMessages.h"
 #include "station/StationPrompts.h"
+#include "station/StationSilence.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
+#include "station/adapters/uParserConfiguration.h"
 #include "station/views/PumpsPanel.h"
+#include "station/views/StationHeader.h"
 #include "station/views/WardGrid.h"
 
 #include <QCloseEvent>
@@ -45,10 +45,7 @@ constexpr int kConfirmCloseText = 216;
 class TPicturesOf final : public IParserPictures {
 public:
     explicit TPicturesOf(const Tdm_CommonData &aData) : FData(aData) {}
-    bool ContainsPicture(const QString &aName) const override
-    {
-        return FData.PictureContainerData().contains(aName);
-    }
+    bool ContainsPicture(const QString &aName) const override { return FData.PictureContainerData().contains(aName); }
 
 private:
     const Tdm_CommonData &FData;
@@ -84,13 +81,19 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
 
     FSplash = std::make_unique<TStationSplash>(*this, [this] { EndStation(); });
     BuildWindow();
-    setWindowTitle(TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath())
-                       .ExecutableFormTitle);
+    setWindowTitle(
+        TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath()).ExecutableFormTitle);
     CheckStartConditions();
     MakeLink();
-    FHelpCalls = std::make_unique<TStationHelpCalls>(TStationHelpCalls::TTargets{
-        conf, *FGrid, fBeds, FLink->Requests(), FServices.Journal, FSilence->Sound(),
-        [this] { return MainMonitorWorkArea(); }, [this] { RequestSoundOnAllTiles(); }});
+    FHelpCalls =
+        std::make_unique<TStationHelpCalls>(TStationHelpCalls::TTargets{conf,
+                                                                        *FGrid,
+                                                                        fBeds,
+                                                                        FLink->Requests(),
+                                                                        FServices.Journal,
+                                                                        FSilence->Sound(),
+                                                                        [this] { return MainMonitorWorkArea(); },
+                                                                        [this] { RequestSoundOnAllTiles(); }});
     FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
     FFirstStart = conf.DefaultsInstalled;
     conf.DefaultsInstalled = false;
@@ -145,8 +148,8 @@ void TMainForm::SetObservers()
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TConfigurationMessage>(
         [this](TConfigurationMessage &aMessage) { OnConfigurationMessage(aMessage); }));
-    FSubscriptions.push_back(bus.SubscribeToMessage<TAppTerminate>(
-        [this](TAppTerminate &aMessage) { OnAppTerminate(aMessage.Value()); }));
+    FSubscriptions.push_back(
+        bus.SubscribeToMessage<TAppTerminate>([this](TAppTerminate &aMessage) { OnAppTerminate(aMessage.Value()); }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TPumpListMessage>(
         [this](TPumpListMessage &aMessage) { FPumps->ShowPumpList(aMessage.Value()); }));
 }
@@ -218,8 +221,8 @@ void TMainForm::ShowStartMessages()
 
 void TMainForm::ShowWriteFailure(const TSettingsWriteFailure &aFailure)
 {
-    FServices.Prompts->ShowMessage(
-        TDAResourceLocalizer::MessageText(StationText(kSettingsNotWrittenText)).arg(QDir::toNativeSeparators(aFailure.File), aFailure.Reason));
+    FServices.Prompts->ShowMessage(TDAResourceLocalizer::MessageText(StationText(kSettingsNotWrittenText))
+                                       .arg(QDir::toNativeSeparators(aFailure.File), aFailure.Reason));
 }
 
 // --- listeners ---------------------------------------------------------------------
@@ -251,7 +254,8 @@ void TMainForm::ShutDown()
     TConfiguration &conf = Conf();
     if (!FMenu->PasswordGivenIfSet())
         return;
-    if (!FServices.Prompts->Confirm(StationText(kConfirmCloseText).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
+    if (!FServices.Prompts->Confirm(
+            StationText(kConfirmCloseText).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;
     Note(TJournalKind::ShutDown);
     conf.RestartHalvora(QStringLiteral("ShutDown"), true);

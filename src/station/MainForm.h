@@ -4,6 +4,7 @@
 // them; it shows registration and the connection-lost indication, and
 // closes and ends the station.
 
+#include "journal/JournalSink.h"
 #include "protocol/parser/uParserTargets.h"
 #include "protocol/uMessaging.h"
 #include "station/StationHelpCalls.h"
@@ -12,7 +13,6 @@
 #include "station/StationTile.h"
 #include "station/link/StationLink.h"
 #include "station/views/HeaderIcons.h"
-#include "journal/JournalSink.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -155,8 +155,8 @@ private:
     bool FShuttingDown = false;
     bool FShown = false;
     bool FFirstStart = false; // the shipped defaults were installed at this start
-    bool FShowsLoss = false; // the connection-lost indication is up
-    QString FLossTime;       // shown in it: when the loss began
+    bool FShowsLoss = false;  // the connection-lost indication is up
+    QString FLossTime;        // shown in it: when the loss began
     TWardGrid *FGrid = nullptr;
     THeaderIcons FIcons;
     std::unique_ptr<TStationMenu> FMenu;

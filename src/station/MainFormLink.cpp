@@ -12,10 +12,10 @@
 #include "station/BedListPanel.h"
 #include "station/LinkFromConfiguration.h"
 #include "station/StationPrompts.h"
-#include "station/views/StationHeader.h"
 #include "station/StationRules.h"
-#include "station/StatusWindow.h"
 #include "station/StationTexts.h"
+#include "station/StatusWindow.h"
+#include "station/views/StationHeader.h"
 
 #include <QApplication>
 
@@ -33,7 +33,9 @@ void TMainForm::MakeLink()
 {
     TLinkServices services;
     services.Prompt = FServices.Prompts;
-    services.ParseRegistration = [this](const StompFramePtr &aFrame) { return FParser->ParseMessageWithResponse(aFrame); };
+    services.ParseRegistration = [this](const StompFramePtr &aFrame) {
+        return FParser->ParseMessageWithResponse(aFrame);
+    };
     services.Journal = FServices.Journal;
     services.Send = FServices.Send;
     services.ListenerSessions = FServices.ListenerSessions;
@@ -46,7 +48,9 @@ void TMainForm::MakeLink()
     FLink = std::make_unique<TStationLink>(LinkSettingsFromConfiguration(Conf()), std::move(services));
     TStationLink *link = FLink.get();
     connect(link, &TStationLink::StateChanged, this, &TMainForm::ShowLinkState);
-    connect(link, &TStationLink::FrameReceived, this,
+    connect(link,
+            &TStationLink::FrameReceived,
+            this,
             [this](const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived) {
                 OnMessage(aDestination, aFrame, aArrived);
             });
@@ -69,7 +73,10 @@ void TMainForm::MakeLink()
             showMinimized();
     });
     connect(link, &TStationLink::BrokerChanged, this, &TMainForm::ShowBrokerInUse);
-    connect(link, &TStationLink::ConnectErrorChanged, this, [this] { if (FShowsLoss) ShowLossBanner(); });
+    connect(link, &TStationLink::ConnectErrorChanged, this, [this] {
+        if (FShowsLoss)
+            ShowLossBanner();
+    });
 }
 
 void TMainForm::OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin)
@@ -161,9 +168,10 @@ void TMainForm::ShowConnectionLost(bool aLost)
 void TMainForm::ShowLossBanner()
 {
     const TConfiguration &conf = Conf();
-    const QString reason = LossReasonText(StationText(kLossReasonText), FLink->BrokerInUse(), FLink->LastConnectError());
-    const QString html =
-        ConnectionErrorHtml(conf.fMessageErrorHTML, StationText(kCannotConnectText), conf.fIpAddress, FLossTime, MarkupEscape(reason));
+    const QString reason =
+        LossReasonText(StationText(kLossReasonText), FLink->BrokerInUse(), FLink->LastConnectError());
+    const QString html = ConnectionErrorHtml(
+        conf.fMessageErrorHTML, StationText(kCannotConnectText), conf.fIpAddress, FLossTime, MarkupEscape(reason));
     FHeader->ShowLoss(html);
 }
 

@@ -1,8 +1,8 @@
 // The main window's traffic: the listened frames handed to the parser, the
 // server's configuration and version.
+#include "station/LinkFromConfiguration.h"
 #include "station/MainForm.h"
 #include "station/MainFormShared.h"
-#include "station/LinkFromConfiguration.h"
 #include "station/views/PumpListRules.h"
 #include "station/views/PumpsPanel.h"
 
@@ -35,7 +35,8 @@ void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
     TConfiguration &conf = Conf();
     conf.fShowPumpsList = values->ShowPumpsList();
     // An empty field arrives as 0: the configured time then stays.
-    conf.fShowPumpsListRefreshTime = PumpTimerMs(values->ShowPumpsListRefreshTime(), conf.fShowPumpsListRefreshTime) / 1000;
+    conf.fShowPumpsListRefreshTime =
+        PumpTimerMs(values->ShowPumpsListRefreshTime(), conf.fShowPumpsListRefreshTime) / 1000;
     conf.FPumpPerPageNumber = values->PumpPerPageNumber();
     conf.FPumpPageFreezedSec = PumpTimerMs(values->PumpPageFreezedSec(), conf.FPumpPageFreezedSec) / 1000;
     FPumps->SetSettings({conf.FPumpLayout, conf.FPumpPerPageNumber, conf.FPumpPageFreezedSec * 1000});
@@ -66,4 +67,3 @@ void TMainForm::OnAppTerminate(const QString &aServerVersion)
     connect(form, &QDialog::accepted, this, [this] { EndStation(); });
     form->open();
 }
-

@@ -7,6 +7,8 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/frmBed.h"
 #include "logging/uLogger.h"
+#include "protocol/parser/AutoBedLayout.h"
+#include "protocol/routing/TileRouter.h"
 #include "station/BedListPanel.h"
 #include "station/GridFrames.h"
 #include "station/MonitorPlacement.h"
@@ -15,9 +17,7 @@
 #include "station/StationSilence.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
-#include "protocol/parser/AutoBedLayout.h"
 #include "station/adapters/uParserConfiguration.h"
-#include "protocol/routing/TileRouter.h"
 #include "station/views/GridLayoutRules.h"
 #include "station/views/PumpsPanel.h"
 #include "station/views/StationHeader.h"
@@ -63,14 +63,27 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     FWorkArea = new TWorkAreaPanel(*FGrid);
     gridLayout->addWidget(FWorkArea);
     FBedList = std::make_unique<TBedListPanel>(
-        *centralWidget(), TBedListPanel::TTargets{conf, *FGrid, fBeds, *FWorkArea, *FServices.Prompts,
-                                                  FdmCommon->PictureContainerData(),
-                                                  [this](const QString &aBedId) { FLink->RequestDeviceList(aBedId); }});
+        *centralWidget(),
+        TBedListPanel::TTargets{conf,
+                                *FGrid,
+                                fBeds,
+                                *FWorkArea,
+                                *FServices.Prompts,
+                                FdmCommon->PictureContainerData(),
+                                [this](const QString &aBedId) { FLink->RequestDeviceList(aBedId); }});
     aBody.insertWidget(0, &FBedList->Widget());
-    FMenu = std::make_unique<TStationMenu>(TStationMenu::TTargets{
-        *this, conf, *FServices.Prompts, *FGrid, *FWorkArea, FServices.Journal, FServices.JournalPath,
-        [this] { FLink->RetrieveBedList(false); }, [this](int aLeft, int aTop) { ChangeMonitorPosition(aLeft, aTop); },
-        [this] { return BrokerHint(); }, [this] { ShutDown(); }});
+    FMenu = std::make_unique<TStationMenu>(
+        TStationMenu::TTargets{*this,
+                               conf,
+                               *FServices.Prompts,
+                               *FGrid,
+                               *FWorkArea,
+                               FServices.Journal,
+                               FServices.JournalPath,
+                               [this] { FLink->RetrieveBedList(false); },
+                               [this](int aLeft, int aTop) { ChangeMonitorPosition(aLeft, aTop); },
+                               [this] { return BrokerHint(); },
+                               [this] { ShutDown(); }});
 
     FPumps = new TPumpsPanel(PanelRight);
     FPumps->LogDebug = [](const QString &aText) { LogDebug(aText); };
@@ -111,15 +124,14 @@ void TMainForm::PrepareBeds()
         OnMessage(aDestination, aFrame);
     };
     const auto confirm = [this](const QString &aQuestion) { return FServices.Prompts->Confirm(aQuestion); };
-    std::vector<TCreatedTile> created =
-        factory({conf, FLink->Requests(), *FdmCommon, FGrid->widget(), parseReply, FStation, confirm, FServices.Journal});
+    std::vector<TCreatedTile> created = factory(
+        {conf, FLink->Requests(), *FdmCommon, FGrid->widget(), parseReply, FStation, confirm, FServices.Journal});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
     for (size_t i = 0; i < created.size(); ++i)
-        placed.Slots.push_back(i < plan.Slots.size()
-                                   ? plan.Slots[i]
-                                   : TGridSlot{1, int(i) + 1, 1, created[i].Tile->BedName(), QString()});
+        placed.Slots.push_back(
+            i < plan.Slots.size() ? plan.Slots[i] : TGridSlot{1, int(i) + 1, 1, created[i].Tile->BedName(), QString()});
     FGrid->CreateBedGrid(placed, grid.FrameHeight, [&created](QWidget *, const TGridSlot &, int aSlot) {
         return created[size_t(aSlot)].Widget;
     });
@@ -137,8 +149,8 @@ void TMainForm::PrepareBeds()
                          aBeds);
     };
     hooks.HelpTaken = [this](const THelpTaken &aTaken) { FHelpCalls->ShowTaken(aTaken); };
-    FRouter = std::make_unique<TTileRouter>(TMessageManager::DefaultManager(), TRoutedTiles(fBeds.begin(), fBeds.end()),
-                                            std::move(hooks));
+    FRouter = std::make_unique<TTileRouter>(
+        TMessageManager::DefaultManager(), TRoutedTiles(fBeds.begin(), fBeds.end()), std::move(hooks));
     FBedList->Fill();
     TimerAlarm.start();
 }

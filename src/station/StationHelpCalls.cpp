@@ -1,11 +1,11 @@
 #include "station/StationHelpCalls.h"
 
 #include "config/uConfiguration.h"
+#include "journal/JournalEvent.h"
 #include "logging/uLogger.h"
 #include "protocol/uRequestPoster.h"
 #include "protocol/uStompHeadersFactory.h"
 #include "station/GridFrames.h"
-#include "journal/JournalEvent.h"
 #include "station/views/HelpMePopups.h"
 #include "station/views/SilenceControl.h"
 
@@ -56,8 +56,8 @@ void TStationHelpCalls::Dismiss(const QString &aGuid)
 
 void TStationHelpCalls::Confirm(const QString &aGuid, bool aBlueCode, std::function<void(const QString &)> aDone)
 {
-    LogDebug(QStringLiteral("HelpMe Confermato GUID:") + aGuid + QStringLiteral(" BlueCode:")
-             + (aBlueCode ? QStringLiteral("True") : QStringLiteral("False")));
+    LogDebug(QStringLiteral("HelpMe Confermato GUID:") + aGuid + QStringLiteral(" BlueCode:") +
+             (aBlueCode ? QStringLiteral("True") : QStringLiteral("False")));
     const TConfiguration &conf = FTargets.Configuration;
     TJournalEvent confirmed = JournalEvent(TJournalKind::HelpConfirmed);
     confirmed.Guid = aGuid;
@@ -72,16 +72,16 @@ void TStationHelpCalls::Confirm(const QString &aGuid, bool aBlueCode, std::funct
     request.Kind = TRequestKind::Nurse;
     // Confirmed once the server has it: a request not sent, or not known to
     // have arrived, has its own row (request_not_sent) and confirms nothing.
-    FTargets.Requests.Post(std::move(request), [journal = FTargets.Journal, confirmed = std::move(confirmed),
-                                                aDone = std::move(aDone)](const StompFramePtr &,
-                                                                          const QString &aError) mutable {
-        if (journal && aError.isEmpty()) {
-            confirmed.StationTime = QDateTime::currentDateTime();
-            journal->Record(std::move(confirmed));
-        }
-        if (aDone)
-            aDone(aError);
-    });
+    FTargets.Requests.Post(std::move(request),
+                           [journal = FTargets.Journal, confirmed = std::move(confirmed), aDone = std::move(aDone)](
+                               const StompFramePtr &, const QString &aError) mutable {
+                               if (journal && aError.isEmpty()) {
+                                   confirmed.StationTime = QDateTime::currentDateTime();
+                                   journal->Record(std::move(confirmed));
+                               }
+                               if (aDone)
+                                   aDone(aError);
+                           });
 }
 
 void TStationHelpCalls::ShowTaken(const THelpTaken &aTaken)

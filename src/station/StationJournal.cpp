@@ -31,7 +31,8 @@ QString CauseOfServiceResult(const QString &aResult)
 
 std::optional<TFatalLogRestart> RestartOfLine(const QString &aText)
 {
-    static const QRegularExpression service(QStringLiteral("^\\S+ ended \\(([^)]*)\\); restarted by the service manager"));
+    static const QRegularExpression service(
+        QStringLiteral("^\\S+ ended \\(([^)]*)\\); restarted by the service manager"));
     if (aText.startsWith(u"Fatal signal "))
         return TFatalLogRestart{{}, QStringLiteral("crash"), aText, false};
     if (aText.startsWith(u"Unexpected exit while running"))
@@ -82,9 +83,8 @@ std::vector<TJournalEvent> CrashRestartsFromLines(const std::vector<TFatalLogRes
     std::vector<TJournalEvent> events;
     const TFatalLogRestart *own = nullptr; // the station's last line, not yet joined by the hook's
     for (const TFatalLogRestart &line : aLines) {
-        const bool sameFailure = own && line.FromServiceManager
-                                 && own->Second.secsTo(line.Second) >= 0
-                                 && own->Second.secsTo(line.Second) <= kSameFailureSeconds;
+        const bool sameFailure = own && line.FromServiceManager && own->Second.secsTo(line.Second) >= 0 &&
+                                 own->Second.secsTo(line.Second) <= kSameFailureSeconds;
         if (sameFailure) {
             events.back().Detail += QStringLiteral("; restarted by the service manager");
             own = nullptr;
@@ -107,8 +107,9 @@ std::vector<TJournalEvent> CrashRestartsInFolder(const QString &aLogFolder)
         const auto found = RestartLinesOfFatalLog(fileName, file.readAll());
         lines.insert(lines.end(), found.begin(), found.end());
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const TFatalLogRestart &a, const TFatalLogRestart &b) { return a.Second < b.Second; });
+    std::stable_sort(lines.begin(), lines.end(), [](const TFatalLogRestart &a, const TFatalLogRestart &b) {
+        return a.Second < b.Second;
+    });
     return CrashRestartsFromLines(lines);
 }
 

@@ -56,9 +56,12 @@ private:
 QString PasswordLevelName(TPasswordLevel aLevel)
 {
     switch (aLevel) {
-    case TPasswordLevel::pswSysAdmin: return QStringLiteral("system administrator");
-    case TPasswordLevel::pswAdmin: return QStringLiteral("administrator");
-    case TPasswordLevel::pswNurse: return QStringLiteral("nurse");
+    case TPasswordLevel::pswSysAdmin:
+        return QStringLiteral("system administrator");
+    case TPasswordLevel::pswAdmin:
+        return QStringLiteral("administrator");
+    case TPasswordLevel::pswNurse:
+        return QStringLiteral("nurse");
     }
     return {};
 }
@@ -67,9 +70,13 @@ QString PasswordLevelName(TPasswordLevel aLevel)
 
 TStationMenu::TStationMenu(TTargets aTargets) : FTargets(std::move(aTargets))
 {
-    FMenu = BuildStationMenu(FTargets.Window, QGuiApplication::screens().size() > 1,
-                             {[this] { Configuration(); }, [this] { ChooseMonitor(); }, [this] { ClearAllAlarms(); },
-                              [this] { About(); }, FTargets.ShutDown});
+    FMenu = BuildStationMenu(FTargets.Window,
+                             QGuiApplication::screens().size() > 1,
+                             {[this] { Configuration(); },
+                              [this] { ChooseMonitor(); },
+                              [this] { ClearAllAlarms(); },
+                              [this] { About(); },
+                              FTargets.ShutDown});
     AddJournalItems();
 }
 
@@ -93,7 +100,8 @@ void TStationMenu::AddJournalItems()
 std::optional<TPasswordLevel> TStationMenu::RequestPassword()
 {
     const TConfiguration &conf = FTargets.Configuration;
-    return MatchPassword(FTargets.Prompts.AskPassword(), {conf.fPsw, conf.SecretReadable(QStringLiteral("PSW"))},
+    return MatchPassword(FTargets.Prompts.AskPassword(),
+                         {conf.fPsw, conf.SecretReadable(QStringLiteral("PSW"))},
                          {conf.fPswNurse, conf.SecretReadable(QStringLiteral("PSWNURSE"))});
 }
 
@@ -115,19 +123,22 @@ void TStationMenu::Configuration()
     TParserBedListSource beds(FTargets.RetrieveBedList);
     // Registration waits while the dialog is open.
     conf.fMainPosition = false;
-    TFormConfiguration::Execute(conf, beds, *level == TPasswordLevel::pswSysAdmin, &FTargets.Window,
-                                [journal = FTargets.Journal, level] {
-                                    RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
-                                });
+    TFormConfiguration::Execute(
+        conf, beds, *level == TPasswordLevel::pswSysAdmin, &FTargets.Window, [journal = FTargets.Journal, level] {
+            RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
+        });
     conf.fMainPosition = true;
 }
 
 void TStationMenu::ChooseMonitor()
 {
-    TformMultipleMonitor::Choose(FTargets.Configuration, [this](int aMonitor) {
-        if (const QScreen *screen = ScreenNumber(aMonitor))
-            FTargets.MoveToMonitor(screen->geometry().left(), screen->geometry().top());
-    }, &FTargets.Window);
+    TformMultipleMonitor::Choose(
+        FTargets.Configuration,
+        [this](int aMonitor) {
+            if (const QScreen *screen = ScreenNumber(aMonitor))
+                FTargets.MoveToMonitor(screen->geometry().left(), screen->geometry().top());
+        },
+        &FTargets.Window);
 }
 
 void TStationMenu::ClearAllAlarms()
@@ -141,12 +152,13 @@ void TStationMenu::ClearAllAlarms()
 
 void TStationMenu::About()
 {
-    const TVersionInformation info = TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath());
+    const TVersionInformation info =
+        TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath());
     const QString name = info.InternalName.isEmpty() ? QCoreApplication::applicationName() : info.InternalName;
     const QString hint = FTargets.BrokerHint();
     TAboutWindow::Show(FTargets.Configuration.fDirProgram + QStringLiteral("label/label_corvane.jpg"),
-                       name + StationText(kVersionText) + info.FileVersion
-                           + (hint.isEmpty() ? QString() : QStringLiteral(" - ") + hint),
+                       name + StationText(kVersionText) + info.FileVersion +
+                           (hint.isEmpty() ? QString() : QStringLiteral(" - ") + hint),
                        &FTargets.Window);
 }
 

@@ -28,8 +28,7 @@ std::optional<QString> QtStationPrompts::AskPassword()
 bool QtStationPrompts::Confirm(const QString &aQuestion)
 {
     station_messages::AnswerOpenOnesBeforePrompt();
-    return QMessageBox::question(station_messages::Owner(), QStringLiteral("Halvora"), aQuestion)
-           == QMessageBox::Yes;
+    return QMessageBox::question(station_messages::Owner(), QStringLiteral("Halvora"), aQuestion) == QMessageBox::Yes;
 }
 
 void QtStationPrompts::ShowMessage(const QString &aText)

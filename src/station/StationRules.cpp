@@ -48,8 +48,8 @@ QString StationComputerName(const QString &aEnvironmentValue, const QString &aHo
 QString StationPanelTitle(const QString &aDepartment, const QString &aFilterDepartment, bool aCVMobileActive,
                           const QString &aPin)
 {
-    return QStringLiteral("Halvora - ") + (aCVMobileActive ? aFilterDepartment : aDepartment)
-           + QStringLiteral(" - Pin ") + aPin;
+    return QStringLiteral("Halvora - ") + (aCVMobileActive ? aFilterDepartment : aDepartment) +
+           QStringLiteral(" - Pin ") + aPin;
 }
 
 qint64 MaxFrameBytesSetting(const QString &aValue)

@@ -67,6 +67,6 @@ struct TMainFormServices {
     QString JournalPath;                      // the file the history and statistics read; empty: no such menu items
     int MonitorIntervalMs = 1000;
     int RegistrationRetryMs = 10000;
-    int ListenerRefreshMs = 15000;            // while the loss shows: fresh listener sessions this often
+    int ListenerRefreshMs = 15000; // while the loss shows: fresh listener sessions this often
     qint64 BrokerReturnMs = TReturnPolicy::kDefaultIntervalMs; // least time between moves to the preferred broker
 };

@@ -56,6 +56,7 @@ void TStationSilence::SoundHoursTick()
     const bool soundBefore = FSound->SoundActive();
     FControl->TimerSoundTick(QTime::currentTime());
     if (FSound->SoundActive() != soundBefore)
-        RecordEvent(FJournal, soundBefore ? TJournalKind::SoundOffStarted : TJournalKind::SoundOffEnded,
+        RecordEvent(FJournal,
+                    soundBefore ? TJournalKind::SoundOffStarted : TJournalKind::SoundOffEnded,
                     FConfiguration.fSoundPeriodOff);
 }

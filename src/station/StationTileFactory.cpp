@@ -23,7 +23,10 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
         positions.emplace_back(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     std::vector<TCreatedTile> tiles;
     for (const TGridSlot &slot : PlanBedGrid(positions, conf.fMAXROW, conf.fMAXCOL).Slots) {
-        TBedFrame *frame = TBedFactory::newBed(aContext.Parent, slot.BedName, slot.Position, int(tiles.size()),
+        TBedFrame *frame = TBedFactory::newBed(aContext.Parent,
+                                               slot.BedName,
+                                               slot.Position,
+                                               int(tiles.size()),
                                                aContext.Common,
                                                TBedFrameServices{.Settings = settings,
                                                                  .Poster = aContext.Poster,
@@ -47,15 +50,26 @@ TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen)
     }
     TStationGridPlan grid{PlanBedGrid(positions, aConf.fMAXROW, aConf.fMAXCOL), 0};
     if (!grid.Plan.Ignored.isEmpty())
-        LogError(QStringLiteral("Bed positions beyond the %1 tiles of the grid ignored: ").arg(kGridSlots)
-                 + grid.Plan.Ignored.join(QStringLiteral(", ")));
-    const TTileSizes sizes = ComputeTileSizes({keys, aScreen ? aScreen->size() : QSize(1920, 1080), TStationHeader::kHeight,
-                                               aConf.fBottomOffset, aConf.fBorderIcons, 0, 0});
+        LogError(QStringLiteral("Bed positions beyond the %1 tiles of the grid ignored: ").arg(kGridSlots) +
+                 grid.Plan.Ignored.join(QStringLiteral(", ")));
+    const TTileSizes sizes = ComputeTileSizes({keys,
+                                               aScreen ? aScreen->size() : QSize(1920, 1080),
+                                               TStationHeader::kHeight,
+                                               aConf.fBottomOffset,
+                                               aConf.fBorderIcons,
+                                               0,
+                                               0});
     grid.FrameHeight = sizes.FrameHeight;
     if (sizes.TileWidth > 0) {
         aConf.fFrameWidth = sizes.TileWidth;
-        for (int *column : {&aConf.fColAlarm, &aConf.fColParam, &aConf.fColTime, &aConf.fColImg, &aConf.fColPatient,
-                            &aConf.fColDevice, &aConf.fColHelp, &aConf.fColDeviceParameter})
+        for (int *column : {&aConf.fColAlarm,
+                            &aConf.fColParam,
+                            &aConf.fColTime,
+                            &aConf.fColImg,
+                            &aConf.fColPatient,
+                            &aConf.fColDevice,
+                            &aConf.fColHelp,
+                            &aConf.fColDeviceParameter})
             *column = ScaleTileColumn(*column, sizes.TileWidth);
     }
     return grid;

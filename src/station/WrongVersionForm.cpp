@@ -26,8 +26,8 @@ TWrongVersionForm::TWrongVersionForm(const QString &aCVVersion, const QString &a
     mmVersion = new QPlainTextEdit(this);
     mmVersion->setReadOnly(true);
     mmVersion->setStyleSheet(QStringLiteral("background: black; color: white; border: none;"));
-    mmVersion->setPlainText(StationText(kNotCompatibleText) + QStringLiteral("\nHLV: ") + aHlvVersion + QStringLiteral("\nCorvane: ")
-                            + aCVVersion);
+    mmVersion->setPlainText(StationText(kNotCompatibleText) + QStringLiteral("\nHLV: ") + aHlvVersion +
+                            QStringLiteral("\nCorvane: ") + aCVVersion);
     btnOK = new QPushButton(StationText(kOkText), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,11 +1,11 @@
 // halvora: the ward nurse station.
 #include "config/uConfiguration.h"
-#include "station/LinkFromConfiguration.h"
 #include "journal/JournalFiles.h"
 #include "journal/JournalWriter.h"
 #include "logging/uLogger.h"
 #include "station/FatalErrorPath.h"
 #include "station/HalvoraApplication.h"
+#include "station/LinkFromConfiguration.h"
 #include "station/MainForm.h"
 #include "station/StationEnvironment.h"
 #include "station/StationJournal.h"

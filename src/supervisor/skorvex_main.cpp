@@ -18,8 +18,12 @@ int main(int argc, char **argv)
     // Set by the station's systemd user unit and inherited through the station.
     work.HandOverTo(qEnvironmentVariable("HALVORA_SERVICE_UNIT"));
     TFormkill form(work, QCoreApplication::arguments().mid(1));
-    QObject::connect(&work, &TSkorvexWork::Finished, &app, [](int exitCode) { QCoreApplication::exit(exitCode); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &work,
+        &TSkorvexWork::Finished,
+        &app,
+        [](int exitCode) { QCoreApplication::exit(exitCode); },
+        Qt::QueuedConnection);
     form.show();
     return QApplication::exec();
 }

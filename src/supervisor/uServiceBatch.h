@@ -8,9 +8,9 @@
 #include <functional>
 
 struct TServiceBatchInput {
-    QString prog;           // the first argument, as given
-    QString apolloCommand;  // ApolloService
-    bool restart = true;    // false while the stop marker exists
+    QString prog;          // the first argument, as given
+    QString apolloCommand; // ApolloService
+    bool restart = true;   // false while the stop marker exists
     std::vector<TProcess> processes;
     std::function<quint32(const QString &serviceName)> servicePid;
 };

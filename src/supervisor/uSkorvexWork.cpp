@@ -46,7 +46,7 @@ void TSkorvexWork::Start(const QStringList &arguments)
     fSettings = ReadSkorvexSettings(fOwnFolder + QStringLiteral("Skorvex.ini"));
     fArguments = ParseSkorvexArguments(arguments, fOwnFolder);
     fTimer0.setInterval(WaitsBeforeServiceHandling(fArguments) ? fSettings.fTimeStart * fIntervals.startSecondMs
-                                                                : fIntervals.timer0Ms);
+                                                               : fIntervals.timer0Ms);
     fTimer0.start();
 }
 
@@ -131,8 +131,8 @@ void TSkorvexWork::AskServiceManager()
     const QString verb = fArguments.isRestart ? QStringLiteral("restart") : QStringLiteral("stop");
     Q_EMIT ProgressChanged(timeStamp() + QStringLiteral(" systemctl ") + verb + u' ' + fServiceUnit);
     QString error;
-    const QStringList command{QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("--no-block"),
-                              verb, fServiceUnit};
+    const QStringList command{
+        QStringLiteral("systemctl"), QStringLiteral("--user"), QStringLiteral("--no-block"), verb, fServiceUnit};
     if (!fProcesses.StartDetached(command, &error)) {
         Fail(QStringLiteral("cannot start systemctl: ") + error);
         return;

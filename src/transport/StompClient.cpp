@@ -19,7 +19,10 @@ QString textOf(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QString notConnected() { return QStringLiteral("Not connected."); }
+QString notConnected()
+{
+    return QStringLiteral("Not connected.");
+}
 
 // The idle time-out, cut to what is left before deadline.
 std::chrono::milliseconds waitBefore(std::chrono::milliseconds idle, std::chrono::steady_clock::time_point deadline)
@@ -91,8 +94,7 @@ bool TStompClient::Receive(StompFramePtr &StompFrame, int ATimeout)
     return ReceiveWithin(StompFrame, std::chrono::milliseconds(ATimeout), TClock::time_point::max());
 }
 
-bool TStompClient::ReceiveWithin(StompFramePtr &StompFrame, std::chrono::milliseconds Idle,
-                                 TClock::time_point Deadline)
+bool TStompClient::ReceiveWithin(StompFramePtr &StompFrame, std::chrono::milliseconds Idle, TClock::time_point Deadline)
 {
     StompFrame.reset();
     if (!FTCP)
@@ -124,7 +126,10 @@ bool TStompClient::ReceiveWithin(StompFramePtr &StompFrame, std::chrono::millise
     }
 }
 
-StompFramePtr TStompClient::Receive() { return Receive(FTimeout); }
+StompFramePtr TStompClient::Receive()
+{
+    return Receive(FTimeout);
+}
 
 StompFramePtr TStompClient::Receive(int ATimeout)
 {
@@ -147,8 +152,7 @@ bool TStompClient::Receipt(const QString &ReceiptID)
 
 // ---- connection ----
 
-void TStompClient::Connect(const QString &Host, int Port, const QString &ClientID,
-                           TStompAcceptProtocol AcceptVersion)
+void TStompClient::Connect(const QString &Host, int Port, const QString &ClientID, TStompAcceptProtocol AcceptVersion)
 {
     FTCP.reset();
     FReader->Clear();
@@ -158,8 +162,8 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
     try {
         if (Port <= 0 || Port > 65535)
             throw EStomp(QStringLiteral("Invalid port %1").arg(Port));
-        FTCP = halvora::net::ConnectStream(Host.toStdString(), static_cast<std::uint16_t>(Port), budget, FTls,
-                                           FConnectAbort);
+        FTCP = halvora::net::ConnectStream(
+            Host.toStdString(), static_cast<std::uint16_t>(Port), budget, FTls, FConnectAbort);
         FClientAcceptProtocolVersion = AcceptVersion;
 
         StompFramePtr frame = NewCommand(QStringLiteral("CONNECT"));
@@ -203,9 +207,8 @@ void TStompClient::Connect(const QString &Host, int Port, const QString &ClientI
         FReader->Clear();
         // Whatever the abort cut short, the caller asked for it: say so.
         if (FConnectAbort && FConnectAbort->IsAborted())
-            throw EStomp(QStringLiteral("%1 (%2:%3)")
-                             .arg(QLatin1String(halvora::net::kAttemptCancelled), Host)
-                             .arg(Port));
+            throw EStomp(
+                QStringLiteral("%1 (%2:%3)").arg(QLatin1String(halvora::net::kAttemptCancelled), Host).arg(Port));
         throw EStomp(textOf(e));
     }
 }
@@ -225,7 +228,10 @@ void TStompClient::Disconnect()
         WriteFrame(NewCommand(QStringLiteral("DISCONNECT")));
 }
 
-bool TStompClient::Connected() const { return FTCP && FTCP->IsConnected(); }
+bool TStompClient::Connected() const
+{
+    return FTCP && FTCP->IsConnected();
+}
 
 // ---- frames ----
 
@@ -372,25 +378,24 @@ IStompClient &TStompClient::SetOnDiscardedFrame(TDiscardedFrameEvent Event)
     return *this;
 }
 
-StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID,
-                                    const QString &UserName, const QString &Password,
-                                    TStompAcceptProtocol AcceptVersion)
+StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID, const QString &UserName,
+                                    const QString &Password, TStompAcceptProtocol AcceptVersion)
 {
     return NewStomp(Host, Port, ClientID, UserName, Password, AcceptVersion, halvora::net::TlsSettings{});
 }
 
-StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID,
-                                    const QString &UserName, const QString &Password,
-                                    TStompAcceptProtocol AcceptVersion, const halvora::net::TlsSettings &Tls)
+StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID, const QString &UserName,
+                                    const QString &Password, TStompAcceptProtocol AcceptVersion,
+                                    const halvora::net::TlsSettings &Tls)
 {
     TStompConnectOptions options;
     options.Tls = Tls;
     return NewStomp(Host, Port, ClientID, UserName, Password, AcceptVersion, options);
 }
 
-StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID,
-                                    const QString &UserName, const QString &Password,
-                                    TStompAcceptProtocol AcceptVersion, const TStompConnectOptions &Options)
+StompClientPtr StompUtils::NewStomp(const QString &Host, int Port, const QString &ClientID, const QString &UserName,
+                                    const QString &Password, TStompAcceptProtocol AcceptVersion,
+                                    const TStompConnectOptions &Options)
 {
     auto client = std::make_shared<TStompClient>();
     client->SetTls(Options.Tls);

@@ -40,8 +40,8 @@ public:
     virtual void Unsubscribe(const QString &Queue) = 0;
     virtual void Send(const QString &QueueOrTopicName, const QString &TextMessage,
                       const StompHeadersPtr &Headers = nullptr) = 0;
-    virtual void Send(const QString &QueueOrTopicName, const QString &TextMessage,
-                      const QString &TransactionIdentifier, const StompHeadersPtr &Headers) = 0;
+    virtual void Send(const QString &QueueOrTopicName, const QString &TextMessage, const QString &TransactionIdentifier,
+                      const StompHeadersPtr &Headers) = 0;
     virtual void Ack(const QString &MessageID, const QString &TransactionIdentifier = {}) = 0;
     virtual void Nack(const QString &MessageID, const QString &TransactionIdentifier = {}) = 0;
     virtual void BeginTransaction(const QString &TransactionIdentifier) = 0;
@@ -75,8 +75,8 @@ public:
 // any thread may fire the connect abort.
 class TStompClient final : public IStompClient {
 public:
-    static constexpr int DefaultTimeout = 200;            // ms, Receive()
-    static constexpr int DefaultReceiptTimeout = 200;     // ms
+    static constexpr int DefaultTimeout = 200;        // ms, Receive()
+    static constexpr int DefaultReceiptTimeout = 200; // ms
     // ms for the whole opening: TCP connect, TLS handshake, CONNECTED.
     static constexpr int DefaultConnectBudgetMs = 3000;
 
@@ -87,16 +87,15 @@ public:
     StompFramePtr Receive() override;
     StompFramePtr Receive(int ATimeout) override;
     bool Receipt(const QString &ReceiptID) override;
-    void Connect(const QString &Host, int Port, const QString &ClientID,
-                 TStompAcceptProtocol AcceptVersion) override;
+    void Connect(const QString &Host, int Port, const QString &ClientID, TStompAcceptProtocol AcceptVersion) override;
     void Disconnect() override;
     void Subscribe(const QString &QueueOrTopicName, TAckMode Ack = amAuto,
                    const StompHeadersPtr &Headers = nullptr) override;
     void Unsubscribe(const QString &Queue) override;
     void Send(const QString &QueueOrTopicName, const QString &TextMessage,
               const StompHeadersPtr &Headers = nullptr) override;
-    void Send(const QString &QueueOrTopicName, const QString &TextMessage,
-              const QString &TransactionIdentifier, const StompHeadersPtr &Headers) override;
+    void Send(const QString &QueueOrTopicName, const QString &TextMessage, const QString &TransactionIdentifier,
+              const StompHeadersPtr &Headers) override;
     void Ack(const QString &MessageID, const QString &TransactionIdentifier = {}) override;
     void Nack(const QString &MessageID, const QString &TransactionIdentifier = {}) override;
     void BeginTransaction(const QString &TransactionIdentifier) override;
@@ -164,9 +163,9 @@ private:
 
 // How StompUtils::NewStomp opens a session, besides address and login.
 struct TStompConnectOptions {
-    halvora::net::TlsSettings Tls;                                 // plain by default
-    int ConnectBudgetMs = TStompClient::DefaultConnectBudgetMs;    // see TStompClient::SetConnectBudget
-    halvora::net::ConnectAbortPtr Abort;                           // see TStompClient::SetConnectAbort
+    halvora::net::TlsSettings Tls;                              // plain by default
+    int ConnectBudgetMs = TStompClient::DefaultConnectBudgetMs; // see TStompClient::SetConnectBudget
+    halvora::net::ConnectAbortPtr Abort;                        // see TStompClient::SetConnectAbort
 };
 
 // Callbacks of a listener; all run on the thread that created the listener,

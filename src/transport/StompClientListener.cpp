@@ -86,9 +86,7 @@ struct TStompClientListener::TImpl {
             if (FStompListening) {
                 // A callback asked to stop: announce it from here and end.
                 try {
-                    HandOver([this] {
-                        AnnounceStop();
-                    });
+                    HandOver([this] { AnnounceStop(); });
                 } catch (...) {
                 }
                 FTerminated = true;
@@ -138,8 +136,7 @@ struct TStompClientListener::TImpl {
     std::unique_ptr<QThread> FThread;
 };
 
-TStompClientListener::TStompClientListener(StompClientPtr StompClient,
-                                           IStompClientListener &StompClientListener,
+TStompClientListener::TStompClientListener(StompClientPtr StompClient, IStompClientListener &StompClientListener,
                                            const QString &ThreadName)
     : d(std::make_unique<TImpl>(std::move(StompClient), StompClientListener))
 {
@@ -166,6 +163,12 @@ void TStompClientListener::StopListening()
         d->WaitServing();
 }
 
-int TStompClientListener::InternalId() const { return d->FInternalId; }
+int TStompClientListener::InternalId() const
+{
+    return d->FInternalId;
+}
 
-bool TStompClientListener::IsFinished() const { return d->FThread->isFinished(); }
+bool TStompClientListener::IsFinished() const
+{
+    return d->FThread->isFinished();
+}

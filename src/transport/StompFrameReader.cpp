@@ -20,10 +20,14 @@ constexpr qint64 kLargestMaxFrameBytes = qint64(1) << 40;
 
 // The command lines a broker starts its frames with; after a dropped frame
 // only one of them marks the next frame boundary.
-constexpr std::array<QByteArrayView, 8> kBrokerCommandLines{
-    QByteArrayView("MESSAGE\n"), QByteArrayView("MESSAGE\r\n"),   QByteArrayView("RECEIPT\n"),
-    QByteArrayView("RECEIPT\r\n"), QByteArrayView("ERROR\n"),     QByteArrayView("ERROR\r\n"),
-    QByteArrayView("CONNECTED\n"), QByteArrayView("CONNECTED\r\n")};
+constexpr std::array<QByteArrayView, 8> kBrokerCommandLines{QByteArrayView("MESSAGE\n"),
+                                                            QByteArrayView("MESSAGE\r\n"),
+                                                            QByteArrayView("RECEIPT\n"),
+                                                            QByteArrayView("RECEIPT\r\n"),
+                                                            QByteArrayView("ERROR\n"),
+                                                            QByteArrayView("ERROR\r\n"),
+                                                            QByteArrayView("CONNECTED\n"),
+                                                            QByteArrayView("CONNECTED\r\n")};
 constexpr qsizetype kLongestCommandLine = 11;
 
 // First position of byte in [from, to), or -1.
@@ -57,7 +61,10 @@ char *TStompFrameReader::Prepare(qsizetype Size)
     return FBuf.data() + FPrepared;
 }
 
-void TStompFrameReader::Commit(qsizetype Written) { FBuf.resize(FPrepared + Written); }
+void TStompFrameReader::Commit(qsizetype Written)
+{
+    FBuf.resize(FPrepared + Written);
+}
 
 bool TStompFrameReader::HasPartial() const
 {
@@ -198,11 +205,13 @@ StompFramePtr TStompFrameReader::TakeFrame()
 
 void TStompFrameReader::Stalled()
 {
-    if (FSkip != TSkip::None || FBodyStart < 0 || FContentLength < 0
-        || findByte(FBuf, '\0', FBodyStart, FBuf.size()) < 0)
+    if (FSkip != TSkip::None || FBodyStart < 0 || FContentLength < 0 ||
+        findByte(FBuf, '\0', FBodyStart, FBuf.size()) < 0)
         return;
-    Discard(QStringLiteral("content-length %1 runs past the end of the frame").arg(FContentLength), FBodyStart,
-            FBodyStart, TSkip::ToNul);
+    Discard(QStringLiteral("content-length %1 runs past the end of the frame").arg(FContentLength),
+            FBodyStart,
+            FBodyStart,
+            TSkip::ToNul);
 }
 
 // Looks for the end of the head within the frame limit; false while it has
@@ -266,14 +275,20 @@ void TStompFrameReader::ScanHead(qsizetype HeadEnd)
 bool TStompFrameReader::LengthUsable()
 {
     if (!FBadContentLength.isNull()) {
-        Discard(QStringLiteral("content-length is not a length: ") + excerptOf(FBadContentLength.first(
-                                                                        std::min<qsizetype>(FBadContentLength.size(), 40))),
-                FBodyStart, FBodyStart, TSkip::ToNul);
+        Discard(QStringLiteral("content-length is not a length: ") +
+                    excerptOf(FBadContentLength.first(std::min<qsizetype>(FBadContentLength.size(), 40))),
+                FBodyStart,
+                FBodyStart,
+                TSkip::ToNul);
         return false;
     }
     if (FContentLength >= 0 && FContentLength >= FMaxFrameBytes - (FBodyStart - FStart)) { // no room for the NUL
-        Discard(QStringLiteral("content-length %1 over the frame limit of %2 bytes").arg(FContentLength).arg(FMaxFrameBytes),
-                FBodyStart, FBodyStart, TSkip::ToNul);
+        Discard(QStringLiteral("content-length %1 over the frame limit of %2 bytes")
+                    .arg(FContentLength)
+                    .arg(FMaxFrameBytes),
+                FBodyStart,
+                FBodyStart,
+                TSkip::ToNul);
         return false;
     }
     return true;
@@ -286,8 +301,10 @@ StompFramePtr TStompFrameReader::TakeByLength()
         return nullptr;
     if (FBuf[end] != '\0') {
         // Too short or too long: the body's first NUL is the likelier end.
-        Discard(QStringLiteral("content-length %1 does not end at the frame's NUL").arg(FContentLength), FBodyStart,
-                FBodyStart, TSkip::ToNul);
+        Discard(QStringLiteral("content-length %1 does not end at the frame's NUL").arg(FContentLength),
+                FBodyStart,
+                FBodyStart,
+                TSkip::ToNul);
         return nullptr;
     }
     return BuildFrame(end, end + 1);

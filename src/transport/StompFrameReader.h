@@ -70,14 +70,14 @@ private:
     void Discard(const QString &Reason, qsizetype ExcerptEnd, qsizetype ResumeAt, TSkip Then);
 
     QByteArray FBuf;
-    qsizetype FStart = 0;        // first byte of the current frame
-    qsizetype FScanned = 0;      // no NUL and no head end before this
-    qsizetype FBodyStart = -1;   // after the empty line, once found
-    qint64 FContentLength = -1;  // valid length from the head, else -1
+    qsizetype FStart = 0;         // first byte of the current frame
+    qsizetype FScanned = 0;       // no NUL and no head end before this
+    qsizetype FBodyStart = -1;    // after the empty line, once found
+    qint64 FContentLength = -1;   // valid length from the head, else -1
     QByteArray FBadContentLength; // present but not a length: the value
     TSkip FSkip = TSkip::None;
     qint64 FMaxFrameBytes = kStompDefaultMaxFrameBytes;
     TDiscardedFrameEvent FOnDiscard;
-    bool FDropped = false;       // a frame was dropped in this step of TakeFrame
+    bool FDropped = false; // a frame was dropped in this step of TakeFrame
     qsizetype FPrepared = 0;
 };

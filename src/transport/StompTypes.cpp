@@ -41,7 +41,10 @@ int TStompHeaders::IndexOf(const QString &Key) const
     return -1;
 }
 
-int TStompHeaders::Count() const { return static_cast<int>(FItems.size()); }
+int TStompHeaders::Count() const
+{
+    return static_cast<int>(FItems.size());
+}
 
 TKeyValue TStompHeaders::GetAt(int Index) const
 {
@@ -93,7 +96,10 @@ TKeyValue TStompHeaders::NewReplyToHeader(const QString &DestinationName)
 
 TStompFrame::TStompFrame() : FHeaders(std::make_shared<TStompHeaders>()) {}
 
-void TStompFrame::SetHeaders(StompHeadersPtr Value) { FHeaders = std::move(Value); }
+void TStompFrame::SetHeaders(StompHeadersPtr Value)
+{
+    FHeaders = std::move(Value);
+}
 
 QString TStompFrame::Output() const
 {
@@ -205,9 +211,15 @@ QString StompUtils::AckModeToStr(TAckMode AckMode)
     throw EStomp(QStringLiteral("Unknown AckMode"));
 }
 
-StompHeadersPtr StompUtils::NewHeaders() { return std::make_shared<TStompHeaders>(); }
+StompHeadersPtr StompUtils::NewHeaders()
+{
+    return std::make_shared<TStompHeaders>();
+}
 
-StompFramePtr StompUtils::NewFrame() { return std::make_shared<TStompFrame>(); }
+StompFramePtr StompUtils::NewFrame()
+{
+    return std::make_shared<TStompFrame>();
+}
 
 QDateTime StompUtils::TimestampAsDateTime(const QString &HeaderValue)
 {

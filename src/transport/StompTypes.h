@@ -129,15 +129,14 @@ struct StompUtils {
     static QDateTime TimestampAsDateTime(const QString &HeaderValue);
     // A connected session (see StompClient.h), opened within the default
     // connect budget; throws EStomp on failure.
-    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
-                                   const QString &UserName, const QString &Password,
-                                   TStompAcceptProtocol AcceptVersion);
+    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID, const QString &UserName,
+                                   const QString &Password, TStompAcceptProtocol AcceptVersion);
     // As above, secured as Tls says.
-    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
-                                   const QString &UserName, const QString &Password,
-                                   TStompAcceptProtocol AcceptVersion, const halvora::net::TlsSettings &Tls);
+    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID, const QString &UserName,
+                                   const QString &Password, TStompAcceptProtocol AcceptVersion,
+                                   const halvora::net::TlsSettings &Tls);
     // As above, with TLS, connect budget and abort as Options say.
-    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID,
-                                   const QString &UserName, const QString &Password,
-                                   TStompAcceptProtocol AcceptVersion, const TStompConnectOptions &Options);
+    static StompClientPtr NewStomp(const QString &Host, int Port, const QString &ClientID, const QString &UserName,
+                                   const QString &Password, TStompAcceptProtocol AcceptVersion,
+                                   const TStompConnectOptions &Options);
 };

@@ -7,8 +7,14 @@
 std::optional<bool> SettingFlag(const QString &aText)
 {
     static constexpr std::pair<const char *, bool> kSpellings[] = {
-        {"1", true},  {"true", true},   {"yes", true}, {"on", true},
-        {"0", false}, {"false", false}, {"no", false}, {"off", false},
+        {"1", true},
+        {"true", true},
+        {"yes", true},
+        {"on", true},
+        {"0", false},
+        {"false", false},
+        {"no", false},
+        {"off", false},
     };
     const QString word = aText.trimmed();
     for (const auto &[spelling, value] : kSpellings)

@@ -34,24 +34,21 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 
 namespace halvora::test {
 
-struct FakeScreen : IScreenFacts
-{
+struct FakeScreen : IScreenFacts {
     QSize size{1920, 1080};
     int monitors = 2;
     QSize Resolution() const override { return size; }
     int MonitorCount() const override { return monitors; }
 };
 
-struct RecordingUi : IConfigurationUi
-{
+struct RecordingUi : IConfigurationUi {
     QStringList messages;
     int terminations = 0;
     void ShowMessage(const QString &text) override { messages << text; }
     void RequestTerminate() override { ++terminations; }
 };
 
-struct FakePlayer : ISoundPlayer
-{
+struct FakePlayer : ISoundPlayer {
     QStringList played;
     int stops = 0;
     bool playing = false;
@@ -71,10 +68,8 @@ struct FakePlayer : ISoundPlayer
     bool IsPlaying() const override { return playing; }
 };
 
-struct RecordingStarter : IProcessStarter
-{
-    struct Start
-    {
+struct RecordingStarter : IProcessStarter {
+    struct Start {
         QString program;
         QStringList arguments;
     };
@@ -103,8 +98,7 @@ inline QByteArray ReadText(const QString &fileName)
 // Caps the size of the files this process writes, so that a save fails
 // part-way whatever the user's rights, as on a full disk. The signal the
 // kernel sends for it is ignored meanwhile, so the write just fails.
-class FileSizeCap
-{
+class FileSizeCap {
 public:
     explicit FileSizeCap(rlim_t bytes)
     {
@@ -131,8 +125,7 @@ private:
 // user who may not write that folder: root, who runs the tests, may write
 // any, so the refusal goes through the file layer's seam, with the reason
 // the system gives such a user.
-class RefusedSettingsFolder
-{
+class RefusedSettingsFolder {
 public:
     explicit RefusedSettingsFolder(const QString &folder) : fSaved(SettingsFileWrite())
     {
@@ -153,8 +146,7 @@ private:
 
 // A file-system entry that exists where a settings file is expected but
 // cannot be read.
-struct UnreadableEntry
-{
+struct UnreadableEntry {
     const char *kind;
     std::function<bool(const QString &path)> make; // false: cannot be made unreadable here
     bool keepsFile;                                // a plain file whose bytes must survive
@@ -188,14 +180,16 @@ inline std::vector<UnreadableEntry> UnreadableEntries(const QByteArray &content)
              QFile::setPermissions(path, QFile::WriteOwner);
              return !QFile(path).open(QIODevice::ReadOnly);
          },
-         true, content},
+         true,
+         content},
         // Garbage with the settings in it: the text alone is not enough.
         {"binary bytes",
          [garbage](const QString &path) {
              WriteText(path, garbage);
              return true;
          },
-         true, garbage},
+         true,
+         garbage},
         {"folder", [](const QString &path) { return QDir().mkpath(path); }, false},
         {"socket", [](const QString &path) { return MakeSocketFile(path); }, false},
     };
@@ -207,8 +201,7 @@ inline bool IsSocket(const QString &path)
     return info.exists() && !info.isFile() && !info.isDir();
 }
 
-class ConfigFixture : public ::testing::Test
-{
+class ConfigFixture : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QString exeDir = tmp.path() + QStringLiteral("/app/");

@@ -35,8 +35,11 @@ TEST(AesCipher, MatchesOpensslVectorsBothWays)
 TEST(AesCipher, RefusesWhatIsNotCipherTextWithAMessageAndNoText)
 {
     const QString otherKeyText = AesEncryptHex("0123456789abcdef0123456789abcdef", "403172").text;
-    for (const QString &bad : {QStringLiteral("403172"), QStringLiteral(""), QStringLiteral("F56408C6D0E2EBB7"),
-                               QStringLiteral("Z56408C6D0E2EBB7ED0DEF66AA2DD6CB"), otherKeyText}) {
+    for (const QString &bad : {QStringLiteral("403172"),
+                               QStringLiteral(""),
+                               QStringLiteral("F56408C6D0E2EBB7"),
+                               QStringLiteral("Z56408C6D0E2EBB7ED0DEF66AA2DD6CB"),
+                               otherKeyText}) {
         SCOPED_TRACE(bad.toStdString());
         const TCipherResult result = AesDecryptHex(Key, bad);
         EXPECT_FALSE(result.ok());

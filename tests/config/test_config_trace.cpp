@@ -23,9 +23,7 @@ QString EverythingLogged(const QString &folder)
 
 } // namespace
 
-class TraceTest : public ConfigFixture
-{
-};
+class TraceTest : public ConfigFixture {};
 
 // First in this program: the log must not have started yet.
 TEST_F(TraceTest, ProblemsMetBeforeTheLogStartsReachTheLog)
@@ -45,7 +43,8 @@ TEST_F(TraceTest, ProblemsMetBeforeTheLogStartsReachTheLog)
     QDir::setCurrent(saved);
     const QString logged = EverythingLogged(cwd + "log");
     for (const QString &line : {QString("halvora.key can be read or written by other users"),
-                                QString("CIPHER_KEY must be 32 bytes long"), cipherError})
+                                QString("CIPHER_KEY must be 32 bytes long"),
+                                cipherError})
         EXPECT_TRUE(logged.contains(line)) << line.toStdString() << "\n" << logged.toStdString();
 }
 

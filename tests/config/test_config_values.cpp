@@ -5,10 +5,26 @@
 
 TEST(ConfigValues, IntReadsTheLeadingNumberInItsForms)
 {
-    const struct { const char *text; int value; } cases[] = {
-        {"42", 42}, {"  42", 42}, {"-7", -7}, {"+8", 8}, {"12abc", 12}, {"$1F", 31}, {"x1f", 31},
-        {"0x10", 16}, {"-$10", -16}, {"", 0}, {"abc", 0}, {"  ", 0}, {"1.5", 1}, {"99999999999", 2147483647},
-        {"-99999999999", -2147483647 - 1}, {"256", 256},
+    const struct {
+        const char *text;
+        int value;
+    } cases[] = {
+        {"42", 42},
+        {"  42", 42},
+        {"-7", -7},
+        {"+8", 8},
+        {"12abc", 12},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"0x10", 16},
+        {"-$10", -16},
+        {"", 0},
+        {"abc", 0},
+        {"  ", 0},
+        {"1.5", 1},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+        {"256", 256},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IniIntValue(QString::fromLatin1(c.text)), c.value) << c.text;

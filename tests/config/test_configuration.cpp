@@ -1,6 +1,6 @@
 // The configuration store on temporary folders.
-#include "config/AesCipher.h"
 #include "ConfigTestSupport.h"
+#include "config/AesCipher.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,9 +29,7 @@ QString Sep()
 
 } // namespace
 
-class ConfigurationTest : public ConfigFixture
-{
-};
+class ConfigurationTest : public ConfigFixture {};
 
 TEST_F(ConfigurationTest, FreshInstallFromTheShippedDefaultIni)
 {
@@ -128,8 +126,14 @@ TEST_F(ConfigurationTest, NoFileAtAllReportsTheMissingImageAndRunsOnDefaults)
 
 TEST_F(ConfigurationTest, FormatLayoutWithoutANumberBecomesOneAndIsWrittenBack)
 {
-    const struct { const char *stored; const char *after; } cases[] = {
-        {"abc", "1"}, {"0", "1"}, {"", "1"}, {"2", "2"},
+    const struct {
+        const char *stored;
+        const char *after;
+    } cases[] = {
+        {"abc", "1"},
+        {"0", "1"},
+        {"", "1"},
+        {"2", "2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -167,9 +171,18 @@ TEST_F(ConfigurationTest, TheResolutionSectionWinsOverSetting)
 
 TEST_F(ConfigurationTest, MonitorFollowsTheFileTheArgumentAndTheMonitorsPresent)
 {
-    const struct { const char *stored; const char *argument; int expected; } cases[] = {
-        {"3", nullptr, 1}, {"3", "monitor=2", 2}, {"2", nullptr, 2}, {"0", nullptr, 1},
-        {"1", "monitor=abc", 1}, {"1", "monitor=5", 1}, {"2", "MONITOR=1", 1},
+    const struct {
+        const char *stored;
+        const char *argument;
+        int expected;
+    } cases[] = {
+        {"3", nullptr, 1},
+        {"3", "monitor=2", 2},
+        {"2", nullptr, 2},
+        {"0", nullptr, 1},
+        {"1", "monitor=abc", 1},
+        {"1", "monitor=5", 1},
+        {"2", "MONITOR=1", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " " + (c.argument ? c.argument : "-"));
@@ -183,9 +196,9 @@ TEST_F(ConfigurationTest, MonitorFollowsTheFileTheArgumentAndTheMonitorsPresent)
 
 TEST_F(ConfigurationTest, SettingsReadByType)
 {
-    WriteIni(CompleteWith("ICONIZED=true\nCVMOBILE_ACTIVE=yes\nRETRIEVEALARMLIST=1\nDEBUG=259\nLOGONLINE=0\n")
-             + "[LAYOUT_1]\nSOUND_PERIODOFF=23,0,1\nSHOW_NURSE=0\nBED_PADDING=7px\n"
-                        "TIMER_CLOSE_ALARM=$20\nCOLUMN_FORBED=abc\nBORDER_ICONS=0\n");
+    WriteIni(CompleteWith("ICONIZED=true\nCVMOBILE_ACTIVE=yes\nRETRIEVEALARMLIST=1\nDEBUG=259\nLOGONLINE=0\n") +
+             "[LAYOUT_1]\nSOUND_PERIODOFF=23,0,1\nSHOW_NURSE=0\nBED_PADDING=7px\n"
+             "TIMER_CLOSE_ALARM=$20\nCOLUMN_FORBED=abc\nBORDER_ICONS=0\n");
     auto conf = Make();
     EXPECT_FALSE(conf->fIconized);
     EXPECT_FALSE(conf->fCVMobileActive);
@@ -223,8 +236,14 @@ TEST_F(ConfigurationTest, PasswordsAreStoredEncryptedByLength)
 {
     WriteIni(Complete);
     auto conf = Make();
-    const struct { QString password; int hexDigits; } cases[] = {
-        {"abc", 32}, {"0123456789abcdef", 64}, {"", 32}, {"   ", 32},
+    const struct {
+        QString password;
+        int hexDigits;
+    } cases[] = {
+        {"abc", 32},
+        {"0123456789abcdef", 64},
+        {"", 32},
+        {"   ", 32},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.password.toStdString());
@@ -267,12 +286,17 @@ TEST_F(ConfigurationTest, CommandLineArgumentForms)
 {
     const QString data = tmp.path() + "/Data/Cfg";
     const QString ini = exeDir + "ini" + Sep();
-    const struct { QStringList arguments; QString dirProgram; QString monitor; QString layout; } cases[] = {
+    const struct {
+        QStringList arguments;
+        QString dirProgram;
+        QString monitor;
+        QString layout;
+    } cases[] = {
         {{}, ini, "", ""},
         {{data}, data + Sep(), "", ""},
         {{data + Sep()}, data + Sep(), "", ""},
-        {{"DIR=" + data}, data + Sep(), "", ""},  // letter case of the path is kept
-        {{"monitor=2", data}, ini, "2", ""},      // a named argument: no bare folder
+        {{"DIR=" + data}, data + Sep(), "", ""}, // letter case of the path is kept
+        {{"monitor=2", data}, ini, "2", ""},     // a named argument: no bare folder
         {{"layout=3"}, ini, "", "3"},
         {{"dir=" + data, "dir=" + data + "2"}, data + "2" + Sep(), "", ""},
     };
@@ -421,7 +445,8 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
             QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::WriteOwner);
             EXPECT_EQ(Ini(), entry.bytes);
         }
-        EXPECT_EQ(QDir(exeDir).entryList({"halvora.ini*"}, QDir::AllEntries | QDir::System), QStringList{"halvora.ini"});
+        EXPECT_EQ(QDir(exeDir).entryList({"halvora.ini*"}, QDir::AllEntries | QDir::System),
+                  QStringList{"halvora.ini"});
     }
     EXPECT_GE(made, 2);
 }
@@ -465,8 +490,15 @@ TEST_F(ConfigurationTest, PurgeRemovesOnlyFilesOlderThanTheKeptDays)
     auto conf = Make();
     const QString log = cwd + "log/";
     const QDateTime now = QDateTime::currentDateTime();
-    const struct { const char *name; int ageDays; bool kept; } files[] = {
-        {"today.log", 0, true}, {"one.log", 1, true}, {"two.log", 2, true}, {"five.log", 5, false},
+    const struct {
+        const char *name;
+        int ageDays;
+        bool kept;
+    } files[] = {
+        {"today.log", 0, true},
+        {"one.log", 1, true},
+        {"two.log", 2, true},
+        {"five.log", 5, false},
         {".hidden.log", 9, false},
     };
     for (const auto &f : files) {

@@ -11,22 +11,26 @@ using namespace halvora::test;
 
 namespace {
 const QByteArray Psw = "F56408C6D0E2EBB7ED0DEF66AA2DD6CB";
-const QByteArray Configured = "[SETTING]\nPSW=" + Psw + "\nPSWNURSE=" + Psw
-                              + "\n[CORVANE]\nIP=127.0.0.1\nDEPARTMENT=ICU\nPIN=77\n";
+const QByteArray Configured =
+    "[SETTING]\nPSW=" + Psw + "\nPSWNURSE=" + Psw + "\n[CORVANE]\nIP=127.0.0.1\nDEPARTMENT=ICU\nPIN=77\n";
 } // namespace
 
-class ServicesTest : public ConfigFixture
-{
+class ServicesTest : public ConfigFixture {
 protected:
     QString sound(const char *name) const { return exeDir + name; }
 
     std::unique_ptr<TConfiguration> MakeWithSound(const QByteArray &layout, QStringList arguments = {})
     {
-        for (const char *name : {"a.wav", "b.wav", "sounds/alarm.wav", "sounds/help.wav", "sounds/code_blue.wav",
+        for (const char *name : {"a.wav",
+                                 "b.wav",
+                                 "sounds/alarm.wav",
+                                 "sounds/help.wav",
+                                 "sounds/code_blue.wav",
                                  "sounds/disconnection.wav"})
             WriteText(exeDir + name, "RIFF");
         // The first of two equal keys counts, so `layout` overrides these.
-        WriteIni(Configured + "[LAYOUT_1]\n" + layout + "SOUND_ACTIVE=1\nSOUND_ALARM=a.wav\nSOUND_HELP=gone/help.wav\n");
+        WriteIni(Configured + "[LAYOUT_1]\n" + layout +
+                 "SOUND_ACTIVE=1\nSOUND_ALARM=a.wav\nSOUND_HELP=gone/help.wav\n");
         return Make(std::move(arguments));
     }
 };
@@ -58,7 +62,8 @@ TEST_F(ServicesTest, ASoundThatOutranksThePlayingOneReplacesIt)
         {"lost connection over an alarm", {E::Alarm, E::Disconnection}, {"alarm", "disconnection"}},
         {"code blue over help", {E::Help, E::BlueCode}, {"help", "code_blue"}},
         {"help over the lost connection", {E::Disconnection, E::Help}, {"disconnection", "help"}},
-        {"climbing one by one", {E::Alarm, E::Disconnection, E::Help, E::BlueCode},
+        {"climbing one by one",
+         {E::Alarm, E::Disconnection, E::Help, E::BlueCode},
          {"alarm", "disconnection", "help", "code_blue"}},
         {"an alarm leaves code blue", {E::BlueCode, E::Alarm, E::Help, E::Disconnection}, {"code_blue"}},
         {"an alarm leaves the lost connection", {E::Disconnection, E::Alarm}, {"disconnection"}},
@@ -102,7 +107,11 @@ TEST_F(ServicesTest, StopSoundSilencesASoundEvenAfterSoundWasSwitchedOff)
 
 TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
 {
-    const struct { const char *layout; TSoundEvent event; const char *builtIn; } cases[] = {
+    const struct {
+        const char *layout;
+        TSoundEvent event;
+        const char *builtIn;
+    } cases[] = {
         {"", TSoundEvent::Help, "help.wav"}, // SOUND_HELP names a file that is not there
         {"SOUND_ALARM=nowhere.wav\n", TSoundEvent::Alarm, "alarm.wav"},
         // Every SOUND_* key empty: each event still has its own tone.
@@ -114,8 +123,8 @@ TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.layout) + c.builtIn);
         auto conf = MakeWithSound(c.layout);
-        const QString configured[] = {conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode,
-                                      conf->fSoundDisconnection};
+        const QString configured[] = {
+            conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode, conf->fSoundDisconnection};
         conf->PlaySound(configured[int(c.event)], c.event);
         EXPECT_EQ(player->played, QStringList{exeDir + "sounds" + QDir::separator() + c.builtIn});
     }
@@ -124,7 +133,10 @@ TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
 TEST_F(ServicesTest, VolumeAndMuteFollowTheSettings)
 {
     using Call = TFakeAudioEndpoint::Call;
-    const struct { const char *layout; std::vector<std::pair<Call::Kind, float>> calls; } cases[] = {
+    const struct {
+        const char *layout;
+        std::vector<std::pair<Call::Kind, float>> calls;
+    } cases[] = {
         {"VOLUME_SOUND=0\n", {}},
         {"VOLUME_SOUND=256\n", {}},
         {"VOLUME_SOUND=1\n", {{Call::Volume, 0.5f}, {Call::Mute, 0}, {Call::Volume, 0.5f}, {Call::Mute, 0}}},
@@ -159,7 +171,10 @@ TEST_F(ServicesTest, SupervisorCommandLines)
     const QString sep = QDir::separator();
     const QString sup = exeDir + TConfiguration::SupervisorName;
     const QString dir = " DIR=\"" + exeDir + "\"";
-    const struct { QStringList arguments; QString param; } cases[] = {
+    const struct {
+        QStringList arguments;
+        QString param;
+    } cases[] = {
         {{}, ""},
         {{"dir=/d/Cfg"}, " PARAM=dir=/d/Cfg" + sep},
         {{"DIR=/d/my \"Cfg\""}, " PARAM=DIR=/d/my \"Cfg\"" + sep},
@@ -226,8 +241,9 @@ TEST_F(ServicesTest, FatalErrorsOfOneHourShareTheirLogFile)
     WriteIni(Configured);
     auto conf = Make();
     const QString name = conf->FatalErrorLogFileName();
-    EXPECT_EQ(name, cwd + "log" + QDir::separator() + "WEBERROR_HLV_"
-                        + QDateTime::currentDateTime().toString("yyyyMMddHH") + ".LOG");
+    EXPECT_EQ(name,
+              cwd + "log" + QDir::separator() + "WEBERROR_HLV_" + QDateTime::currentDateTime().toString("yyyyMMddHH") +
+                  ".LOG");
     conf->FatalError("first");
     conf->FatalError("second");
     if (conf->FatalErrorLogFileName() != name)

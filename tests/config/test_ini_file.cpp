@@ -1,8 +1,8 @@
 // The INI layer: lookups without regard to case, defaults, the read limit,
 // writes that keep the rest of the file byte for byte in its own encoding,
 // files that cannot be read, and refused or failing writes.
-#include "config/IniFile.h"
 #include "ConfigTestSupport.h"
+#include "config/IniFile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,8 +11,7 @@
 
 using namespace halvora::test;
 
-class IniFileTest : public ::testing::Test
-{
+class IniFileTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     QString name = tmp.path() + QStringLiteral("/test.ini");
@@ -40,9 +39,9 @@ TEST_F(IniFileTest, WritesReachTheFileAtOnceAndKeepEverythingElse)
 {
     WriteText(name, "; head\r\n[A]\r\nx=1\r\n; about B\r\n[B]\r\ny=2\r\n");
     TIniFile ini(name);
-    ini.WriteString("a", "X", "10");      // existing key, other case
-    ini.WriteString("A", "z", "new");     // new key in an existing section
-    ini.WriteString("C", "w", "é ünï");   // new section, UTF-8
+    ini.WriteString("a", "X", "10");    // existing key, other case
+    ini.WriteString("A", "z", "new");   // new key in an existing section
+    ini.WriteString("C", "w", "é ünï"); // new section, UTF-8
     EXPECT_EQ(ReadText(name),
               QByteArray("; head\r\n[A]\r\nX=10\r\nz=new\r\n; about B\r\n[B]\r\ny=2\r\n\r\n[C]\r\nw=é ünï\r\n"));
     EXPECT_EQ(TIniFile(name).ReadString("c", "W", ""), QString::fromUtf8("é ünï"));
@@ -68,9 +67,20 @@ TEST_F(IniFileTest, ARefusedWriteRaisesWithItsReasonAndLeavesTheFileAsItWas)
         const char *reason;
         std::optional<rlim_t> cap = std::nullopt;
     } cases[] = {
-        {"a folder in its place", [&] { QDir().mkpath(name); return name; }, "directory"},
+        {"a folder in its place",
+         [&] {
+             QDir().mkpath(name);
+             return name;
+         },
+         "directory"},
         {"its folder missing", [&] { return tmp.path() + QStringLiteral("/gone/test.ini"); }, "No such file"},
-        {"a disk that fills", [&] { WriteText(name, before); return name; }, "too large", before.size() + 8},
+        {"a disk that fills",
+         [&] {
+             WriteText(name, before);
+             return name;
+         },
+         "too large",
+         before.size() + 8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -121,7 +131,8 @@ TEST_F(IniFileTest, AByteOrderMarkIsNotPartOfTheFirstSection)
 // unreadable entries below).
 TEST_F(IniFileTest, MangledContentReadsWithoutFailing)
 {
-    WriteText(name, QByteArray("\xff\xfe") + "garbage\n=novalue\n[unclosed\nkey=before any section\n[S]\nK=1\n[S]\nK=2\n");
+    WriteText(name,
+              QByteArray("\xff\xfe") + "garbage\n=novalue\n[unclosed\nkey=before any section\n[S]\nK=1\n[S]\nK=2\n");
     const TIniFile ini(name);
     EXPECT_FALSE(ini.Unreadable());
     EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
@@ -130,20 +141,44 @@ TEST_F(IniFileTest, MangledContentReadsWithoutFailing)
 
 TEST_F(IniFileTest, AWriteChangesOnlyTheBytesOfTheLineItWritesInTheFilesOwnEncoding)
 {
-    const QByteArray cp1252 = "; nota \x80\r\n[CORVANE]\r\nDEPARTMENT=Reparto Pediatri\xE0\r\nIP=1.2.3.4\r\n[X]\r\nk=\x81\x8D";
-    const struct { const char *what; QByteArray before; const char *section, *key; QString value; QByteArray after; } cases[] = {
+    const QByteArray cp1252 =
+        "; nota \x80\r\n[CORVANE]\r\nDEPARTMENT=Reparto Pediatri\xE0\r\nIP=1.2.3.4\r\n[X]\r\nk=\x81\x8D";
+    const struct {
+        const char *what;
+        QByteArray before;
+        const char *section, *key;
+        QString value;
+        QByteArray after;
+    } cases[] = {
         {"UTF-8 with a byte order mark, mixed line ends and an unended last line",
-         "\xEF\xBB\xBF[A]\r\nx=1\ny=\xC3\xA9\r\nlast=1", "A", "x", "2",
+         "\xEF\xBB\xBF[A]\r\nx=1\ny=\xC3\xA9\r\nlast=1",
+         "A",
+         "x",
+         "2",
          "\xEF\xBB\xBF[A]\r\nx=2\ny=\xC3\xA9\r\nlast=1"},
-        {"Windows-1252 behind a byte order mark", "\xEF\xBB\xBF[A]\nv=caf\xE9\n", "A", "x", "1",
+        {"Windows-1252 behind a byte order mark",
+         "\xEF\xBB\xBF[A]\nv=caf\xE9\n",
+         "A",
+         "x",
+         "1",
          "\xEF\xBB\xBF[A]\nv=caf\xE9\nx=1\n"},
         {"a key added after an unended last line", "[A]\nlast=1", "A", "new", "v", "[A]\nlast=1\nnew=v\n"},
-        {"Windows-1252: the other lines keep their bytes", cp1252, "CORVANE", "IP", "10.0.0.9",
+        {"Windows-1252: the other lines keep their bytes",
+         cp1252,
+         "CORVANE",
+         "IP",
+         "10.0.0.9",
          QByteArray(cp1252).replace("IP=1.2.3.4", "IP=10.0.0.9")},
-        {"Windows-1252: a written value in the code page", cp1252, "CORVANE", "DEPARTMENT",
+        {"Windows-1252: a written value in the code page",
+         cp1252,
+         "CORVANE",
+         "DEPARTMENT",
          QString::fromUtf8("Cardiologia \xC3\xA8 \xE2\x82\xAC"),
          QByteArray(cp1252).replace("Reparto Pediatri\xE0", "Cardiologia \xE8 \x80")},
-        {"Windows-1252: a character the code page lacks turns the file into UTF-8", cp1252, "X", "k",
+        {"Windows-1252: a character the code page lacks turns the file into UTF-8",
+         cp1252,
+         "X",
+         "k",
          QString::fromUtf8("Łódź"),
          "; nota \xE2\x82\xAC\r\n[CORVANE]\r\nDEPARTMENT=Reparto Pediatri\xC3\xA0\r\nIP=1.2.3.4\r\n[X]\r\n"
          "k=Łódź"},
@@ -212,8 +247,14 @@ TEST_F(IniFileTest, OnlyLeftoversOfOurOwnSavesAreRemoved)
 {
     const QStringList leftovers = {"test.ini.saving-ab12cd", "test.ini.saving-0000zz.Qx9ZkA"};
     const QStringList others = {
-        "test.ini", "test.ini.backup", "test.ini.saving-ab12c", "test.ini.saving-ab12cde", "test.ini.saving-AB12CD",
-        "test.ini.saving-ab12cd.bak", "other.ini.saving-ab12cd", "xtest.ini.saving-ab12cd",
+        "test.ini",
+        "test.ini.backup",
+        "test.ini.saving-ab12c",
+        "test.ini.saving-ab12cde",
+        "test.ini.saving-AB12CD",
+        "test.ini.saving-ab12cd.bak",
+        "other.ini.saving-ab12cd",
+        "xtest.ini.saving-ab12cd",
     };
     for (const QString &file : leftovers + others)
         WriteText(tmp.filePath(file), "x");

@@ -25,8 +25,7 @@ bool WaitFor(const std::function<bool()> &done, int ms)
 }
 
 // Reads the format of a canonical PCM WAV header.
-struct WavFacts
-{
+struct WavFacts {
     int channels = 0, rate = 0, bits = 0;
     qint64 dataBytes = 0;
     int firstSample = 1, lastSample = 1;
@@ -85,9 +84,7 @@ TEST(QtSoundPlayer, PlaysTheAlarmLoopingIntoTheNullSinkUntilStopped)
 // The station's one sound service on the real sound server: a Code Blue
 // replaces the alarm tone (a new stream, and the code blue pattern on it);
 // an alarm or a Help-Me call asked for meanwhile leaves it playing.
-class SoundServiceOnTheServer : public halvora::test::ConfigFixture
-{
-};
+class SoundServiceOnTheServer : public halvora::test::ConfigFixture {};
 
 TEST_F(SoundServiceOnTheServer, CodeBlueReplacesTheAlarmToneAndLowerSoundsWait)
 {
@@ -144,10 +141,12 @@ TEST_F(SoundServiceOnTheServer, OnlyASoundTheServerPlaysIsToldStarted)
         QString started; // the file told, empty: none
     };
     const Case cases[] = {
-        {"the built-in tone", [&](const TSoundStarted &s) { conf.PlaySound(QString(), TSoundEvent::Alarm, s); },
+        {"the built-in tone",
+         [&](const TSoundStarted &s) { conf.PlaySound(QString(), TSoundEvent::Alarm, s); },
          exeDir + "sounds/alarm.wav"},
         {"a file the server cannot decode",
-         [&](const TSoundStarted &s) { conf.PlaySound("undecodable.wav", TSoundEvent::Alarm, s); }, {}},
+         [&](const TSoundStarted &s) { conf.PlaySound("undecodable.wav", TSoundEvent::Alarm, s); },
+         {}},
         {"an alarm under a playing Code Blue",
          [&](const TSoundStarted &s) {
              conf.PlaySound(QString(), TSoundEvent::BlueCode);

@@ -1,7 +1,7 @@
 // Which broker next, how long to wait, when to go back to the preferred one.
 #include "failover/BrokerChoice.h"
-#include "failover/SessionLiveness.h"
 #include "failover/FailoverPolicy.h"
+#include "failover/SessionLiveness.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,16 @@ TEST(FailoverPolicy, RetryWaitIsJitteredWithinADoublingCeiling)
         int Ms;
     };
     const TCase cases[] = {
-        {0, 0.0, 250}, {0, 0.999, 499}, {1, 0.0, 500}, {1, 0.5, 750}, {2, 0.0, 1000},
-        {2, 0.999, 1999}, {3, 0.0, 1000}, {40, 0.5, 1500}, {-1, 0.0, 250}, {0, 7.0, 500},
+        {0, 0.0, 250},
+        {0, 0.999, 499},
+        {1, 0.0, 500},
+        {1, 0.5, 750},
+        {2, 0.0, 1000},
+        {2, 0.999, 1999},
+        {3, 0.0, 1000},
+        {40, 0.5, 1500},
+        {-1, 0.0, 250},
+        {0, 7.0, 500},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(TRetryBackoff::DelayMs(c.Attempt, c.Unit), c.Ms) << c.Attempt << " " << c.Unit;
@@ -41,8 +49,12 @@ TEST(FailoverPolicy, GoesBackOnlyWhenQuietAndNotSoonerThanTheInterval)
         bool Return;
     };
     const TCase cases[] = {
-        {1, true, 1'000, false},   {1, true, 300'999, false}, {1, true, 301'000, true},
-        {1, false, 900'000, false}, {0, true, 900'000, false}, {2, true, 301'000, true},
+        {1, true, 1'000, false},
+        {1, true, 300'999, false},
+        {1, true, 301'000, true},
+        {1, false, 900'000, false},
+        {0, true, 900'000, false},
+        {2, true, 301'000, true},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(policy.ShouldReturn(c.Index, c.Quiet, c.NowMs), c.Return) << c.Index << c.Quiet << c.NowMs;
@@ -109,8 +121,7 @@ TEST(SessionLiveness, ASilentSessionIsAskedOnceThenGivenUp)
     const std::vector<Case> cases{
         {"quiet destination, broker answers each question",
          {2100, 4300},
-         {{1000, TStep::Wait}, {2000, TStep::Probe}, {2500, TStep::Wait}, {4000, TStep::Wait},
-          {6300, TStep::Probe}}},
+         {{1000, TStep::Wait}, {2000, TStep::Probe}, {2500, TStep::Wait}, {4000, TStep::Wait}, {6300, TStep::Probe}}},
         {"silent broker", {}, {{2000, TStep::Probe}, {4999, TStep::Wait}, {5000, TStep::Dead}}},
         {"busy destination is never asked", {900, 1800, 2700, 3600}, {{1000, TStep::Wait}, {3700, TStep::Wait}}},
         {"asked once, not again while waiting", {}, {{2000, TStep::Probe}, {2001, TStep::Wait}, {3000, TStep::Wait}}},

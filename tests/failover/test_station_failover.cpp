@@ -5,21 +5,21 @@
 #include "station/StationProbes.h"
 #include "station/StationTestSupport.h"
 
+#include "bedview/markup/THTMLabel.h"
+#include "bedview/tile/NotSentBar.h"
+#include "bedview/tile/frmBed.h"
 #include "config/uConfiguration.h"
+#include "journal/JournalSink.h"
 #include "protocol/uStompSender.h"
 #include "station/StationTile.h"
-#include "bedview/tile/NotSentBar.h"
-#include "bedview/markup/THTMLabel.h"
-#include "bedview/tile/frmBed.h"
-#include "journal/JournalSink.h"
 #include "station/views/WardGrid.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -112,7 +112,6 @@ TShown Shown(TMainForm &aForm)
     return shown;
 }
 
-
 using MovingPair = BrokerPair<0>;
 using ReturningPair = BrokerPair<2>;
 using FrozenPair = BrokerPair<4>;
@@ -133,8 +132,8 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
     const TAlarmSteps alarms(QStringLiteral("FO"), 24, 9.0, 0.15, 4);
     const Scenario scenario(alarms.Steps + QStringLiteral("10.4 incharge id=FO3\n"));
     const QStringList &ids = alarms.Ids;
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() +
+                     QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
                  B);
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
@@ -150,8 +149,14 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
         for (const int port : {A, B}) {
             settings.Port = port;
             aError.clear();
-            reply = TStompSender::SendMessage(settings, QStringLiteral("127.0.0.1"), aRequest.Topic, aRequest.ReplyTopic,
-                                              aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+            reply = TStompSender::SendMessage(settings,
+                                              QStringLiteral("127.0.0.1"),
+                                              aRequest.Topic,
+                                              aRequest.ReplyTopic,
+                                              aRequest.Body,
+                                              aRequest.Headers,
+                                              aError,
+                                              aRequest.TimeoutMs);
             if (aError.isEmpty())
                 break;
         }
@@ -160,12 +165,14 @@ TEST_F(MovingPair, TheStationMovesToTheLivingBrokerAndCatchesUpOnceResubscribed)
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
     EXPECT_EQ(form.BrokerInUse(), Address(A));
     EXPECT_TRUE(form.BrokerHint().isEmpty()) << "nothing said while on the preferred broker";
 
     // The first alarm went from the server on B to the station on A.
-    ASSERT_TRUE(WaitFor([&] { return Shown(form).Rows.contains(QStringLiteral("FO0")); }, 20000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Shown(form).Rows.contains(QStringLiteral("FO0")); }, 20000))
+        << sim.Log().toStdString();
     const int resyncs = form.Resyncs();
     *unheard = 2;
     ASSERT_TRUE(Kill(A));
@@ -197,9 +204,8 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
 {
     const TStationOptions options = StationOnThePair();
     TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations()
-                     + QStringList{"--quiet", "--keepalive-ms", "1000", "--host", options.Host},
-                 A);
+    TWardsim sim(
+        folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "1000", "--host", options.Host}, A);
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
     TMainFormServices services;
@@ -207,7 +213,8 @@ TEST_F(ReturningPair, TheStationGoesBackToThePreferredBrokerOnlyAfterTheInterval
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
 
     QElapsedTimer sinceMove;
     ASSERT_TRUE(Kill(A));
@@ -240,8 +247,8 @@ TEST_F(FrozenPair, AReturnToAFrozenPreferredBrokerLosesNoAlarmAndMovesNoListener
     const TAlarmSteps alarms(QStringLiteral("FZ"), 60, 5.0, 0.5, 8);
     const Scenario scenario(alarms.Steps);
     const QStringList &ids = alarms.Ids;
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() +
+                     QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
                  B);
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
@@ -250,7 +257,8 @@ TEST_F(FrozenPair, AReturnToAFrozenPreferredBrokerLosesNoAlarmAndMovesNoListener
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
     ASSERT_TRUE(Kill(A));
     ASSERT_TRUE(WaitFor([&] { return form.BrokerInUse() == Address(B); }, 10000));
     ASSERT_TRUE(RestartA());
@@ -297,7 +305,8 @@ TEST(StationBrokerList, ADeadOrUnknownFirstAddressStartsOnTheNextOne)
     TStation station(folder, prompts);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
     // Requests no longer move the listeners' choice: the listeners find the
     // dead addresses themselves, each in a fraction of a second.
     EXPECT_TRUE(WaitFor([&] { return form.BrokerInUse() == QStringLiteral("127.0.0.1:%1").arg(live); }, 10000))
@@ -352,14 +361,15 @@ TEST(NurseRequest, ACodeBlueOnAFrozenBrokerIsShownNotSentAndGoesOutWhenSentAgain
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
     auto *tile = qobject_cast<TBedFrame *>(form.Grid().Tile(0));
     ASSERT_NE(tile, nullptr);
 
     ASSERT_TRUE(broker.Pause());
     tile->mnuCodeBlueClick();
-    EXPECT_TRUE(WaitFor([&] { return NotSentTexts(*tile).join(u' ').contains(QStringLiteral("Not sent: Code Blue")); },
-                        15000))
+    EXPECT_TRUE(
+        WaitFor([&] { return NotSentTexts(*tile).join(u' ').contains(QStringLiteral("Not sent: Code Blue")); }, 15000))
         << NotSentTexts(*tile).join(u'\n').toStdString();
     EXPECT_EQ(journal.Count(TJournalKind::RequestNotSent), 1);
     // The screen as the nurse sees it then, when pictures are asked for.
@@ -374,7 +384,8 @@ TEST(NurseRequest, ACodeBlueOnAFrozenBrokerIsShownNotSentAndGoesOutWhenSentAgain
     ASSERT_NE(sendAgain, nullptr);
     ASSERT_TRUE(WaitFor([&] { return sendAgain->isEnabled() && sendAgain->isVisible(); }, 5000));
     QTest::mouseClick(sendAgain, Qt::LeftButton);
-    EXPECT_TRUE(WaitFor([&] { return sim.Log().contains(QStringLiteral("code blue")); }, 15000)) << sim.Log().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return sim.Log().contains(QStringLiteral("code blue")); }, 15000))
+        << sim.Log().toStdString();
     EXPECT_TRUE(WaitFor([&] { return NotSentTexts(*tile).isEmpty(); }, 10000));
     EXPECT_GE(journal.Count(TJournalKind::RequestSent), 1);
 }
@@ -394,14 +405,18 @@ TEST(NurseRequest, AlarmsListedAgainAfterALossKeepTheirEscalationClocks)
     TStationOptions options;
     options.BrokerPort = broker.Port();
     options.Pin = kPin;
-    options.EscalationLines = {QStringLiteral("HIGH=%1").arg(kHighS), QStringLiteral("MEDIUM=%1").arg(kMediumS),
-                               "BETWEEN_LEVELS=5", "LEVEL_STATION=1", "LEVEL_WARD=0", "LEVEL_REPEAT=0"};
+    options.EscalationLines = {QStringLiteral("HIGH=%1").arg(kHighS),
+                               QStringLiteral("MEDIUM=%1").arg(kMediumS),
+                               "BETWEEN_LEVELS=5",
+                               "LEVEL_STATION=1",
+                               "LEVEL_WARD=0",
+                               "LEVEL_REPEAT=0"};
     TStationFolder folder(options);
     Scenario steps(QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=ESCLOSS1 pins=%1\n"
                                   "1 alarm bed=BED02 kind=hr_high id=ESCLOSS2 pins=%1\n")
                        .arg(kPin));
-    TWardsim sim(folder.WardsimDestinations() + steps.Arguments()
-                     + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
+    TWardsim sim(folder.WardsimDestinations() + steps.Arguments() +
+                     QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"},
                  broker.Port());
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
@@ -411,7 +426,8 @@ TEST(NurseRequest, AlarmsListedAgainAfterALossKeepTheirEscalationClocks)
     TStation station(folder, prompts, services);
     TMainForm &form = station.Form();
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return station_probes::FirstRow(form, "BED02") != nullptr; }, 20000))
         << sim.Log().toStdString();
     QElapsedTimer sinceAlarms;

@@ -42,7 +42,7 @@ TEST(VersionInfo, TitlesAndCopyrightRules)
 TEST(VersionInfo, OnlyTheFirstTranslationIsRead)
 {
     TVersionResource res = resource(0x04E40407); // strings in the German block
-    res.Translations = {0x04B00409, 0x04E40407};  // but English is listed first
+    res.Translations = {0x04B00409, 0x04E40407}; // but English is listed first
     const TVersionInformation info = TVersionInfoExtractor::FromResource(res);
     EXPECT_TRUE(info.ProductName.isEmpty());
 }
@@ -81,8 +81,7 @@ TEST(VersionInfo, MissingResourceGivesEmptyTextsAndBareTitles)
 
 TEST(VersionInfo, OwnExecutableCarriesTheBuildVersion)
 {
-    const TVersionInformation info =
-        TVersionInfoExtractor::GetVersionInformation(platform::identity::ExecutablePath());
+    const TVersionInformation info = TVersionInfoExtractor::GetVersionInformation(platform::identity::ExecutablePath());
     EXPECT_EQ(info.ProductName, "Corvane");
     EXPECT_EQ(info.InternalName, "Halvora");
     EXPECT_TRUE(info.ProductVersion.startsWith(QStringLiteral(HALVORA_TEST_PROJECT_VERSION)));

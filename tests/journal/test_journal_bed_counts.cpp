@@ -26,8 +26,7 @@ protected:
     }
     TJournalEvent Alarm(const QString &aBed, qint64 aMsBeforeNow, const QString &aGuid = {})
     {
-        TJournalEvent e =
-            JournalEvent(TJournalKind::AlarmReceived, QDateTime::fromMSecsSinceEpoch(now - aMsBeforeNow));
+        TJournalEvent e = JournalEvent(TJournalKind::AlarmReceived, QDateTime::fromMSecsSinceEpoch(now - aMsBeforeNow));
         e.Bed = aBed, e.Severity = QStringLiteral("high");
         e.Guid = aGuid.isEmpty() ? QStringLiteral("g%1").arg(++guids) : aGuid;
         return e;
@@ -81,16 +80,16 @@ TEST_F(JournalBedCountsTest, TheLastDayOfEachBedAndNothingBeforeIt)
 {
     const qint64 day = 24 * kJournalHourMs;
     Write({
-        Alarm("BED 1", 25 * kJournalHourMs),        // a day and an hour ago: not counted
-        Alarm("BED 1", day + 1),                    // a moment before the day
-        Alarm("BED 1", day),                        // its first moment, in the first part hour
-        Alarm("BED 1", day - 20 * kMinute),         // still in the first part hour
-        Alarm("BED 1", 10 * kJournalHourMs, "w"),   // a whole hour
-        Listed("w", 9 * kJournalHourMs),            // the same alarm listed again: still one
-        Alarm("BED 2", 5 * kMinute),                // the last part hour
-        Alarm("BED 2", 0),                          // now
-        Alarm("BED 2", -kMinute),                   // a clock set ahead: not yet
-        Alarm("BED 3", 26 * kJournalHourMs),        // only old alarms: absent
+        Alarm("BED 1", 25 * kJournalHourMs),      // a day and an hour ago: not counted
+        Alarm("BED 1", day + 1),                  // a moment before the day
+        Alarm("BED 1", day),                      // its first moment, in the first part hour
+        Alarm("BED 1", day - 20 * kMinute),       // still in the first part hour
+        Alarm("BED 1", 10 * kJournalHourMs, "w"), // a whole hour
+        Listed("w", 9 * kJournalHourMs),          // the same alarm listed again: still one
+        Alarm("BED 2", 5 * kMinute),              // the last part hour
+        Alarm("BED 2", 0),                        // now
+        Alarm("BED 2", -kMinute),                 // a clock set ahead: not yet
+        Alarm("BED 3", 26 * kJournalHourMs),      // only old alarms: absent
     });
     const std::map<QString, int> expected{{"BED 1", 3}, {"BED 2", 2}};
     EXPECT_EQ(Counts(now - day, now), expected);
@@ -124,8 +123,7 @@ TEST(JournalBedCounts, AFileThatIsNoJournalIsAnError)
     QString error;
     std::map<QString, int> counts;
     WithJournalReader(
-        dir.filePath("none.sqlite"),
-        [&](QSqlDatabase &aDb) { counts = QueryBedAlarmCounts(aDb, 0, 1, error); }, error);
+        dir.filePath("none.sqlite"), [&](QSqlDatabase &aDb) { counts = QueryBedAlarmCounts(aDb, 0, 1, error); }, error);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(counts.empty());
 }

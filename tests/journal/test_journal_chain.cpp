@@ -45,7 +45,8 @@ std::vector<TJournalEvent> Lives()
     for (int i = 0; i < 2; ++i) {
         const QString tag = QString::number(i);
         const QDateTime at = kStart.addSecs(i * 600);
-        for (auto [kind, seconds] : {std::pair{TJournalKind::AlarmReceived, 0}, {TJournalKind::TakenInCharge, 40},
+        for (auto [kind, seconds] : {std::pair{TJournalKind::AlarmReceived, 0},
+                                     {TJournalKind::TakenInCharge, 40},
                                      {TJournalKind::AlarmClosed, 300}}) {
             TJournalEvent e = SampleEvent(kind, at.addSecs(seconds), tag);
             e.Detail = JournalKindName(kind); // rows of one alarm differ beyond their kind
@@ -74,7 +75,8 @@ TEST(JournalChain, AnUntouchedJournalVerifiesAndItsHeadsWitnessHolds)
 // the value was worked out apart from this code (length-prefixed UTF-8 fields).
 TEST(JournalChain, TheHashOfAKnownRow)
 {
-    TJournalRow row{7, 2461101, SampleEvent(TJournalKind::TakenInCharge, QDateTime::fromMSecsSinceEpoch(1772398800000), "k"), {}};
+    TJournalRow row{
+        7, 2461101, SampleEvent(TJournalKind::TakenInCharge, QDateTime::fromMSecsSinceEpoch(1772398800000), "k"), {}};
     EXPECT_EQ(QString::fromLatin1(JournalRowHash(JournalChainOrigin(), row).toHex()),
               "d6abf01f3200ab0eb35c8a7872c679e0c128e51276c05497af660f2752df534e");
 }
@@ -127,9 +129,9 @@ TEST(JournalChain, TamperingShowsInTheChainTheJournalsOwnRowsOrAgainstAWitness)
     struct Case {
         const char *what;
         std::function<void(TChainFile &)> tamper;
-        qint64 breaksAt;                // -1: the chain itself stays whole
-        const char *problem;            // in the problems (the statistics' tables may differ too)
-        TWitnessCheck::Kind witness;    // what the head's witness taken before says
+        qint64 breaksAt;             // -1: the chain itself stays whole
+        const char *problem;         // in the problems (the statistics' tables may differ too)
+        TWitnessCheck::Kind witness; // what the head's witness taken before says
     };
     using W = TWitnessCheck;
     auto sql = [](std::initializer_list<const char *> aStatements) {
@@ -139,17 +141,26 @@ TEST(JournalChain, TamperingShowsInTheChainTheJournalsOwnRowsOrAgainstAWitness)
         };
     };
     const Case cases[] = {
-        {"a text edited", sql({"UPDATE entries SET bed = (SELECT severity FROM entries WHERE id = 4) WHERE id = 4"}), 4,
-         "", W::Holds},
-        {"texts swapped between two fields", sql({"UPDATE entries SET device = value, value = device WHERE id = 3"}), 3,
-         "", W::Holds},
+        {"a text edited",
+         sql({"UPDATE entries SET bed = (SELECT severity FROM entries WHERE id = 4) WHERE id = 4"}),
+         4,
+         "",
+         W::Holds},
+        {"texts swapped between two fields",
+         sql({"UPDATE entries SET device = value, value = device WHERE id = 3"}),
+         3,
+         "",
+         W::Holds},
         {"a row deleted", sql({"DELETE FROM entries WHERE id = 3"}), 4, "", W::Holds},
         {"the first row deleted", sql({"DELETE FROM entries WHERE id = 1"}), 2, "", W::Holds},
         {"the last row deleted", sql({"DELETE FROM entries WHERE id = 6"}), 0, "", W::Missing},
-        {"a row inserted", sql({"INSERT INTO entries SELECT 35, station_ms, day, kind, guid, bed, severity, device,"
-                                " parameter, value, description, destination, actor, detail, server_time, hash"
-                                " FROM entries WHERE id = 3"}),
-         35, "", W::Holds},
+        {"a row inserted",
+         sql({"INSERT INTO entries SELECT 35, station_ms, day, kind, guid, bed, severity, device,"
+              " parameter, value, description, destination, actor, detail, server_time, hash"
+              " FROM entries WHERE id = 3"}),
+         35,
+         "",
+         W::Holds},
         {"a row renumbered", sql({"UPDATE entries SET id = 7 WHERE id = 6"}), 7, "", W::NotReached},
         {"rows deleted and the chain's start moved after them",
          [](TChainFile &j) {
@@ -160,20 +171,26 @@ TEST(JournalChain, TamperingShowsInTheChainTheJournalsOwnRowsOrAgainstAWitness)
              q.addBindValue(anchor);
              ASSERT_TRUE(q.exec());
          },
-         -1, "no prune row", W::Holds},
+         -1,
+         "no prune row",
+         W::Holds},
         {"a row rewritten and the rest hashed again",
          [](TChainFile &j) {
              j.file.Exec("UPDATE entries SET actor = (SELECT detail FROM entries WHERE id = 1) WHERE id = 2");
              RehashChainFrom(j.file, 2);
          },
-         -1, "", W::Differs},
+         -1,
+         "",
+         W::Differs},
         {"a take-in-charge row deleted, the rest renumbered and hashed again",
          [](TChainFile &j) {
              j.file.Exec("DELETE FROM entries WHERE id = 2");
              j.file.Exec("UPDATE entries SET id = id - 1 WHERE id > 2");
              RehashChainFrom(j.file, 2);
          },
-         -1, "answer_hours", W::Missing},
+         -1,
+         "answer_hours",
+         W::Missing},
         {"old days set on rows, hashed again, and retention let loose on them",
          [](TChainFile &j) {
              j.file.Exec("UPDATE entries SET day = day - 600 WHERE id <= 3");
@@ -184,20 +201,30 @@ TEST(JournalChain, TamperingShowsInTheChainTheJournalsOwnRowsOrAgainstAWitness)
              const TPruneResult pruned = PruneJournal(j.file.Db(), *head, kStart.addSecs(3600), 400);
              ASSERT_EQ(pruned.Outcome, TPruneOutcome::Pruned) << pruned.Text.toStdString();
          },
-         -1, "", W::Differs},
+         -1,
+         "",
+         W::Differs},
         {"old days set on rows and retention let loose on them",
          [](TChainFile &j) {
              j.file.Exec("UPDATE entries SET day = day - 600 WHERE id <= 3");
              QSqlError error;
              auto head = ReadChainHead(j.file.Db(), error);
              ASSERT_TRUE(head.has_value());
-             EXPECT_EQ(PruneJournal(j.file.Db(), *head, kStart.addSecs(3600), 400).Outcome,
-                       TPruneOutcome::ChainBroken);
+             EXPECT_EQ(PruneJournal(j.file.Db(), *head, kStart.addSecs(3600), 400).Outcome, TPruneOutcome::ChainBroken);
          },
-         1, "", W::Holds},
-        {"the statistics' counts edited", sql({"UPDATE alarm_hours SET alarms = alarms + 3"}), -1, "alarm_hours",
+         1,
+         "",
          W::Holds},
-        {"a statistics' answer time edited", sql({"UPDATE answer_hours SET seconds = 1"}), -1, "answer_hours", W::Holds},
+        {"the statistics' counts edited",
+         sql({"UPDATE alarm_hours SET alarms = alarms + 3"}),
+         -1,
+         "alarm_hours",
+         W::Holds},
+        {"a statistics' answer time edited",
+         sql({"UPDATE answer_hours SET seconds = 1"}),
+         -1,
+         "answer_hours",
+         W::Holds},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,11 +279,11 @@ TEST(JournalChain, RetentionRemovesWholeOldDaysWritesWhatItRemovedAndTheRestStil
     for (int i = 0; i < 10; ++i)
         events.push_back(SampleEvent(TJournalKind::AlarmReceived, kStart.addSecs(i * 6 * 3600), QString::number(i)));
     j.Append(events);
-    const TJournalWitness early = ParseJournalWitnesses(
-        JournalWitnessLine(JournalId(j.file.Db()), 2, FullHashAt(j.file, 2), "test")).front();
+    const TJournalWitness early =
+        ParseJournalWitnesses(JournalWitnessLine(JournalId(j.file.Db()), 2, FullHashAt(j.file, 2), "test")).front();
     const QByteArray lastOfThe3rd = FullHashAt(j.file, 9);
-    const TJournalWitness lastRemoved = ParseJournalWitnesses(
-        JournalWitnessLine(JournalId(j.file.Db()), 9, lastOfThe3rd, "test")).front();
+    const TJournalWitness lastRemoved =
+        ParseJournalWitnesses(JournalWitnessLine(JournalId(j.file.Db()), 9, lastOfThe3rd, "test")).front();
     const QDateTime noon(QDate(2026, 3, 4), QTime(12, 0));
     struct Case {
         QDateTime now;

@@ -24,8 +24,14 @@ TEST(JournalCommand, Arguments)
     };
     const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
     const Case cases[] = {
-        {{"verify"}, "", [](const auto &c) { EXPECT_EQ(c.What, TJournalCommand::Verify); EXPECT_EQ(c.Journal, "default.sqlite"); }},
-        {{"export", "--from", "2026-03-01", "--to", "2026-03-02", "--bed", "BED 7", "--out", "x.csv"}, "",
+        {{"verify"},
+         "",
+         [](const auto &c) {
+             EXPECT_EQ(c.What, TJournalCommand::Verify);
+             EXPECT_EQ(c.Journal, "default.sqlite");
+         }},
+        {{"export", "--from", "2026-03-01", "--to", "2026-03-02", "--bed", "BED 7", "--out", "x.csv"},
+         "",
          [&](const auto &c) {
              EXPECT_EQ(c.What, TJournalCommand::Export);
              EXPECT_EQ(c.Filter.From, midnight);
@@ -33,7 +39,8 @@ TEST(JournalCommand, Arguments)
              EXPECT_EQ(c.Filter.Bed, "BED 7");
              EXPECT_EQ(c.Out, "x.csv");
          }},
-        {{"stats", "--from", "2026-03-01T22:30", "--journal", "/j.sqlite"}, "",
+        {{"stats", "--from", "2026-03-01T22:30", "--journal", "/j.sqlite"},
+         "",
          [&](const auto &c) {
              EXPECT_EQ(c.Filter.From, midnight.addSecs(22 * 3600 + 1800));
              EXPECT_EQ(c.Journal, "/j.sqlite");
@@ -44,14 +51,16 @@ TEST(JournalCommand, Arguments)
         {{"export", "--from", "yesterday"}, "--from: \"yesterday\" is not a date", {}},
         {{"export", "--from", "2026-03-02", "--to", "2026-03-01"}, "--from is after --to", {}},
         {{"verify", "--out", "x.csv"}, "unknown option --out", {}},
-        {{"report", "--pdf", "sheet.pdf"}, "",
+        {{"report", "--pdf", "sheet.pdf"},
+         "",
          [](const auto &c) {
              EXPECT_EQ(c.What, TJournalCommand::Report);
              EXPECT_EQ(c.Pdf, "sheet.pdf");
              EXPECT_EQ(c.Settings, "halvora.ini");
              EXPECT_EQ(c.Filter.From.secsTo(c.Filter.To), 86400); // the last 24 hours
          }},
-        {{"report", "--from", "2026-03-01T22:30", "--pdf", "s.pdf", "--settings", "/etc/h.ini"}, "",
+        {{"report", "--from", "2026-03-01T22:30", "--pdf", "s.pdf", "--settings", "/etc/h.ini"},
+         "",
          [&](const auto &c) {
              EXPECT_EQ(c.Filter.To, midnight.addSecs(22 * 3600 + 1800).addDays(1));
              EXPECT_EQ(c.Settings, "/etc/h.ini");
@@ -64,7 +73,8 @@ TEST(JournalCommand, Arguments)
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const auto parsed = ParseJournalCommand(c.args, "default.sqlite");
         if (c.error.isEmpty()) {
-            ASSERT_TRUE(std::holds_alternative<TJournalCommand>(parsed)) << std::get<TJournalCommandError>(parsed).Text.toStdString();
+            ASSERT_TRUE(std::holds_alternative<TJournalCommand>(parsed))
+                << std::get<TJournalCommandError>(parsed).Text.toStdString();
             c.check(std::get<TJournalCommand>(parsed));
         } else {
             ASSERT_TRUE(std::holds_alternative<TJournalCommandError>(parsed));
@@ -120,7 +130,8 @@ protected:
 
 TEST_F(JournalProgramTest, ExportWritesTheHistoryOfTheChosenBedAsCsv)
 {
-    const TRun run = RunJournalProgram({"export", "--journal", path, "--bed", "Lit 7, Zoë", "--out", dir.filePath("o.csv")});
+    const TRun run =
+        RunJournalProgram({"export", "--journal", path, "--bed", "Lit 7, Zoë", "--out", dir.filePath("o.csv")});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     QFile csv(dir.filePath("o.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
@@ -128,7 +139,8 @@ TEST_F(JournalProgramTest, ExportWritesTheHistoryOfTheChosenBedAsCsv)
     QString error;
     THistoryFilter bed;
     bed.Bed = "Lit 7, Zoë";
-    WithJournalReader(path, [&](QSqlDatabase &db) { expected = QueryAlarmHistory(db, bed, error); }, error);
+    WithJournalReader(
+        path, [&](QSqlDatabase &db) { expected = QueryAlarmHistory(db, bed, error); }, error);
     ASSERT_EQ(expected.size(), 1u);
     EXPECT_EQ(csv.readAll(), HistoryCsv(expected));
 }

@@ -135,5 +135,6 @@ TEST(JournalExportWrite, AFolderThatCannotBeMadeFailsWithItsReason)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     const TExportResult result = WriteExportFile(settings.filePath("export"), "a.csv", "x", false);
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
-    EXPECT_TRUE(result.Error.contains(QDir::toNativeSeparators(settings.filePath("export")))) << result.Error.toStdString();
+    EXPECT_TRUE(result.Error.contains(QDir::toNativeSeparators(settings.filePath("export"))))
+        << result.Error.toStdString();
 }

@@ -7,13 +7,13 @@
 #include "journal/JournalCsv.h"
 #include "journal/JournalExport.h"
 #include "journal/JournalWriter.h"
+#include "journal/huddle/sheet/HuddleSheet.h"
 #include "journal/views/ChartScales.h"
 #include "journal/views/ExportDialog.h"
 #include "journal/views/HistoryWindow.h"
-#include "l10n/fmResourceLocalizer.h"
-#include "journal/views/StatisticsWindow.h"
 #include "journal/views/HuddleView.h"
-#include "journal/huddle/sheet/HuddleSheet.h"
+#include "journal/views/StatisticsWindow.h"
+#include "l10n/fmResourceLocalizer.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -30,12 +30,12 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStackedBarSeries>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTabWidget>
-#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
@@ -91,12 +91,12 @@ protected:
 QMap<QString, QByteArray> FilesBelow(const QString &aRoot)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(aRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        aRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
         QFile file(info.filePath());
-        files[info.filePath()] = info.isSymLink()                              ? "-> " + info.symLinkTarget().toUtf8()
+        files[info.filePath()] = info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8()
                                  : info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll()
                                                                                    : QByteArray("(folder)");
     }
@@ -291,8 +291,15 @@ TEST(ChartScales, CountAxesInWholeStepsAndLabelsThatFit)
         int largest;
         TCountAxis axis;
     };
-    for (const Count &c : {Count{0, {1, 1}}, Count{1, {1, 1}}, Count{6, {6, 1}}, Count{7, {8, 2}}, Count{12, {12, 2}},
-                           Count{13, {15, 5}}, Count{31, {40, 10}}, Count{101, {120, 20}}, Count{1000, {1000, 200}}})
+    for (const Count &c : {Count{0, {1, 1}},
+                           Count{1, {1, 1}},
+                           Count{6, {6, 1}},
+                           Count{7, {8, 2}},
+                           Count{12, {12, 2}},
+                           Count{13, {15, 5}},
+                           Count{31, {40, 10}},
+                           Count{101, {120, 20}},
+                           Count{1000, {1000, 200}}})
         EXPECT_EQ(CountAxis(c.largest), c.axis) << c.largest;
     for (int largest = 1; largest <= 20000; ++largest) {
         const TCountAxis axis = CountAxis(largest);
@@ -350,8 +357,8 @@ TEST(StatisticsPage, CountsInWholeNumbersAndLabelsLaidOutForTheRoom)
     EXPECT_EQ(count->labelFormat(), "%d");
     auto *hourCount = qobject_cast<QValueAxis *>(window.HourChart()->chart()->axes(Qt::Vertical).value(0));
     ASSERT_NE(hourCount, nullptr);
-    EXPECT_EQ(hourCount->max(), CountAxis(*std::max_element(window.Shown().AlarmsByHour.begin(),
-                                                           window.Shown().AlarmsByHour.end())).Max);
+    EXPECT_EQ(hourCount->max(),
+              CountAxis(*std::max_element(window.Shown().AlarmsByHour.begin(), window.Shown().AlarmsByHour.end())).Max);
 
     auto *bedNames = qobject_cast<QCategoryAxis *>(beds.axes(Qt::Vertical).value(0));
     auto *hours = qobject_cast<QCategoryAxis *>(window.HourChart()->chart()->axes(Qt::Horizontal).value(0));
@@ -387,7 +394,9 @@ TEST_F(JournalViewsTest, InAnotherLanguageThePagesShowNoEnglish)
     // As shown: the durations here are 1 min 00 s (the first row) and 30 s (a median).
     const auto englishText = [](int aPosition) {
         const QString text = TDAResourceLocalizer::GetString(1000, aPosition);
-        return text.contains(u"%2") ? text.arg(1).arg(QStringLiteral("00")) : text.contains(u"%1") ? text.arg(30) : text;
+        return text.contains(u"%2")   ? text.arg(1).arg(QStringLiteral("00"))
+               : text.contains(u"%1") ? text.arg(30)
+                                      : text;
     };
     for (int offset = 2000; offset <= 7000; offset += 1000) {
         TDAResourceLocalizer::SetLanguageOffset(offset);
@@ -395,11 +404,14 @@ TEST_F(JournalViewsTest, InAnotherLanguageThePagesShowNoEnglish)
         THistoryWindow history{TJournalSource(path), QString()};
         history.show();
         ASSERT_TRUE(Settled(history));
-        QStringList shown{history.windowTitle(),
-                          history.Model().data(history.Model().index(0, THistoryModel::TimeToInCharge), Qt::DisplayRole).toString()};
+        QStringList shown{
+            history.windowTitle(),
+            history.Model().data(history.Model().index(0, THistoryModel::TimeToInCharge), Qt::DisplayRole).toString()};
         for (int row = 0; row < history.Model().rowCount(); ++row)
             if (history.Model().Rows()[size_t(row)].Guid == u"g1")
-                shown << history.Model().data(history.Model().index(row, THistoryModel::ClosedHow), Qt::DisplayRole).toString();
+                shown << history.Model()
+                             .data(history.Model().index(row, THistoryModel::ClosedHow), Qt::DisplayRole)
+                             .toString();
         ASSERT_EQ(shown.size(), 3) << "the closed alarm's row";
         history.Table()->doubleClicked(history.Model().index(0, 0));
         ASSERT_TRUE(Settled(history));

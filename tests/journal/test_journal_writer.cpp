@@ -232,8 +232,7 @@ TEST(JournalWriter, AFullDiskShowsANoticeAndTheWaitingRowsAreWrittenWhenThereIsR
     const auto during = Burst(5000, "during");
     for (const TJournalEvent &e : during)
         journal.Record(e);
-    ASSERT_TRUE(WaitUntil([&] { return journal.Notice().contains("cannot write"); }))
-        << journal.Notice().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return journal.Notice().contains("cannot write"); })) << journal.Notice().toStdString();
     limit.Lift();
     ASSERT_TRUE(WaitUntil([&] { return journal.Notice().isEmpty(); }));
 
@@ -285,8 +284,9 @@ TEST(JournalWriter, ASecondStationOnTheSameFileWritesItsOwn)
     EXPECT_TRUE(first.Flush(5000));
     EXPECT_TRUE(other.Flush(5000));
     ASSERT_TRUE(WaitUntil([&] { return !other.Notice().isEmpty(); }));
-    EXPECT_EQ(other.Notice(), "Alarm journal: halvora-journal.sqlite is written by another station; this station "
-                              "writes halvora-journal-ward_3_station_b.sqlite");
+    EXPECT_EQ(other.Notice(),
+              "Alarm journal: halvora-journal.sqlite is written by another station; this station "
+              "writes halvora-journal-ward_3_station_b.sqlite");
     EXPECT_TRUE(first.Notice().isEmpty()) << first.Notice().toStdString();
     TJournalFile a(first.Path()), b(other.Path());
     EXPECT_EQ(EventsOf(a.Rows()), AsStored(mine));
@@ -346,7 +346,8 @@ TEST(JournalWriter, AClockFarAheadRemovesNothingAndSaysSo)
     TJournal journal(ahead);
     QSignalSpy faults(&journal, &TJournal::Fault);
     ASSERT_TRUE(WaitUntil([&] { return !journal.Notice().isEmpty(); })) << journal.Notice().toStdString();
-    EXPECT_TRUE(journal.Notice().startsWith("Alarm journal: old days not removed: the clock")) << journal.Notice().toStdString();
+    EXPECT_TRUE(journal.Notice().startsWith("Alarm journal: old days not removed: the clock"))
+        << journal.Notice().toStdString();
     EXPECT_TRUE(journal.Notice().contains("401 days past the newest row")) << journal.Notice().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return faults.count() == 1; }));
     EXPECT_EQ(faults.front().front().toString(), journal.Notice());

@@ -57,8 +57,8 @@ TEST(LanguageBlocks, EveryBlockKeepsTheShapeOfEachEnglishText)
         for (std::size_t position = 0; position < l10n::kStringCount; ++position) {
             const QString english = Text(0, position);
             const QString text = Text(block, position);
-            SCOPED_TRACE(testing::Message() << "block " << block + 1 << " position " << position << ": "
-                                            << text.toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << "block " << block + 1 << " position " << position << ": " << text.toStdString());
             EXPECT_EQ(text.isEmpty(), Unused(position));
             EXPECT_LE(text.size(), l10n::kMaxTextLength);
             EXPECT_EQ(Placeholders(text), Placeholders(english));

@@ -1,6 +1,6 @@
 #include "l10n/LanguageChoice.h"
-#include "l10n/fmResourceLocalizer.h"
 #include "l10n/StringTable.h"
+#include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
 
 #include <QDir>
@@ -66,11 +66,17 @@ TEST(StringTable, MissingIdentifiersGiveEmptyText)
 {
     const struct {
         int offset, position;
-    } cases[] = {{kEnglish, 500}, {kEnglish, 65}, {kEnglish, 25}, {kEnglish, int(l10n::kStringCount)}, {kEnglish, -1},
-                 {2000, 65},      {8000, 1},      {0, 0},           {0, 999}};
+    } cases[] = {{kEnglish, 500},
+                 {kEnglish, 65},
+                 {kEnglish, 25},
+                 {kEnglish, int(l10n::kStringCount)},
+                 {kEnglish, -1},
+                 {2000, 65},
+                 {8000, 1},
+                 {0, 0},
+                 {0, 999}};
     for (const auto &c : cases)
-        EXPECT_TRUE(TDAResourceLocalizer::GetString(c.offset, c.position).isEmpty())
-            << c.offset << "+" << c.position;
+        EXPECT_TRUE(TDAResourceLocalizer::GetString(c.offset, c.position).isEmpty()) << c.offset << "+" << c.position;
 }
 
 TEST(StringTable, EachLanguageBlockNamesItsLanguage)
@@ -96,16 +102,41 @@ TEST(ResourceLocalizer, OffsetOfALanguageByNameCodeOrLocale)
         int offset;
     } cases[] = {
         // block names as the table spells them, in any case
-        {"English", 1000}, {"Italiano", 2000}, {"svenska", 3000}, {"HRVATSKI", 4000},
-        {"Deutsch", 5000}, {"日本語", 6000}, {"FRANÇAIS", 7000},
+        {"English", 1000},
+        {"Italiano", 2000},
+        {"svenska", 3000},
+        {"HRVATSKI", 4000},
+        {"Deutsch", 5000},
+        {"日本語", 6000},
+        {"FRANÇAIS", 7000},
         // two- and three-letter codes, the abbreviated names of the system
-        {"it", 2000}, {"sv", 3000}, {"hr", 4000}, {"de", 5000}, {"ja", 6000}, {"fr", 7000}, {"en", 1000},
-        {"ITA", 2000}, {"DEU", 5000}, {"ger", 5000}, {"JPN", 6000}, {"fre", 7000}, {"SWE", 3000},
+        {"it", 2000},
+        {"sv", 3000},
+        {"hr", 4000},
+        {"de", 5000},
+        {"ja", 6000},
+        {"fr", 7000},
+        {"en", 1000},
+        {"ITA", 2000},
+        {"DEU", 5000},
+        {"ger", 5000},
+        {"JPN", 6000},
+        {"fre", 7000},
+        {"SWE", 3000},
         // locale names of a desktop session
-        {"de_AT.UTF-8", 5000}, {"ja-JP", 6000}, {"fr_CA@euro", 7000}, {" it ", 2000},
+        {"de_AT.UTF-8", 5000},
+        {"ja-JP", 6000},
+        {"fr_CA@euro", 7000},
+        {" it ", 2000},
         // languages without a block, and names that are none
-        {"es", 1000}, {"es_ES.UTF-8", 1000}, {"C", 1000}, {"POSIX", 1000}, {"", 1000},
-        {"Deutschland", 1000}, {"d", 1000}, {"_de", 1000},
+        {"es", 1000},
+        {"es_ES.UTF-8", 1000},
+        {"C", 1000},
+        {"POSIX", 1000},
+        {"", 1000},
+        {"Deutschland", 1000},
+        {"d", 1000},
+        {"_de", 1000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TDAResourceLocalizer::GetOffset(QString::fromUtf8(c.language)), c.offset) << c.language;
@@ -143,8 +174,14 @@ TEST(ResourceLocalizer, AnUnknownSetLanguageIsLoggedOnce)
         const char *setting;
         int offset;
     } choices[] = {
-        {"Klingon", 1000}, {"de", 5000}, {" Klingon ", 1000}, {"Deutsch", 5000},
-        {"es_ES.UTF-8", 1000}, {"Klingon", 1000}, {"ja-JP", 6000}, {"", 0},
+        {"Klingon", 1000},
+        {"de", 5000},
+        {" Klingon ", 1000},
+        {"Deutsch", 5000},
+        {"es_ES.UTF-8", 1000},
+        {"Klingon", 1000},
+        {"ja-JP", 6000},
+        {"", 0},
     };
     for (const auto &c : choices) {
         const int offset = TDAResourceLocalizer::ChooseOffset(QString::fromUtf8(c.setting));
@@ -164,7 +201,8 @@ TEST(ResourceLocalizer, AnUnknownSetLanguageIsLoggedOnce)
     }
     QDir::setCurrent(previous);
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] [SETTING] LANGUAGE=Klingon names no language of the station: English is shown")))
+    EXPECT_TRUE(lines[0].endsWith(
+        QStringLiteral("] [SETTING] LANGUAGE=Klingon names no language of the station: English is shown")))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral("LANGUAGE=es_ES.UTF-8 names no language"))) << lines[1].toStdString();
 }

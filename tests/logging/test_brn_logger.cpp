@@ -12,9 +12,8 @@ class BRNLoggerTest : public ::testing::Test {
 protected:
     std::unique_ptr<TBRNLogger> make(const QString &level, const QString &pattern = "YYYYMMDDHH")
     {
-        return std::make_unique<TBRNLogger>(123, level, pattern,
-                                            dir.filePath("log/halvora.log"), QString(),
-                                            [this] { return TLogTime::From(now); });
+        return std::make_unique<TBRNLogger>(
+            123, level, pattern, dir.filePath("log/halvora.log"), QString(), [this] { return TLogTime::From(now); });
     }
     QByteArray read(const QString &name) const
     {
@@ -34,10 +33,9 @@ TEST_F(BRNLoggerTest, WritesLineLayoutAsUtf8WithCrLf)
     auto logger = make("E");
     logger->Error(QStringLiteral("[HLV][CTID:5120][CT:2025-03-14 09:15:02.479] Fehler ä €"));
     logger->Flush();
-    const QByteArray expected =
-        QStringLiteral("[LTID:000123][LT:2025-03-14 09:15:02.481][ERROR][HLV][CTID:5120]"
-                       "[CT:2025-03-14 09:15:02.479] Fehler ä €\r\n")
-            .toUtf8();
+    const QByteArray expected = QStringLiteral("[LTID:000123][LT:2025-03-14 09:15:02.481][ERROR][HLV][CTID:5120]"
+                                               "[CT:2025-03-14 09:15:02.479] Fehler ä €\r\n")
+                                    .toUtf8();
     EXPECT_EQ(read("halvora_2025031409.log"), expected); // no byte order mark
 }
 

@@ -19,12 +19,16 @@ TEST(LogFormat, LevelFilterIgnoresCase)
         char level;
         bool enabled;
     } cases[] = {
-        {"E", 'E', true},  {"E", 'I', false}, {"ei", 'E', true}, {"ei", 'I', true},
-        {"ei", 'D', false}, {"DITWE", 'W', true}, {"", 'E', false},
+        {"E", 'E', true},
+        {"E", 'I', false},
+        {"ei", 'E', true},
+        {"ei", 'I', true},
+        {"ei", 'D', false},
+        {"DITWE", 'W', true},
+        {"", 'E', false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LevelEnabled(QString::fromLatin1(c.filter), c.level), c.enabled)
-            << c.filter << " " << c.level;
+        EXPECT_EQ(LevelEnabled(QString::fromLatin1(c.filter), c.level), c.enabled) << c.filter << " " << c.level;
 }
 
 TEST(LogFormat, LevelNamesAndUnknownLetterAsDebug)

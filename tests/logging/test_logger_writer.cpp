@@ -21,13 +21,18 @@ struct FixedInformation : ILoggerInformation {
 
 class LoggerWriterTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TLoggerWriter> make(const QString &level,
-                                        std::shared_ptr<ILoggerInformation> info = nullptr)
+    std::unique_ptr<TLoggerWriter> make(const QString &level, std::shared_ptr<ILoggerInformation> info = nullptr)
     {
-        return std::make_unique<TLoggerWriter>(dir.filePath("log/station.log"), std::move(info),
-                                               "HLV", TLoggerTypes{TLoggerType::ltTMSText}, level,
-                                               "YYYYMMDDHH", CurrentOsThreadId(),
-                                               [] { return TLogTime{2025, 3, 14, 9, 0, 0, 0}; });
+        return std::make_unique<TLoggerWriter>(dir.filePath("log/station.log"),
+                                               std::move(info),
+                                               "HLV",
+                                               TLoggerTypes{TLoggerType::ltTMSText},
+                                               level,
+                                               "YYYYMMDDHH",
+                                               CurrentOsThreadId(),
+                                               [] {
+                                                   return TLogTime{2025, 3, 14, 9, 0, 0, 0};
+                                               });
     }
     QStringList lines() const
     {
@@ -53,9 +58,9 @@ TEST_F(LoggerWriterTest, PrefixNamesTheThreadThatLogged)
     const QStringList got = lines();
     ASSERT_EQ(got.size(), 3);
     const QString ltid = FormatLoggerThreadId(writer->WriterThreadId());
-    EXPECT_EQ(got[0], "[LTID:" + ltid + "][LT:2025-03-14 09:00:00.000][ERROR][HLV][CTID:"
-                          + QString::number(CurrentOsThreadId())
-                          + "][CT:2025-03-14 09:00:00.000] from caller");
+    EXPECT_EQ(got[0],
+              "[LTID:" + ltid + "][LT:2025-03-14 09:00:00.000][ERROR][HLV][CTID:" +
+                  QString::number(CurrentOsThreadId()) + "][CT:2025-03-14 09:00:00.000] from caller");
     EXPECT_TRUE(got[1].contains("][INFO][HLV][ETID:777][ET:2025-03-14 09:00:00.000] from event"));
     EXPECT_TRUE(got[2].contains("][WARN][HLV][CTID:"));
     EXPECT_FALSE(got[2].contains("[CTID:" + QString::number(CurrentOsThreadId()) + "]"));

@@ -114,8 +114,7 @@ void FakeBroker::Run()
                     subscriber = p.fd;
                     if (const std::string receipt = HeaderValue(frame, "receipt"); !receipt.empty())
                         Write(p.fd, "RECEIPT\nreceipt-id:" + receipt + "\n\n");
-                }
-                else if (command == "SEND" && FMode == Mode::GarbageReply && subscriber >= 0) {
+                } else if (command == "SEND" && FMode == Mode::GarbageReply && subscriber >= 0) {
                     Write(subscriber, "MESSAGE\nthis line has no colon\n\nbody");
                     Write(subscriber, "MESSAGE\nf:answer\n\nbody");
                 }

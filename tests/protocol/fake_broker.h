@@ -13,9 +13,9 @@
 class FakeBroker {
 public:
     enum class Mode {
-        Silent,        // accepts TCP, never answers
-        Quiet,         // answers CONNECT, nothing else
-        GarbageReply,  // answers each SEND with a malformed frame, then a good one, to the subscriber
+        Silent,       // accepts TCP, never answers
+        Quiet,        // answers CONNECT, nothing else
+        GarbageReply, // answers each SEND with a malformed frame, then a good one, to the subscriber
     };
 
     explicit FakeBroker(Mode aMode);

@@ -20,7 +20,8 @@ TEST(MessageBus, DeliversToHandlersOfExactlyThatClassInSubscriptionOrder)
     TMessageManager bus;
     std::vector<std::string> calls;
     bus.SubscribeToMessage<TAppTerminate>([&](TAppTerminate &m) { calls.push_back("a1:" + m.Value().toStdString()); });
-    bus.SubscribeToMessage<TShowBedParams>([&](TShowBedParams &m) { calls.push_back("show:" + m.Value().toStdString()); });
+    bus.SubscribeToMessage<TShowBedParams>(
+        [&](TShowBedParams &m) { calls.push_back("show:" + m.Value().toStdString()); });
     bus.SubscribeToMessage<TAppTerminate>([&](TAppTerminate &) { calls.push_back("a2"); });
     bus.SubscribeToMessage<TConfigurationMessage>([&](TConfigurationMessage &) { calls.push_back("conf"); });
 
@@ -42,7 +43,8 @@ TEST(MessageBus, ReceiverTakesOverTheRecordAndTheRestDiesWithTheMessage)
         if (m.Value()->AlarmId() == "keep")
             tileAlarms.push_back(m.TakeValue());
     });
-    bus.SubscribeToMessage<TBedUpdateMessage>([&](TBedUpdateMessage &m) { seenByLater.push_back(m.Value() != nullptr); });
+    bus.SubscribeToMessage<TBedUpdateMessage>(
+        [&](TBedUpdateMessage &m) { seenByLater.push_back(m.Value() != nullptr); });
 
     bus.SendMessage(TBedUpdateMessage(Alarm("keep")));
     bus.SendMessage(TBedUpdateMessage(Alarm("drop")));

@@ -12,8 +12,12 @@ TEST(ReceivedRecords, AlarmPinListMatchesWholeElementsOrEveryone)
         bool expected;
     };
     const Case cases[] = {
-        {"", "1234", true},   {"", "", true},        {"12,34", "34", true},
-        {"12,34", "12", true}, {"12,34", "3", false}, {"12,34", "12,34", true},
+        {"", "1234", true},
+        {"", "", true},
+        {"12,34", "34", true},
+        {"12,34", "12", true},
+        {"12,34", "3", false},
+        {"12,34", "12,34", true},
         {"12, 34", "34", false},
     };
     for (const Case &c : cases) {

@@ -21,9 +21,7 @@ struct Recorder {
         settings.Port = aPort;
         settings.Login = "guest";
         settings.Passcode = "guest";
-        settings.Trace = [this](const QString &aSuffix, const QString &aMsg) {
-            lines << aSuffix + ": " + aMsg;
-        };
+        settings.Trace = [this](const QString &aSuffix, const QString &aMsg) { lines << aSuffix + ": " + aMsg; };
         return settings;
     }
 };
@@ -31,8 +29,8 @@ struct Recorder {
 // A session subscribed to aDestination, the subscription confirmed by the broker.
 StompClientPtr Subscribed(const QString &aDestination)
 {
-    StompClientPtr session = StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(),
-                                                  {}, "guest", "guest", STOMP_Version_1_0);
+    StompClientPtr session = StompUtils::NewStomp(
+        halvora::test::brokerHost(), halvora::test::brokerPort(), {}, "guest", "guest", STOMP_Version_1_0);
     StompHeadersPtr receipt = StompUtils::NewHeaders();
     receipt->Add("receipt", "subscribed");
     session->Subscribe(aDestination, amAuto, receipt);
@@ -77,9 +75,14 @@ TEST(StompSender, RequestWithoutReplyIsDeliveredWithItsHeaders)
     const StompClientPtr server = Subscribed(requests);
     Recorder log;
     QString error = "stale";
-    const StompFramePtr answer = TStompSender::SendMessage(
-        log.Settings(), halvora::test::brokerHost(), requests, {}, "echo",
-        TStompHeadersFactory::NewPumpsListRequest("ICU", "1234"), error, 3000);
+    const StompFramePtr answer = TStompSender::SendMessage(log.Settings(),
+                                                           halvora::test::brokerHost(),
+                                                           requests,
+                                                           {},
+                                                           "echo",
+                                                           TStompHeadersFactory::NewPumpsListRequest("ICU", "1234"),
+                                                           error,
+                                                           3000);
 
     EXPECT_EQ(answer, nullptr);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -100,17 +103,23 @@ TEST(StompSender, ImmediateAnswerOnTheReplyDestinationIsReturned)
     Responder server(requests, replies);
     Recorder log;
     QString error;
-    const StompFramePtr answer = TStompSender::SendMessage(
-        log.Settings(), halvora::test::brokerHost(), requests, replies, "echo",
-        TStompHeadersFactory::NewInstallationHeaders("1", "GUID-7"), error, 3000);
+    const StompFramePtr answer = TStompSender::SendMessage(log.Settings(),
+                                                           halvora::test::brokerHost(),
+                                                           requests,
+                                                           replies,
+                                                           "echo",
+                                                           TStompHeadersFactory::NewInstallationHeaders("1", "GUID-7"),
+                                                           error,
+                                                           3000);
 
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->Command(), "MESSAGE");
     EXPECT_EQ(answer->Body(), "answer to 1");
     EXPECT_EQ(answer->Headers()->Value("f"), "11|x|4321");
-    EXPECT_EQ(log.lines, QStringList({"StompSender: Wait Response " + requests + "-" + replies + "-echo",
-                                      "StompSender: Wait Response: OK"}));
+    EXPECT_EQ(log.lines,
+              QStringList({"StompSender: Wait Response " + requests + "-" + replies + "-echo",
+                           "StompSender: Wait Response: OK"}));
 }
 
 TEST(StompSender, UnansweredRequestGivesNoFrameAndNoError)
@@ -119,14 +128,21 @@ TEST(StompSender, UnansweredRequestGivesNoFrameAndNoError)
     const QString replies = halvora::test::uniqueDestination("devDet");
     Recorder log;
     QString error = "stale";
-    const StompFramePtr answer = TStompSender::SendMessage(
-        log.Settings(), halvora::test::brokerHost(), requests, replies, "echo",
-        TStompHeadersFactory::NewDeviceRealtime("B1", "D1", "1234", ""), error, 300);
+    const StompFramePtr answer =
+        TStompSender::SendMessage(log.Settings(),
+                                  halvora::test::brokerHost(),
+                                  requests,
+                                  replies,
+                                  "echo",
+                                  TStompHeadersFactory::NewDeviceRealtime("B1", "D1", "1234", ""),
+                                  error,
+                                  300);
 
     EXPECT_EQ(answer, nullptr);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_EQ(log.lines, QStringList({"StompSender: Wait Response " + requests + "-" + replies + "-echo",
-                                      "StompSender: Wait Response: KO"}));
+    EXPECT_EQ(log.lines,
+              QStringList({"StompSender: Wait Response " + requests + "-" + replies + "-echo",
+                           "StompSender: Wait Response: KO"}));
 }
 
 TEST(StompSender, StoppedBrokerGivesTheConnectionErrorText)
@@ -134,9 +150,14 @@ TEST(StompSender, StoppedBrokerGivesTheConnectionErrorText)
     Recorder log;
     QString error;
     StompFramePtr answer;
-    EXPECT_NO_THROW(answer = TStompSender::SendMessage(
-                        log.Settings(ClosedPort()), "127.0.0.1", "/topic/echo", "/topic/install",
-                        "echo", TStompHeadersFactory::NewInstallationHeaders("1", "G"), error, 1000));
+    EXPECT_NO_THROW(answer = TStompSender::SendMessage(log.Settings(ClosedPort()),
+                                                       "127.0.0.1",
+                                                       "/topic/echo",
+                                                       "/topic/install",
+                                                       "echo",
+                                                       TStompHeadersFactory::NewInstallationHeaders("1", "G"),
+                                                       error,
+                                                       1000));
     EXPECT_EQ(answer, nullptr);
     EXPECT_TRUE(error.contains("Connection refused")) << error.toStdString();
     EXPECT_EQ(log.lines, QStringList({"StompSender: SendMessage error " + error + " (/topic/install-echo)"}));
@@ -148,8 +169,14 @@ TEST(StompSender, SessionsOpenedAndReplySubscriptionEnded)
         FakeBroker broker(FakeBroker::Mode::Quiet);
         Recorder log;
         QString error;
-        TStompSender::SendMessage(log.Settings(broker.Port()), "127.0.0.1", "/topic/echo", {}, "echo",
-                                  TStompHeadersFactory::NewEchoHeaders("1", "g"), error, 3000);
+        TStompSender::SendMessage(log.Settings(broker.Port()),
+                                  "127.0.0.1",
+                                  "/topic/echo",
+                                  {},
+                                  "echo",
+                                  TStompHeadersFactory::NewEchoHeaders("1", "g"),
+                                  error,
+                                  3000);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(broker.Connections(), 1);
     }
@@ -157,9 +184,14 @@ TEST(StompSender, SessionsOpenedAndReplySubscriptionEnded)
         FakeBroker broker(FakeBroker::Mode::Quiet);
         Recorder log;
         QString error;
-        const StompFramePtr answer = TStompSender::SendMessage(
-            log.Settings(broker.Port()), "127.0.0.1", "/topic/echo", "/topic/install", "echo",
-            TStompHeadersFactory::NewInstallationHeaders("1", "G"), error, 200);
+        const StompFramePtr answer = TStompSender::SendMessage(log.Settings(broker.Port()),
+                                                               "127.0.0.1",
+                                                               "/topic/echo",
+                                                               "/topic/install",
+                                                               "echo",
+                                                               TStompHeadersFactory::NewInstallationHeaders("1", "G"),
+                                                               error,
+                                                               200);
         EXPECT_EQ(answer, nullptr);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(broker.Connections(), 2);
@@ -170,8 +202,10 @@ TEST(StompSender, SessionsOpenedAndReplySubscriptionEnded)
             frames = broker.Frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(frames, QStringList({"CONNECT", "SUBSCRIBE /topic/install", "CONNECT", "SEND /topic/echo",
-                                       "UNSUBSCRIBE /topic/install"}));
+        EXPECT_EQ(
+            frames,
+            QStringList(
+                {"CONNECT", "SUBSCRIBE /topic/install", "CONNECT", "SEND /topic/echo", "UNSUBSCRIBE /topic/install"}));
     }
 }
 
@@ -183,9 +217,14 @@ TEST(StompSender, MalformedFrameBeforeTheAnswerIsDropped)
     Recorder log;
     QString error;
     StompFramePtr answer;
-    EXPECT_NO_THROW(answer = TStompSender::SendMessage(
-                        log.Settings(broker.Port()), "127.0.0.1", "/topic/echo", "/topic/install", "echo",
-                        TStompHeadersFactory::NewInstallationHeaders("1", "G"), error, 3000));
+    EXPECT_NO_THROW(answer = TStompSender::SendMessage(log.Settings(broker.Port()),
+                                                       "127.0.0.1",
+                                                       "/topic/echo",
+                                                       "/topic/install",
+                                                       "echo",
+                                                       TStompHeadersFactory::NewInstallationHeaders("1", "G"),
+                                                       error,
+                                                       3000));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->Headers()->Value("f"), "answer");
     EXPECT_EQ(error, QString());
@@ -197,10 +236,14 @@ TEST(StompSender, BrokerThatNeverAnswersEndsInAnErrorText)
     Recorder log;
     QString error;
     StompFramePtr answer;
-    EXPECT_NO_THROW(answer = TStompSender::SendMessage(log.Settings(broker.Port()), "127.0.0.1",
-                                                       "/topic/echo", {}, "echo",
+    EXPECT_NO_THROW(answer = TStompSender::SendMessage(log.Settings(broker.Port()),
+                                                       "127.0.0.1",
+                                                       "/topic/echo",
+                                                       {},
+                                                       "echo",
                                                        TStompHeadersFactory::NewEchoHeaders("1", "g"),
-                                                       error, 3000));
+                                                       error,
+                                                       3000));
     EXPECT_EQ(answer, nullptr);
     EXPECT_FALSE(error.isEmpty());
 }

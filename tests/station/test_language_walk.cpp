@@ -13,9 +13,9 @@
 #include "config/dialogs/DialogSupport.h"
 #include "config/dialogs/FormConfiguration.h"
 #include "config/uConfiguration.h"
+#include "journal/JournalWriter.h"
 #include "journal/views/ExportDialog.h"
 #include "journal/views/HistoryWindow.h"
-#include "journal/JournalWriter.h"
 #include "l10n/StringTable.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "station/BedListPanel.h"
@@ -28,24 +28,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QAbstractAxis>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
-#include <QLegendMarker>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -54,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -83,8 +83,10 @@ QString Plain(QString aText)
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     if (aText.contains(u'<')) {
         aText.replace(tag, QStringLiteral(" "));
-        aText.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        aText.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     }
     return aText.replace(QStringLiteral("&&"), QStringLiteral("&")).simplified();
 }
@@ -118,7 +120,8 @@ struct TEnglishTexts {
                 const QString plain = Plain(piece);
                 if (plain.size() < 2 || own.contains(plain))
                     continue;
-                const bool part = (plain.size() >= 8 && plain.contains(u' ')) || (pieces.size() > 1 && plain.size() >= 4);
+                const bool part =
+                    (plain.size() >= 8 && plain.contains(u' ')) || (pieces.size() > 1 && plain.size() >= 4);
                 (part ? Parts : Whole) << plain;
             }
         }
@@ -261,8 +264,8 @@ private:
             if (!aTabs->isTabVisible(i))
                 continue;
             Shown(aWhere, aTabs->tabText(i));
-            const int needed = aTabs->fontMetrics().horizontalAdvance(aTabs->tabText(i))
-                               + aTabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, aTabs);
+            const int needed = aTabs->fontMetrics().horizontalAdvance(aTabs->tabText(i)) +
+                               aTabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, aTabs);
             Fits(aWhere, aTabs->tabText(i), needed, aTabs->tabRect(i).width());
         }
         if (const QWidget *owner = aTabs->parentWidget())
@@ -285,8 +288,11 @@ private:
     void Fits(const QString &aWhere, const QString &aText, int aNeeded, int aHas, bool aHeight = false)
     {
         if (aNeeded > aHas + 1)
-            FClipped << QStringLiteral("%1: \"%2\" needs %3 px %4, has %5").arg(aWhere, Plain(aText)).arg(aNeeded)
-                            .arg(aHeight ? QStringLiteral("high") : QStringLiteral("wide")).arg(aHas);
+            FClipped << QStringLiteral("%1: \"%2\" needs %3 px %4, has %5")
+                            .arg(aWhere, Plain(aText))
+                            .arg(aNeeded)
+                            .arg(aHeight ? QStringLiteral("high") : QStringLiteral("wide"))
+                            .arg(aHas);
     }
 
     // aServerWords: a list of what the server sends, where only the
@@ -375,7 +381,8 @@ void UseShippedLook(const QString &aIni)
 
 std::string LanguageName(const testing::TestParamInfo<TLanguage> &aInfo)
 {
-    static const char *const kNames[] = {"English", "Italiano", "Svenska", "Hrvatski", "Deutsch", "Japanese", "Francais"};
+    static const char *const kNames[] = {
+        "English", "Italiano", "Svenska", "Hrvatski", "Deutsch", "Japanese", "Francais"};
     return kNames[aInfo.param.Block];
 }
 
@@ -402,8 +409,8 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     const TStationFolder folder(options);
     UseShippedLook(folder.Path() + QStringLiteral("halvora.ini"));
     const station_test::Scenario steps{QString::fromLatin1(kWard)};
-    TWardsim sim(folder.WardsimDestinations() + steps.Arguments()
-                 + QStringList{"--pumps-below-minutes", "30", "--keepalive-ms", "1000"});
+    TWardsim sim(folder.WardsimDestinations() + steps.Arguments() +
+                 QStringList{"--pumps-below-minutes", "30", "--keepalive-ms", "1000"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
     prompts.Password = QStringLiteral("403172");
@@ -417,10 +424,11 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
     TMainForm &form = station.Form();
     form.resize(1920, 1080);
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
+        << sim.Log().toStdString();
     ASSERT_EQ(TDAResourceLocalizer::LanguageOffset(), 1000 * (language.Block + 1));
-    ASSERT_TRUE(WaitFor([&] { return form.HelpPopups().HelpMePopups().size() >= 2 && form.PumpsPanel().isVisible(); },
-                        20000))
+    ASSERT_TRUE(
+        WaitFor([&] { return form.HelpPopups().HelpMePopups().size() >= 2 && form.PumpsPanel().isVisible(); }, 20000))
         << sim.Log().toStdString();
 
     TWalk walk(language.Block);
@@ -429,8 +437,8 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         if (popup)
             walk.Window(popup, QStringLiteral("help call"));
     for (bool blue : {false, true})
-        walk.Window(form.HelpPopups().ShowHelpMeInChargePopup(blue, QStringLiteral("BED03"),
-                                                              QStringLiteral("9002,Station 9002"), QStringLiteral("10:21")),
+        walk.Window(form.HelpPopups().ShowHelpMeInChargePopup(
+                        blue, QStringLiteral("BED03"), QStringLiteral("9002,Station 9002"), QStringLiteral("10:21")),
                     QStringLiteral("in charge"));
 
     form.BedList().ShowBedParams(QStringLiteral("BED01"));
@@ -445,12 +453,15 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         void RequestBedList() override {}
         std::optional<QStringList> BedList() const override { return QStringList{QStringLiteral("bed=BED01")}; }
     } beds;
-    WalkModal(walk, QStringLiteral("configuration (system administrator)"),
-              [&] { TFormConfiguration::Execute(GetConfiguration(), beds, true, &form); });
+    WalkModal(walk, QStringLiteral("configuration (system administrator)"), [&] {
+        TFormConfiguration::Execute(GetConfiguration(), beds, true, &form);
+    });
     WalkModal(walk, QStringLiteral("about"), [&] { form.StationMenu().About(); });
     WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.StationMenu().ChooseMonitor(); });
     WalkModal(walk, QStringLiteral("server address prompt"), [] { TfrmRequestServerIpAddress::Ask(nullptr); });
-    WalkModal(walk, QStringLiteral("department prompt"), [] { TfrmRequestDepartment::Ask(QStringLiteral("ICU,CARDIO"), nullptr); });
+    WalkModal(walk, QStringLiteral("department prompt"), [] {
+        TfrmRequestDepartment::Ask(QStringLiteral("ICU,CARDIO"), nullptr);
+    });
 
     {
         TWrongVersionForm wrong(QStringLiteral("9.9.9"), QStringLiteral("2.4.1"));
@@ -470,7 +481,8 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
 
     // One page at a time over the grid, each with the panel's title and Close.
     for (const std::function<QWidget *()> &open : std::initializer_list<std::function<QWidget *()>>{
-             [&] { return form.StationMenu().OpenHistory(); }, [&] { return form.StationMenu().OpenHistory(QStringLiteral("BED01")); },
+             [&] { return form.StationMenu().OpenHistory(); },
+             [&] { return form.StationMenu().OpenHistory(QStringLiteral("BED01")); },
              [&] { return form.StationMenu().OpenStatistics(); }}) {
         QWidget *panel = open();
         ASSERT_TRUE(panel && panel->isVisible());

@@ -72,8 +72,10 @@ struct TLook {
 std::vector<TLook> HeaderLooks()
 {
     std::vector<TLook> looks;
-    const std::pair<const char *, TAlarmSeverity> severities[] = {{"quiet", asNone},    {"high", asHigh},
-                                                                  {"medium", asMedium}, {"low", asLow},
+    const std::pair<const char *, TAlarmSeverity> severities[] = {{"quiet", asNone},
+                                                                  {"high", asHigh},
+                                                                  {"medium", asMedium},
+                                                                  {"low", asLow},
                                                                   {"technical", asTechnical},
                                                                   {"no connection", asNoConnection}};
     for (const auto &[name, severity] : severities) {
@@ -104,23 +106,26 @@ TEST(Readability, HeadersAndBedListReadInEveryState)
     settings.ShowAlarmLoad = true;
     settings.TextAlarmLoad = {QStringLiteral("%1 alarms/24 h"), QStringLiteral("◆ %1 alarms/24 h")};
     ASSERT_FALSE(settings.BedHtml.isEmpty());
-    THeaderPatient patient{QStringLiteral("BED01"), QStringLiteral("Rossi"), QString(), QString(),
-                           QStringLiteral("Anna")};
+    THeaderPatient patient{
+        QStringLiteral("BED01"), QStringLiteral("Rossi"), QString(), QString(), QStringLiteral("Anna")};
     std::set<QString> headerColours, listColours;
     for (const TLook &look : HeaderLooks()) {
         SCOPED_TRACE(look.Name);
         const THeaderAppearance &h = look.Header;
-        EXPECT_GE(Contrast(h.TextColor, h.TileColor), 4.5) << h.TextColor.toStdString() << " on " << h.TileColor.toStdString();
+        EXPECT_GE(Contrast(h.TextColor, h.TileColor), 4.5)
+            << h.TextColor.toStdString() << " on " << h.TileColor.toStdString();
         const TBedHeaderView view = RenderBedHeader(settings, h, patient, {}, TTileLoad{12, true});
         for (const QString &colour : FontColours(view.HeaderHtml))
-            EXPECT_GE(Contrast(colour, h.TileColor), 4.5) << colour.toStdString() << " in " << view.HeaderHtml.toStdString();
+            EXPECT_GE(Contrast(colour, h.TileColor), 4.5)
+                << colour.toStdString() << " in " << view.HeaderHtml.toStdString();
         EXPECT_TRUE(view.HeaderHtml.contains("Anna"));
         // On the nurse's line, in the header's own colour.
-        EXPECT_TRUE(view.HeaderHtml.contains(QStringLiteral("Anna <FONT size=\"10\">◆ <B>12</B> alarms/24 h</FONT></FONT>")))
+        EXPECT_TRUE(
+            view.HeaderHtml.contains(QStringLiteral("Anna <FONT size=\"10\">◆ <B>12</B> alarms/24 h</FONT></FONT>")))
             << view.HeaderHtml.toStdString();
 
-        const QString entry = BedListItemHtml(Shipped("BEDLIST_TEXT"), QStringLiteral("BED01"),
-                                              TTileSummary::Parse(view.Hint), 40);
+        const QString entry =
+            BedListItemHtml(Shipped("BEDLIST_TEXT"), QStringLiteral("BED01"), TTileSummary::Parse(view.Hint), 40);
         const QString background = BodyColour(entry).isEmpty() ? QStringLiteral("clBlack") : BodyColour(entry);
         const QStringList colours = FontColours(entry);
         for (const QString &colour : colours.isEmpty() ? QStringList{"clWhite"} : colours)

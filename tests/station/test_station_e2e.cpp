@@ -20,14 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -120,9 +120,8 @@ struct TTwoStations {
               options.Destinations = FolderA.Destinations();
               return options;
           }()),
-          Steps(aScenario),
-          Sim(FolderA.WardsimDestinations() + Steps.Arguments()
-              + QStringList{"--scenario-after-stations", "2", "--keepalive-ms", "1000"})
+          Steps(aScenario), Sim(FolderA.WardsimDestinations() + Steps.Arguments() +
+                                QStringList{"--scenario-after-stations", "2", "--keepalive-ms", "1000"})
     {
     }
     bool Start()
@@ -166,8 +165,8 @@ TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
     ASSERT_TRUE(ClickRowButton(a, "BED02", "takecharge:"));
     ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02")->TakeInChargePin() == kPinA; }, 15000))
         << ward.Diagnostics().toStdString();
-    EXPECT_TRUE(ward.B->WaitState("tile:BED02", "1/7001")) << "the server's answer marks it on B too: "
-                                                           << ward.Diagnostics().toStdString();
+    EXPECT_TRUE(ward.B->WaitState("tile:BED02", "1/7001"))
+        << "the server's answer marks it on B too: " << ward.Diagnostics().toStdString();
     EXPECT_TRUE(WaitFor([] { return !GetConfiguration().SoundON(); }, 5000));
     EXPECT_TRUE(ward.B->WaitState("sound", "0"));
     const QStringList takes = LinesWith(ward.Sim.Log(), "RX take in charge");
@@ -187,7 +186,9 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
         const char *title;
     };
     const Case cases[] = {
-        {"help me", [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); }, "BED02",
+        {"help me",
+         [](TMainForm &aForm) { return ClickRowButton(aForm, "BED02", "helpme:"); },
+         "BED02",
          "HELP ME - BED02"},
         {"code blue",
          [](TMainForm &aForm) {
@@ -203,7 +204,8 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
              codeBlue->trigger();
              return true;
          },
-         "BED03", "BLUE CODE - BED03"},
+         "BED03",
+         "BLUE CODE - BED03"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,17 +243,18 @@ TEST(StationEndToEnd, HelpCallFromOneStationIsConfirmedOnTheOther)
 TEST(StationEndToEnd, TakeChargeRightAfterAStormGoesAheadOfItsConfirmations)
 {
     constexpr int kStorm = 2000;
-    TStationWithWard ward(Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
-                                    "2 storm count=%1 bed=BED03\n")
-                         .arg(kStorm));
+    TStationWithWard ward(Options(kPinA),
+                          QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=AIM1\n"
+                                         "2 storm count=%1 bed=BED03\n")
+                              .arg(kStorm));
     ASSERT_TRUE(ward.Start()) << ward.Sim.Log().toStdString();
     TMainForm &form = ward.Form();
     TWardsim &sim = ward.Sim;
 
     // Every storm alarm has reached its tile, so each confirmation is posted.
     const QString last = QStringLiteral("STORM-%1-").arg(kStorm);
-    ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED03") && FirstRow(form, "BED03")->AlarmGUID().startsWith(last); },
-                        60000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return FirstRow(form, "BED03") && FirstRow(form, "BED03")->AlarmGUID().startsWith(last); }, 60000))
         << sim.Log().toStdString();
     ASSERT_TRUE(FirstRow(form, "BED01") && FirstRow(form, "BED01")->AlarmId() == "AIM1");
     ASSERT_TRUE(ClickRowButton(form, "BED01", "takecharge:"));
@@ -317,8 +320,10 @@ TEST(StationEndToEnd, ACodeBlueOutranksThePlayingAlarmTone)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
     using namespace halvora::test;
-    TStationWithWard a(Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
-                                      "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"), 500);
+    TStationWithWard a(Options(kPinA),
+                       QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=PRI1 pins=7001\n"
+                                      "6 codeblue bed=BED02 pin=9001 user=\"Station 9001\"\n"),
+                       500);
     TWardsim &sim = a.Sim;
     ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
     TMainForm &form = a.Form();
@@ -340,7 +345,8 @@ TEST(StationEndToEnd, TheLostConnectionIsHeardUntilItEnds)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
     using namespace halvora::test;
-    TStationWithWard a(Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"), 500);
+    TStationWithWard a(
+        Options(kPinA), QStringLiteral("1 alarm bed=BED01 kind=spo2_low id=LC1 pins=7001\n25 close id=LC1\n"), 500);
     TWardsim &sim = a.Sim;
     ASSERT_TRUE(a.Start()) << sim.Log().toStdString();
     TMainForm &form = a.Form();
@@ -398,15 +404,18 @@ TEST(StationEndToEnd, FirstStartFromTheShippedDefaults)
             line += QStringLiteral("\nPORT=%1").arg(halvora::test::brokerPort());
     }
     ASSERT_EQ(wardsimTopics.size(), 16);
-    lines << "[1,1]" << "BED=BED01" << "[1,2]" << "BED=BED02";
+    lines << "[1,1]"
+          << "BED=BED01"
+          << "[1,2]"
+          << "BED=BED02";
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines.join(u'\n').toUtf8());
     file.close();
     ASSERT_FALSE(QFile::exists(folder + "halvora.ini"));
 
     const Scenario scenario(QStringLiteral("0 alarm bed=BED01 kind=spo2_low id=FIRST1 pins=listening\n"));
-    TWardsim sim(wardsimTopics + scenario.Arguments()
-                 + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"});
+    TWardsim sim(wardsimTopics + scenario.Arguments() +
+                 QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "1000"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     RecordingPrompts prompts;
     prompts.ServerAddress = halvora::test::brokerHost();
@@ -459,8 +468,8 @@ QString ScenarioFile(const char *aName)
 }
 
 // Station A escalates a high alarm after 3 s, and calls the ward 2 s later.
-const QStringList kWardEscalation{"HIGH=3", "MEDIUM=0", "BETWEEN_LEVELS=2", "LEVEL_STATION=1", "LEVEL_WARD=1",
-                                  "LEVEL_REPEAT=0"};
+const QStringList kWardEscalation{
+    "HIGH=3", "MEDIUM=0", "BETWEEN_LEVELS=2", "LEVEL_STATION=1", "LEVEL_WARD=1", "LEVEL_REPEAT=0"};
 
 } // namespace
 
@@ -527,11 +536,12 @@ TEST(StationEndToEnd, EscalationScreenshots)
     options.Beds = 12;
     options.ShippedTiles = true;
     options.EscalationLines = QStringList{"HIGH=8", "MEDIUM=30", "LEVEL_STATION=1"};
-    TStationWithWard ward(options, QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=SH1\n"
-                                                  "1 alarm bed=BED05 kind=hr_high id=SH2\n"
-                                                  "2 alarm bed=BED07 kind=occlusion id=SH3\n"
-                                                  "3 incharge id=SH3 pin=9002 user=\"Nurse 9002\"\n"
-                                                  "4 alarm bed=BED10 kind=low_battery id=SH4\n"));
+    TStationWithWard ward(options,
+                          QStringLiteral("1 alarm bed=BED02 kind=spo2_low id=SH1\n"
+                                         "1 alarm bed=BED05 kind=hr_high id=SH2\n"
+                                         "2 alarm bed=BED07 kind=occlusion id=SH3\n"
+                                         "3 incharge id=SH3 pin=9002 user=\"Nurse 9002\"\n"
+                                         "4 alarm bed=BED10 kind=low_battery id=SH4\n"));
     ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
     form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it

@@ -78,8 +78,8 @@ TEST(StationFatal, ErrorsRestartThroughTheSupervisor)
 
         // The exception path counts down six seconds in its status window.
         const QString supervisor = WaitForSupervisor(folder, 15000);
-        QStringList expected{QStringLiteral("halvora"), QStringLiteral("restart"),
-                             QStringLiteral("DIR=") + folder.Path()};
+        QStringList expected{
+            QStringLiteral("halvora"), QStringLiteral("restart"), QStringLiteral("DIR=") + folder.Path()};
         QStringList got = supervisor.split(u'\n', Qt::SkipEmptyParts);
         if (!c.firstArgument.isEmpty()) {
             ASSERT_EQ(got.size(), 4) << c.mode << ": " << supervisor.toStdString();
@@ -115,11 +115,14 @@ public:
 
     TOwnDisplay()
     {
-        FServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QString::fromLatin1(kScreen) + QStringLiteral("x24"),
-                                               QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
+        FServer.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"),
+                       QStringLiteral("1"),
+                       QStringLiteral("-screen"),
+                       QStringLiteral("0"),
+                       QString::fromLatin1(kScreen) + QStringLiteral("x24"),
+                       QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
         if (FServer.waitForStarted(5000) && FServer.waitForReadyRead(15000))
             FName = u':' + QString::fromLatin1(FServer.readAllStandardOutput()).trimmed();
     }
@@ -135,8 +138,8 @@ public:
     bool ShowsFullScreenWindowOf(const QString &aClass)
     {
         QProcess xwininfo;
-        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), FName, QStringLiteral("-root"),
-                                                    QStringLiteral("-tree")});
+        xwininfo.start(QStringLiteral("xwininfo"),
+                       {QStringLiteral("-display"), FName, QStringLiteral("-root"), QStringLiteral("-tree")});
         if (!xwininfo.waitForFinished(5000))
             return false;
         const QString windowClass = QStringLiteral("(\"%1\"").arg(aClass);
@@ -185,7 +188,8 @@ TEST(StationFatal, ALostDisplayEndsTheStationAtOnceWithALogLine)
     EXPECT_EQ(station.exitCode(), 1);
     const QStringList lines = folder.FatalLog().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << folder.FatalLog().toStdString();
-    EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d: AV:Unexpected exit while running").match(lines[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d: AV:Unexpected exit while running").match(lines[0]).hasMatch())
         << lines[0].toStdString();
     EXPECT_TRUE(folder.SupervisorArguments().isEmpty());
 }

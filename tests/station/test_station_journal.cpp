@@ -4,8 +4,8 @@
 #include "station/ModalAnswers.h"
 #include "station/StationHarness.h"
 #include "station/StationMenu.h"
-#include "station/StationTestSupport.h"
 #include "station/StationProbes.h"
+#include "station/StationTestSupport.h"
 #include "station/StationWithWard.h"
 
 #include "bedview/markup/THTMListBox.h"
@@ -35,19 +35,19 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QToolButton>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <csignal>
 
 using namespace station_harness;
-using station_test::ModalAnswers;
-using station_test::WaitFor;
 using station_probes::ClickRowButton;
 using station_probes::TileOf;
+using station_test::ModalAnswers;
+using station_test::WaitFor;
 
 namespace {
 
@@ -195,17 +195,20 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
     const Expected expected[] = {
         {TJournalKind::Registered, {}, [](const auto &e) { EXPECT_EQ(e.Actor, "7001"); }},
         {TJournalKind::AlarmPainted, "BED01", [&](const auto &e) { EXPECT_EQ(e.Guid, received.Guid); }},
-        {TJournalKind::SoundStarted, "BED01",
+        {TJournalKind::SoundStarted,
+         "BED01",
          [&](const auto &e) {
              EXPECT_EQ(e.Detail, "alarm");
              EXPECT_EQ(e.Value, folder.Path() + "sounds/alarm.wav") << "the built-in tone, the broken file refused";
          }},
-        {TJournalKind::SoundFailed, {},
+        {TJournalKind::SoundFailed,
+         {},
          [&](const auto &e) {
              EXPECT_EQ(e.Value, brokenSound);
              EXPECT_TRUE(e.Detail.startsWith("played ")) << e.Detail.toStdString();
          }},
-        {TJournalKind::TakenInCharge, "BED01",
+        {TJournalKind::TakenInCharge,
+         "BED01",
          [&](const auto &e) {
              EXPECT_EQ(e.Guid, received.Guid);
              EXPECT_TRUE(e.Actor.startsWith("7001")) << e.Actor.toStdString();
@@ -229,7 +232,8 @@ TEST(StationJournal, AnAlarmsLifeAndTheStationsEventsAreRecordedFromRealTraffic)
         x.check(e);
     }
     QString error;
-    WithJournalReader(path, [&](QSqlDatabase &aDb) { EXPECT_FALSE(VerifyJournal(aDb).Break.has_value()); }, error);
+    WithJournalReader(
+        path, [&](QSqlDatabase &aDb) { EXPECT_FALSE(VerifyJournal(aDb).Break.has_value()); }, error);
 }
 
 TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
@@ -257,8 +261,8 @@ TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TStationWithWard ward(Options(), QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=F1\n"),
-                              Journaled(kSimulatorKeepAliveMs));
+        TStationWithWard ward(
+            Options(), QStringLiteral("7 alarm bed=BED01 kind=spo2_low id=F1\n"), Journaled(kSimulatorKeepAliveMs));
         c.spoil(ward.JournalPath());
         ASSERT_TRUE(ward.Start());
         TMainForm &form = ward.Form();
@@ -311,14 +315,12 @@ TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
     ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
 
-    ModalAnswers answers({{"TFormConfiguration",
-                           [](QWidget &aDialog) {
-                               QTest::mouseClick(aDialog.findChild<QPushButton *>("btnSave"), Qt::LeftButton);
-                           }},
-                          {"QMessageBox", [](QWidget &aBox) {
-                               QTest::mouseClick(static_cast<QMessageBox &>(aBox).button(QMessageBox::Yes),
-                                                 Qt::LeftButton);
-                           }}});
+    ModalAnswers answers(
+        {{"TFormConfiguration",
+          [](QWidget &aDialog) { QTest::mouseClick(aDialog.findChild<QPushButton *>("btnSave"), Qt::LeftButton); }},
+         {"QMessageBox", [](QWidget &aBox) {
+              QTest::mouseClick(static_cast<QMessageBox &>(aBox).button(QMessageBox::Yes), Qt::LeftButton);
+          }}});
     form.StationMenu().Configuration();
     EXPECT_TRUE(answers.Done()) << answers.Seen.join('|').toStdString();
     form.close(); // what the application's quit does to its windows
@@ -345,7 +347,8 @@ TEST(StationJournal, AConfigurationSaveRestartsOnceWithItsRowsWritten)
 // request (its request_sent row comes first), not as she clicks.
 TEST(StationJournal, AHelpCallIsConfirmedOnlyOnceItsRequestIsSent)
 {
-    TStationWithWard ward(Options(), QStringLiteral("1 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"),
+    TStationWithWard ward(Options(),
+                          QStringLiteral("1 helpme bed=BED03 pin=9002 user=\"Station 9002\"\n"),
                           Journaled(kSimulatorKeepAliveMs));
     const QString path = ward.JournalPath();
     QString guid;
@@ -362,9 +365,8 @@ TEST(StationJournal, AHelpCallIsConfirmedOnlyOnceItsRequestIsSent)
     const auto sent = std::find_if(rows.begin(), rows.end(), [&](const TJournalRow &r) {
         return r.Event.Kind == TJournalKind::RequestSent && r.Event.Value.contains(guid);
     });
-    const auto confirmed = std::find_if(rows.begin(), rows.end(), [](const TJournalRow &r) {
-        return r.Event.Kind == TJournalKind::HelpConfirmed;
-    });
+    const auto confirmed = std::find_if(
+        rows.begin(), rows.end(), [](const TJournalRow &r) { return r.Event.Kind == TJournalKind::HelpConfirmed; });
     ASSERT_NE(sent, rows.end()) << "the request was sent";
     ASSERT_NE(confirmed, rows.end());
     EXPECT_GT(confirmed->Id, sent->Id) << "confirmed after the outcome";

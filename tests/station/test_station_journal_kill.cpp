@@ -70,9 +70,9 @@ TEST(StationJournalKill, EveryKillLeavesAWholeJournalWithWhatWasPainted)
     options.Beds = 12;
     const TStationFolder folder(options);
     ASSERT_TRUE(QFile::copy(QStringLiteral(HALVORA_BIN_DIR "/halvora"), folder.Executable()));
-    TWardsim sim(folder.WardsimDestinations()
-                 + QStringList{"--keepalive-ms", "1000", "--storm", QString::number(kStormPerSecond),
-                               "--storm-seconds", "900"});
+    TWardsim sim(
+        folder.WardsimDestinations() +
+        QStringList{"--keepalive-ms", "1000", "--storm", QString::number(kStormPerSecond), "--storm-seconds", "900"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
     const QString journal = folder.Path() + QStringLiteral("journal/halvora-journal.sqlite");
 

@@ -26,9 +26,9 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QToolButton>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QToolButton>
 
 #include <csignal>
 
@@ -67,10 +67,14 @@ int AlarmsOf(TMainForm &aForm, const QString &aBed)
 
 bool Registered(TMainForm &aForm, int aMs = 30000)
 {
-    const bool registered = WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning() && aForm.ListenerCount() >= 4; }, aMs);
+    const bool registered =
+        WaitFor([&] { return aForm.Registered() && aForm.ListenersRunning() && aForm.ListenerCount() >= 4; }, aMs);
     if (!registered)
-        std::fprintf(stderr, "not registered: registered %d listeners %d lost %d\n", aForm.Registered(),
-                     aForm.ListenerCount(), aForm.ConnectionLost());
+        std::fprintf(stderr,
+                     "not registered: registered %d listeners %d lost %d\n",
+                     aForm.Registered(),
+                     aForm.ListenerCount(),
+                     aForm.ConnectionLost());
     return registered;
 }
 
@@ -160,14 +164,16 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
         SCOPED_TRACE(pin.isEmpty() ? "PIN from the server" : "PIN configured");
         TStationOptions options = Options();
         options.Pin = pin;
-        TStationWithWard ward(options, QStringLiteral("1 alarm bed=SYS-NET kind=comm_lost pins=listening\n"
-                                                      "6 close id=SYS-NET\n"));
+        TStationWithWard ward(options,
+                              QStringLiteral("1 alarm bed=SYS-NET kind=comm_lost pins=listening\n"
+                                             "6 close id=SYS-NET\n"));
         ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
         TMainForm &form = ward.Form();
         const auto tilesShowing = [&](const std::function<bool(const TStompNotificationAlarmMessage &)> &aRow) {
             int count = 0;
             for (IStationTile *tile : form.Tiles())
-                if (tile->AlarmCount() == 1 && tile->AlarmRecord(0)->AlarmId() == "SYS-NET" && aRow(*tile->AlarmRecord(0)))
+                if (tile->AlarmCount() == 1 && tile->AlarmRecord(0)->AlarmId() == "SYS-NET" &&
+                    aRow(*tile->AlarmRecord(0)))
                     ++count;
             return count;
         };
@@ -232,8 +238,9 @@ TEST(StationProgram, SilentListenerSessionIsReplacedBeforeTheLossShows)
     TMainForm &form = ward.Form();
     ASSERT_TRUE(Registered(form)) << ward.Log().toStdString();
     bool lost = false;
-    QObject::connect(&form.Link(), &TStationLink::StateChanged,
-                     [&](TLinkState aState) { lost = lost || aState == TLinkState::Lost; });
+    QObject::connect(&form.Link(), &TStationLink::StateChanged, [&](TLinkState aState) {
+        lost = lost || aState == TLinkState::Lost;
+    });
     ASSERT_TRUE(WaitFor([&] { return form.ListenerResubscriptions() >= 1; }, 15000))
         << "the silent alarm session was never replaced";
     WaitFor([] { return false; }, 3000); // keep-alives through the fresh session
@@ -263,7 +270,8 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
     EXPECT_LE(lost.elapsed(), 12500) << "ten missed checks plus one";
-    EXPECT_TRUE(form.ErrorPanelHtml().contains("Cannot connect to Corvane Server")) << form.ErrorPanelHtml().toStdString();
+    EXPECT_TRUE(form.ErrorPanelHtml().contains("Cannot connect to Corvane Server"))
+        << form.ErrorPanelHtml().toStdString();
     EXPECT_TRUE(form.ErrorPanelHtml().contains("Ip:" + halvora::test::brokerHost()));
     EXPECT_TRUE(GetConfiguration().SoundON()) << "the disconnection sound plays";
     EXPECT_FALSE(form.GridPanel()->isVisible());
@@ -388,8 +396,14 @@ TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
             aError = QStringLiteral("Connection reset by peer");
             return nullptr;
         }
-        return TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
-                                         aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+        return TStompSender::SendMessage(settings,
+                                         halvora::test::brokerHost(),
+                                         aRequest.Topic,
+                                         aRequest.ReplyTopic,
+                                         aRequest.Body,
+                                         aRequest.Headers,
+                                         aError,
+                                         aRequest.TimeoutMs);
     };
     ASSERT_TRUE(ward.Show(services)) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
@@ -464,8 +478,10 @@ TEST(StationProgram, ShutDownStopsAndCloseRestartsThroughTheSupervisor)
         bool stopped;
     };
     const QString defaultPassword = QStringLiteral("403172");
-    for (const Case &c : {Case{std::nullopt, true, false}, Case{QStringLiteral("wrong"), true, false},
-                          Case{defaultPassword, false, false}, Case{defaultPassword, true, true}}) {
+    for (const Case &c : {Case{std::nullopt, true, false},
+                          Case{QStringLiteral("wrong"), true, false},
+                          Case{defaultPassword, false, false},
+                          Case{defaultPassword, true, true}}) {
         const TStationFolder folder(Options());
         RecordingPrompts prompts;
         prompts.Password = c.password;

@@ -45,7 +45,8 @@ void RunFailureHook(const QString &aDataDir, const QString &aResult)
     environment.insert(QStringLiteral("HALVORA_DATA_DIR"), aDataDir);
     environment.insert(QStringLiteral("PATH"), bin.path() + u':' + environment.value(QStringLiteral("PATH")));
     hook.setProcessEnvironment(environment);
-    hook.start(QStringLiteral(HALVORA_SOURCE_DIR "/packaging/halvora-service-failed"), {QStringLiteral("halvora.service")});
+    hook.start(QStringLiteral(HALVORA_SOURCE_DIR "/packaging/halvora-service-failed"),
+               {QStringLiteral("halvora.service")});
     ASSERT_TRUE(hook.waitForFinished(10000));
     ASSERT_EQ(hook.exitCode(), 0) << hook.readAllStandardError().toStdString();
 }
@@ -65,8 +66,9 @@ std::vector<TJournalRow> StartStation(const QString &aJournal, const QString &aL
 std::vector<TJournalRow> CrashRows(const std::vector<TJournalRow> &aRows)
 {
     std::vector<TJournalRow> crashes;
-    std::copy_if(aRows.begin(), aRows.end(), std::back_inserter(crashes),
-                 [](const TJournalRow &r) { return r.Event.Kind == TJournalKind::CrashRestart; });
+    std::copy_if(aRows.begin(), aRows.end(), std::back_inserter(crashes), [](const TJournalRow &r) {
+        return r.Event.Kind == TJournalKind::CrashRestart;
+    });
     return crashes;
 }
 
@@ -86,21 +88,22 @@ TEST(StationRestarts, TheFatalErrorLogsLinesBecomeOneRowPerFailure)
          {"01:59:58.999 crash: Fatal signal 11 (SIGSEGV)",
           "02:00:58.999 display lost: Unexpected exit while running (display lost?)"}},
         {"service manager's lines alone",
-         Line(t, "halvora.service ended (signal); restarted by the service manager")
-             + Line(t.addSecs(30), "halvora.service ended (oom-kill); restarted by the service manager"),
+         Line(t, "halvora.service ended (signal); restarted by the service manager") +
+             Line(t.addSecs(30), "halvora.service ended (oom-kill); restarted by the service manager"),
          {"01:59:58.999 killed: halvora.service ended (signal); restarted by the service manager",
           "02:00:28.999 out of memory: halvora.service ended (oom-kill); restarted by the service manager"}},
         {"one failure told by both, across the hour",
-         Line(t, "Fatal signal 6 (SIGABRT)")
-             + Line(t.addSecs(2), "halvora.service ended (core-dump); restarted by the service manager"),
+         Line(t, "Fatal signal 6 (SIGABRT)") +
+             Line(t.addSecs(2), "halvora.service ended (core-dump); restarted by the service manager"),
          {"01:59:58.999 crash: Fatal signal 6 (SIGABRT); restarted by the service manager"}},
         {"a lost display told by both",
-         Line(t, "Unexpected exit while running (display lost?)")
-             + Line(t, "halvora.service ended (exit-code); restarted by the service manager"),
-         {"01:59:58.999 display lost: Unexpected exit while running (display lost?); restarted by the service manager"}},
+         Line(t, "Unexpected exit while running (display lost?)") +
+             Line(t, "halvora.service ended (exit-code); restarted by the service manager"),
+         {"01:59:58.999 display lost: Unexpected exit while running (display lost?); restarted by the service "
+          "manager"}},
         {"a kill long after a crash is a failure of its own",
-         Line(t, "Fatal signal 11 (SIGSEGV)")
-             + Line(t.addSecs(4), "halvora.service ended (signal); restarted by the service manager"),
+         Line(t, "Fatal signal 11 (SIGSEGV)") +
+             Line(t.addSecs(4), "halvora.service ended (signal); restarted by the service manager"),
          {"01:59:58.999 crash: Fatal signal 11 (SIGSEGV)",
           "02:00:02.999 killed: halvora.service ended (signal); restarted by the service manager"}},
         {"an unexpected error has its own row; other lines are no restart",

@@ -1,11 +1,11 @@
 // The station's small decisions: version rule, error panel text, computer
 // name, the order of waiting requests, tile routing of alarms, and the
 // registration sequence over a poster that answers at once.
+#include "station/StationRules.h"
 #include "station/link/FrameArrival.h"
 #include "station/link/Registration.h"
-#include "station/link/RequestQueue.h"
 #include "station/link/RepeatLimit.h"
-#include "station/StationRules.h"
+#include "station/link/RequestQueue.h"
 
 #include "protocol/uStompHeadersFactory.h"
 #include "transport/StompFrameLimits.h"
@@ -117,9 +117,12 @@ TEST(StationRules, AnAlarmsRequestsLeaveInPostingOrderWhateverTheirKind)
 TEST(StationRules, FrameLimitSetting)
 {
     const std::pair<const char *, qint64> cases[] = {
-        {"", kStompDefaultMaxFrameBytes},      {"lots", kStompDefaultMaxFrameBytes},
-        {"0", kStompDefaultMaxFrameBytes},     {"-5", kStompDefaultMaxFrameBytes},
-        {"4096", 1024 * 1024},                 {" 536870912 ", 536870912},
+        {"", kStompDefaultMaxFrameBytes},
+        {"lots", kStompDefaultMaxFrameBytes},
+        {"0", kStompDefaultMaxFrameBytes},
+        {"-5", kStompDefaultMaxFrameBytes},
+        {"4096", 1024 * 1024},
+        {" 536870912 ", 536870912},
         {"9999999999999999999999", kStompDefaultMaxFrameBytes},
     };
     for (const auto &[text, bytes] : cases)
@@ -192,19 +195,59 @@ TEST(StationRegistration, StepsPromptAndPin)
         bool prompted;
     };
     const std::vector<Case> cases{
-        {"known department, no PIN yet", "ICU", "", {{"", "10||ICU,CARDIO||"}, {"", "11||7001|"}}, {},
-         R::Registered, "ICU", "7001", 2, false},
-        {"PIN configured is kept", "ICU", "5555", {{"", "10||ICU,CARDIO||"}, {"", "11||7001|"}}, {},
-         R::Registered, "ICU", "", 2, false},
-        {"department missing from the list", "OLD", "", {{"", "10||ICU,CARDIO||"}, {"", "11||7002|"}}, "CARDIO",
-         R::Registered, "CARDIO", "7002", 2, true},
+        {"known department, no PIN yet",
+         "ICU",
+         "",
+         {{"", "10||ICU,CARDIO||"}, {"", "11||7001|"}},
+         {},
+         R::Registered,
+         "ICU",
+         "7001",
+         2,
+         false},
+        {"PIN configured is kept",
+         "ICU",
+         "5555",
+         {{"", "10||ICU,CARDIO||"}, {"", "11||7001|"}},
+         {},
+         R::Registered,
+         "ICU",
+         "",
+         2,
+         false},
+        {"department missing from the list",
+         "OLD",
+         "",
+         {{"", "10||ICU,CARDIO||"}, {"", "11||7002|"}},
+         "CARDIO",
+         R::Registered,
+         "CARDIO",
+         "7002",
+         2,
+         true},
         {"prompt cancelled", "OLD", "", {{"", "10||ICU,CARDIO||"}}, std::nullopt, R::Cancelled, "OLD", "", 1, true},
         {"installation refused", "ICU", "", {{"Connection refused", ""}}, {}, R::SendError, "ICU", "", 1, false},
         {"no installation answer", "ICU", "", {{"", ""}}, {}, R::NoAnswer, "ICU", "", 1, false},
-        {"installation answered with a PIN", "ICU", "", {{"", "11||7001|"}}, {}, R::UnexpectedAnswer, "ICU", "", 1,
+        {"installation answered with a PIN",
+         "ICU",
+         "",
+         {{"", "11||7001|"}},
+         {},
+         R::UnexpectedAnswer,
+         "ICU",
+         "",
+         1,
          false},
-        {"department request fails", "ICU", "", {{"", "10||ICU||"}, {"Connection timed out", ""}}, {}, R::SendError,
-         "ICU", "", 2, false},
+        {"department request fails",
+         "ICU",
+         "",
+         {{"", "10||ICU||"}, {"Connection timed out", ""}},
+         {},
+         R::SendError,
+         "ICU",
+         "",
+         2,
+         false},
         {"no PIN answer", "ICU", "", {{"", "10||ICU||"}, {"", ""}}, {}, R::NoAnswer, "ICU", "", 2, false},
     };
     for (const Case &c : cases) {

@@ -45,8 +45,9 @@ void Pause(int aMs)
 TEST(StationSound, TakingOneBedsAlarmInChargeLeavesTheOtherBedSounding)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    TStationWithWard ward(Options(), QStringLiteral("9 alarm bed=BED01 kind=spo2_low id=TWO1 pins=7001\n"
-                                                    "9 alarm bed=BED02 kind=hr_high id=TWO2 pins=7001\n"));
+    TStationWithWard ward(Options(),
+                          QStringLiteral("9 alarm bed=BED01 kind=spo2_low id=TWO1 pins=7001\n"
+                                         "9 alarm bed=BED02 kind=hr_high id=TWO2 pins=7001\n"));
     ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
     ASSERT_TRUE(WaitFor([&] { return FirstRow(form, "BED01") && FirstRow(form, "BED02"); }, 20000))
@@ -69,8 +70,9 @@ TEST(StationSound, TakingOneBedsAlarmInChargeLeavesTheOtherBedSounding)
 TEST(StationSound, DismissedHelpCallStaysOnItsTileSilentAndANewCallSounds)
 {
     HALVORA_REQUIRE_SOUND_SERVER();
-    TStationWithWard ward(Options(), QStringLiteral("1 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"
-                                                    "14 codeblue bed=BED03 pin=9002 user=\"Station 9002\"\n"));
+    TStationWithWard ward(Options(),
+                          QStringLiteral("1 helpme bed=BED02 pin=9002 user=\"Station 9002\"\n"
+                                         "14 codeblue bed=BED03 pin=9002 user=\"Station 9002\"\n"));
     ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
     ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 15000)) << ward.Log().toStdString();

@@ -81,11 +81,12 @@ TEST(StationStart, TheFirstStartAdviceOpensOnTheShownWindowAndRegistrationFollow
     ModalAnswers answers({{"QMessageBox",
                            [&](QWidget &aBox) {
                                advice.OnWindow = aBox.parentWidget() == &form;
-                               advice.TransientForWindow = aBox.windowHandle()
-                                                           && aBox.windowHandle()->transientParent() == form.windowHandle();
+                               advice.TransientForWindow =
+                                   aBox.windowHandle() && aBox.windowHandle()->transientParent() == form.windowHandle();
                                advice.WindowShown = form.isVisible();
                                advice.Registered = form.Registered();
-                               QTest::mouseClick(static_cast<QMessageBox &>(aBox).button(QMessageBox::Ok), Qt::LeftButton);
+                               QTest::mouseClick(static_cast<QMessageBox &>(aBox).button(QMessageBox::Ok),
+                                                 Qt::LeftButton);
                            }},
                           {"TfrmRequestDepartment", [](QWidget &aPrompt) {
                                auto *wards = aPrompt.findChild<QComboBox *>("DepartmentComboBox");

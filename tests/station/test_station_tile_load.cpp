@@ -86,7 +86,8 @@ TEST(StationTileLoad, EachHeaderCountsItsBedsAlarmsOfTheLastDayAndMarksTheNoisie
     const auto loads = ShowTileLoads(ward.Form(), path, GetConfiguration(), TTileLoadTiming{0, 300});
     ASSERT_TRUE(loads);
 
-    ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED01")->AlarmCount() == 2; }, 20000)) << ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED01")->AlarmCount() == 2; }, 20000))
+        << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED02")->AlarmCount() == 1; }, 5000));
     EXPECT_TRUE(WaitFor([&] { return HeaderOf(ward.Form(), "BED01").contains("◆ <B>2</B> alarms/24 h"); }, 10000))
         << HeaderOf(ward.Form(), "BED01").toStdString();
@@ -94,7 +95,8 @@ TEST(StationTileLoad, EachHeaderCountsItsBedsAlarmsOfTheLastDayAndMarksTheNoisie
         << "the alarm of 25 h ago is not counted: " << HeaderOf(ward.Form(), "BED02").toStdString();
     EXPECT_TRUE(HeaderOf(ward.Form(), "BED01").contains("◆ <B>2</B> alarms/24 h"));
     EXPECT_FALSE(HeaderOf(ward.Form(), "BED02").contains("◆"));
-    EXPECT_TRUE(HeaderOf(ward.Form(), "BED03").contains(">0 alarms/24 h")) << HeaderOf(ward.Form(), "BED03").toStdString();
+    EXPECT_TRUE(HeaderOf(ward.Form(), "BED03").contains(">0 alarms/24 h"))
+        << HeaderOf(ward.Form(), "BED03").toStdString();
 }
 
 TEST(StationTileLoad, OffByDefaultNothingIsReadOrShown)
@@ -110,7 +112,8 @@ TEST(StationTileLoad, OffByDefaultNothingIsReadOrShown)
     EXPECT_FALSE(GetConfiguration().fShowAlarmLoad);
     EXPECT_FALSE(ShowTileLoads(ward.Form(), path, GetConfiguration(), TTileLoadTiming{0, 300}));
 
-    ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED01")->AlarmCount() == 2; }, 20000)) << ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED01")->AlarmCount() == 2; }, 20000))
+        << ward.Log().toStdString();
     // A tile handed a load all the same keeps it out of a header that is off.
     TileOf(ward.Form(), "BED01")->ShowAlarmLoad(TTileLoad{2, true});
     EXPECT_FALSE(HeaderOf(ward.Form(), "BED01").contains("24 h")) << HeaderOf(ward.Form(), "BED01").toStdString();

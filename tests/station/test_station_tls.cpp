@@ -55,10 +55,7 @@ QString ErrorLog()
 
 class StationTls : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_GT(halvora::test::brokerTlsPort(), 0) << "HALVORA_BROKER_TLS_PORT is not set";
-    }
+    void SetUp() override { ASSERT_GT(halvora::test::brokerTlsPort(), 0) << "HALVORA_BROKER_TLS_PORT is not set"; }
 };
 
 } // namespace
@@ -66,7 +63,8 @@ protected:
 TEST_F(StationTls, RegistersAndReceivesAlarmsOverTls)
 {
     TStationWithWard ward(OnTlsConnector(QStringLiteral("5601"), "ca.pem"),
-                          QStringLiteral("1 alarm bed=BED02 kind=hr_high id=TLS1 pins=5601\n"), OverTls());
+                          QStringLiteral("1 alarm bed=BED02 kind=hr_high id=TLS1 pins=5601\n"),
+                          OverTls());
     TWardsim &sim = ward.Sim;
     ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
     TMainForm &form = ward.Form();
@@ -97,7 +95,8 @@ TEST_F(StationTls, UntrustedBrokerShowsTheLossAndWhyOnScreenAndInTheLog)
     const QWidget *banner = form.findChild<QWidget *>(QStringLiteral("PanelError"));
     ASSERT_TRUE(banner);
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_TRUE(form.ErrorPanelHtml().contains(QStringLiteral("<BR>TLS: ") + expected)) << form.ErrorPanelHtml().toStdString();
+    EXPECT_TRUE(form.ErrorPanelHtml().contains(QStringLiteral("<BR>TLS: ") + expected))
+        << form.ErrorPanelHtml().toStdString();
     EXPECT_TRUE(WaitFor([&] { return banner->height() >= banner->heightForWidth(banner->width()); }, 2000))
         << banner->height() << " px for " << banner->heightForWidth(banner->width());
 }
@@ -137,7 +136,8 @@ TEST_F(StationTls, ASmallFrameLimitDropsALargerFrameAndTheSessionGoesOn)
     TMainForm &form = ward.Form();
     const QString alarmTopic = ward.Folder.Destinations().at(QStringLiteral("ALARM_QUEUE"));
     station_test::Publisher(options.Host, options.BrokerPort)->Send(alarmTopic, QString(1200 * 1024, u'x'));
-    const QString dropped = QStringLiteral("Malformed frame discarded on %1: frame longer than 1048576 bytes").arg(alarmTopic);
+    const QString dropped =
+        QStringLiteral("Malformed frame discarded on %1: frame longer than 1048576 bytes").arg(alarmTopic);
     ASSERT_TRUE(WaitFor([&] { return ErrorLog().contains(dropped); }, 10000)) << ErrorLog().right(2000).toStdString();
     // The server's keep-alives behind it on the same session keep the station online.
     WaitFor([] { return false; }, 3000);

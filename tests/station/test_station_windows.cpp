@@ -112,14 +112,19 @@ TEST(StationPrompts, TheStationAsksWithItsOwnPromptsAndTheirChecks)
 {
     QtStationPrompts prompts;
     {
-        ModalAnswers answers({{"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", "256.1.1.1"); }},
-                              {"QMessageBox", Accept},
-                              {"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", ""); }},
-                              {"QMessageBox", Accept},
-                              {"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", "10.1.20.5"); }}});
+        ModalAnswers answers(
+            {{"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", "256.1.1.1"); }},
+             {"QMessageBox", Accept},
+             {"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", ""); }},
+             {"QMessageBox", Accept},
+             {"TfrmRequestServerIpAddress", [](QWidget &w) { Type(w, "ServerIpAddressEdit", "10.1.20.5"); }}});
         EXPECT_EQ(prompts.AskServerAddress(), QString("10.1.20.5"));
-        EXPECT_EQ(answers.Seen, QStringList({"Request Server Ip Address", "Invalid IP Address", "Request Server Ip Address",
-                                             "Please, Insert the Server Ip Address", "Request Server Ip Address"}));
+        EXPECT_EQ(answers.Seen,
+                  QStringList({"Request Server Ip Address",
+                               "Invalid IP Address",
+                               "Request Server Ip Address",
+                               "Please, Insert the Server Ip Address",
+                               "Request Server Ip Address"}));
     }
     {
         ModalAnswers answers({{"TfrmRequestServerIpAddress", Reject}});
@@ -130,8 +135,7 @@ TEST(StationPrompts, TheStationAsksWithItsOwnPromptsAndTheirChecks)
         // An empty first entry: Confirm names what is missing and the prompt stays.
         ModalAnswers answers({{"TfrmRequestDepartment", [](QWidget &w) { Click(w, "btnConfirm"); }},
                               {"QMessageBox", Accept},
-                              {"TfrmRequestDepartment",
-                               [](QWidget &w) {
+                              {"TfrmRequestDepartment", [](QWidget &w) {
                                    w.findChild<QComboBox *>("DepartmentComboBox")->setCurrentIndex(2);
                                    Click(w, "btnConfirm");
                                }}});
@@ -154,15 +158,17 @@ TEST(StationPrompts, OpenMessagesAreAnsweredBeforeAPromptShows)
     QtStationPrompts prompts;
     prompts.ShowMessage("skorvex not found");
     bool messagesOpenUnderPrompt = true;
-    ModalAnswers answers({{"QMessageBox", Accept},
-                          {"QMessageBox", Accept},
-                          {"TfrmRequestServerIpAddress", [&](QWidget &w) {
-                               messagesOpenUnderPrompt = false;
-                               for (QWidget *window : QApplication::topLevelWidgets())
-                                   messagesOpenUnderPrompt |= window->isVisible() && qobject_cast<QMessageBox *>(window);
-                               Reject(w);
-                           }}});
+    ModalAnswers answers(
+        {{"QMessageBox", Accept}, {"QMessageBox", Accept}, {"TfrmRequestServerIpAddress", [&](QWidget &w) {
+                                                                messagesOpenUnderPrompt = false;
+                                                                for (QWidget *window : QApplication::topLevelWidgets())
+                                                                    messagesOpenUnderPrompt |=
+                                                                        window->isVisible() &&
+                                                                        qobject_cast<QMessageBox *>(window);
+                                                                Reject(w);
+                                                            }}});
     EXPECT_EQ(prompts.AskServerAddress(), std::nullopt);
-    EXPECT_EQ(answers.Seen, QStringList({"halvora.ini cannot be read", "skorvex not found", "Request Server Ip Address"}));
+    EXPECT_EQ(answers.Seen,
+              QStringList({"halvora.ini cannot be read", "skorvex not found", "Request Server Ip Address"}));
     EXPECT_FALSE(messagesOpenUnderPrompt);
 }

@@ -34,11 +34,19 @@ TEST(GridLayout, TileSizesCountRowsInAnyOrder)
              Case{"rows 1 and 3", {"1,1", "3,1", "1,2", "3,3"}, 10, false, 0, 0, 2, 540 - 28 - 5, (1920 - 5) / 3},
              Case{"border icons keep the full offset", {"1,1", "3,1"}, 10, true, 0, 0, 2, 540 - 28 - 10, 1915},
              Case{"twelve rows", twelve, 0, false, 0, 0, 12, 90 - 4, (1920 - 5) / 2},
-             Case{"open side panels narrow the tiles", {"1,4"}, 0, false, 300, 250, 1, 1080 - 57,
+             Case{"open side panels narrow the tiles",
+                  {"1,4"},
+                  0,
+                  false,
+                  300,
+                  250,
+                  1,
+                  1080 - 57,
                   (1920 - 305 - 255 - 5) / 4},
              Case{"no positions", {}, 0, false, 0, 0, 0, 0, 0},
          }) {
-        const TTileSizes s = ComputeTileSizes({c.positions, screen, 57, c.bottomOffset, c.borderIcons, c.bedList, c.pumps});
+        const TTileSizes s =
+            ComputeTileSizes({c.positions, screen, 57, c.bottomOffset, c.borderIcons, c.bedList, c.pumps});
         EXPECT_EQ(int(s.Rows.size()), c.rows) << c.name;
         EXPECT_EQ(s.FrameHeight, c.frameHeight) << c.name;
         EXPECT_EQ(s.TileWidth, c.tileWidth) << c.name;
@@ -49,7 +57,8 @@ TEST(GridLayout, TileSizesCountRowsInAnyOrder)
 
 TEST(GridLayout, PlanKeepsGridOrderPanelsAndTheSlotLimit)
 {
-    const TGridPlan plan = PlanBedGrid({{"3,1", "C"}, {"1,2", "B"}, {"1,1", "A"}, {"13,1", "D"}, {"2,9", "far"}}, 13, 3);
+    const TGridPlan plan =
+        PlanBedGrid({{"3,1", "C"}, {"1,2", "B"}, {"1,1", "A"}, {"13,1", "D"}, {"2,9", "far"}}, 13, 3);
     ASSERT_EQ(plan.Slots.size(), 4u);
     EXPECT_EQ(plan.Slots[0].BedName, "A");
     EXPECT_EQ(plan.Slots[1].BedName, "B");
@@ -79,10 +88,9 @@ TEST(GridLayout, WidthsAndMonitors)
     struct Monitor {
         int configured, count, index;
     };
-    for (const Monitor &m : {Monitor{0, 2, 0}, Monitor{1, 2, 0}, Monitor{2, 2, 1}, Monitor{5, 2, 1}, Monitor{-1, 3, 0},
-                             Monitor{3, 0, 0}})
+    for (const Monitor &m :
+         {Monitor{0, 2, 0}, Monitor{1, 2, 0}, Monitor{2, 2, 1}, Monitor{5, 2, 1}, Monitor{-1, 3, 0}, Monitor{3, 0, 0}})
         EXPECT_EQ(ConfiguredMonitorIndex(m.configured, m.count), m.index) << m.configured << " of " << m.count;
-
 }
 
 // Popups placed one after another on the second monitor never overlap while
@@ -96,7 +104,8 @@ TEST(GridLayout, PopupsTakeFreePlacesNearestTheCentre)
     EXPECT_EQ(FreePopupPosition(work, popup, {}), centre);
     EXPECT_EQ(FreePopupPosition(work, popup, {QRect(centre + QPoint(25, 25), popup)}), centre - QPoint(0, 272))
         << "a popup near the centre pushes the new one to the nearest free cell, above it";
-    EXPECT_EQ(FreePopupPosition(work, popup, {QRect(0, 0, 10, 10)}), centre) << "another monitor's window is no obstacle";
+    EXPECT_EQ(FreePopupPosition(work, popup, {QRect(0, 0, 10, 10)}), centre)
+        << "another monitor's window is no obstacle";
 
     std::vector<QRect> open;
     for (int n = 0; n < 5; ++n) {
@@ -121,21 +130,27 @@ TEST(BedList, EntryHtml)
         const char *name, *hint, *expected;
     };
     for (const Case &c : {
-             Case{"alarm", "HIGH|Occupied|Rossi|clRed|clYellow|",
+             Case{"alarm",
+                  "HIGH|Occupied|Rossi|clRed|clYellow|",
                   "<BODY bgcolor=\"clRed\"><FONT color=\"clYellow\"><B>7</B> HIGH c40 Occupied Rossi "
                   "<FONT color=\"clYellow\"></FONT></BODY><HR COLOR=\"clYellow\">"},
-             Case{"empty severity", "|Free||clBlack|clWhite|",
+             Case{"empty severity",
+                  "|Free||clBlack|clWhite|",
                   "<B>7</B> empty c40 Free  <FONT color=\"clWhite\"><HR COLOR=\"clWhite\">"},
-             Case{"empty font colour", "LOW|||clBlack||",
+             Case{"empty font colour",
+                  "LOW|||clBlack||",
                   "<BODY bgcolor=\"clBlack\"><FONT color=\"\"><B>7</B> LOW c40   <FONT color=\"\"></FONT></BODY>"
                   "<HR COLOR=\"\">"},
-             Case{"values are text", "<i>|a&b|<x>|clRed|clWhite|",
+             Case{"values are text",
+                  "<i>|a&b|<x>|clRed|clWhite|",
                   "<BODY bgcolor=\"clRed\"><FONT color=\"clWhite\"><B>7</B> &lt;i&gt; c40 a&amp;b &lt;x&gt; "
                   "<FONT color=\"clWhite\"></FONT></BODY><HR COLOR=\"clWhite\">"},
-             Case{"call, as its tile", "BLUE_CODE|Occupied|Rossi|||",
+             Case{"call, as its tile",
+                  "BLUE_CODE|Occupied|Rossi|||",
                   "<BODY bgcolor=\"#020067\"><FONT color=\"clWhite\"><B>7</B> BLUE_CODE c40 Occupied Rossi "
                   "<FONT color=\"clWhite\"></FONT></BODY><HR COLOR=\"clWhite\">"},
-             Case{"a patient's text is neither a colour nor a placeholder", "HIGH|%BEDNAME%|clWhite %SEVERITY%|clRed|clYellow|",
+             Case{"a patient's text is neither a colour nor a placeholder",
+                  "HIGH|%BEDNAME%|clWhite %SEVERITY%|clRed|clYellow|",
                   "<BODY bgcolor=\"clRed\"><FONT color=\"clYellow\"><B>7</B> HIGH c40 %BEDNAME% clWhite %SEVERITY% "
                   "<FONT color=\"clYellow\"></FONT></BODY><HR COLOR=\"clYellow\">"},
          })
@@ -182,10 +197,14 @@ TEST(StationCommands, SoundOffHours)
         bool off;
     };
     const char *night = ",22,23,00,01,";
-    for (const Case &c : {Case{night, QTime(21, 59, 59), false}, Case{night, QTime(22, 0), true},
-                          Case{night, QTime(0, 30), true}, Case{night, QTime(1, 59, 59), true},
-                          Case{night, QTime(2, 0), false}, Case{",0,", QTime(0, 5), true},
-                          Case{",2,", QTime(12, 0), false}, Case{"", QTime(0, 0), false},
+    for (const Case &c : {Case{night, QTime(21, 59, 59), false},
+                          Case{night, QTime(22, 0), true},
+                          Case{night, QTime(0, 30), true},
+                          Case{night, QTime(1, 59, 59), true},
+                          Case{night, QTime(2, 0), false},
+                          Case{",0,", QTime(0, 5), true},
+                          Case{",2,", QTime(12, 0), false},
+                          Case{"", QTime(0, 0), false},
                           Case{",x,,", QTime(0, 0), false}})
         EXPECT_EQ(InSoundOffHours(c.list, c.now), c.off) << c.list << " at " << qPrintable(c.now.toString());
 }
@@ -226,9 +245,12 @@ TEST(PumpList, ColoursAndBadTimes)
         const char *error;
     };
     for (const Case &c : {
-             Case{"00:04:59", "clRed", true, ""}, Case{"00:05:00", "clYellow", true, ""},
-             Case{"00:14:59", "clYellow", true, ""}, Case{"00:15:00", "clWhite", true, ""},
-             Case{"00:29:59", "clWhite", true, ""}, Case{"00:30:00", "clBlack", false, ""},
+             Case{"00:04:59", "clRed", true, ""},
+             Case{"00:05:00", "clYellow", true, ""},
+             Case{"00:14:59", "clYellow", true, ""},
+             Case{"00:15:00", "clWhite", true, ""},
+             Case{"00:29:59", "clWhite", true, ""},
+             Case{"00:30:00", "clBlack", false, ""},
              Case{"01:00:00", "clBlack", false, ""},
              Case{"00:10", "clBlack", false, "Invalid time format, expected hh:mm:ss on 4 - Saline"},
              Case{"aa:10:00", "clBlack", false, "Invalid input for hours on 4 - Saline"},
@@ -240,9 +262,10 @@ TEST(PumpList, ColoursAndBadTimes)
         EXPECT_EQ(got.Shown, c.shown) << c.time;
         EXPECT_EQ(got.Error, c.error) << c.time;
     }
-    EXPECT_EQ(PumpTileHtml("%PRIORITYCOLOR%|%BEDNAME%|%DRUGNAME%|%PUMPNUMBER%|%TIMEREMAING%", "clRed", "B<1>", "D&x",
-                           "3", "4:59"),
-              "clRed|B&lt;1&gt;|D&amp;x|3|4:59");
+    EXPECT_EQ(
+        PumpTileHtml(
+            "%PRIORITYCOLOR%|%BEDNAME%|%DRUGNAME%|%PUMPNUMBER%|%TIMEREMAING%", "clRed", "B<1>", "D&x", "3", "4:59"),
+        "clRed|B&lt;1&gt;|D&amp;x|3|4:59");
     // A drug name from the server is text, whatever placeholder it holds.
     EXPECT_EQ(PumpTileHtml("%DRUGNAME%|%PUMPNUMBER%", "clRed", "B1", "%PUMPNUMBER%", "3", "4:59"), "%PUMPNUMBER%|3");
 }
@@ -289,11 +312,14 @@ TEST(WorkArea, ClosesOnItsKeysAndStaysOpenOnInputOnly)
         Qt::KeyboardModifiers modifiers;
         bool closes;
     };
-    for (const Key &k : {Key{Qt::Key_Escape, Qt::NoModifier, true}, Key{Qt::Key_Escape, Qt::ShiftModifier, true},
-                         Key{Qt::Key_W, Qt::ControlModifier, true}, Key{Qt::Key_F4, Qt::AltModifier, true},
+    for (const Key &k : {Key{Qt::Key_Escape, Qt::NoModifier, true},
+                         Key{Qt::Key_Escape, Qt::ShiftModifier, true},
+                         Key{Qt::Key_W, Qt::ControlModifier, true},
+                         Key{Qt::Key_F4, Qt::AltModifier, true},
                          Key{Qt::Key_W, Qt::NoModifier, false}, // typed in the bed filter
                          Key{Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, false},
-                         Key{Qt::Key_F4, Qt::NoModifier, false}, Key{Qt::Key_Return, Qt::NoModifier, false}})
+                         Key{Qt::Key_F4, Qt::NoModifier, false},
+                         Key{Qt::Key_Return, Qt::NoModifier, false}})
         EXPECT_EQ(ClosesWorkArea(k.key, k.modifiers), k.closes) << k.key << " " << int(k.modifiers);
 
     struct Input {
@@ -301,12 +327,18 @@ TEST(WorkArea, ClosesOnItsKeysAndStaysOpenOnInputOnly)
         Qt::MouseButtons held;
         bool keepsOpen;
     };
-    for (const Input &i : {Input{QEvent::KeyPress, Qt::NoButton, true}, Input{QEvent::MouseButtonPress, Qt::LeftButton, true},
-                           Input{QEvent::MouseButtonDblClick, Qt::LeftButton, true}, Input{QEvent::Wheel, Qt::NoButton, true},
-                           Input{QEvent::TouchBegin, Qt::NoButton, true}, Input{QEvent::MouseMove, Qt::LeftButton, true},
-                           Input{QEvent::MouseMove, Qt::NoButton, false}, Input{QEvent::HoverMove, Qt::NoButton, false},
-                           Input{QEvent::Enter, Qt::NoButton, false}, Input{QEvent::Paint, Qt::NoButton, false},
-                           Input{QEvent::Timer, Qt::NoButton, false}, Input{QEvent::KeyRelease, Qt::NoButton, false}})
+    for (const Input &i : {Input{QEvent::KeyPress, Qt::NoButton, true},
+                           Input{QEvent::MouseButtonPress, Qt::LeftButton, true},
+                           Input{QEvent::MouseButtonDblClick, Qt::LeftButton, true},
+                           Input{QEvent::Wheel, Qt::NoButton, true},
+                           Input{QEvent::TouchBegin, Qt::NoButton, true},
+                           Input{QEvent::MouseMove, Qt::LeftButton, true},
+                           Input{QEvent::MouseMove, Qt::NoButton, false},
+                           Input{QEvent::HoverMove, Qt::NoButton, false},
+                           Input{QEvent::Enter, Qt::NoButton, false},
+                           Input{QEvent::Paint, Qt::NoButton, false},
+                           Input{QEvent::Timer, Qt::NoButton, false},
+                           Input{QEvent::KeyRelease, Qt::NoButton, false}})
         EXPECT_EQ(KeepsWorkAreaOpen(i.type, i.held), i.keepsOpen) << int(i.type);
 }
 

@@ -1,33 +1,33 @@
 // The ward views' widgets with real clicks: help popups, pumps panel,
 // bed grid, station alarm list, silence, header, menu and About, the page
 // in the grid's place.
-#include "station/views/AboutWindow.h"
-#include "station/views/WardGrid.h"
-#include "station/views/HeaderIcons.h"
-#include "station/views/HelpMePopups.h"
-#include "station/views/PumpsPanel.h"
-#include "station/views/SilenceControl.h"
-#include "station/views/StationAlarmList.h"
-#include "station/views/WorkAreaPanel.h"
 #include "TileTestKit.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/frmBed.h"
 #include "protocol/uMessaging.h"
+#include "station/views/AboutWindow.h"
+#include "station/views/HeaderIcons.h"
+#include "station/views/HelpMePopups.h"
+#include "station/views/PumpsPanel.h"
+#include "station/views/SilenceControl.h"
+#include "station/views/StationAlarmList.h"
+#include "station/views/WardGrid.h"
+#include "station/views/WorkAreaPanel.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -203,7 +203,8 @@ TEST(WardGrid, RowsWidthsDetailAndRestore)
     TWardGrid grid;
     grid.resize(1205, 800);
     grid.SetColumnForBed(3);
-    const TGridPlan plan = PlanBedGrid({{"1,1", "1"}, {"1,2", "2"}, {"1,3", "3"}, {"1,4", "BED 12"}, {"3,1", "5"}}, 12, 8);
+    const TGridPlan plan =
+        PlanBedGrid({{"1,1", "1"}, {"1,2", "2"}, {"1,3", "3"}, {"1,4", "BED 12"}, {"3,1", "5"}}, 12, 8);
     grid.CreateBedGrid(plan, 200, [](QWidget *aPanel, const TGridSlot &aSlot, int) {
         auto *tile = new QWidget(aPanel);
         tile->setObjectName(aSlot.BedName);
@@ -245,9 +246,11 @@ TEST(WardGrid, RowsWidthsDetailAndRestore)
 TEST(StationAlarmList, RefillsOnlyOnChangeAndSortsTheLatestAlarmOnTop)
 {
     THTMListBox box;
-    std::map<QString, QString> hints{{"A", "|||clBlack|clWhite|"}, {"B", "|||clBlack|clWhite|"},
-                                     {"C", "|||clBlack|clWhite|"}};
-    TStationAlarmList list(box, "<BODY bgcolor=\"%BGSEVERITY%\">%BEDNAME%</BODY>", 0,
+    std::map<QString, QString> hints{
+        {"A", "|||clBlack|clWhite|"}, {"B", "|||clBlack|clWhite|"}, {"C", "|||clBlack|clWhite|"}};
+    TStationAlarmList list(box,
+                           "<BODY bgcolor=\"%BGSEVERITY%\">%BEDNAME%</BODY>",
+                           0,
                            [&hints](const QString &aBed) -> std::optional<QString> {
                                const auto found = hints.find(aBed);
                                return found == hints.end() ? std::nullopt : std::optional<QString>(found->second);
@@ -285,7 +288,9 @@ TEST(StationAlarmList, AClickOnABedThatMovedUnderThePointerIsRefused)
     box.resize(300, 400);
     box.setItemHeight(75);
     std::map<QString, QString> hints{{"A", "|||clBlack|clWhite|"}, {"B", "|||clBlack|clWhite|"}};
-    TStationAlarmList list(box, "<BODY bgcolor=\"%BGSEVERITY%\">%BEDNAME%</BODY>", 0,
+    TStationAlarmList list(box,
+                           "<BODY bgcolor=\"%BGSEVERITY%\">%BEDNAME%</BODY>",
+                           0,
                            [&hints](const QString &aBed) -> std::optional<QString> { return hints.at(aBed); });
     QStringList opened;
     QObject::connect(&box, &THTMListBox::itemClicked, [&](int aRow) { opened << list.EntryAt(aRow)->Bed(); });
@@ -322,10 +327,20 @@ TEST(StationAlarmList, APatientNameCannotMakeABedInAlarmLookQuiet)
     TMessageManager bus;
     std::map<QString, std::unique_ptr<TBedFrame>> tiles;
     for (const QString bed : {"B1", "B2"})
-        tiles[bed] = std::make_unique<TBedFrame>(
-            nullptr, bed, 1, common,
-            TBedFrameServices{tile_test::Settings(), poster, sound, bus, [] { return tile_test::Noon(); },
-                              [](const QString &, const QString &) {}, 0, {}, {}, {}});
+        tiles[bed] = std::make_unique<TBedFrame>(nullptr,
+                                                 bed,
+                                                 1,
+                                                 common,
+                                                 TBedFrameServices{tile_test::Settings(),
+                                                                   poster,
+                                                                   sound,
+                                                                   bus,
+                                                                   [] { return tile_test::Noon(); },
+                                                                   [](const QString &, const QString &) {},
+                                                                   0,
+                                                                   {},
+                                                                   {},
+                                                                   {}});
     auto patient = std::make_unique<TStompBedList>("ID-2", "B2");
     patient->SetPatientLastName("Doe|clBlack|clWhite");
     tiles["B2"]->OnStompBedList(std::move(patient));
@@ -422,15 +437,20 @@ TEST(HeaderAndMenu, IconsHintsMenuItemsAndAbout)
 
     QStringList ran;
     for (bool several : {false, true}) {
-        QMenu *menu = BuildStationMenu(header, several,
-                                       {[&] { ran << "configuration"; }, [&] { ran << "monitor"; },
-                                        [&] { ran << "clear"; }, [&] { ran << "about"; }, [&] { ran << "shutdown"; }});
+        QMenu *menu = BuildStationMenu(header,
+                                       several,
+                                       {[&] { ran << "configuration"; },
+                                        [&] { ran << "monitor"; },
+                                        [&] { ran << "clear"; },
+                                        [&] { ran << "about"; },
+                                        [&] { ran << "shutdown"; }});
         QStringList visible;
         for (QAction *a : menu->actions())
             if (a->isVisible() && !a->isSeparator())
                 visible << a->text();
-        EXPECT_EQ(visible, several ? QStringList({"Configuration", "Multiple Monitor", "Clear all alarms", "About", "ShutDown"})
-                                   : QStringList({"Configuration", "Clear all alarms", "About", "ShutDown"}));
+        EXPECT_EQ(visible,
+                  several ? QStringList({"Configuration", "Multiple Monitor", "Clear all alarms", "About", "ShutDown"})
+                          : QStringList({"Configuration", "Clear all alarms", "About", "ShutDown"}));
         menu->findChild<QAction *>("ClearAllAlarms")->trigger();
         menu->findChild<QAction *>("Match")->trigger();
     }

@@ -4,19 +4,19 @@
 // statistics over the grid.
 #include "station/StationHarness.h"
 #include "station/StationMenu.h"
-#include "station/StationTestSupport.h"
 #include "station/StationProbes.h"
+#include "station/StationTestSupport.h"
 #include "station/StationWithWard.h"
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/tile/frmBed.h"
-#include "station/BedListPanel.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
 #include "journal/JournalWriter.h"
 #include "journal/views/HistoryWindow.h"
 #include "journal/views/StatisticsWindow.h"
+#include "station/BedListPanel.h"
 #include "station/views/AboutWindow.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/HelpMePopups.h"
@@ -137,8 +137,9 @@ TEST(WardViewsProgram, BedListSortsTheAlarmedBedOnTopAndOpensItAlone)
 
     QTest::mouseClick(form.HeaderIcons().imgBedDetail, Qt::LeftButton);
     ASSERT_TRUE(form.BedList().Widget().isVisible());
-    ASSERT_TRUE(WaitFor([&] { return form.BedList().Alarms().EntryAt(0) && form.BedList().Alarms().EntryAt(0)->Bed() == "BED07"; },
-                        20000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return form.BedList().Alarms().EntryAt(0) && form.BedList().Alarms().EntryAt(0)->Bed() == "BED07"; },
+        20000))
         << sim.Log().toStdString();
     EXPECT_EQ(form.BedList().ListBox().count(), 12);
 
@@ -206,7 +207,8 @@ TEST(WardViewsProgram, PumpsPanelPagesAndReturnsToTheFirstPage)
 
     TPumpsPanel &pumps = form.PumpsPanel();
     ASSERT_TRUE(WaitFor([&] { return pumps.PagesNumber() >= 2; }, 20000))
-        << pumps.PageIndicator().toStdString() << " " << pumps.TitleHtml().toStdString() << " tiles " << pumps.ShownTiles().size();
+        << pumps.PageIndicator().toStdString() << " " << pumps.TitleHtml().toStdString() << " tiles "
+        << pumps.ShownTiles().size();
     EXPECT_TRUE(pumps.isVisible());
     EXPECT_EQ(pumps.ShownTiles().size(), 6) << "the server's page size";
     EXPECT_TRUE(pumps.NextVisible());
@@ -244,13 +246,15 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
 
 TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
 {
-    TStationWithWard ward(Options(4), QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=CA1\n"
-                                                     "2 alarm bed=BED03 kind=occlusion id=CA3\n"));
+    TStationWithWard ward(Options(4),
+                          QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=CA1\n"
+                                         "2 alarm bed=BED03 kind=occlusion id=CA3\n"));
     TWardsim &sim = ward.Sim;
     ASSERT_TRUE(ward.Start()) << sim.Log().toStdString();
     TMainForm &form = ward.Form();
     const auto alarms = [&](const QString &aBed) { return form.Tiles()[size_t(SlotOf(form, aBed))]->AlarmCount(); };
-    ASSERT_TRUE(WaitFor([&] { return alarms("BED01") == 1 && alarms("BED03") == 1; }, 20000)) << sim.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return alarms("BED01") == 1 && alarms("BED03") == 1; }, 20000))
+        << sim.Log().toStdString();
 
     form.BedList().Toggle();
     ASSERT_TRUE(form.BedList().ShowBedDetail("BED01"));
@@ -370,8 +374,7 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
     Open(form, "AlarmHistory");
     ASSERT_TRUE(form.WorkArea().isVisible());
 
-    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000))
-        << ward.Log().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return TileOf(form, "BED02")->AlarmCount() == 1; }, 5000));
     EXPECT_TRUE(GetConfiguration().SoundON()) << "heard with the page open";
     EXPECT_TRUE(form.WorkArea().isVisible()) << "the page stays until the nurse closes it";
@@ -466,13 +469,14 @@ TEST(WardViewsProgram, Screenshots)
         QTest::qWait(600);
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + aName);
     };
-    TStationWithWard ward(Options(12), QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=S1\n"
-                                                      "2 alarm bed=BED03 kind=hr_high id=S2\n"
-                                                      "3 alarm bed=BED05 kind=occlusion id=S3\n"
-                                                      "3 alarm bed=BED08 kind=syringe_nearly_empty id=S4\n"
-                                                      "4 alarm bed=BED10 kind=low_battery id=S5\n"
-                                                      "4 alarm bed=BED12 kind=nibp_high id=S6\n"
-                                                      "12 helpme bed=BED06 pin=9002 user=\"Station 9002\"\n"));
+    TStationWithWard ward(Options(12),
+                          QStringLiteral("2 alarm bed=BED01 kind=spo2_low id=S1\n"
+                                         "2 alarm bed=BED03 kind=hr_high id=S2\n"
+                                         "3 alarm bed=BED05 kind=occlusion id=S3\n"
+                                         "3 alarm bed=BED08 kind=syringe_nearly_empty id=S4\n"
+                                         "4 alarm bed=BED10 kind=low_battery id=S5\n"
+                                         "4 alarm bed=BED12 kind=nibp_high id=S6\n"
+                                         "12 helpme bed=BED06 pin=9002 user=\"Station 9002\"\n"));
     ASSERT_TRUE(ward.Start());
     TMainForm &form = ward.Form();
     form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
@@ -500,8 +504,8 @@ namespace {
 void RecordAWeek(TJournal &aJournal)
 {
     // By weight: high 2, medium 3, low 3, technical 1, no connection 1.
-    const QStringList severities{"high", "high", "medium", "medium", "medium", "low", "low", "low", "technical",
-                                 "no connection"};
+    const QStringList severities{
+        "high", "high", "medium", "medium", "medium", "low", "low", "low", "technical", "no connection"};
     const QDateTime now = QDateTime::currentDateTime();
     quint32 seed = 38;
     const auto next = [&seed](int aBelow) {
@@ -568,7 +572,7 @@ TEST(WardViewsProgram, PageScreenshots)
         ASSERT_TRUE(StartWide(ward)) << ward.Log().toStdString();
         TMainForm &form = ward.Form();
         form.setGeometry(QGuiApplication::primaryScreen()->geometry()); // no window manager to maximise it
-        WaitFor([] { return false; }, 5000); // the first alarms, in the journal too
+        WaitFor([] { return false; }, 5000);                            // the first alarms, in the journal too
         Open(form, p.page);
         if (history) {
             ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000));

@@ -25,8 +25,8 @@ TEST(Formkill, SmallCaptionedWindowShowsTheNameAndEnds)
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Skorvex"));
     EXPECT_EQ(form.size(), QSize(201, 32));
-    EXPECT_FALSE(form.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-                                       | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(form.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                                       Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint));
     EXPECT_EQ(form.ProgressText(), QStringLiteral("-"));
 
     QSignalSpy finished(&work, &TSkorvexWork::Finished);
@@ -67,8 +67,9 @@ TEST(Formkill, HideHidesTheWindowWhileWorking)
     TSkorvexFolder folder;
     TSystemProcesses system;
     TSkorvexWork work(system, {}, folder.Own(), ShortIntervals());
-    TFormkill form(work, {dummy.Name(), QStringLiteral("HIDE"), QStringLiteral("RESTART"),
-                          QStringLiteral("DIR=") + dummy.Folder()});
+    TFormkill form(
+        work,
+        {dummy.Name(), QStringLiteral("HIDE"), QStringLiteral("RESTART"), QStringLiteral("DIR=") + dummy.Folder()});
     bool visibleAtKill = true;
     QObject::connect(&work, &TSkorvexWork::ProgressChanged, [&] { visibleAtKill = form.isVisible(); });
 

@@ -21,7 +21,11 @@ TEST(SkorvexArguments, ReadsEveryFormInAnyCase)
         {{"halvora", "Restart", "dir=/opt/halvora/", "hide"}, "/opt/halvora/", "", true, true, false},
         // The station passes its own dir= argument on: that is a parameter,
         // not the restart folder.
-        {{"halvora", "restart", "DIR=/opt/h/", "PARAM=dir=/data/cfg/"}, "/opt/h/", "dir=/data/cfg/", false, true,
+        {{"halvora", "restart", "DIR=/opt/h/", "PARAM=dir=/data/cfg/"},
+         "/opt/h/",
+         "dir=/data/cfg/",
+         false,
+         true,
          false},
         {{"halvora", "PARAM=dir=/data/", "DIR=/opt/h"}, "/opt/h/", "dir=/data/", false, false, false},
         // Only whole arguments count for HIDE and RESTART.
@@ -111,10 +115,12 @@ TEST(SkorvexUsage, IsEightLinesJoinedByCarriageReturns)
     const QStringList lines = SkorvexUsageText().split(u'\r');
     ASSERT_EQ(lines.size(), 8);
     EXPECT_FALSE(SkorvexUsageText().contains(u'\n'));
-    EXPECT_EQ(lines[0], QStringLiteral("Skorvex vers 1.3: <processo da rimuovere> <tempo attesa millisec "
-                                       "(1000=1 sec)(opzionale)> <restart (scrittaopzionale x riavvio)> "
-                                       "<PARAM=parametro) <DEP=directory>"));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Skorvex vers 1.3: <processo da rimuovere> <tempo attesa millisec "
+                             "(1000=1 sec)(opzionale)> <restart (scrittaopzionale x riavvio)> "
+                             "<PARAM=parametro) <DEP=directory>"));
     EXPECT_EQ(lines[2], QStringLiteral("la rimozione del task in modo da essere certi che non è più presente"));
-    EXPECT_EQ(lines[6], QStringLiteral("es. \"Skorvex Pallicon.exe 4000\" oppure "
-                                       "\"Skorvex Pallicon.exe restart DIR=c:\\quenby\\\" "));
+    EXPECT_EQ(lines[6],
+              QStringLiteral("es. \"Skorvex Pallicon.exe 4000\" oppure "
+                             "\"Skorvex Pallicon.exe restart DIR=c:\\quenby\\\" "));
 }

@@ -94,8 +94,11 @@ TEST(SkorvexWork, RestartEndsTheOldProcessAndStartsFromDirWithParam)
     QString folderWithoutSeparator = dummy.Folder();
     folderWithoutSeparator.chop(1);
 
-    EXPECT_EQ(RunToEnd(work, {dummy.Name(), QStringLiteral("restart"), QStringLiteral("DIR=") + folderWithoutSeparator,
-                              QStringLiteral("PARAM=dir=/data/cfg/")}),
+    EXPECT_EQ(RunToEnd(work,
+                       {dummy.Name(),
+                        QStringLiteral("restart"),
+                        QStringLiteral("DIR=") + folderWithoutSeparator,
+                        QStringLiteral("PARAM=dir=/data/cfg/")}),
               0);
 
     ASSERT_TRUE(dummy.WaitForStarts(2));
@@ -180,9 +183,12 @@ TEST(SkorvexWork, UnderAServiceUnitAsksTheServiceManagerAndEndsNothing)
 
         EXPECT_EQ(system.fEnds, 0);
         ASSERT_EQ(system.fStarts.size(), 1u);
-        EXPECT_EQ(system.fStarts.front(), (QStringList{QStringLiteral("systemctl"), QStringLiteral("--user"),
-                                                       QStringLiteral("--no-block"), c.verb,
-                                                       QStringLiteral("halvora.service")}));
+        EXPECT_EQ(system.fStarts.front(),
+                  (QStringList{QStringLiteral("systemctl"),
+                               QStringLiteral("--user"),
+                               QStringLiteral("--no-block"),
+                               c.verb,
+                               QStringLiteral("halvora.service")}));
     }
     EXPECT_EQ(dummy.RunningPids().size(), 1u);
 }
@@ -197,8 +203,12 @@ TEST(SkorvexWork, HideIsPassedToTheRestartedProgram)
     QSignalSpy hidden(&work, &TSkorvexWork::HideRequested);
     QSignalSpy minimised(&work, &TSkorvexWork::MinimiseRequested);
 
-    EXPECT_EQ(RunToEnd(work, {dummy.Name(), QStringLiteral("hide"), QStringLiteral("restart"),
-                              QStringLiteral("DIR=") + dummy.Folder(), QStringLiteral("PARAM=layout=2")}),
+    EXPECT_EQ(RunToEnd(work,
+                       {dummy.Name(),
+                        QStringLiteral("hide"),
+                        QStringLiteral("restart"),
+                        QStringLiteral("DIR=") + dummy.Folder(),
+                        QStringLiteral("PARAM=layout=2")}),
               0);
 
     ASSERT_TRUE(dummy.WaitForStarts(2));

@@ -37,8 +37,9 @@ protected:
         QDeadlineTimer deadline(15000);
         while (!deadline.hasExpired()) {
             const std::vector<TProcess> processes = ReadProcessTable();
-            if (std::none_of(processes.begin(), processes.end(),
-                             [&](const TProcess &p) { return p.ImagePath == SupervisorPath(station); }))
+            if (std::none_of(processes.begin(), processes.end(), [&](const TProcess &p) {
+                    return p.ImagePath == SupervisorPath(station);
+                }))
                 return true;
             QThread::msleep(20);
         }

@@ -23,10 +23,10 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using halvora::test::errorOf;
 using halvora::test::FakeConnection;
 using halvora::test::FakePeer;
 using halvora::test::SilentHost;
-using halvora::test::errorOf;
 using namespace std::chrono_literals;
 
 const std::string N(1, '\0');
@@ -81,8 +81,9 @@ TEST(StompClientWire, ConnectFramesAndHandshakeValues)
         FakePeer peer([&](FakeConnection &c) { seen11 = FakePeer::handshake(c); });
         connectTo(peer.port(), STOMP_Version_1_1, u"station-3"_s);
     }
-    EXPECT_EQ(seen11, "CONNECT\nheart-beat:0,1000\naccept-version:1.1\nlogin:guest\npasscode:vbrok\n"
-                      "client-id:station-3\n\n");
+    EXPECT_EQ(seen11,
+              "CONNECT\nheart-beat:0,1000\naccept-version:1.1\nlogin:guest\npasscode:vbrok\n"
+              "client-id:station-3\n\n");
 }
 
 TEST(StompClientWire, FramesWrittenByEachOperation)
@@ -96,8 +97,10 @@ TEST(StompClientWire, FramesWrittenByEachOperation)
         });
         auto client = connectTo(peer.port());
         std::vector<std::string> hooked;
-        client->SetOnBeforeSendFrame([&](const StompFramePtr &f) { hooked.push_back("before " + f->Command().toStdString()); });
-        client->SetOnAfterSendFrame([&](const StompFramePtr &f) { hooked.push_back("after " + f->Command().toStdString()); });
+        client->SetOnBeforeSendFrame(
+            [&](const StompFramePtr &f) { hooked.push_back("before " + f->Command().toStdString()); });
+        client->SetOnAfterSendFrame(
+            [&](const StompFramePtr &f) { hooked.push_back("after " + f->Command().toStdString()); });
         auto extra = StompUtils::NewHeaders();
         extra->Add(u"b"_s, u"2"_s).Add(u"a"_s, u"1"_s);
         client->Subscribe(u"/topic/t"_s, amAuto, extra);
@@ -127,7 +130,8 @@ TEST(StompClientWire, FramesWrittenByEachOperation)
     const std::vector<std::string> expected = {
         "SUBSCRIBE\ndestination:/topic/t\nack:auto\nb:2\na:1\n\n",
         "UNSUBSCRIBE\ndestination:/topic/t\n\n",
-        "SEND\ndestination:/topic/t\nb:2\na:1\n\nGr\xc3\xbc\xc3\x9f" "e",
+        "SEND\ndestination:/topic/t\nb:2\na:1\n\nGr\xc3\xbc\xc3\x9f"
+        "e",
         "BEGIN\ntransaction:tx1\n\n",
         "SEND\ndestination:/topic/t\ntransaction:tx1\n\nin tx",
         "ACK\nmessage-id:m-1\n\n",
@@ -159,50 +163,70 @@ TEST(StompClientWire, ReceiveFramingTable)
     const std::string bigValue(1 << 20, 'v');
     const std::vector<Case> cases = {
         {"heart-beat line feeds give nothing",
-         {{"\n\n\n", 0, 100, "-"}, {"\nMESSAGE\n\none" + N + "\n\n\nMESSAGE\n\ntwo" + N, 0, 1000, "one"},
-          {"", 0, 1000, "two"}, {"\n", 0, 100, "-"}}},
+         {{"\n\n\n", 0, 100, "-"},
+          {"\nMESSAGE\n\none" + N + "\n\n\nMESSAGE\n\ntwo" + N, 0, 1000, "one"},
+          {"", 0, 1000, "two"},
+          {"\n", 0, 100, "-"}}},
         {"half frame is kept across a time-out",
          {{"MESSAGE\nward:7\n\nbed 1", 0, 150, "-"}, {"2 alarm" + N, 0, 1000, "bed 12 alarm"}}},
         {"content-length in bytes, no line feed after NUL",
-         {{"MESSAGE\ncontent-length:" + std::to_string(patient.size()) + "\n\n" + patient + N + "MESSAGE\n\nnext" + N, 0, 1000, patient},
+         {{"MESSAGE\ncontent-length:" + std::to_string(patient.size()) + "\n\n" + patient + N + "MESSAGE\n\nnext" + N,
+           0,
+           1000,
+           patient},
           {"", 0, 1000, "next"}}},
         {"content-length body may hold a NUL",
          {{"MESSAGE\ncontent-length:3\n\na" + N + "b" + N, 0, 1000, "a" + N + "b"}}},
         {"first of two content-lengths frames the body",
-         {{"MESSAGE\ncontent-length:3\ncontent-length:1\n\na" + N + "b" + N + "MESSAGE\n\nok" + N, 0, 1000,
+         {{"MESSAGE\ncontent-length:3\ncontent-length:1\n\na" + N + "b" + N + "MESSAGE\n\nok" + N,
+           0,
+           1000,
            "a" + N + "b"},
           {"", 0, 1000, "ok"}}},
         {"content-length frame arriving in pieces",
          {{"MESSAGE\ncontent-len", 0, 100, "-"}, {"gth:5\n\nab", 0, 100, "-"}, {"cde" + N, 0, 1000, "abcde"}}},
         {"wrong content-length is dropped, the next frame follows in the same call",
-         {{"MESSAGE\ncontent-length:2\n\nabcd" + N + "MESSAGE\n\nok" + N, 0, 1000,
+         {{"MESSAGE\ncontent-length:2\n\nabcd" + N + "MESSAGE\n\nok" + N,
+           0,
+           1000,
            "~content-length 2 does not end at the frame's NUL|ok"}}},
         {"wrong content-length: the rest of the frame arriving later is skipped",
          {{"MESSAGE\ncontent-length:2\n\nabcd", 0, 300, "~content-length 2 does not end at the frame's NUL|-"},
           {"MESSAGE\n\nnot a frame" + N + "MESSAGE\n\nok" + N, 0, 1000, "ok"}}},
         {"content-length longer than what was sent: the frame behind it comes once the sender pauses",
-         {{"MESSAGE\ncontent-length:500\n\nabc" + N + "\nMESSAGE\n\nok" + N, 0, 300,
+         {{"MESSAGE\ncontent-length:500\n\nabc" + N + "\nMESSAGE\n\nok" + N,
+           0,
+           300,
            "~content-length 500 runs past the end of the frame|ok"}}},
         {"content-length over the frame limit",
-         {{"MESSAGE\ncontent-length:2000000000\n\nabc" + N + "MESSAGE\n\nok" + N, 0, 1000,
+         {{"MESSAGE\ncontent-length:2000000000\n\nabc" + N + "MESSAGE\n\nok" + N,
+           0,
+           1000,
            "~content-length 2000000000 over the frame limit of 268435456 bytes|ok"}}},
         {"NUL inside a header value",
-         {{"MESSAGE\nnote:a" + N + "b\nid:7\n\nbody" + N + "\nMESSAGE\n\nok" + N, 0, 1000,
+         {{"MESSAGE\nnote:a" + N + "b\nid:7\n\nbody" + N + "\nMESSAGE\n\nok" + N,
+           0,
+           1000,
            "~NUL inside the frame head|ok"}}},
         {"garbage without line feed",
          {{"\x01\x02garbage" + N + "MESSAGE\n\nok" + N, 0, 1000, "~NUL inside the frame head|ok"}}},
         {"header line without colon",
          {{"MESSAGE\nnocolon\n\nx" + N + "MESSAGE\n\nok" + N, 0, 1000, "~header line without a colon|ok"}}},
         {"invalid UTF-8 arrives replaced",
-         {{"MESSAGE\n\nA\xff\xfe" "B" + N, 0, 1000, "A\xef\xbf\xbd\xef\xbf\xbd" "B"}}},
-        {"1 MB header line",
-         {{"MESSAGE\nbig:" + bigValue + "\n\nafter" + N, 0, 2000, "after"}}},
+         {{"MESSAGE\n\nA\xff\xfe"
+           "B" +
+               N,
+           0,
+           1000,
+           "A\xef\xbf\xbd\xef\xbf\xbd"
+           "B"}}},
+        {"1 MB header line", {{"MESSAGE\nbig:" + bigValue + "\n\nafter" + N, 0, 2000, "after"}}},
         {"ERROR frame raises its message",
          {{"ERROR\nmessage:Unknown destination\n\ndetails" + N, 0, 1000, "!Unknown destination"}}},
         {"peer closes mid-frame",
-         {{"MESSAGE\n\nhalf", 50, 100, "-"}, {"<close>", 0, 1000, "!Connection Closed Gracefully.\r\nMESSAGE\n\nhalf"}}},
-        {"peer closes between frames",
-         {{"<close>", 0, 1000, "!Connection Closed Gracefully."}}},
+         {{"MESSAGE\n\nhalf", 50, 100, "-"},
+          {"<close>", 0, 1000, "!Connection Closed Gracefully.\r\nMESSAGE\n\nhalf"}}},
+        {"peer closes between frames", {{"<close>", 0, 1000, "!Connection Closed Gracefully."}}},
     };
     const int fdsBefore = openFdCount();
     for (const Case &c : cases) {
@@ -230,7 +254,8 @@ TEST(StompClientWire, ReceiveFramingTable)
         });
         auto client = connectTo(peer.port());
         std::string got;
-        client->SetOnDiscardedFrame([&](const TDiscardedFrame &aFrame) { got += "~" + aFrame.Reason.toStdString() + "|"; });
+        client->SetOnDiscardedFrame(
+            [&](const TDiscardedFrame &aFrame) { got += "~" + aFrame.Reason.toStdString() + "|"; });
         for (size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE("step " + std::to_string(i));
             if (i > 0)
@@ -359,8 +384,10 @@ TEST(StompClientOpening, SilentHostRunsOutTheBudget)
         QElapsedTimer timer;
         timer.start();
         const QString error = openSilent(host, c.budgetMs > 0 ? &options : nullptr);
-        std::printf("silent host (%s), budget %d ms: failed after %lld ms\n", nameOf(c.kind),
-                    options.ConnectBudgetMs, static_cast<long long>(timer.elapsed()));
+        std::printf("silent host (%s), budget %d ms: failed after %lld ms\n",
+                    nameOf(c.kind),
+                    options.ConnectBudgetMs,
+                    static_cast<long long>(timer.elapsed()));
         EXPECT_TRUE(error.contains(u"Connection timed out"_s)) << error.toStdString();
         EXPECT_TRUE(error.startsWith(c.expected)) << error.toStdString();
     }
@@ -383,7 +410,8 @@ TEST(StompClientOpening, AbortFromAnotherThreadEndsTheAttempt)
         timer.start();
         options.Abort->Abort();
         attempt.join();
-        std::printf("silent host (%s): attempt released %lld ms after the abort\n", nameOf(kind),
+        std::printf("silent host (%s): attempt released %lld ms after the abort\n",
+                    nameOf(kind),
                     static_cast<long long>(timer.elapsed()));
         EXPECT_EQ(error, u"Connection attempt cancelled (127.0.0.1:%1)"_s.arg(host.port()));
         // A fired abort stays fired: the next attempt with it ends at once.
@@ -398,8 +426,8 @@ class StompClientBroker : public ::testing::Test {
 protected:
     static StompClientPtr open()
     {
-        return StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {}, u"guest"_s,
-                                    u"vbrok"_s, STOMP_Version_1_0);
+        return StompUtils::NewStomp(
+            halvora::test::brokerHost(), halvora::test::brokerPort(), {}, u"guest"_s, u"vbrok"_s, STOMP_Version_1_0);
     }
     // Subscribes and waits until the broker confirms it.
     static void subscribe(IStompClient &c, const QString &destination)
@@ -457,8 +485,13 @@ TEST_F(StompClientBroker, AbortEndsAReceiveInProgress)
 {
     TStompConnectOptions options;
     options.Abort = std::make_shared<halvora::net::ConnectAbort>();
-    StompClientPtr session = StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {},
-                                                  u"guest"_s, u"vbrok"_s, STOMP_Version_1_0, options);
+    StompClientPtr session = StompUtils::NewStomp(halvora::test::brokerHost(),
+                                                  halvora::test::brokerPort(),
+                                                  {},
+                                                  u"guest"_s,
+                                                  u"vbrok"_s,
+                                                  STOMP_Version_1_0,
+                                                  options);
     subscribe(*session, dest);
     QElapsedTimer timer;
     std::thread stopper([&] {

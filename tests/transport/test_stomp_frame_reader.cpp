@@ -47,35 +47,53 @@ TEST(StompFrameReader, MalformedFramesAreDroppedAndTheStreamGoesOn)
     const std::string big(5000, 'x');
     const std::vector<Case> cases = {
         {"NUL inside a header value: the rest of that frame is no frame",
-         "MESSAGE\ndestination:/topic/alarm\nnote:a" + N + "b\nid:7\n\nbody" + N + "\n" + kAlarm, 4096,
+         "MESSAGE\ndestination:/topic/alarm\nnote:a" + N + "b\nid:7\n\nbody" + N + "\n" + kAlarm,
+         4096,
          {"D:NUL inside the frame head", "F:MESSAGE:alarm"}},
-        {"no line feed before the NUL", "\x01\x02garbage" + N + kAlarm, 4096,
+        {"no line feed before the NUL",
+         "\x01\x02garbage" + N + kAlarm,
+         4096,
          {"D:NUL inside the frame head", "F:MESSAGE:alarm"}},
-        {"content-length too small", "MESSAGE\ncontent-length:2\n\nabcd" + N + kAlarm, 4096,
+        {"content-length too small",
+         "MESSAGE\ncontent-length:2\n\nabcd" + N + kAlarm,
+         4096,
          {"D:content-length 2 does not end at the frame's NUL", "F:MESSAGE:alarm"}},
         {"content-length too large: the frames it swallowed come back",
-         "MESSAGE\ncontent-length:200\n\nabcd" + N + "\n" + kAlarm + kAlarm + "RECEIPT\nreceipt-id:r\n\n" + N + std::string(200, 'x'),
+         "MESSAGE\ncontent-length:200\n\nabcd" + N + "\n" + kAlarm + kAlarm + "RECEIPT\nreceipt-id:r\n\n" + N +
+             std::string(200, 'x'),
          4096,
          {"D:content-length 200 does not end at the frame's NUL", "F:MESSAGE:alarm", "F:MESSAGE:alarm", "F:RECEIPT:"}},
         {"content-length too large and the sender stops",
-         "MESSAGE\ncontent-length:900\n\nabcd" + N + kAlarm, 4096,
+         "MESSAGE\ncontent-length:900\n\nabcd" + N + kAlarm,
+         4096,
          {"D:content-length 900 runs past the end of the frame", "F:MESSAGE:alarm"}},
-        {"content-length not a number", "MESSAGE\ncontent-length:x1\n\nab" + N + kAlarm, 4096,
+        {"content-length not a number",
+         "MESSAGE\ncontent-length:x1\n\nab" + N + kAlarm,
+         4096,
          {"D:content-length is not a length: x1", "F:MESSAGE:alarm"}},
-        {"negative content-length", "MESSAGE\ncontent-length:-1\n\n" + N + kAlarm, 4096,
+        {"negative content-length",
+         "MESSAGE\ncontent-length:-1\n\n" + N + kAlarm,
+         4096,
          {"D:content-length is not a length: -1", "F:MESSAGE:alarm"}},
         {"content-length over the limit",
-         "MESSAGE\ncontent-length:2000000000\n\nabcd" + N + kAlarm, 4096,
+         "MESSAGE\ncontent-length:2000000000\n\nabcd" + N + kAlarm,
+         4096,
          {"D:content-length 2000000000 over the frame limit of 4096 bytes", "F:MESSAGE:alarm"}},
         {"header line without a colon: the frame ends at its NUL, whatever follows",
-         "MESSAGE\nnocolon\n\nx" + N + "SEND\n\nany command" + N, 4096,
+         "MESSAGE\nnocolon\n\nx" + N + "SEND\n\nany command" + N,
+         4096,
          {"D:header line without a colon", "F:SEND:any command"}},
-        {"body longer than the limit", "MESSAGE\n\n" + big + N + kAlarm, 4096,
+        {"body longer than the limit",
+         "MESSAGE\n\n" + big + N + kAlarm,
+         4096,
          {"D:frame longer than 4096 bytes", "F:MESSAGE:alarm"}},
-        {"head longer than the limit", "MESSAGE\nbig:" + big + "\n\nx" + N + kAlarm, 4096,
+        {"head longer than the limit",
+         "MESSAGE\nbig:" + big + "\n\nx" + N + kAlarm,
+         4096,
          {"D:frame head longer than 4096 bytes", "F:MESSAGE:alarm"}},
         {"a bad frame right before an ERROR frame",
-         "MESSAGE\nx:" + N + "ERROR\nmessage:gone\n\n" + N, 4096,
+         "MESSAGE\nx:" + N + "ERROR\nmessage:gone\n\n" + N,
+         4096,
          {"D:NUL inside the frame head", "F:ERROR:"}},
     };
     for (const Case &c : cases) {
@@ -141,7 +159,8 @@ TEST(StompFrameReader, RoomOfADroppedLargeFrameIsGivenBackAndTheNextFrameComes)
     reader.SetMaxFrameBytes(1024 * 1024);
     std::vector<std::string> dropped;
     reader.SetOnDiscard([&](const TDiscardedFrame &aFrame) { dropped.push_back(aFrame.Reason.toStdString()); });
-    const std::string stream = "MESSAGE\ndestination:/topic/alarm\n\n" + std::string(1200 * 1024, 'x') + N + "\n" + kAlarm;
+    const std::string stream =
+        "MESSAGE\ndestination:/topic/alarm\n\n" + std::string(1200 * 1024, 'x') + N + "\n" + kAlarm;
     std::vector<std::string> bodies;
     for (std::size_t at = 0; at < stream.size(); at += kChunk) {
         const std::string part = stream.substr(at, kChunk);

@@ -7,7 +7,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString nul() { return QString(QChar(u'\0')); }
+QString nul()
+{
+    return QString(QChar(u'\0'));
+}
 
 TEST(StompFrames, OutputLayout)
 {
@@ -89,18 +92,48 @@ TEST(StompFrames, CreateFrameOutcomes)
         {"no empty line", u"M\na:1\n"_s, ParseCase::Nothing, {}, {}, {}, {}},
         {"no NUL", u"M\na:1\n\nbody"_s, ParseCase::Nothing, {}, {}, {}, {}},
         {"header without colon", u"M\nbad\n\n"_s + N, ParseCase::Error, {}, {}, {}, u"header line error"_s},
-        {"content-length exact, nothing after NUL", u"M\ncontent-length:4\n\nabcd"_s + N, ParseCase::Nothing,
-         {}, {}, {}, {}},
-        {"content-length then NUL LF", u"M\ncontent-length:4\n\nab"_s + N + u"d"_s + N + u"\n"_s,
-         ParseCase::Frame, u"M"_s, u"content-length=4"_s, u"ab"_s + N + u"d"_s, {}},
-        {"first content-length wins", u"M\ncontent-length:3\ncontent-length:1\n\na"_s + N + u"b"_s + N + u"\n"_s,
-         ParseCase::Frame, u"M"_s, u"content-length=3;content-length=1"_s, u"a"_s + N + u"b"_s, {}},
-        {"content-length too small", u"M\ncontent-length:3\n\nabcd"_s + N + u"\n"_s, ParseCase::Error, {}, {},
-         {}, u"frame ending error"_s},
-        {"content-length not a number", u"M\ncontent-length:x1\n\nab"_s + N, ParseCase::Error, {}, {}, {},
+        {"content-length exact, nothing after NUL",
+         u"M\ncontent-length:4\n\nabcd"_s + N,
+         ParseCase::Nothing,
+         {},
+         {},
+         {},
+         {}},
+        {"content-length then NUL LF",
+         u"M\ncontent-length:4\n\nab"_s + N + u"d"_s + N + u"\n"_s,
+         ParseCase::Frame,
+         u"M"_s,
+         u"content-length=4"_s,
+         u"ab"_s + N + u"d"_s,
+         {}},
+        {"first content-length wins",
+         u"M\ncontent-length:3\ncontent-length:1\n\na"_s + N + u"b"_s + N + u"\n"_s,
+         ParseCase::Frame,
+         u"M"_s,
+         u"content-length=3;content-length=1"_s,
+         u"a"_s + N + u"b"_s,
+         {}},
+        {"content-length too small",
+         u"M\ncontent-length:3\n\nabcd"_s + N + u"\n"_s,
+         ParseCase::Error,
+         {},
+         {},
+         {},
+         u"frame ending error"_s},
+        {"content-length not a number",
+         u"M\ncontent-length:x1\n\nab"_s + N,
+         ParseCase::Error,
+         {},
+         {},
+         {},
          u"'x1' is not a valid integer value"_s},
-        {"empty content-length ignored", u"M\ncontent-length:\n\nab"_s + N, ParseCase::Frame, u"M"_s,
-         u"content-length="_s, u"ab"_s, {}},
+        {"empty content-length ignored",
+         u"M\ncontent-length:\n\nab"_s + N,
+         ParseCase::Frame,
+         u"M"_s,
+         u"content-length="_s,
+         u"ab"_s,
+         {}},
     };
     for (const ParseCase &c : cases) {
         SCOPED_TRACE(c.name);

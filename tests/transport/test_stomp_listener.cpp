@@ -99,7 +99,8 @@ public:
     }
     size_t count(const std::string &prefix) const
     {
-        return std::count_if(events.begin(), events.end(), [&](const std::string &e) { return e.rfind(prefix, 0) == 0; });
+        return std::count_if(
+            events.begin(), events.end(), [&](const std::string &e) { return e.rfind(prefix, 0) == 0; });
     }
 
 private:

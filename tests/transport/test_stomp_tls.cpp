@@ -31,10 +31,10 @@
 
 using namespace Qt::StringLiterals;
 using halvora::net::TlsSettings;
+using halvora::test::errorOf;
 using halvora::test::FakeConnection;
 using halvora::test::FakePeer;
 using halvora::test::SilentHost;
-using halvora::test::errorOf;
 using namespace std::chrono_literals;
 using halvora::test::stationTls;
 using halvora::test::tlsFile;
@@ -50,8 +50,8 @@ StompClientPtr open(int port, const TlsSettings &tls, const QString &host = halv
 
 StompClientPtr open(int port, const TStompConnectOptions &options)
 {
-    return StompUtils::NewStomp(halvora::test::brokerHost(), port, {}, u"guest"_s, kPasscode, STOMP_Version_1_0,
-                                options);
+    return StompUtils::NewStomp(
+        halvora::test::brokerHost(), port, {}, u"guest"_s, kPasscode, STOMP_Version_1_0, options);
 }
 
 // The descriptors of this process connected to 127.0.0.1:port.
@@ -62,8 +62,8 @@ std::vector<int> socketsTo(int port)
         const int fd = name.toInt();
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0 && peer.sin_family == AF_INET
-            && ntohs(peer.sin_port) == port && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK))
             found.push_back(fd);
     }
     return found;
@@ -82,13 +82,12 @@ int intOption(int fd, int level, int option)
 class TlsPeer {
 public:
     explicit TlsPeer(const std::string &name)
-        : fContext(SSL_CTX_new(TLS_server_method()), SSL_CTX_free),
-          fPeer([this](FakeConnection &c) { serve(c); })
+        : fContext(SSL_CTX_new(TLS_server_method()), SSL_CTX_free), fPeer([this](FakeConnection &c) { serve(c); })
     {
-        SSL_CTX_use_certificate_file(fContext.get(), tlsFile(QString::fromStdString(name + ".pem")).c_str(),
-                                     SSL_FILETYPE_PEM);
-        SSL_CTX_use_PrivateKey_file(fContext.get(), tlsFile(QString::fromStdString(name + ".key")).c_str(),
-                                    SSL_FILETYPE_PEM);
+        SSL_CTX_use_certificate_file(
+            fContext.get(), tlsFile(QString::fromStdString(name + ".pem")).c_str(), SSL_FILETYPE_PEM);
+        SSL_CTX_use_PrivateKey_file(
+            fContext.get(), tlsFile(QString::fromStdString(name + ".key")).c_str(), SSL_FILETYPE_PEM);
     }
     int port() const { return fPeer.port(); }
 
@@ -152,7 +151,7 @@ TEST_F(StompTls, HostNameMayBeAName)
 TEST_F(StompTls, UntrustedConnectionsAreRefusedWithTheirCause)
 {
     TlsPeer expired("expired");
-    TlsPeer wrongName("station"); // trusted, but issued to the station, not to a broker address
+    TlsPeer wrongName("station");     // trusted, but issued to the station, not to a broker address
     TlsPeer wrongHostName("station"); // the same, asked for by a name it does not carry
     const auto with = [](const std::function<void(TlsSettings &)> &change) {
         TlsSettings tls = stationTls();
@@ -167,18 +166,27 @@ TEST_F(StompTls, UntrustedConnectionsAreRefusedWithTheirCause)
         QString expected;
         QString host;
     } cases[] = {
-        {"another CA", tlsPort, with([](TlsSettings &t) { t.CaFile = tlsFile(u"other-ca.pem"_s); }),
-         u"is not trusted"_s, address},
+        {"another CA",
+         tlsPort,
+         with([](TlsSettings &t) { t.CaFile = tlsFile(u"other-ca.pem"_s); }),
+         u"is not trusted"_s,
+         address},
         {"expired", expired.port(), stationTls(), u"has expired"_s, address},
         {"host name mismatch", wrongName.port(), stationTls(), u"host name mismatch"_s, address},
         {"host name mismatch by name", wrongHostName.port(), stationTls(), u"host name mismatch"_s, u"localhost"_s},
-        {"no client certificate", tlsPort, with([](TlsSettings &t) { t.CertFile = t.KeyFile = {}; }),
-         u"refused the station's certificate: none is set"_s, address},
-        {"client certificate of another CA", tlsPort, with([](TlsSettings &t) {
+        {"no client certificate",
+         tlsPort,
+         with([](TlsSettings &t) { t.CertFile = t.KeyFile = {}; }),
+         u"refused the station's certificate: none is set"_s,
+         address},
+        {"client certificate of another CA",
+         tlsPort,
+         with([](TlsSettings &t) {
              t.CertFile = tlsFile(u"other.pem"_s);
              t.KeyFile = tlsFile(u"other.key"_s);
          }),
-         u"refused the station's certificate (is it issued"_s, address},
+         u"refused the station's certificate (is it issued"_s,
+         address},
         {"plain client to the TLS port", tlsPort, TlsSettings{}, u"if it expects TLS, set [STOMP] SSL=1"_s, address},
         {"TLS client to the plain port", plainPort, stationTls(), u"does not answer in TLS"_s, address},
     };
@@ -264,7 +272,8 @@ TEST_F(StompTls, SilentHostEndsTheHandshakeByBudgetOrAbort)
     QElapsedTimer timer;
     timer.start();
     const QString timedOut = errorOf([&] { open(host.port(), options); });
-    std::printf("silent TLS host, budget %d ms: failed after %lld ms\n", options.ConnectBudgetMs,
+    std::printf("silent TLS host, budget %d ms: failed after %lld ms\n",
+                options.ConnectBudgetMs,
                 static_cast<long long>(timer.elapsed()));
     EXPECT_TRUE(timedOut.contains(u"does not answer in TLS"_s)) << timedOut.toStdString();
     EXPECT_TRUE(timedOut.contains(u"Connection timed out"_s)) << timedOut.toStdString();
@@ -277,8 +286,7 @@ TEST_F(StompTls, SilentHostEndsTheHandshakeByBudgetOrAbort)
     timer.restart();
     options.Abort->Abort();
     attempt.join();
-    std::printf("silent TLS host: attempt released %lld ms after the abort\n",
-                static_cast<long long>(timer.elapsed()));
+    std::printf("silent TLS host: attempt released %lld ms after the abort\n", static_cast<long long>(timer.elapsed()));
     EXPECT_EQ(cancelled, u"Connection attempt cancelled (127.0.0.1:%1)"_s.arg(host.port()));
 }
 

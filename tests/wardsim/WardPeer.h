@@ -41,8 +41,8 @@ public:
             StompFramePtr frame;
             if (!session_->Receive(frame, 50) || !frame)
                 continue;
-            if (frame->Command() == QLatin1String("RECEIPT")
-                && frame->Headers()->Value(QStringLiteral("receipt-id")) == receipt)
+            if (frame->Command() == QLatin1String("RECEIPT") &&
+                frame->Headers()->Value(QStringLiteral("receipt-id")) == receipt)
                 return;
             pending_.push_back(frame); // a message of an earlier subscription
         }
@@ -66,9 +66,8 @@ public:
         t.start();
         while (t.elapsed() < timeoutMs) {
             StompFramePtr frame = take(20);
-            if (frame
-                && frame->Headers()->Value(QStringLiteral("destination")) == destination
-                && match(frame->Headers()->Value(QStringLiteral("f"))))
+            if (frame && frame->Headers()->Value(QStringLiteral("destination")) == destination &&
+                match(frame->Headers()->Value(QStringLiteral("f"))))
                 return frame;
             QCoreApplication::processEvents();
         }
@@ -76,7 +75,8 @@ public:
     }
     StompFramePtr next(const QString &destination, int timeoutMs = 5000)
     {
-        return next(destination, [](const QString &) { return true; }, timeoutMs);
+        return next(
+            destination, [](const QString &) { return true; }, timeoutMs);
     }
 
     // Counts frames on `destination` with "f" equal to `f` during `ms`.
@@ -87,9 +87,8 @@ public:
         t.start();
         while (t.elapsed() < ms) {
             StompFramePtr frame = take(10);
-            if (frame
-                && frame->Headers()->Value(QStringLiteral("destination")) == destination
-                && frame->Headers()->Value(QStringLiteral("f")) == f)
+            if (frame && frame->Headers()->Value(QStringLiteral("destination")) == destination &&
+                frame->Headers()->Value(QStringLiteral("f")) == f)
                 ++n;
             QCoreApplication::processEvents();
         }

@@ -213,8 +213,10 @@ TEST(WardMessages, TakeInChargeAndHelpCalls)
     EXPECT_EQ(f[2], "7002,Station 7002");
     EXPECT_EQ(f[2].section(',', 1).section(' ', 1, 1), "7002") << "the requester's PIN is the user's second word";
     EXPECT_EQ(f[3], "HG^^BED02^TIME^^HM5");
-    EXPECT_EQ(readFields(WardMessages::helpMeRequest(kDest, {"HG", "HM5", "BED02", "7", "u", "t", false}, {})
-                             .header("f"), 1)[0], "3");
+    EXPECT_EQ(
+        readFields(WardMessages::helpMeRequest(kDest, {"HG", "HM5", "BED02", "7", "u", "t", false}, {}).header("f"),
+                   1)[0],
+        "3");
 
     const QString inCharge = WardMessages::helpMeInCharge(kDest, call, "7001", "Station 7001", "NOW").header("f");
     EXPECT_TRUE(inCharge.startsWith("1|"));

@@ -10,13 +10,13 @@ using wardtest::readFields;
 
 TEST(WardScenario, ParsesStepsInTimeOrder)
 {
-    const auto steps = parseScenario(QStringLiteral(
-        "# demo\n"
-        "\n"
-        "2.5 close id=A1\n"
-        "0 alarm bed=BED01 kind=occlusion id=A1 description=\"Occlusion upstream\"  # comment\n"
-        "1 keepalive pause\n"
-        "2.5 end\n"));
+    const auto steps = parseScenario(
+        QStringLiteral("# demo\n"
+                       "\n"
+                       "2.5 close id=A1\n"
+                       "0 alarm bed=BED01 kind=occlusion id=A1 description=\"Occlusion upstream\"  # comment\n"
+                       "1 keepalive pause\n"
+                       "2.5 end\n"));
     ASSERT_EQ(steps.size(), 4);
     EXPECT_EQ(steps[0].verb, "alarm");
     EXPECT_EQ(steps[0].value("description"), "Occlusion upstream");
@@ -135,8 +135,8 @@ TEST(WardScenario, ClockWaitsUntilEnoughStationsListen)
     run.scenario = parseScenario(QStringLiteral("0 alarm bed=BED01 kind=spo2_low id=W1\n"));
     run.scenarioAfterStations = 2;
     QStringList sent;
-    WardRunner runner(server, run, [&](const WardMessage &m) { sent << m.header(QStringLiteral("f")); },
-                      [](const QString &) {});
+    WardRunner runner(
+        server, run, [&](const WardMessage &m) { sent << m.header(QStringLiteral("f")); }, [](const QString &) {});
     runner.start();
     const auto request = [&](const char *key, const char *value, const char *pin) {
         runner.onRequest({{QString::fromLatin1(key), QString::fromLatin1(value)},
@@ -182,8 +182,8 @@ TEST(WardScenario, StormStampsRoundTripThroughGuidAndAlarmId)
             const auto g = readFields(alarm.header("f"), 4);
             stamped << QString::number(parseStormStamp(g[2]).value_or(StormStamp{}).sequence) + u'@' + g[3];
         }
-    EXPECT_EQ(stamped, (QStringList{"1@BED02", "2@BED02", "3@BED02", "4@" + ward.beds()[0].name,
-                                    "5@" + ward.beds()[1].name}));
+    EXPECT_EQ(stamped,
+              (QStringList{"1@BED02", "2@BED02", "3@BED02", "4@" + ward.beds()[0].name, "5@" + ward.beds()[1].name}));
     EXPECT_THROW(server.applyStep(steps[2], &control), ScenarioError) << "no such bed";
 }
 

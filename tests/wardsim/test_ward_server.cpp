@@ -13,8 +13,7 @@ protected:
     WardState ward{WardOptions{.beds = 6}};
     WardServer server{ward, WardServerOptions{}};
 
-    QList<WardMessage> ask(std::initializer_list<std::pair<const char *, QString>> pairs,
-                           const QString &body = "echo")
+    QList<WardMessage> ask(std::initializer_list<std::pair<const char *, QString>> pairs, const QString &body = "echo")
     {
         QList<QPair<QString, QString>> headers;
         for (const auto &[k, v] : pairs)
@@ -63,9 +62,15 @@ TEST_F(WardServerTest, VersionIsAnsweredForThatStationOnly)
 TEST_F(WardServerTest, PatientSaveAndDischargeShowInTheNextBedList)
 {
     const QString bedName = ward.beds()[2].name;
-    EXPECT_TRUE(ask({{"ch", "11"}, {"pager", "7001"}, {"bedname", bedName}, {"patientname", "Tecla"},
-                     {"patientsurname", "Rondelli"}, {"patientid", "PT-NEW"}, {"patientnotes", "Fall risk"},
-                     {"patientmsgex", ""}, {"patientapplastupd", "hlv"}})
+    EXPECT_TRUE(ask({{"ch", "11"},
+                     {"pager", "7001"},
+                     {"bedname", bedName},
+                     {"patientname", "Tecla"},
+                     {"patientsurname", "Rondelli"},
+                     {"patientid", "PT-NEW"},
+                     {"patientnotes", "Fall risk"},
+                     {"patientmsgex", ""},
+                     {"patientapplastupd", "hlv"}})
                     .isEmpty());
     auto item = bedItem(2);
     EXPECT_EQ(item[1], bedName);
@@ -75,13 +80,23 @@ TEST_F(WardServerTest, PatientSaveAndDischargeShowInTheNextBedList)
     EXPECT_EQ(item[13], "Fall risk");
 
     // The same patient id cannot lie in a second bed.
-    ask({{"ch", "11"}, {"pager", "7001"}, {"bedname", ward.beds()[0].name}, {"patientname", "X"},
-         {"patientsurname", "Y"}, {"patientid", "PT-NEW"}, {"patientnotes", ""}});
+    ask({{"ch", "11"},
+         {"pager", "7001"},
+         {"bedname", ward.beds()[0].name},
+         {"patientname", "X"},
+         {"patientsurname", "Y"},
+         {"patientid", "PT-NEW"},
+         {"patientnotes", ""}});
     EXPECT_NE(bedItem(0)[12], "PT-NEW");
     EXPECT_EQ(server.takeNotes().value(0).left(18), "patient not saved:");
 
-    ask({{"ch", "11"}, {"pager", "7001"}, {"bedname", bedName}, {"patientname", ""}, {"patientsurname", ""},
-         {"patientid", ""}, {"patientnotes", ""}});
+    ask({{"ch", "11"},
+         {"pager", "7001"},
+         {"bedname", bedName},
+         {"patientname", ""},
+         {"patientsurname", ""},
+         {"patientid", ""},
+         {"patientnotes", ""}});
     item = bedItem(2);
     EXPECT_EQ(item[4], "");
     EXPECT_EQ(item[12], "");

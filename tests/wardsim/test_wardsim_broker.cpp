@@ -33,10 +33,12 @@ WardDestinations uniqueDestinations()
 struct SimRig {
     explicit SimRig(WardRunOptions run = quiet())
         : state(WardOptions{.beds = 8}), server(state, serverOptions()),
-          runner(server, std::move(run), [this](const WardMessage &m) { broker.send(m); }, [](const QString &) {}),
-          broker(settings(), server.options().destinations.echo,
-                 [this](const QList<QPair<QString, QString>> &h, const QString &b) { runner.onRequest(h, b); },
-                 [](const QString &) {})
+          runner(
+              server, std::move(run), [this](const WardMessage &m) { broker.send(m); }, [](const QString &) {}),
+          broker(
+              settings(), server.options().destinations.echo,
+              [this](const QList<QPair<QString, QString>> &h, const QString &b) { runner.onRequest(h, b); },
+              [](const QString &) {})
     {
         broker.open();
     }
@@ -75,14 +77,20 @@ struct SimRig {
     WardBroker broker;
 };
 
-QString fOf(const StompFramePtr &frame) { return frame ? frame->Headers()->Value(QStringLiteral("f")) : QString(); }
+QString fOf(const StompFramePtr &frame)
+{
+    return frame ? frame->Headers()->Value(QStringLiteral("f")) : QString();
+}
 auto startsWith(const char *prefix)
 {
     return [p = QString::fromLatin1(prefix)](const QString &f) { return f.startsWith(p); };
 }
 
 const QString MarkerF = QStringLiteral("test-marker");
-bool isMarker(const QString &f) { return f == MarkerF; }
+bool isMarker(const QString &f)
+{
+    return f == MarkerF;
+}
 WardMessage Marker(const QString &destination)
 {
     WardMessage m;
@@ -140,10 +148,16 @@ TEST(WardsimBroker, PatientSaveShowsInTheNextBedList)
     WardPeer peer;
     peer.subscribe(sim.dest().bed);
     const QString bedName = sim.state.beds()[3].name;
-    peer.request(sim.dest().echo, {{"ch", "11"}, {"pager", "7001"}, {"bedname", bedName},
-                                   {"patientname", QString::fromUtf8("Nicolò")}, {"patientsurname", "Ferrante"},
-                                   {"patientid", "PT-777"}, {"patientnotes", "Latex allergy"},
-                                   {"patientmsgex", ""}, {"patientapplastupd", "hlv"}});
+    peer.request(sim.dest().echo,
+                 {{"ch", "11"},
+                  {"pager", "7001"},
+                  {"bedname", bedName},
+                  {"patientname", QString::fromUtf8("Nicolò")},
+                  {"patientsurname", "Ferrante"},
+                  {"patientid", "PT-777"},
+                  {"patientnotes", "Latex allergy"},
+                  {"patientmsgex", ""},
+                  {"patientapplastupd", "hlv"}});
     peer.request(sim.dest().echo, {{"bed", "1"}, {"dep", "ICU"}, {"showAllBed", "1"}});
     const StompFramePtr frame = peer.next(sim.dest().bed);
     ASSERT_TRUE(frame);
@@ -180,8 +194,8 @@ TEST(WardsimBroker, KeepAliveKeepsItsCadenceAndPauses)
 
     sim.runner.resumeKeepAlive();
     sim.publish({Marker(sim.dest().alarm)});
-    const StompFramePtr first =
-        peer.next(sim.dest().alarm, [&](const QString &f) { return isKeepAlive(f) || isMarker(f); }, 10000);
+    const StompFramePtr first = peer.next(
+        sim.dest().alarm, [&](const QString &f) { return isKeepAlive(f) || isMarker(f); }, 10000);
     EXPECT_EQ(fOf(first), keepAlive) << "resuming sends one at once, before anything sent after it";
 }
 
@@ -201,8 +215,13 @@ TEST(WardsimBroker, TakeInChargeRoundTrip)
     EXPECT_EQ(nextField(charge, '^'), "7001");
 
     // The technical confirmation is recorded for the station.
-    peer.request(sim.dest().echo, {{"datereceive", WardState::now()}, {"guid", alarm[2]}, {"pager", "7001"},
-                                   {"sec", "5"}, {"bat", "90"}, {"opz", ""}},
+    peer.request(sim.dest().echo,
+                 {{"datereceive", WardState::now()},
+                  {"guid", alarm[2]},
+                  {"pager", "7001"},
+                  {"sec", "5"},
+                  {"bat", "90"},
+                  {"opz", ""}},
                  QStringLiteral("alarm"));
     for (int i = 0; i < 100 && !sim.state.station(QStringLiteral("7001")); ++i)
         peer.pump(20);
@@ -297,5 +316,6 @@ TEST(WardsimBroker, ALongAlarmListArrivesWholeInSeveralFrames)
     }
     EXPECT_EQ(listed.size(), kOpen);
     sim.publish(sim.server.raiseAlarm(QStringLiteral("spo2_low"), sim.state.beds()[0].name, {{"id", "AFTER"}}));
-    EXPECT_TRUE(peer.next(sim.dest().alarm, [](const QString &f) { return f.contains(QStringLiteral("AFTER")); }, 10000));
+    EXPECT_TRUE(peer.next(
+        sim.dest().alarm, [](const QString &f) { return f.contains(QStringLiteral("AFTER")); }, 10000));
 }

@@ -215,8 +215,8 @@ TEST_F(CrossCheck, RegistrationAnswersParse)
     WardServerOptions se;
     se.seMode = true;
     WardServer seServer(ward, se);
-    auto deps = parser.ParseMessageWithResponse(frameOf(
-        seServer.handle(readWardRequest({{"ip", "1"}, {"mac", "G"}}, "echo")).value(0)));
+    auto deps = parser.ParseMessageWithResponse(
+        frameOf(seServer.handle(readWardRequest({{"ip", "1"}, {"mac", "G"}}, "echo")).value(0)));
     auto *list = dynamic_cast<TStompDepartmentMessage *>(deps.get());
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->Contains("CARDIO"));

@@ -20,10 +20,15 @@ struct Topics {
     QString alarm = halvora::test::uniqueDestination(QStringLiteral("alarm"));
     QStringList arguments() const
     {
-        return {QStringLiteral("--host"), halvora::test::brokerHost(), QStringLiteral("--port"),
-                QString::number(halvora::test::brokerPort()), QStringLiteral("--destination"),
-                QStringLiteral("INSTALLATION_QUEUE=") + install, QStringLiteral("--destination"),
-                QStringLiteral("ECHO_QUEUE=") + echo, QStringLiteral("--destination"),
+        return {QStringLiteral("--host"),
+                halvora::test::brokerHost(),
+                QStringLiteral("--port"),
+                QString::number(halvora::test::brokerPort()),
+                QStringLiteral("--destination"),
+                QStringLiteral("INSTALLATION_QUEUE=") + install,
+                QStringLiteral("--destination"),
+                QStringLiteral("ECHO_QUEUE=") + echo,
+                QStringLiteral("--destination"),
                 QStringLiteral("ALARM_QUEUE=") + alarm};
     }
 };
@@ -51,8 +56,10 @@ TEST(WardsimProgram, HelpAndBadArguments)
     const QString text = QString::fromUtf8(help.readAllStandardOutput());
     EXPECT_TRUE(text.contains("--host") && text.contains("--port") && text.contains("--storm")) << text.toStdString();
 
-    for (const QStringList &bad : {QStringList{"--beds", "0"}, QStringList{"--beds", "102"},
-                                   QStringList{"--port", "x"}, QStringList{"--destination", "NOPE=/topic/x"},
+    for (const QStringList &bad : {QStringList{"--beds", "0"},
+                                   QStringList{"--beds", "102"},
+                                   QStringList{"--port", "x"},
+                                   QStringList{"--destination", "NOPE=/topic/x"},
                                    QStringList{"--scenario", "/nonexistent/file"}}) {
         QProcess p;
         p.start(QStringLiteral(WARDSIM_BINARY), bad);
@@ -71,8 +78,8 @@ TEST(WardsimProgram, AnswersPausesOnSignalAndStopsCleanly)
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(QStringLiteral(WARDSIM_BINARY),
-              topics.arguments() + QStringList{QStringLiteral("--quiet"), QStringLiteral("--keepalive-ms"),
-                                               QStringLiteral("200")});
+              topics.arguments() +
+                  QStringList{QStringLiteral("--quiet"), QStringLiteral("--keepalive-ms"), QStringLiteral("200")});
     ASSERT_TRUE(waitForOutput(sim, QStringLiteral("listening on"))) << sim.readAll().toStdString();
 
     peer.request(topics.echo, {{"ip", "1"}, {"mac", "PROGRAM-TEST"}});
@@ -125,8 +132,10 @@ TEST(WardsimProgram, ScenarioRunsItsStepsAndEnds)
     peer.subscribe(topics.alarm);
     QProcess sim;
     sim.start(QStringLiteral(WARDSIM_BINARY),
-              topics.arguments() + QStringList{QStringLiteral("--scenario"), scenario.fileName(),
-                                               QStringLiteral("--exit-when-done"), QStringLiteral("--keepalive-ms"),
+              topics.arguments() + QStringList{QStringLiteral("--scenario"),
+                                               scenario.fileName(),
+                                               QStringLiteral("--exit-when-done"),
+                                               QStringLiteral("--keepalive-ms"),
                                                QStringLiteral("60000")});
     const StompFramePtr raised = peer.next(topics.alarm, [](const QString &f) { return f.startsWith("0|"); });
     ASSERT_TRUE(raised);

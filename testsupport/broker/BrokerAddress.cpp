@@ -20,8 +20,7 @@ int brokerPort()
 
 QString uniqueDestination(const QString &stem)
 {
-    return QStringLiteral("/topic/test.%1.%2")
-        .arg(stem, QUuid::createUuid().toString(QUuid::Id128));
+    return QStringLiteral("/topic/test.%1.%2").arg(stem, QUuid::createUuid().toString(QUuid::Id128));
 }
 
 } // namespace halvora::test

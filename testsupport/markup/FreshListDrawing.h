@@ -18,7 +18,8 @@ inline QImage FreshListDrawing(const THTMListBox &aList, QImage::Format aFormat)
     QPainter painter(&image);
     for (int i = 0; i < aList.count(); ++i)
         MarkupText(aList.itemText(i), aList.font())
-            .paint(painter, QRectF(aList.itemRect(i)), 0, aList.PictureContainer(), aList.palette().color(QPalette::Text));
+            .paint(
+                painter, QRectF(aList.itemRect(i)), 0, aList.PictureContainer(), aList.palette().color(QPalette::Text));
     return image;
 }
 

@@ -14,24 +14,24 @@ extern const QString kButtonTic;
 extern const QString kButtonHelp;
 
 struct AlarmSample {
-  QString rowBg = QStringLiteral("#151515");
-  QString severityImg = QStringLiteral("ALARM_HIGH");
-  QString chargeImg = QStringLiteral("EMPTY");
-  QString description = QStringLiteral("ASYSTOLE");
-  QString param = QStringLiteral("HR 0");
-  QString paramColor = QStringLiteral("clRed");
-  QString time = QStringLiteral("10.41.07");
-  QString guid = QStringLiteral("7f3c2a10-0b1d-4c55-9e61-0d2f0a9b8c31");
-  int colAlarm = 100;
-  int colParam = 200;
-  int colDate = 0;
-  int colButtonTic = 300;
-  int colButtonHelp = 350;
-  bool takeChargeButton = true;
-  bool helpButton = false;
+    QString rowBg = QStringLiteral("#151515");
+    QString severityImg = QStringLiteral("ALARM_HIGH");
+    QString chargeImg = QStringLiteral("EMPTY");
+    QString description = QStringLiteral("ASYSTOLE");
+    QString param = QStringLiteral("HR 0");
+    QString paramColor = QStringLiteral("clRed");
+    QString time = QStringLiteral("10.41.07");
+    QString guid = QStringLiteral("7f3c2a10-0b1d-4c55-9e61-0d2f0a9b8c31");
+    int colAlarm = 100;
+    int colParam = 200;
+    int colDate = 0;
+    int colButtonTic = 300;
+    int colButtonHelp = 350;
+    bool takeChargeButton = true;
+    bool helpButton = false;
 };
 
 // ALARM_TEXT filled the way the tile fills it for a wide tile.
-QString filledAlarmRow(const AlarmSample& sample);
+QString filledAlarmRow(const AlarmSample &sample);
 
-}  // namespace markup_samples
+} // namespace markup_samples

@@ -41,7 +41,8 @@ void FakeTile::ListAlarm(const QString &aAlarmId)
 
 bool FakeTile::ListsAlarm(const QString &aAlarmId) const
 {
-    return std::any_of(Alarms.begin(), Alarms.end(), [&](const auto &aRow) { return aRow && aRow->AlarmId() == aAlarmId; });
+    return std::any_of(
+        Alarms.begin(), Alarms.end(), [&](const auto &aRow) { return aRow && aRow->AlarmId() == aAlarmId; });
 }
 
 std::unique_ptr<TTileRouter> FakeMainWindow::Router(TMessageManager &aBus, IParserSettings &aSettings, IParserLog &aLog)
@@ -55,9 +56,10 @@ std::unique_ptr<TTileRouter> FakeMainWindow::Router(TMessageManager &aBus, IPars
         RunAutoBedLayout({aSettings, aLog, [this](const QString &aText) { Note(FKeep, PanelStatus, aText); }}, aBeds);
     };
     hooks.HelpTaken = [this](const THelpTaken &aTaken) {
-        Note(FKeep, HelpMeInCharge,
-             HelpMeInChargeCall{aTaken.AlarmGuid, aTaken.AlarmId, aTaken.CodeBlue, aTaken.BedName, aTaken.UserInfo,
-                                aTaken.DateTime});
+        Note(FKeep,
+             HelpMeInCharge,
+             HelpMeInChargeCall{
+                 aTaken.AlarmGuid, aTaken.AlarmId, aTaken.CodeBlue, aTaken.BedName, aTaken.UserInfo, aTaken.DateTime});
     };
     return std::make_unique<TTileRouter>(aBus, std::move(tiles), std::move(hooks));
 }

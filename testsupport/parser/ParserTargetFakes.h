@@ -61,7 +61,10 @@ public:
     {
         Deliver(TakeInCharges, std::move(aRecord));
     }
-    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override { Deliver(HelpMes, std::move(aRecord)); }
+    void OnStompHelpMeAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override
+    {
+        Deliver(HelpMes, std::move(aRecord));
+    }
     void OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAlarm> aRecord) override
     {
         Deliver(CodeBlues, std::move(aRecord));

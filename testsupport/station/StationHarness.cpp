@@ -35,8 +35,14 @@ void CopyFolder(const QString &aFrom, const QString &aTo)
         QFile::copy(aFrom + u'/' + name, aTo + u'/' + name);
 }
 
-const char *const kKeys[] = {"INSTALLATION_QUEUE", "ECHO_QUEUE",     "ALARM_QUEUE",  "BED_QUEUE",
-                             "DEVICE_QUEUE",       "DEVICEDETAIL_QUEUE", "ECHO_ALARMLIST", "PUMPSLIST_QUEUE"};
+const char *const kKeys[] = {"INSTALLATION_QUEUE",
+                             "ECHO_QUEUE",
+                             "ALARM_QUEUE",
+                             "BED_QUEUE",
+                             "DEVICE_QUEUE",
+                             "DEVICEDETAIL_QUEUE",
+                             "ECHO_ALARMLIST",
+                             "PUMPSLIST_QUEUE"};
 
 } // namespace
 
@@ -72,10 +78,10 @@ TStationFolder::TStationFolder(const TStationOptions &aOptions)
         << "\nSOUND_DISCONNECTION=sounds/disconnection.wav\nMAX_ROW=20\nMAX_COL=8\n";
     if (aOptions.RowButtons || aOptions.ShippedTiles)
         for (const QString &line : defaultLines)
-            if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_"))
-                || (aOptions.ShippedTiles
-                    && (line.startsWith(QStringLiteral("BED_")) || line.startsWith(QStringLiteral("ALARM_"))
-                        || line.startsWith(QStringLiteral("DEVICE_ALARM_HEIGHT")))))
+            if (line.startsWith(QStringLiteral("ALARM_ROW_BUTTON_")) ||
+                (aOptions.ShippedTiles &&
+                 (line.startsWith(QStringLiteral("BED_")) || line.startsWith(QStringLiteral("ALARM_")) ||
+                  line.startsWith(QStringLiteral("DEVICE_ALARM_HEIGHT")))))
                 out << line.trimmed() << '\n';
     if (!aOptions.EscalationLines.isEmpty())
         out << "[ESCALATION]\n" << aOptions.EscalationLines.join(u'\n') << '\n';
@@ -137,9 +143,11 @@ TWardsim::TWardsim(QStringList aArguments, int aBrokerPort)
 {
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.start(QStringLiteral(WARDSIM_BINARY),
-                   QStringList{QStringLiteral("--host"), halvora::test::brokerHost(), QStringLiteral("--port"),
-                               QString::number(aBrokerPort > 0 ? aBrokerPort : halvora::test::brokerPort())}
-                       + aArguments);
+                   QStringList{QStringLiteral("--host"),
+                               halvora::test::brokerHost(),
+                               QStringLiteral("--port"),
+                               QString::number(aBrokerPort > 0 ? aBrokerPort : halvora::test::brokerPort())} +
+                       aArguments);
 }
 
 TWardsim::~TWardsim()

@@ -7,8 +7,8 @@ namespace station_test {
 
 StompClientPtr Publisher(const QString &aHost, int aPort)
 {
-    return StompUtils::NewStomp(aHost, aPort, QString(), QStringLiteral("guest"), QStringLiteral("guest"),
-                                STOMP_Version_1_0);
+    return StompUtils::NewStomp(
+        aHost, aPort, QString(), QStringLiteral("guest"), QStringLiteral("guest"), STOMP_Version_1_0);
 }
 
 bool RunBrokerScript(const QString &aVerb, int aPort, const QStringList &aSettings)

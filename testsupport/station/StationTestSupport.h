@@ -7,10 +7,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <functional>
 

@@ -33,8 +33,8 @@ RawStompSocket::~RawStompSocket()
 
 bool RawStompSocket::Handshake(const std::string &aLogin, const std::string &aPasscode, int aTimeoutMs)
 {
-    return fConnected && Send("CONNECT\nlogin:" + aLogin + "\npasscode:" + aPasscode + "\n\n")
-           && FrameCommand(Receive(aTimeoutMs)) == "CONNECTED";
+    return fConnected && Send("CONNECT\nlogin:" + aLogin + "\npasscode:" + aPasscode + "\n\n") &&
+           FrameCommand(Receive(aTimeoutMs)) == "CONNECTED";
 }
 
 bool RawStompSocket::Send(const std::string &aFrame)
@@ -74,6 +74,9 @@ std::string RawStompSocket::Receive(int aIdleTimeoutMs)
     }
 }
 
-std::string FrameCommand(const std::string &aFrame) { return aFrame.substr(0, aFrame.find('\n')); }
+std::string FrameCommand(const std::string &aFrame)
+{
+    return aFrame.substr(0, aFrame.find('\n'));
+}
 
 } // namespace raw_stomp

@@ -15,8 +15,7 @@ public:
     bool Connected() const { return fConnected; }
 
     // CONNECT, then true once CONNECTED has arrived.
-    bool Handshake(const std::string &aLogin = "guest", const std::string &aPasscode = "guest",
-                   int aTimeoutMs = 20000);
+    bool Handshake(const std::string &aLogin = "guest", const std::string &aPasscode = "guest", int aTimeoutMs = 20000);
 
     // Writes the frame and its NUL.
     bool Send(const std::string &aFrame);

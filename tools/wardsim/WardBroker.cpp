@@ -23,14 +23,22 @@ WardBroker::WardBroker(Settings settings, QString requestDestination, RequestHan
     });
 }
 
-WardBroker::~WardBroker() { close(); }
+WardBroker::~WardBroker()
+{
+    close();
+}
 
 StompClientPtr WardBroker::connectSession()
 {
     const TBrokerChoice::TPick pick = brokers_->Current();
     try {
-        return StompUtils::NewStomp(pick.Address.Host, pick.Address.Port, {}, settings_.login, settings_.passcode,
-                                    STOMP_Version_1_0, settings_.tls);
+        return StompUtils::NewStomp(pick.Address.Host,
+                                    pick.Address.Port,
+                                    {},
+                                    settings_.login,
+                                    settings_.passcode,
+                                    STOMP_Version_1_0,
+                                    settings_.tls);
     } catch (const EStomp &) {
         brokers_->Failed(pick.Index);
         throw;
@@ -67,8 +75,8 @@ void WardBroker::open()
     listenBroker_ = brokers_->Current().Index;
     listenSession_ = connectSession();
     subscribeConfirmed(*listenSession_);
-    listener_ = std::make_unique<TStompClientListener>(listenSession_, *this,
-                                                       QStringLiteral("wardsim ") + requestDestination_);
+    listener_ =
+        std::make_unique<TStompClientListener>(listenSession_, *this, QStringLiteral("wardsim ") + requestDestination_);
     log_(QStringLiteral("connected to %1, listening on %2").arg(brokerText(), requestDestination_));
 }
 

@@ -18,7 +18,7 @@ class WardBroker final : public IStompClientListener {
 public:
     struct Settings {
         QString host = QStringLiteral("127.0.0.1"); // or a list of brokers
-        int port = 61613;                            // of the brokers named without one
+        int port = 61613;                           // of the brokers named without one
         QString login = QStringLiteral("guest");
         QString passcode = QStringLiteral("guest");
         halvora::net::TlsSettings tls;
@@ -42,8 +42,7 @@ public:
 
     void OnMessage(const StompClientPtr &StompClient, const StompFramePtr &StompFrame, bool &StompListening) override;
     void OnStopListen(const StompClientPtr &StompClient) override;
-    void OnExceptionListen(StompClientPtr &StompClient, const QString &ExceptionMessage,
-                           bool &StompListening) override;
+    void OnExceptionListen(StompClientPtr &StompClient, const QString &ExceptionMessage, bool &StompListening) override;
 
 private:
     // A session on the broker in use; a failure moves the choice on.

@@ -17,7 +17,10 @@ QString fieldList(const QString &type, const QStringList &fields)
     return f;
 }
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 WardMessage onAlarmTopic(const WardDestinations &d, const QString &f)
 {
@@ -29,13 +32,16 @@ WardMessage onAlarmTopic(const WardDestinations &d, const QString &f)
 
 } // namespace
 
-QString field(const QString &text) { return subField(text, {}); }
+QString field(const QString &text)
+{
+    return subField(text, {});
+}
 
 QString subField(const QString &text, const QString &separators)
 {
     auto unsafe = [&](QChar c) {
-        return c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0)
-               || separators.contains(c);
+        return c == QLatin1Char('|') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0) ||
+               separators.contains(c);
     };
     if (std::none_of(text.cbegin(), text.cend(), unsafe))
         return text; // the usual case: shared, not copied
@@ -49,10 +55,14 @@ QString subField(const QString &text, const QString &separators)
 bool setDestination(WardDestinations &d, const QString &key, const QString &name)
 {
     const std::pair<const char *, QString WardDestinations::*> keys[] = {
-        {"INSTALLATION_QUEUE", &WardDestinations::installation}, {"ECHO_QUEUE", &WardDestinations::echo},
-        {"ALARM_QUEUE", &WardDestinations::alarm},               {"BED_QUEUE", &WardDestinations::bed},
-        {"DEVICE_QUEUE", &WardDestinations::device},             {"DEVICEDETAIL_QUEUE", &WardDestinations::deviceDetail},
-        {"ECHO_ALARMLIST", &WardDestinations::alarmList},        {"PUMPSLIST_QUEUE", &WardDestinations::pumpsList},
+        {"INSTALLATION_QUEUE", &WardDestinations::installation},
+        {"ECHO_QUEUE", &WardDestinations::echo},
+        {"ALARM_QUEUE", &WardDestinations::alarm},
+        {"BED_QUEUE", &WardDestinations::bed},
+        {"DEVICE_QUEUE", &WardDestinations::device},
+        {"DEVICEDETAIL_QUEUE", &WardDestinations::deviceDetail},
+        {"ECHO_ALARMLIST", &WardDestinations::alarmList},
+        {"PUMPSLIST_QUEUE", &WardDestinations::pumpsList},
     };
     if (name.trimmed().isEmpty())
         return false;
@@ -116,8 +126,8 @@ WardMessage bedList(const WardDestinations &d, const QList<WardBed> &beds, const
 {
     WardMessage m;
     m.destination = d.bed;
-    m.add(QStringLiteral("f"), fieldList(requestCode, {department, QString(), QString(),
-                                                       QString::number(beds.size())}));
+    m.add(QStringLiteral("f"),
+          fieldList(requestCode, {department, QString(), QString(), QString::number(beds.size())}));
     for (int i = 0; i < beds.size(); ++i) {
         const WardBed &b = beds[i];
         int connected = 0, disconnected = 0, commError = 0, notEnabled = 0;
@@ -131,10 +141,21 @@ WardMessage bedList(const WardDestinations &d, const QList<WardBed> &beds, const
             else
                 ++connected;
         }
-        const QStringList item{b.id, b.name, QString(), QString(), b.patient.firstName, b.patient.lastName,
-                               QString::number(connected), QString::number(disconnected), QString(),
-                               QString::number(commError), QString::number(notEnabled), QString(),
-                               b.patient.id, b.patient.notes, b.monitorId(),
+        const QStringList item{b.id,
+                               b.name,
+                               QString(),
+                               QString(),
+                               b.patient.firstName,
+                               b.patient.lastName,
+                               QString::number(connected),
+                               QString::number(disconnected),
+                               QString(),
+                               QString::number(commError),
+                               QString::number(notEnabled),
+                               QString(),
+                               b.patient.id,
+                               b.patient.notes,
+                               b.monitorId(),
                                QString::number(b.summaryStatus())};
         QString value;
         for (const auto &x : item)
@@ -148,8 +169,8 @@ WardMessage deviceList(const WardDestinations &d, const QString &pin, const Ward
 {
     WardMessage m;
     m.destination = d.device + pin;
-    m.add(QStringLiteral("f"), fieldList(QStringLiteral("2"), {bed.id, bed.name, QString(),
-                                                               QString::number(bed.devices.size())}));
+    m.add(QStringLiteral("f"),
+          fieldList(QStringLiteral("2"), {bed.id, bed.name, QString(), QString::number(bed.devices.size())}));
     for (int i = 0; i < bed.devices.size(); ++i) {
         const WardDevice &dev = bed.devices[i];
         QStringList item{bed.id, bed.name, dev.id, dev.name, QString::number(dev.status)};
@@ -164,33 +185,52 @@ WardMessage deviceList(const WardDestinations &d, const QString &pin, const Ward
     return m;
 }
 
-WardMessage deviceRealTime(const WardDestinations &d, const QString &pin, const WardBed *bed,
-                           const QString &deviceId, QRandomGenerator &random)
+WardMessage deviceRealTime(const WardDestinations &d, const QString &pin, const WardBed *bed, const QString &deviceId,
+                           QRandomGenerator &random)
 {
     const WardDevice *dev = bed ? bed->device(deviceId) : nullptr;
-    QStringList fields{bed ? bed->id : QString(), bed ? bed->name : QString(), deviceId,
-                       dev ? dev->name : QString(), QString::number(dev ? dev->status : -1), QString(),
-                       QString(), WardState::now()};
+    QStringList fields{bed ? bed->id : QString(),
+                       bed ? bed->name : QString(),
+                       deviceId,
+                       dev ? dev->name : QString(),
+                       QString::number(dev ? dev->status : -1),
+                       QString(),
+                       QString(),
+                       WardState::now()};
     if (dev && dev->status != DeviceStatus::Error) {
         auto group = [&](const QString &name, const QString &value, const QString &device, const QString &unit) {
             fields << name << value << device << unit << QString();
         };
         switch (dev->kind) {
         case WardDevice::Kind::Monitor:
-            group(QStringLiteral("HR"), QString::number(62 + random.bounded(30)), QStringLiteral("ECG"),
+            group(QStringLiteral("HR"),
+                  QString::number(62 + random.bounded(30)),
+                  QStringLiteral("ECG"),
                   QStringLiteral("bpm"));
-            group(QStringLiteral("SpO2"), QString::number(93 + random.bounded(7)), QStringLiteral("SpO2"),
+            group(QStringLiteral("SpO2"),
+                  QString::number(93 + random.bounded(7)),
+                  QStringLiteral("SpO2"),
                   QStringLiteral("%"));
-            group(QStringLiteral("PR"), QString::number(62 + random.bounded(30)), QStringLiteral("SpO2"),
+            group(QStringLiteral("PR"),
+                  QString::number(62 + random.bounded(30)),
+                  QStringLiteral("SpO2"),
                   QStringLiteral("bpm"));
-            group(QStringLiteral("NIBP Sys"), QString::number(105 + random.bounded(35)), QStringLiteral("NIBP"),
+            group(QStringLiteral("NIBP Sys"),
+                  QString::number(105 + random.bounded(35)),
+                  QStringLiteral("NIBP"),
                   QStringLiteral("mmHg"));
-            group(QStringLiteral("NIBP Dia"), QString::number(60 + random.bounded(25)), QStringLiteral("NIBP"),
+            group(QStringLiteral("NIBP Dia"),
+                  QString::number(60 + random.bounded(25)),
+                  QStringLiteral("NIBP"),
                   QStringLiteral("mmHg"));
-            group(QStringLiteral("RR"), QString::number(12 + random.bounded(10)), QStringLiteral("Resp"),
+            group(QStringLiteral("RR"),
+                  QString::number(12 + random.bounded(10)),
+                  QStringLiteral("Resp"),
                   QStringLiteral("rpm"));
-            group(QStringLiteral("Temp"), QString::number(36.2 + random.bounded(15) / 10.0, 'f', 1),
-                  QStringLiteral("Temp"), QStringLiteral("\u00b0C"));
+            group(QStringLiteral("Temp"),
+                  QString::number(36.2 + random.bounded(15) / 10.0, 'f', 1),
+                  QStringLiteral("Temp"),
+                  QStringLiteral("\u00b0C"));
             break;
         case WardDevice::Kind::Pump: {
             const int s = std::max(0, dev->remainingSeconds);
@@ -245,32 +285,32 @@ WardMessage alarmNotification(const WardDestinations &d, const WardAlarm &alarm)
 
 WardMessage alarmStatus(const WardDestinations &d, const WardAlarm &alarm)
 {
-    WardMessage m = onAlarmTopic(
-        d, fieldList(QStringLiteral("7"), {alarm.pinList, alarm.id, QString::number(alarm.status)}));
+    WardMessage m =
+        onAlarmTopic(d, fieldList(QStringLiteral("7"), {alarm.pinList, alarm.id, QString::number(alarm.status)}));
     // A system alarm's change names it in "alert", where stations look for it.
     const bool system = alarm.bedName.startsWith(QLatin1String("SYS"));
     m.add(QStringLiteral("alert"), field(system ? alarm.bedName : alarm.description));
     return m;
 }
 
-WardMessage takeInCharge(const WardDestinations &d, const WardAlarm &alarm, const QString &pin,
-                         const QString &user, const QString &time)
+WardMessage takeInCharge(const WardDestinations &d, const WardAlarm &alarm, const QString &pin, const QString &user,
+                         const QString &time)
 {
     const QString sep = QStringLiteral("^");
-    const QString charge = subField(alarm.id, sep) + sep + sep + subField(pin, sep) + sep + subField(user, sep)
-                           + sep + subField(time, sep);
+    const QString charge = subField(alarm.id, sep) + sep + sep + subField(pin, sep) + sep + subField(user, sep) + sep +
+                           subField(time, sep);
     return onAlarmTopic(d, fieldList(QStringLiteral("1"), {alarm.pinList, QString(), charge}));
 }
 
 WardMessage helpMeRequest(const WardDestinations &d, const WardHelpCall &call, const QString &pinList)
 {
     const QString sep = QStringLiteral("^");
-    const QString requester = subField(call.requesterPin, QStringLiteral(",")) + QLatin1Char(',')
-                              + subField(call.requesterUser, QStringLiteral(","));
-    const QString record = subField(call.guid, sep) + sep + sep + subField(call.bedName, sep) + sep
-                           + subField(call.time, sep) + sep + sep + call.alarmId;
-    return onAlarmTopic(d, fieldList(call.codeBlue ? QStringLiteral("14") : QStringLiteral("3"),
-                                     {pinList, requester, record}));
+    const QString requester = subField(call.requesterPin, QStringLiteral(",")) + QLatin1Char(',') +
+                              subField(call.requesterUser, QStringLiteral(","));
+    const QString record = subField(call.guid, sep) + sep + sep + subField(call.bedName, sep) + sep +
+                           subField(call.time, sep) + sep + sep + call.alarmId;
+    return onAlarmTopic(
+        d, fieldList(call.codeBlue ? QStringLiteral("14") : QStringLiteral("3"), {pinList, requester, record}));
 }
 
 WardMessage helpMeInCharge(const WardDestinations &d, const WardHelpCall &call, const QString &takerPin,
@@ -278,8 +318,8 @@ WardMessage helpMeInCharge(const WardDestinations &d, const WardHelpCall &call, 
 {
     const QString sep = QStringLiteral("^");
     const QString user = subField(takerPin, sep + QLatin1Char(',')) + QLatin1Char(',') + subField(takerUser, sep);
-    const QString record = subField(call.guid, sep) + sep + user + sep + subField(time, sep) + sep + sep
-                           + subField(call.bedName, sep) + sep + subField(call.alarmId, sep);
+    const QString record = subField(call.guid, sep) + sep + user + sep + subField(time, sep) + sep + sep +
+                           subField(call.bedName, sep) + sep + subField(call.alarmId, sep);
     const QString kind = call.codeBlue ? QStringLiteral("code_blue") : QStringLiteral("help_me");
     return onAlarmTopic(d, fieldList(QStringLiteral("1"), {QString(), kind, QString(), QString(), QString(), record}));
 }
@@ -289,8 +329,8 @@ WardMessage alarmList(const WardDestinations &d, const QString &pin, const QStri
 {
     WardMessage m;
     m.destination = d.alarmList + pin;
-    m.add(QStringLiteral("f"), fieldList(QStringLiteral("3"), {department, pin, QString(),
-                                                               QString::number(alarms.size())}));
+    m.add(QStringLiteral("f"),
+          fieldList(QStringLiteral("3"), {department, pin, QString(), QString::number(alarms.size())}));
     for (int i = 0; i < alarms.size(); ++i) {
         QString value = field(alarms[i]->description) + QLatin1Char('|');
         for (const auto &x : alarmFields(*alarms[i]))
@@ -305,13 +345,18 @@ WardMessage pumpsList(const WardDestinations &d, const QString &pin, const QStri
 {
     WardMessage m;
     m.destination = d.pumpsList + pin;
-    m.add(QStringLiteral("f"), fieldList(QStringLiteral("103"), {department, QString(), QString(),
-                                                                 QString::number(pumps.size())}));
+    m.add(QStringLiteral("f"),
+          fieldList(QStringLiteral("103"), {department, QString(), QString(), QString::number(pumps.size())}));
     for (int i = 0; i < pumps.size(); ++i) {
         const WardDevice &p = *pumps[i].pump;
         const int s = std::max(0, p.remainingSeconds);
-        const QStringList item{pumps[i].bed->id, pumps[i].bed->name, p.pumpNumber, p.drug,
-                               QString::number(s / 3600), twoDigits(s / 60 % 60), twoDigits(s % 60)};
+        const QStringList item{pumps[i].bed->id,
+                               pumps[i].bed->name,
+                               p.pumpNumber,
+                               p.drug,
+                               QString::number(s / 3600),
+                               twoDigits(s / 60 % 60),
+                               twoDigits(s % 60)};
         QStringList safe;
         for (const auto &x : item)
             safe << field(x);
@@ -327,8 +372,8 @@ WardMessage pagerList(const WardDestinations &d, const QList<WardNurse> &nurses)
         QStringList beds;
         for (const auto &b : n.beds)
             beds << subField(b, QStringLiteral("$,#"));
-        entries << subField(n.pager, QStringLiteral("^,")) + QLatin1Char('^') + subField(n.name, QStringLiteral("^,#"))
-                       + QStringLiteral("^#") + beds.join(QLatin1Char('$'));
+        entries << subField(n.pager, QStringLiteral("^,")) + QLatin1Char('^') +
+                       subField(n.name, QStringLiteral("^,#")) + QStringLiteral("^#") + beds.join(QLatin1Char('$'));
     }
     return onAlarmTopic(d, QStringLiteral("8||") + entries.join(QLatin1Char(',')));
 }

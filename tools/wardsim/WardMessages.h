@@ -39,8 +39,8 @@ WardMessage bedList(const WardDestinations &d, const QList<WardBed> &beds, const
                     const QString &department);
 WardMessage deviceList(const WardDestinations &d, const QString &pin, const WardBed &bed);
 // Real-time values of one device; bed or device may be missing (then no data).
-WardMessage deviceRealTime(const WardDestinations &d, const QString &pin, const WardBed *bed,
-                           const QString &deviceId, QRandomGenerator &random);
+WardMessage deviceRealTime(const WardDestinations &d, const QString &pin, const WardBed *bed, const QString &deviceId,
+                           QRandomGenerator &random);
 WardMessage alarmList(const WardDestinations &d, const QString &pin, const QString &department,
                       const QList<const WardAlarm *> &alarms);
 WardMessage pumpsList(const WardDestinations &d, const QString &pin, const QString &department,
@@ -52,8 +52,8 @@ WardMessage alarmNotification(const WardDestinations &d, const WardAlarm &alarm)
 // Type 7: status change of a known alarm.
 WardMessage alarmStatus(const WardDestinations &d, const WardAlarm &alarm);
 // Type 1: an alarm taken in charge by a station.
-WardMessage takeInCharge(const WardDestinations &d, const WardAlarm &alarm, const QString &pin,
-                         const QString &user, const QString &time);
+WardMessage takeInCharge(const WardDestinations &d, const WardAlarm &alarm, const QString &pin, const QString &user,
+                         const QString &time);
 // Types 3 (help me) and 14 (code blue), addressed to pinList (empty: every station).
 WardMessage helpMeRequest(const WardDestinations &d, const WardHelpCall &call, const QString &pinList);
 // Type 1 carrying "help_me" or "code_blue": a help call taken in charge.

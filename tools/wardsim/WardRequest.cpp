@@ -10,7 +10,7 @@ WardRequestKind kindOf(const WardRequest &r)
 
     if (has("ip")) {
         const QString step = code("ip");
-        return step == QLatin1String("1") ? K::RegistrationStep1
+        return step == QLatin1String("1")   ? K::RegistrationStep1
                : step == QLatin1String("2") ? K::RegistrationStep2
                                             : K::Unknown;
     }
@@ -62,23 +62,40 @@ WardRequest readWardRequest(const QList<QPair<QString, QString>> &headers, const
 QString wardRequestName(WardRequestKind kind)
 {
     switch (kind) {
-    case WardRequestKind::RegistrationStep1: return QStringLiteral("registration step 1");
-    case WardRequestKind::RegistrationStep2: return QStringLiteral("registration step 2");
-    case WardRequestKind::StationVersion: return QStringLiteral("station version");
-    case WardRequestKind::Echo: return QStringLiteral("echo");
-    case WardRequestKind::TechConfirmation: return QStringLiteral("technical confirmation");
-    case WardRequestKind::BedList: return QStringLiteral("bed list");
-    case WardRequestKind::DeviceList: return QStringLiteral("device list");
-    case WardRequestKind::DeviceRealTime: return QStringLiteral("device real-time");
-    case WardRequestKind::AlarmList: return QStringLiteral("alarm list");
-    case WardRequestKind::PagerList: return QStringLiteral("pager list");
-    case WardRequestKind::TakeInCharge: return QStringLiteral("take in charge");
-    case WardRequestKind::PatientInfo: return QStringLiteral("patient information");
-    case WardRequestKind::PumpsList: return QStringLiteral("pumps list");
-    case WardRequestKind::HelpMe: return QStringLiteral("help me");
-    case WardRequestKind::CodeBlue: return QStringLiteral("code blue");
-    case WardRequestKind::TakeHelpMeInCharge: return QStringLiteral("take help-me in charge");
-    case WardRequestKind::Unknown: break;
+    case WardRequestKind::RegistrationStep1:
+        return QStringLiteral("registration step 1");
+    case WardRequestKind::RegistrationStep2:
+        return QStringLiteral("registration step 2");
+    case WardRequestKind::StationVersion:
+        return QStringLiteral("station version");
+    case WardRequestKind::Echo:
+        return QStringLiteral("echo");
+    case WardRequestKind::TechConfirmation:
+        return QStringLiteral("technical confirmation");
+    case WardRequestKind::BedList:
+        return QStringLiteral("bed list");
+    case WardRequestKind::DeviceList:
+        return QStringLiteral("device list");
+    case WardRequestKind::DeviceRealTime:
+        return QStringLiteral("device real-time");
+    case WardRequestKind::AlarmList:
+        return QStringLiteral("alarm list");
+    case WardRequestKind::PagerList:
+        return QStringLiteral("pager list");
+    case WardRequestKind::TakeInCharge:
+        return QStringLiteral("take in charge");
+    case WardRequestKind::PatientInfo:
+        return QStringLiteral("patient information");
+    case WardRequestKind::PumpsList:
+        return QStringLiteral("pumps list");
+    case WardRequestKind::HelpMe:
+        return QStringLiteral("help me");
+    case WardRequestKind::CodeBlue:
+        return QStringLiteral("code blue");
+    case WardRequestKind::TakeHelpMeInCharge:
+        return QStringLiteral("take help-me in charge");
+    case WardRequestKind::Unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }

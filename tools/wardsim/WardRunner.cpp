@@ -26,7 +26,9 @@ void WardRunner::start()
         runDueSteps();
     }
     if (options_.mode == WardRunOptions::Mode::Storm) {
-        log_(QStringLiteral("storm: %1 alarms per second for %2 s").arg(options_.stormPerSecond).arg(options_.stormSeconds));
+        log_(QStringLiteral("storm: %1 alarms per second for %2 s")
+                 .arg(options_.stormPerSecond)
+                 .arg(options_.stormSeconds));
         stormTimer_.start();
     }
 }
@@ -52,8 +54,8 @@ void WardRunner::onRequest(const QList<QPair<QString, QString>> &headers, const 
 
 void WardRunner::startScenarioOnceStationsListen(const WardRequest &request)
 {
-    if (options_.mode != WardRunOptions::Mode::Scripted || scenarioStarted_
-        || request.kind != WardRequestKind::StationVersion || request.pin().isEmpty())
+    if (options_.mode != WardRunOptions::Mode::Scripted || scenarioStarted_ ||
+        request.kind != WardRequestKind::StationVersion || request.pin().isEmpty())
         return;
     listeningStations_.insert(request.pin());
     if (listeningStations_.size() < options_.scenarioAfterStations)

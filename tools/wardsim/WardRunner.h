@@ -16,7 +16,7 @@ struct WardRunOptions {
     // Scripted: the scenario's clock starts once this many stations (by PIN)
     // have sent their version, that is once they listen; 0: at start.
     int scenarioAfterStations = 0;
-    int stormPerSecond = 100;     // Storm
+    int stormPerSecond = 100; // Storm
     int stormSeconds = 10;
 };
 

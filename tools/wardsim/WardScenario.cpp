@@ -10,9 +10,15 @@ namespace {
 
 constexpr int kMaxStormStep = 100000;
 
-const QStringList kVerbs{QStringLiteral("alarm"), QStringLiteral("status"), QStringLiteral("close"),
-                         QStringLiteral("helpme"), QStringLiteral("codeblue"), QStringLiteral("device"),
-                         QStringLiteral("keepalive"), QStringLiteral("malformed"), QStringLiteral("incharge"),
+const QStringList kVerbs{QStringLiteral("alarm"),
+                         QStringLiteral("status"),
+                         QStringLiteral("close"),
+                         QStringLiteral("helpme"),
+                         QStringLiteral("codeblue"),
+                         QStringLiteral("device"),
+                         QStringLiteral("keepalive"),
+                         QStringLiteral("malformed"),
+                         QStringLiteral("incharge"),
                          QStringLiteral("end"),
                          QStringLiteral("storm")};
 
@@ -44,8 +50,8 @@ ScenarioStep parseLine(const QString &text, int line)
         if (!step.args.contains(QString::fromLatin1(key)))
             throw ScenarioError(line, QStringLiteral("%1 needs %2=").arg(step.verb, QString::fromLatin1(key)));
     };
-    if (step.verb == QLatin1String("alarm") || step.verb == QLatin1String("helpme")
-        || step.verb == QLatin1String("codeblue"))
+    if (step.verb == QLatin1String("alarm") || step.verb == QLatin1String("helpme") ||
+        step.verb == QLatin1String("codeblue"))
         need("bed");
     if (step.verb == QLatin1String("status")) {
         need("id");
@@ -65,8 +71,8 @@ ScenarioStep parseLine(const QString &text, int line)
         need("id");
         need("status");
     }
-    if (step.verb == QLatin1String("keepalive") && step.argument != QLatin1String("pause")
-        && step.argument != QLatin1String("resume"))
+    if (step.verb == QLatin1String("keepalive") && step.argument != QLatin1String("pause") &&
+        step.argument != QLatin1String("resume"))
         throw ScenarioError(line, QStringLiteral("keepalive takes pause or resume"));
     return step;
 }
@@ -91,8 +97,8 @@ QList<ScenarioStep> parseScenario(const QString &text)
             continue;
         steps.append(parseLine(line.trimmed(), i + 1));
     }
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const ScenarioStep &a, const ScenarioStep &b) { return a.atMs < b.atMs; });
+    std::stable_sort(
+        steps.begin(), steps.end(), [](const ScenarioStep &a, const ScenarioStep &b) { return a.atMs < b.atMs; });
     return steps;
 }
 

@@ -8,37 +8,71 @@ namespace {
 int colourFor(int severity)
 {
     switch (severity) {
-    case 1: return 0x0000FF; // red
-    case 2: return 0x096DFF; // orange
-    case 3: return 0x00FFFF; // yellow
-    case 4: return 0xFFFF00; // aqua
-    default: return 0;
+    case 1:
+        return 0x0000FF; // red
+    case 2:
+        return 0x096DFF; // orange
+    case 3:
+        return 0x00FFFF; // yellow
+    case 4:
+        return 0xFFFF00; // aqua
+    default:
+        return 0;
     }
 }
 
-QString userFor(const QString &pin) { return QStringLiteral("Station ") + pin; }
+QString userFor(const QString &pin)
+{
+    return QStringLiteral("Station ") + pin;
+}
 
-bool isSystemAlarm(const QString &bedName) { return bedName.startsWith(QLatin1String("SYS")); }
+bool isSystemAlarm(const QString &bedName)
+{
+    return bedName.startsWith(QLatin1String("SYS"));
+}
 
 } // namespace
 
-QString stationVersion() { return QStringLiteral(WARDSIM_STATION_VERSION); }
+QString stationVersion()
+{
+    return QStringLiteral(WARDSIM_STATION_VERSION);
+}
 
 const QList<WardAlarmKind> &wardAlarmKinds()
 {
     static const QList<WardAlarmKind> kinds{
         {QStringLiteral("spo2_low"), QStringLiteral("SpO2 Low"), 1, {}, QStringLiteral("SpO2"), QStringLiteral("84 %")},
         {QStringLiteral("hr_high"), QStringLiteral("HR High"), 2, {}, QStringLiteral("HR"), QStringLiteral("142 bpm")},
-        {QStringLiteral("nibp_high"), QStringLiteral("NIBP High"), 3, {}, QStringLiteral("NIBP"),
+        {QStringLiteral("nibp_high"),
+         QStringLiteral("NIBP High"),
+         3,
+         {},
+         QStringLiteral("NIBP"),
          QStringLiteral("182/104 mmHg")},
-        {QStringLiteral("occlusion"), QStringLiteral("Occlusion"), 1, QStringLiteral("Occlusion_06"),
-         QStringLiteral("Pressure"), QStringLiteral("900 mmHg")},
-        {QStringLiteral("syringe_nearly_empty"), QStringLiteral("Nearly Empty Syringe"), 3,
-         QStringLiteral("Nearly_Empty_Syringe_06"), QStringLiteral("Time left"), QStringLiteral("00:04:30")},
-        {QStringLiteral("low_battery"), QStringLiteral("Low Battery"), 4, QStringLiteral("Low_Battery_06"),
-         QStringLiteral("Battery"), QStringLiteral("8 %")},
-        {QStringLiteral("comm_lost"), QStringLiteral("Communication lost"), 6, QStringLiteral("LinkInterruption_06"),
-         {}, {}},
+        {QStringLiteral("occlusion"),
+         QStringLiteral("Occlusion"),
+         1,
+         QStringLiteral("Occlusion_06"),
+         QStringLiteral("Pressure"),
+         QStringLiteral("900 mmHg")},
+        {QStringLiteral("syringe_nearly_empty"),
+         QStringLiteral("Nearly Empty Syringe"),
+         3,
+         QStringLiteral("Nearly_Empty_Syringe_06"),
+         QStringLiteral("Time left"),
+         QStringLiteral("00:04:30")},
+        {QStringLiteral("low_battery"),
+         QStringLiteral("Low Battery"),
+         4,
+         QStringLiteral("Low_Battery_06"),
+         QStringLiteral("Battery"),
+         QStringLiteral("8 %")},
+        {QStringLiteral("comm_lost"),
+         QStringLiteral("Communication lost"),
+         6,
+         QStringLiteral("LinkInterruption_06"),
+         {},
+         {}},
     };
     return kinds;
 }
@@ -53,8 +87,8 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
     using K = WardRequestKind;
     switch (r.kind) {
     case K::RegistrationStep1:
-        return {WardMessages::departmentList(d, state_.options().departments,
-                                             options_.seMode ? QStringLiteral("SE") : QString())};
+        return {WardMessages::departmentList(
+            d, state_.options().departments, options_.seMode ? QStringLiteral("SE") : QString())};
     case K::RegistrationStep2:
         return {WardMessages::pinAnswer(d, state_.registerStation(r.value(QStringLiteral("mac")), dep))};
     case K::StationVersion:
@@ -69,7 +103,9 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
         state_.recordConfirmation(pin, r.value(QStringLiteral("guid")));
         return {};
     case K::BedList:
-        return {WardMessages::bedList(d, state_.beds(), r.value(QStringLiteral("bed")).trimmed(),
+        return {WardMessages::bedList(d,
+                                      state_.beds(),
+                                      r.value(QStringLiteral("bed")).trimmed(),
                                       dep.isEmpty() ? state_.options().department : dep)};
     case K::DeviceList:
         if (const WardBed *bed = state_.bedById(r.value(QStringLiteral("bedId"))))
@@ -77,13 +113,16 @@ QList<WardMessage> WardServer::handle(const WardRequest &r)
         notes_ << QStringLiteral("no bed with id '%1'").arg(r.value(QStringLiteral("bedId")));
         return {};
     case K::DeviceRealTime:
-        return {WardMessages::deviceRealTime(d, pin, state_.bedById(r.value(QStringLiteral("bedId"))),
-                                             r.value(QStringLiteral("devId")), state_.random())};
+        return {WardMessages::deviceRealTime(d,
+                                             pin,
+                                             state_.bedById(r.value(QStringLiteral("bedId"))),
+                                             r.value(QStringLiteral("devId")),
+                                             state_.random())};
     case K::AlarmList: {
         QList<const WardAlarm *> mine;
         for (const WardAlarm *a : state_.openAlarms())
-            if (a->pinList.isEmpty() || (QLatin1Char(',') + a->pinList + QLatin1Char(','))
-                                            .contains(QLatin1Char(',') + pin + QLatin1Char(',')))
+            if (a->pinList.isEmpty() ||
+                (QLatin1Char(',') + a->pinList + QLatin1Char(',')).contains(QLatin1Char(',') + pin + QLatin1Char(',')))
                 mine << a;
         // A broker refuses a frame with too many headers (ActiveMQ: 1000) and
         // drops the sender's session with it: a long list goes in several
@@ -167,14 +206,15 @@ QList<WardMessage> WardServer::answerHelpInCharge(const WardRequest &r)
         notes_ << QStringLiteral("no help call with GUID '%1'").arg(r.value(QStringLiteral("guid")));
         return {};
     }
-    return {WardMessages::helpMeInCharge(options_.destinations, *call, r.pin(), userFor(r.pin()),
-                                         WardState::now())};
+    return {WardMessages::helpMeInCharge(options_.destinations, *call, r.pin(), userFor(r.pin()), WardState::now())};
 }
 
 QList<WardMessage> WardServer::answerPatient(const WardRequest &r)
 {
-    WardPatient p{r.value(QStringLiteral("patientname")), r.value(QStringLiteral("patientsurname")),
-                  r.value(QStringLiteral("patientid")), r.value(QStringLiteral("patientnotes"))};
+    WardPatient p{r.value(QStringLiteral("patientname")),
+                  r.value(QStringLiteral("patientsurname")),
+                  r.value(QStringLiteral("patientid")),
+                  r.value(QStringLiteral("patientnotes"))};
     // The station sends the bed name; the ward changes and the next bed list shows it.
     QString error;
     if (!state_.savePatient(r.value(QStringLiteral("bedname")), p, &error))
@@ -267,8 +307,8 @@ QList<WardMessage> WardServer::liveTick(qint64 nowMs)
             // Every other alarm names the listening stations, as a ward's
             // server addresses its stations; the rest are for everyone.
             const bool addressed = liveAlarms_++ % 2 == 0;
-            const auto raised =
-                raiseAlarm(key, bed->name, {{QStringLiteral("pins"), addressed ? QStringLiteral("listening") : QString()}});
+            const auto raised = raiseAlarm(
+                key, bed->name, {{QStringLiteral("pins"), addressed ? QStringLiteral("listening") : QString()}});
             if (!raised.isEmpty()) {
                 liveNextStep_.insert(raised.first().header(QStringLiteral("f")).section(QLatin1Char('|'), 2, 2),
                                      nowMs + rnd.bounded(15, 45) * 1000);
@@ -285,8 +325,8 @@ QList<WardMessage> WardServer::liveTick(qint64 nowMs)
     if (nowMs >= nextHelpMs_) {
         nextHelpMs_ = nowMs + rnd.bounded(120, 300) * 1000;
         if (const WardBed *bed = randomOccupiedBed())
-            out << helpFromOtherStation(bed->name, rnd.bounded(4) == 0, options_.otherStationPin,
-                                        userFor(options_.otherStationPin));
+            out << helpFromOtherStation(
+                bed->name, rnd.bounded(4) == 0, options_.otherStationPin, userFor(options_.otherStationPin));
     }
     return out;
 }
@@ -315,9 +355,9 @@ QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl 
 {
     const QString bed = s.value(QStringLiteral("bed"));
     const bool systemAlarm = s.verb == QLatin1String("alarm") && isSystemAlarm(bed);
-    if ((s.verb == QLatin1String("alarm") || s.verb == QLatin1String("helpme") || s.verb == QLatin1String("codeblue")
-         || s.verb == QLatin1String("device") || (s.verb == QLatin1String("storm") && !bed.isEmpty()))
-        && !state_.bedByName(bed) && !systemAlarm)
+    if ((s.verb == QLatin1String("alarm") || s.verb == QLatin1String("helpme") || s.verb == QLatin1String("codeblue") ||
+         s.verb == QLatin1String("device") || (s.verb == QLatin1String("storm") && !bed.isEmpty())) &&
+        !state_.bedByName(bed) && !systemAlarm)
         throw ScenarioError(s.line, QStringLiteral("unknown bed '%1'").arg(bed));
     if (s.verb == QLatin1String("alarm")) {
         const auto out = raiseAlarm(s.value(QStringLiteral("kind"), QStringLiteral("spo2_low")), bed, s.args);
@@ -352,8 +392,8 @@ QList<WardMessage> WardServer::applyStep(const ScenarioStep &s, ScenarioControl 
     }
     if (s.verb == QLatin1String("helpme") || s.verb == QLatin1String("codeblue")) {
         const QString pin = s.value(QStringLiteral("pin"), options_.otherStationPin);
-        return helpFromOtherStation(bed, s.verb == QLatin1String("codeblue"), pin,
-                                    s.value(QStringLiteral("user"), userFor(pin)));
+        return helpFromOtherStation(
+            bed, s.verb == QLatin1String("codeblue"), pin, s.value(QStringLiteral("user"), userFor(pin)));
     }
     if (s.verb == QLatin1String("device")) {
         WardBed *b = state_.bedByName(bed);
@@ -388,9 +428,9 @@ QString describeRequest(const WardRequest &r)
 {
     QStringList pairs;
     for (auto it = r.values.begin(); it != r.values.end(); ++it) {
-        if (it.key() == QLatin1String("destination") || it.key() == QLatin1String("message-id")
-            || it.key() == QLatin1String("timestamp") || it.key() == QLatin1String("expires")
-            || it.key() == QLatin1String("priority") || it.key() == QLatin1String("subscription"))
+        if (it.key() == QLatin1String("destination") || it.key() == QLatin1String("message-id") ||
+            it.key() == QLatin1String("timestamp") || it.key() == QLatin1String("expires") ||
+            it.key() == QLatin1String("priority") || it.key() == QLatin1String("subscription"))
             continue;
         pairs << it.key() + QLatin1Char('=') + it.value();
     }

@@ -12,10 +12,10 @@ QString stationVersion();
 struct WardServerOptions {
     WardDestinations destinations;
     QString expectedVersion = stationVersion(); // a different one shows the wrong-version stop
-    bool seMode = false;                               // department list with mode "SE"
+    bool seMode = false;                        // department list with mode "SE"
     WardMessages::PumpsListSettings pumps;
-    int pumpsBelowSeconds = 3600;   // a pump is "nearly empty" below this
-    double liveAlarmsPerMinute = 6; // live ward: new alarms per minute
+    int pumpsBelowSeconds = 3600;                     // a pump is "nearly empty" below this
+    double liveAlarmsPerMinute = 6;                   // live ward: new alarms per minute
     QString otherStationPin = QStringLiteral("9001"); // raises the occasional help-me
 };
 

@@ -6,19 +6,38 @@
 
 namespace {
 
-const char *const kFirstNames[] = {"Aurelia", "Bruno", "Celestine", "Dario", "Elsa", "Fausto", "Greta",
-                                   "Ilario", "Jolanda", "Lorenzo", "Mirta", "Nello", "Ottavia", "Pietro",
-                                   "Rosalba", "Saverio", "Tecla", "Ugo", "Vanda", "Walter"};
-const char *const kLastNames[] = {"Abbrescia", "Bellandi", "Corvini", "Dellamonica", "Esposti", "Fanciulli",
-                                  "Gardelli", "Landolfi", "Marvasi", "Nerucci", "Orlandini", "Pazzaglia",
-                                  "Quaretti", "Rondelli", "Salvucci", "Tarabella", "Vannozzi", "Zaccheo"};
-const char *const kNotes[] = {"", "Allergic to penicillin", "Fall risk", "Nil by mouth", "Diabetic",
-                              "Post-op day 1", "Isolation: contact", ""};
-const char *const kDrugs[] = {"Heparin", "Propofol", "Noradrenaline", "Insulin", "Morphine",
-                              "Furosemide", "Amiodarone", "Saline 0.9%"};
+const char *const kFirstNames[] = {"Aurelia", "Bruno",   "Celestine", "Dario", "Elsa",  "Fausto",  "Greta",
+                                   "Ilario",  "Jolanda", "Lorenzo",   "Mirta", "Nello", "Ottavia", "Pietro",
+                                   "Rosalba", "Saverio", "Tecla",     "Ugo",   "Vanda", "Walter"};
+const char *const kLastNames[] = {"Abbrescia",
+                                  "Bellandi",
+                                  "Corvini",
+                                  "Dellamonica",
+                                  "Esposti",
+                                  "Fanciulli",
+                                  "Gardelli",
+                                  "Landolfi",
+                                  "Marvasi",
+                                  "Nerucci",
+                                  "Orlandini",
+                                  "Pazzaglia",
+                                  "Quaretti",
+                                  "Rondelli",
+                                  "Salvucci",
+                                  "Tarabella",
+                                  "Vannozzi",
+                                  "Zaccheo"};
+const char *const kNotes[] = {
+    "", "Allergic to penicillin", "Fall risk", "Nil by mouth", "Diabetic", "Post-op day 1", "Isolation: contact", ""};
+const char *const kDrugs[] = {
+    "Heparin", "Propofol", "Noradrenaline", "Insulin", "Morphine", "Furosemide", "Amiodarone", "Saline 0.9%"};
 const char *const kNurses[] = {"Anna R.", "Marco T.", "Giulia P.", "Sergio L.", "Paola V."};
 
-template <typename T, size_t N> constexpr int count(const T (&)[N]) { return int(N); }
+template <typename T, size_t N>
+constexpr int count(const T (&)[N])
+{
+    return int(N);
+}
 
 } // namespace
 
@@ -51,8 +70,7 @@ QString WardBed::monitorId() const
     return {};
 }
 
-WardState::WardState(const WardOptions &options)
-    : options_(options), random_(options.seed), nextPin_(options.firstPin)
+WardState::WardState(const WardOptions &options) : options_(options), random_(options.seed), nextPin_(options.firstPin)
 {
     options_.beds = std::clamp(options_.beds, 1, MaxBeds);
     if (options_.departments.isEmpty())
@@ -80,17 +98,33 @@ void WardState::buildWard()
         if (occupied)
             bed.patient = inventPatient(i);
         const int base = i * 100;
-        bed.devices.append({WardDevice::Kind::Gateway, QString::number(base), QStringLiteral("Gateway"),
-                            DeviceStatus::Ok, {}, {}, 0, 0});
+        bed.devices.append({WardDevice::Kind::Gateway,
+                            QString::number(base),
+                            QStringLiteral("Gateway"),
+                            DeviceStatus::Ok,
+                            {},
+                            {},
+                            0,
+                            0});
         if (occupied) {
-            bed.devices.append({WardDevice::Kind::Monitor, QString::number(base + 1), QStringLiteral("Monitor"),
-                                DeviceStatus::Ok, {}, {}, 0, 0});
+            bed.devices.append({WardDevice::Kind::Monitor,
+                                QString::number(base + 1),
+                                QStringLiteral("Monitor"),
+                                DeviceStatus::Ok,
+                                {},
+                                {},
+                                0,
+                                0});
             const int pumps = 1 + i % 3;
             for (int p = 1; p <= pumps; ++p) {
-                WardDevice pump{WardDevice::Kind::Pump, QString::number(base + 10 + p),
-                                QStringLiteral("Pump %1").arg(p), DeviceStatus::Ok, QString::number(p),
+                WardDevice pump{WardDevice::Kind::Pump,
+                                QString::number(base + 10 + p),
+                                QStringLiteral("Pump %1").arg(p),
+                                DeviceStatus::Ok,
+                                QString::number(p),
                                 QString::fromUtf8(kDrugs[random_.bounded(count(kDrugs))]),
-                                int(random_.bounded(5 * 60, 4 * 3600)), 1.0 + random_.bounded(200) / 10.0};
+                                int(random_.bounded(5 * 60, 4 * 3600)),
+                                1.0 + random_.bounded(200) / 10.0};
                 bed.devices.append(pump);
             }
         }

@@ -1,8 +1,8 @@
 // wardsim: plays the central server on the broker for demos, end-to-end
 // tests and load tests.
 #include "WardBroker.h"
-#include "failover/BrokerList.h"
 #include "WardRunner.h"
+#include "failover/BrokerList.h"
 #include "transport/TlsSetting.h"
 
 #include <QCommandLineParser>
@@ -28,8 +28,8 @@ void onSignal(int sig)
 
 void logLine(const QString &text)
 {
-    const QByteArray line = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + text)
-                                .toUtf8();
+    const QByteArray line =
+        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + text).toUtf8();
     std::fprintf(stdout, "%s\n", line.constData());
     std::fflush(stdout);
 }
@@ -62,50 +62,84 @@ int main(int argc, char *argv[])
         "SIGINT and SIGTERM end the program cleanly."));
     p.addHelpOption();
     p.addOptions({
-        {QStringLiteral("host"), QStringLiteral("Broker address, or a list of brokers (host[:port],...) used in turn when one fails."), QStringLiteral("address"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("host"),
+         QStringLiteral("Broker address, or a list of brokers (host[:port],...) used in turn when one fails."),
+         QStringLiteral("address"),
+         QStringLiteral("127.0.0.1")},
         {QStringLiteral("port"), QStringLiteral("Broker STOMP port."), QStringLiteral("port"), QStringLiteral("61613")},
-        {QStringLiteral("login"), QStringLiteral("Broker login (passcode from WARDSIM_PASSCODE, default guest)."),
-         QStringLiteral("name"), QStringLiteral("guest")},
+        {QStringLiteral("login"),
+         QStringLiteral("Broker login (passcode from WARDSIM_PASSCODE, default guest)."),
+         QStringLiteral("name"),
+         QStringLiteral("guest")},
         {QStringLiteral("ssl"), QStringLiteral("Connect to the broker with TLS (port: its stomp+ssl connector).")},
-        {QStringLiteral("ssl-ca-file"), QStringLiteral("With --ssl: trust only this CA (PEM), not the system's."),
+        {QStringLiteral("ssl-ca-file"),
+         QStringLiteral("With --ssl: trust only this CA (PEM), not the system's."),
          QStringLiteral("file")},
-        {QStringLiteral("ssl-cert-file"), QStringLiteral("With --ssl: own certificate (PEM) for brokers that ask."),
+        {QStringLiteral("ssl-cert-file"),
+         QStringLiteral("With --ssl: own certificate (PEM) for brokers that ask."),
          QStringLiteral("file")},
-        {QStringLiteral("ssl-key-file"), QStringLiteral("With --ssl: its key (PEM, owner-readable only)."),
+        {QStringLiteral("ssl-key-file"),
+         QStringLiteral("With --ssl: its key (PEM, owner-readable only)."),
          QStringLiteral("file")},
-        {QStringLiteral("ssl-verify-host"), QStringLiteral("With --ssl: 0 accepts a certificate for another name."),
-         QStringLiteral("0|1"), QStringLiteral("1")},
+        {QStringLiteral("ssl-verify-host"),
+         QStringLiteral("With --ssl: 0 accepts a certificate for another name."),
+         QStringLiteral("0|1"),
+         QStringLiteral("1")},
         {QStringLiteral("destination"),
          QStringLiteral("Topic name by the station's key, e.g. ALARM_QUEUE=/topic/alarm (repeatable; keys "
                         "INSTALLATION_QUEUE, ECHO_QUEUE, ALARM_QUEUE, BED_QUEUE, DEVICE_QUEUE, DEVICEDETAIL_QUEUE, "
                         "ECHO_ALARMLIST, PUMPSLIST_QUEUE)."),
          QStringLiteral("KEY=NAME")},
-        {QStringLiteral("beds"), QStringLiteral("Beds of the ward, 1 to 101."), QStringLiteral("n"), QStringLiteral("12")},
-        {QStringLiteral("department"), QStringLiteral("Department of the ward."), QStringLiteral("name"), QStringLiteral("ICU")},
-        {QStringLiteral("departments"), QStringLiteral("Comma-separated department list of the registration answer."),
-         QStringLiteral("list"), QStringLiteral("ICU,CARDIO,SURGERY")},
-        {QStringLiteral("bed-prefix"), QStringLiteral("Bed names are this prefix and a number."), QStringLiteral("text"),
+        {QStringLiteral("beds"),
+         QStringLiteral("Beds of the ward, 1 to 101."),
+         QStringLiteral("n"),
+         QStringLiteral("12")},
+        {QStringLiteral("department"),
+         QStringLiteral("Department of the ward."),
+         QStringLiteral("name"),
+         QStringLiteral("ICU")},
+        {QStringLiteral("departments"),
+         QStringLiteral("Comma-separated department list of the registration answer."),
+         QStringLiteral("list"),
+         QStringLiteral("ICU,CARDIO,SURGERY")},
+        {QStringLiteral("bed-prefix"),
+         QStringLiteral("Bed names are this prefix and a number."),
+         QStringLiteral("text"),
          QStringLiteral("BED")},
-        {QStringLiteral("keepalive-ms"), QStringLiteral("Keep-alive period."), QStringLiteral("ms"), QStringLiteral("3000")},
+        {QStringLiteral("keepalive-ms"),
+         QStringLiteral("Keep-alive period."),
+         QStringLiteral("ms"),
+         QStringLiteral("3000")},
         {QStringLiteral("keepalive-paused"), QStringLiteral("Start with the keep-alive paused.")},
-        {QStringLiteral("expected-version"), QStringLiteral("Station version the server expects."),
-         QStringLiteral("version"), stationVersion()},
+        {QStringLiteral("expected-version"),
+         QStringLiteral("Station version the server expects."),
+         QStringLiteral("version"),
+         stationVersion()},
         {QStringLiteral("se-mode"), QStringLiteral("Department list answer with mode SE (no bed status icons).")},
         {QStringLiteral("no-pumps-list"), QStringLiteral("Tell stations not to show the pumps list.")},
-        {QStringLiteral("pumps-below-minutes"), QStringLiteral("Pumps with less time left are listed."),
-         QStringLiteral("min"), QStringLiteral("60")},
-        {QStringLiteral("alarms-per-minute"), QStringLiteral("Live ward: new alarms per minute."), QStringLiteral("n"),
+        {QStringLiteral("pumps-below-minutes"),
+         QStringLiteral("Pumps with less time left are listed."),
+         QStringLiteral("min"),
+         QStringLiteral("60")},
+        {QStringLiteral("alarms-per-minute"),
+         QStringLiteral("Live ward: new alarms per minute."),
+         QStringLiteral("n"),
          QStringLiteral("6")},
         {QStringLiteral("quiet"), QStringLiteral("No live alarms: answer requests and send the keep-alive only.")},
-        {QStringLiteral("scenario"), QStringLiteral("Run the timed steps of a scenario file instead of the live ward."),
+        {QStringLiteral("scenario"),
+         QStringLiteral("Run the timed steps of a scenario file instead of the live ward."),
          QStringLiteral("file")},
         {QStringLiteral("scenario-after-stations"),
-         QStringLiteral("Start the scenario's clock once this many stations have sent their version."), QStringLiteral("n"),
+         QStringLiteral("Start the scenario's clock once this many stations have sent their version."),
+         QStringLiteral("n"),
          QStringLiteral("0")},
         {QStringLiteral("storm"), QStringLiteral("Storm: this many stamped alarms per second."), QStringLiteral("n")},
         {QStringLiteral("storm-seconds"), QStringLiteral("Storm duration."), QStringLiteral("s"), QStringLiteral("10")},
         {QStringLiteral("exit-when-done"), QStringLiteral("End when the scenario or storm is over.")},
-        {QStringLiteral("seed"), QStringLiteral("Seed of the invented ward."), QStringLiteral("n"), QStringLiteral("20261213")},
+        {QStringLiteral("seed"),
+         QStringLiteral("Seed of the invented ward."),
+         QStringLiteral("n"),
+         QStringLiteral("20261213")},
     });
     p.process(app);
 
@@ -121,8 +155,10 @@ int main(int argc, char *argv[])
         broker.login = p.value(QStringLiteral("login"));
         broker.passcode = qEnvironmentVariable("WARDSIM_PASSCODE", QStringLiteral("guest"));
         broker.tls = TlsSetting(p.isSet(QStringLiteral("ssl")) ? QStringLiteral("1") : QString(),
-                                p.value(QStringLiteral("ssl-ca-file")), p.value(QStringLiteral("ssl-cert-file")),
-                                p.value(QStringLiteral("ssl-key-file")), p.value(QStringLiteral("ssl-verify-host")));
+                                p.value(QStringLiteral("ssl-ca-file")),
+                                p.value(QStringLiteral("ssl-cert-file")),
+                                p.value(QStringLiteral("ssl-key-file")),
+                                p.value(QStringLiteral("ssl-verify-host")));
         for (const QString &kv : p.values(QStringLiteral("destination"))) {
             const qsizetype eq = kv.indexOf(QLatin1Char('='));
             if (eq <= 0 || !WardMessages::setDestination(server.destinations, kv.left(eq), kv.mid(eq + 1)))
@@ -171,14 +207,16 @@ int main(int argc, char *argv[])
     WardServer wardServer(state, server);
     std::unique_ptr<WardBroker> link;
     WardRunner runner(
-        wardServer, run,
+        wardServer,
+        run,
         [&](const WardMessage &m) {
             if (link)
                 link->send(m);
         },
         logLine);
     link = std::make_unique<WardBroker>(
-        broker, server.destinations.echo,
+        broker,
+        server.destinations.echo,
         [&](const QList<QPair<QString, QString>> &headers, const QString &body) { runner.onRequest(headers, body); },
         logLine);
 

@@ -76,7 +76,10 @@ StompFramePtr ReadFrame(TStompFrameReader &aReader, const QByteArray &aWire)
     return aReader.TakeFrame();
 }
 
-void Print(const char *aName, double aValue) { std::printf("%s: %.0f\n", aName, aValue); }
+void Print(const char *aName, double aValue)
+{
+    std::printf("%s: %.0f\n", aName, aValue);
+}
 
 } // namespace
 

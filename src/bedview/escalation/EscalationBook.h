@@ -42,8 +42,7 @@ public:
     std::vector<TEscalationFired> Advance(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
                                           const QDateTime &aNow);
     // The earliest moment a level falls due; invalid: none waits.
-    QDateTime NextDue(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
-                      const QDateTime &aNow) const;
+    QDateTime NextDue(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence, const QDateTime &aNow) const;
     TEscalationMark Mark(const QString &aAlarmId, const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
                          const QDateTime &aNow) const;
     // The bed's header: the highest level of its open alarms, or else the

@@ -5,12 +5,17 @@
 int FirstDelay(const TEscalationSettings &s, TAlarmSeverity aSeverity)
 {
     switch (aSeverity) {
-    case asHigh: return std::max(0, s.HighDelay);
-    case asMedium: return std::max(0, s.MediumDelay);
-    case asLow: return std::max(0, s.LowDelay);
-    case asTechnical: return std::max(0, s.TechnicalDelay);
+    case asHigh:
+        return std::max(0, s.HighDelay);
+    case asMedium:
+        return std::max(0, s.MediumDelay);
+    case asLow:
+        return std::max(0, s.LowDelay);
+    case asTechnical:
+        return std::max(0, s.TechnicalDelay);
     case asNone:
-    case asNoConnection: break;
+    case asNoConnection:
+        break;
     }
     return 0;
 }
@@ -19,10 +24,14 @@ int FirstDelay(const TEscalationSettings &s, TAlarmSeverity aSeverity)
 bool LevelOn(const TEscalationSettings &s, int aLevel)
 {
     switch (aLevel) {
-    case 1: return s.LocalLevel;
-    case 2: return s.WardLevel;
-    case 3: return s.WardLevel && s.RepeatLevel;
-    default: return false;
+    case 1:
+        return s.LocalLevel;
+    case 2:
+        return s.WardLevel;
+    case 3:
+        return s.WardLevel && s.RepeatLevel;
+    default:
+        return false;
     }
 }
 

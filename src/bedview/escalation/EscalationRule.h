@@ -25,8 +25,8 @@ struct TEscalationAlarm {
     QDateTime Since;
     // Neither taken in charge (here or elsewhere), closed nor dismissed.
     bool Open = true;
-    int Fired = 0;        // the highest level fired, 0: none
-    QDateTime LastFired;  // when that level fired
+    int Fired = 0;       // the highest level fired, 0: none
+    QDateTime LastFired; // when that level fired
 };
 
 struct TEscalationStep {

@@ -51,8 +51,8 @@ TBedFrame *TBedFactory::newBed(QWidget *aParent, const QString &aName, const QSt
     if (settings.ShowBrowser && bed->BedURLWebBrowser()) {
         bed->HTMLImageCamera()->show();
         bed->SetVideoNumber(1);
-        const QString address = aReadIni ? aReadIni(aPos, QStringLiteral("URL") + QString::number(bed->VideoNumber()))
-                                         : QString();
+        const QString address =
+            aReadIni ? aReadIni(aPos, QStringLiteral("URL") + QString::number(bed->VideoNumber())) : QString();
         bed->BedURLWebBrowser()->hide();
         bed->setContentsMargins(settings.BedPadding, 0, settings.BedPadding, settings.BedPadding);
         bed->BedURLWebBrowser()->show();

@@ -11,17 +11,17 @@
 // 300 KB for a tile's bar); the least recently used goes first. Hovered or
 // pressed, a bar draws as usual.
 class TCachedScrollBar : public QScrollBar {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit TCachedScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
-  // The last bar of a thread takes the pictures with it: they hold colours
-  // and font metrics, which must not outlive the application.
-  ~TCachedScrollBar() override;
+public:
+    explicit TCachedScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
+    // The last bar of a thread takes the pictures with it: they hold colours
+    // and font metrics, which must not outlive the application.
+    ~TCachedScrollBar() override;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
- private:
-  QImage Picture(const QStyleOptionSlider& option, const QRect& handle);
+private:
+    QImage Picture(const QStyleOptionSlider &option, const QRect &handle);
 };

@@ -7,4 +7,4 @@
 // through this before it is put into a template, so a "<" in a patient name
 // cannot open a tag, hide the rest of a row or plant an anchor. The markup
 // engine decodes the three entities back when it draws.
-QString MarkupEscape(const QString& aValue);
+QString MarkupEscape(const QString &aValue);

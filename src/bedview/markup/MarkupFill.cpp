@@ -1,29 +1,31 @@
 #include "bedview/markup/MarkupFill.h"
 
-QString FillTemplate(QStringView aTemplate, std::initializer_list<MarkupFillValue> aValues) {
-  // Room for every value once: a long description must not grow the text piece by piece.
-  qsizetype room = aTemplate.size();
-  for (const MarkupFillValue& v : aValues) room += v.value.size();
-  QString out;
-  out.reserve(room);
-  qsizetype done = 0;
-  for (qsizetype at = aTemplate.indexOf(u'%'); at >= 0; at = aTemplate.indexOf(u'%', at)) {
-    const QStringView rest = aTemplate.mid(at);
-    const MarkupFillValue* hit = nullptr;
-    for (const MarkupFillValue& v : aValues)
-      if (!v.placeholder.isEmpty() && rest.startsWith(v.placeholder)) {
-        hit = &v;
-        break;
-      }
-    if (!hit) {
-      ++at;
-      continue;
+QString FillTemplate(QStringView aTemplate, std::initializer_list<MarkupFillValue> aValues)
+{
+    // Room for every value once: a long description must not grow the text piece by piece.
+    qsizetype room = aTemplate.size();
+    for (const MarkupFillValue &v : aValues)
+        room += v.value.size();
+    QString out;
+    out.reserve(room);
+    qsizetype done = 0;
+    for (qsizetype at = aTemplate.indexOf(u'%'); at >= 0; at = aTemplate.indexOf(u'%', at)) {
+        const QStringView rest = aTemplate.mid(at);
+        const MarkupFillValue *hit = nullptr;
+        for (const MarkupFillValue &v : aValues)
+            if (!v.placeholder.isEmpty() && rest.startsWith(v.placeholder)) {
+                hit = &v;
+                break;
+            }
+        if (!hit) {
+            ++at;
+            continue;
+        }
+        out += aTemplate.mid(done, at - done);
+        out += hit->value;
+        at += hit->placeholder.size();
+        done = at;
     }
-    out += aTemplate.mid(done, at - done);
-    out += hit->value;
-    at += hit->placeholder.size();
-    done = at;
-  }
-  out += aTemplate.mid(done);
-  return out;
+    out += aTemplate.mid(done);
+    return out;
 }

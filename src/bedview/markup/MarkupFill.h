@@ -7,8 +7,8 @@
 
 // One placeholder of a template ("%ALARMDESC%") and the text put in its place.
 struct MarkupFillValue {
-  QStringView placeholder;
-  QStringView value;
+    QStringView placeholder;
+    QStringView value;
 };
 
 // Fills a template in one pass over the template alone: a value is copied as

@@ -21,143 +21,162 @@ std::atomic<int> gFontGeneration{0};
 
 void forgetMainThreadFonts();
 
-void followFontChanges() {
-  static std::mutex lock;
-  static QPointer<QGuiApplication> followed;
-  static std::atomic<QGuiApplication*> seen{nullptr};
-  QGuiApplication* const app = qGuiApp;
-  if (seen.load(std::memory_order_acquire) == app) return;
-  std::lock_guard guard(lock);
-  if (app && followed != app) {
-    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++gFontGeneration; });
-    // Fonts must not outlive the application's font engines, which go after
-    // this signal; the main thread's cache would otherwise last until exit.
-    QObject::connect(app, &QObject::destroyed, [] { forgetMainThreadFonts(); });
-    followed = app;
-    ++gFontGeneration;
-  }
-  seen.store(app, std::memory_order_release);
+void followFontChanges()
+{
+    static std::mutex lock;
+    static QPointer<QGuiApplication> followed;
+    static std::atomic<QGuiApplication *> seen{nullptr};
+    QGuiApplication *const app = qGuiApp;
+    if (seen.load(std::memory_order_acquire) == app)
+        return;
+    std::lock_guard guard(lock);
+    if (app && followed != app) {
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, [] { ++gFontGeneration; });
+        // Fonts must not outlive the application's font engines, which go after
+        // this signal; the main thread's cache would otherwise last until exit.
+        QObject::connect(app, &QObject::destroyed, [] { forgetMainThreadFonts(); });
+        followed = app;
+        ++gFontGeneration;
+    }
+    seen.store(app, std::memory_order_release);
 }
 
-}  // namespace
+} // namespace
 
 // A style made from a base font, with its generation of installed fonts.
 struct MarkupKeptStyle {
-  QFont base;
-  MarkupFontChange change;
-  int generation;
-  MarkupStyledFont styled;
+    QFont base;
+    MarkupFontChange change;
+    int generation;
+    MarkupStyledFont styled;
 };
 
 class MarkupMeasureCache {
- public:
-  std::shared_ptr<MarkupFontMeasures> font(const QFont& font) {
-    const int generation = gFontGeneration.load(std::memory_order_relaxed);
-    if (generation != fGeneration || fFonts.size() >= kMaxFonts) {
-      fFonts.clear();
-      fWords = 0;
-      fGeneration = generation;
+public:
+    std::shared_ptr<MarkupFontMeasures> font(const QFont &font)
+    {
+        const int generation = gFontGeneration.load(std::memory_order_relaxed);
+        if (generation != fGeneration || fFonts.size() >= kMaxFonts) {
+            fFonts.clear();
+            fWords = 0;
+            fGeneration = generation;
+        }
+        std::shared_ptr<MarkupFontMeasures> &slot = fFonts[font];
+        if (!slot)
+            slot = std::make_shared<MarkupFontMeasures>(font);
+        return slot;
     }
-    std::shared_ptr<MarkupFontMeasures>& slot = fFonts[font];
-    if (!slot) slot = std::make_shared<MarkupFontMeasures>(font);
-    return slot;
-  }
 
-  // Room for one more word; when the bound is reached every font forgets its
-  // words (fonts in use by a parse stay valid).
-  void countWord() {
-    if (++fWords <= kMaxWords) return;
-    for (const auto& measures : std::as_const(fFonts)) measures->fWords.clear();
-    fWords = 1;
-  }
+    // Room for one more word; when the bound is reached every font forgets its
+    // words (fonts in use by a parse stay valid).
+    void countWord()
+    {
+        if (++fWords <= kMaxWords)
+            return;
+        for (const auto &measures : std::as_const(fFonts))
+            measures->fWords.clear();
+        fWords = 1;
+    }
 
-  // Bound: the 16 last styled fonts.
-  std::deque<MarkupKeptStyle>& styles() { return fStyles; }
+    // Bound: the 16 last styled fonts.
+    std::deque<MarkupKeptStyle> &styles() { return fStyles; }
 
-  void forget() {
-    fStyles.clear();
-    fFonts.clear();
-    fWords = 0;
-    fGeneration = -1;
-  }
+    void forget()
+    {
+        fStyles.clear();
+        fFonts.clear();
+        fWords = 0;
+        fGeneration = -1;
+    }
 
-  // The thread's cache; null once the thread's locals are being destroyed.
-  // Whichever goes first, the application or the thread's locals (a static
-  // application object outlives them), nothing reaches a destroyed cache:
-  // a late caller measures without keeping.
-  static MarkupMeasureCache* forThisThread() {
-    // Trivially destructible, so it can still be read after the holder went.
-    thread_local bool gone = false;
-    struct Holder {
-      explicit Holder(bool& flag) : gone(flag) {}
-      ~Holder() { gone = true; }
-      bool& gone;
-      MarkupMeasureCache cache;
-    };
-    if (gone) return nullptr;
-    thread_local Holder holder(gone);
-    return &holder.cache;
-  }
+    // The thread's cache; null once the thread's locals are being destroyed.
+    // Whichever goes first, the application or the thread's locals (a static
+    // application object outlives them), nothing reaches a destroyed cache:
+    // a late caller measures without keeping.
+    static MarkupMeasureCache *forThisThread()
+    {
+        // Trivially destructible, so it can still be read after the holder went.
+        thread_local bool gone = false;
+        struct Holder {
+            explicit Holder(bool &flag) : gone(flag) {}
+            ~Holder() { gone = true; }
+            bool &gone;
+            MarkupMeasureCache cache;
+        };
+        if (gone)
+            return nullptr;
+        thread_local Holder holder(gone);
+        return &holder.cache;
+    }
 
- private:
-  QHash<QFont, std::shared_ptr<MarkupFontMeasures>> fFonts;
-  std::deque<MarkupKeptStyle> fStyles;
-  qsizetype fWords = 0;
-  int fGeneration = -1;
+private:
+    QHash<QFont, std::shared_ptr<MarkupFontMeasures>> fFonts;
+    std::deque<MarkupKeptStyle> fStyles;
+    qsizetype fWords = 0;
+    int fGeneration = -1;
 };
 
 namespace {
 
-void forgetMainThreadFonts() {
-  if (MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread()) cache->forget();
+void forgetMainThreadFonts()
+{
+    if (MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread())
+        cache->forget();
 }
 
-}  // namespace
+} // namespace
 
-MarkupFontMeasures::MarkupFontMeasures(const QFont& font)
-    : fMetrics(font),
-      fAscent(fMetrics.ascent()),
-      fDescent(fMetrics.descent()),
-      fSpaceWidth(fMetrics.horizontalAdvance(QLatin1Char(' '))) {}
-
-qreal MarkupFontMeasures::wordWidth(const QString& word) {
-  const auto known = fWords.constFind(word);
-  if (known != fWords.constEnd()) return *known;
-  const qreal width = fMetrics.horizontalAdvance(word);
-  if (MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread()) cache->countWord();
-  fWords.insert(word, width);
-  return width;
+MarkupFontMeasures::MarkupFontMeasures(const QFont &font)
+    : fMetrics(font), fAscent(fMetrics.ascent()), fDescent(fMetrics.descent()),
+      fSpaceWidth(fMetrics.horizontalAdvance(QLatin1Char(' ')))
+{
 }
 
-std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font) {
-  followFontChanges();
-  MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread();
-  return cache ? cache->font(font) : std::make_shared<MarkupFontMeasures>(font);
+qreal MarkupFontMeasures::wordWidth(const QString &word)
+{
+    const auto known = fWords.constFind(word);
+    if (known != fWords.constEnd())
+        return *known;
+    const qreal width = fMetrics.horizontalAdvance(word);
+    if (MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread())
+        cache->countWord();
+    fWords.insert(word, width);
+    return width;
 }
 
-MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& change) {
-  constexpr std::size_t kKept = 16;
-  followFontChanges();
-  const int generation = gFontGeneration.load(std::memory_order_relaxed);
-  MarkupMeasureCache* cache = MarkupMeasureCache::forThisThread();
-  std::deque<MarkupKeptStyle> unkept;
-  std::deque<MarkupKeptStyle>& kept = cache ? cache->styles() : unkept;
-  for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->generation == generation && it->change == change && it->base == base &&
-        it->base.resolveMask() == base.resolveMask()) {
-      if (it != kept.begin()) std::rotate(kept.begin(), it, std::next(it));
-      return kept.front().styled;
+std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font)
+{
+    followFontChanges();
+    MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread();
+    return cache ? cache->font(font) : std::make_shared<MarkupFontMeasures>(font);
+}
+
+MarkupStyledFont markupStyledFont(const QFont &base, const MarkupFontChange &change)
+{
+    constexpr std::size_t kKept = 16;
+    followFontChanges();
+    const int generation = gFontGeneration.load(std::memory_order_relaxed);
+    MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread();
+    std::deque<MarkupKeptStyle> unkept;
+    std::deque<MarkupKeptStyle> &kept = cache ? cache->styles() : unkept;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->generation == generation && it->change == change && it->base == base &&
+            it->base.resolveMask() == base.resolveMask()) {
+            if (it != kept.begin())
+                std::rotate(kept.begin(), it, std::next(it));
+            return kept.front().styled;
+        }
     }
-  }
-  QFont font = base;
-  font.setFamily(change.family);
-  font.setPixelSize(change.pixelSize);
-  font.setBold(change.bold);
-  font.setItalic(change.italic);
-  font.setUnderline(change.underline);
-  font.setStrikeOut(change.strike);
-  std::shared_ptr<MarkupFontMeasures> measures = markupFontMeasures(font);
-  kept.push_front({base, change, generation, {std::move(font), std::move(measures)}});
-  if (kept.size() > kKept) kept.pop_back();
-  return kept.front().styled;
+    QFont font = base;
+    font.setFamily(change.family);
+    font.setPixelSize(change.pixelSize);
+    font.setBold(change.bold);
+    font.setItalic(change.italic);
+    font.setUnderline(change.underline);
+    font.setStrikeOut(change.strike);
+    std::shared_ptr<MarkupFontMeasures> measures = markupFontMeasures(font);
+    kept.push_front({base, change, generation, {std::move(font), std::move(measures)}});
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return kept.front().styled;
 }

@@ -10,24 +10,24 @@
 // One font's measures as the parser needs them, with the widths of the words
 // already measured in it.
 class MarkupFontMeasures {
- public:
-  explicit MarkupFontMeasures(const QFont& font);
+public:
+    explicit MarkupFontMeasures(const QFont &font);
 
-  const QFontMetricsF& metrics() const { return fMetrics; }
-  qreal ascent() const { return fAscent; }
-  qreal descent() const { return fDescent; }
-  qreal spaceWidth() const { return fSpaceWidth; }
+    const QFontMetricsF &metrics() const { return fMetrics; }
+    qreal ascent() const { return fAscent; }
+    qreal descent() const { return fDescent; }
+    qreal spaceWidth() const { return fSpaceWidth; }
 
-  // The same width QFontMetricsF::horizontalAdvance gives, measured once.
-  qreal wordWidth(const QString& word);
+    // The same width QFontMetricsF::horizontalAdvance gives, measured once.
+    qreal wordWidth(const QString &word);
 
- private:
-  friend class MarkupMeasureCache;
-  QFontMetricsF fMetrics;
-  qreal fAscent = 0;
-  qreal fDescent = 0;
-  qreal fSpaceWidth = 0;
-  QHash<QString, qreal> fWords;
+private:
+    friend class MarkupMeasureCache;
+    QFontMetricsF fMetrics;
+    qreal fAscent = 0;
+    qreal fDescent = 0;
+    qreal fSpaceWidth = 0;
+    QHash<QString, qreal> fWords;
 };
 
 // Font measures and word widths kept between parses, per thread: a ward's
@@ -35,26 +35,26 @@ class MarkupFontMeasures {
 // more than the rest of its parse. Bounded: at most 64 fonts and 8192 words
 // in all (about 1 MB); past that it starts again. A change of the installed
 // fonts empties it.
-std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont& font);
+std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font);
 
 // What markup changes in a base font.
 struct MarkupFontChange {
-  QString family;
-  int pixelSize = 0;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strike = false;
-  bool operator==(const MarkupFontChange&) const = default;
+    QString family;
+    int pixelSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool operator==(const MarkupFontChange &) const = default;
 };
 
 struct MarkupStyledFont {
-  QFont font;
-  std::shared_ptr<MarkupFontMeasures> measures;
+    QFont font;
+    std::shared_ptr<MarkupFontMeasures> measures;
 };
 
 // The base font with the change applied, and its measures. Every row makes
 // the same few styles from the same base font, so the last 16 are kept per
 // thread: building a font and finding it among the measured ones costs more
 // than the rest of a style.
-MarkupStyledFont markupStyledFont(const QFont& base, const MarkupFontChange& change);
+MarkupStyledFont markupStyledFont(const QFont &base, const MarkupFontChange &change);

@@ -4,33 +4,37 @@
 
 #include <QPainter>
 
-void paintMarkup(QPainter& painter, const MarkupDocument& doc, const MarkupLayout& layout, const QRectF& area,
-                 const TPictureContainer* pictures, const QColor& defaultColor) {
-  painter.save();
-  painter.setClipRect(area, Qt::IntersectClip);
-  if (doc.background) painter.fillRect(area, *doc.background);
-  painter.translate(area.topLeft());
-  int currentStyle = -1;
-  for (const MarkupFragment& f : layout.fragments) {
-    if (f.rect.top() > area.height()) continue;  // below the visible area
-    switch (f.kind) {
-      case MarkupFragment::Kind::Text: {
-        const MarkupStyle& style = doc.styles[std::size_t(f.style)];
-        if (f.style != currentStyle) {
-          painter.setFont(style.font);
-          painter.setPen(style.color.isValid() ? style.color : defaultColor);
-          currentStyle = f.style;
+void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayout &layout, const QRectF &area,
+                 const TPictureContainer *pictures, const QColor &defaultColor)
+{
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    if (doc.background)
+        painter.fillRect(area, *doc.background);
+    painter.translate(area.topLeft());
+    int currentStyle = -1;
+    for (const MarkupFragment &f : layout.fragments) {
+        if (f.rect.top() > area.height())
+            continue; // below the visible area
+        switch (f.kind) {
+        case MarkupFragment::Kind::Text: {
+            const MarkupStyle &style = doc.styles[std::size_t(f.style)];
+            if (f.style != currentStyle) {
+                painter.setFont(style.font);
+                painter.setPen(style.color.isValid() ? style.color : defaultColor);
+                currentStyle = f.style;
+            }
+            painter.drawText(QPointF(f.rect.left(), f.baseline), f.text);
+            break;
         }
-        painter.drawText(QPointF(f.rect.left(), f.baseline), f.text);
-        break;
-      }
-      case MarkupFragment::Kind::Image:
-        if (pictures) pictures->draw(painter, f.text, f.rect);
-        break;
-      case MarkupFragment::Kind::Rule:
-        painter.fillRect(f.rect, f.color);
-        break;
+        case MarkupFragment::Kind::Image:
+            if (pictures)
+                pictures->draw(painter, f.text, f.rect);
+            break;
+        case MarkupFragment::Kind::Rule:
+            painter.fillRect(f.rect, f.color);
+            break;
+        }
     }
-  }
-  painter.restore();
+    painter.restore();
 }

@@ -11,5 +11,5 @@ class TPictureContainer;
 // Paints a laid-out markup text into `area`: the BODY background over the
 // whole area, then text, pictures and rules, clipped to the area. Text without
 // a colour of its own takes `defaultColor`.
-void paintMarkup(QPainter& painter, const MarkupDocument& doc, const MarkupLayout& layout, const QRectF& area,
-                 const TPictureContainer* pictures, const QColor& defaultColor);
+void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayout &layout, const QRectF &area,
+                 const TPictureContainer *pictures, const QColor &defaultColor);

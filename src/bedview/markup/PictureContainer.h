@@ -17,28 +17,28 @@ class QSvgRenderer;
 // without regard to letter case. A picture is either stretched to the box the
 // markup gives it or drawn at its own size, centred in that box.
 class TPictureContainer {
- public:
-  TPictureContainer();
-  ~TPictureContainer();
-  TPictureContainer(const TPictureContainer&) = delete;
-  TPictureContainer& operator=(const TPictureContainer&) = delete;
+public:
+    TPictureContainer();
+    ~TPictureContainer();
+    TPictureContainer(const TPictureContainer &) = delete;
+    TPictureContainer &operator=(const TPictureContainer &) = delete;
 
-  // Adds (or replaces) a picture read from an SVG file or Qt resource.
-  void addPicture(const QString& name, const QString& svgPath, QSize ownSize, bool stretched);
+    // Adds (or replaces) a picture read from an SVG file or Qt resource.
+    void addPicture(const QString &name, const QString &svgPath, QSize ownSize, bool stretched);
 
-  bool contains(QStringView name) const;
-  QSize pictureSize(QStringView name) const;  // invalid when the name is unknown
-  bool isStretched(QStringView name) const;
-  QStringList names() const;
+    bool contains(QStringView name) const;
+    QSize pictureSize(QStringView name) const; // invalid when the name is unknown
+    bool isStretched(QStringView name) const;
+    QStringList names() const;
 
-  // Draws the picture into `box`; an unknown name draws nothing.
-  void draw(QPainter& painter, QStringView name, const QRectF& box) const;
+    // Draws the picture into `box`; an unknown name draws nothing.
+    void draw(QPainter &painter, QStringView name, const QRectF &box) const;
 
- private:
-  struct Picture;
-  const Picture* find(QStringView name) const;
-  QImage rendered(const Picture& picture, QSize pixels) const;
-  static bool clipNeeded(const QPainter& painter, const QRectF& box, const QRectF& target);
+private:
+    struct Picture;
+    const Picture *find(QStringView name) const;
+    QImage rendered(const Picture &picture, QSize pixels) const;
+    static bool clipNeeded(const QPainter &painter, const QRectF &box, const QRectF &target);
 
-  QHash<QString, std::shared_ptr<Picture>> fPictures;  // key: upper-case name
+    QHash<QString, std::shared_ptr<Picture>> fPictures; // key: upper-case name
 };

@@ -27,7 +27,9 @@ TShowParametersForm::TShowParametersForm(QWidget *aParent) : QWidget(aParent)
     FTree = new QTreeWidget(this);
     FTree->setObjectName(QStringLiteral("tvParameters"));
     FTree->setColumnCount(3);
-    FTree->setHeaderLabels({TDAResourceLocalizer::Text(kParametersText), TDAResourceLocalizer::Text(kValueText), TDAResourceLocalizer::Text(kUnitOfMeasureText)});
+    FTree->setHeaderLabels({TDAResourceLocalizer::Text(kParametersText),
+                            TDAResourceLocalizer::Text(kValueText),
+                            TDAResourceLocalizer::Text(kUnitOfMeasureText)});
     FTree->setColumnWidth(0, 300);
     FTree->setColumnWidth(1, 200);
     FTree->setColumnWidth(2, 150);

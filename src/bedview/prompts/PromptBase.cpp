@@ -19,15 +19,13 @@ QString PromptText(int position)
 }
 
 TPromptBase::TPromptBase(const char *name, QWidget *input, QWidget *parent)
-    : QDialog(parent)
-    , btnConfirm(new QPushButton(this))
-    , btnCancel(new QPushButton(this))
-    , fLabel(new QLabel(this))
+    : QDialog(parent), btnConfirm(new QPushButton(this)), btnCancel(new QPushButton(this)), fLabel(new QLabel(this))
 {
     setObjectName(QLatin1String(name));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
-    setStyleSheet(QStringLiteral("QDialog { background: black; } QLabel { color: white; }"
-                                 "QLabel, QLineEdit, QComboBox, QPushButton { font-family: Tahoma; font-size: 16px; }"));
+    setStyleSheet(
+        QStringLiteral("QDialog { background: black; } QLabel { color: white; }"
+                       "QLabel, QLineEdit, QComboBox, QPushButton { font-family: Tahoma; font-size: 16px; }"));
     btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnConfirm->setAutoDefault(false);

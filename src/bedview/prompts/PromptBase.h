@@ -12,8 +12,7 @@
 class QLabel;
 class QPushButton;
 
-class TPromptBase : public QDialog, public ITranslatableView
-{
+class TPromptBase : public QDialog, public ITranslatableView {
     Q_OBJECT
 public:
     // How the prompt shows a message and ends the application; the defaults

@@ -5,8 +5,7 @@
 
 class QComboBox;
 
-class TfrmRequestDepartment : public TPromptBase
-{
+class TfrmRequestDepartment : public TPromptBase {
     Q_OBJECT
 public:
     explicit TfrmRequestDepartment(QWidget *parent = nullptr);

@@ -4,8 +4,7 @@
 
 class QLineEdit;
 
-class TfrmRequestServerIpAddress : public TPromptBase
-{
+class TfrmRequestServerIpAddress : public TPromptBase {
     Q_OBJECT
 public:
     explicit TfrmRequestServerIpAddress(QWidget *parent = nullptr);

@@ -55,4 +55,3 @@ QUrl ExternalApplicationUrl(const QString &aBase, const QString &aDeviceId);
 
 // Camera pages are only navigated for http and https addresses.
 bool IsCameraAddress(const QUrl &aUrl);
-

@@ -43,9 +43,12 @@ TJournalEvent Received(const TAlarmRecord &aRow, const QString &aBedDevice, cons
 QString ClosedBy(TTileChangeCause aCause)
 {
     switch (aCause) {
-    case TTileChangeCause::CloseTimer: return QLatin1String(JournalClosedBy::CloseTimer);
-    case TTileChangeCause::ClearAll: return QLatin1String(JournalClosedBy::ClearAll);
-    case TTileChangeCause::Server: break;
+    case TTileChangeCause::CloseTimer:
+        return QLatin1String(JournalClosedBy::CloseTimer);
+    case TTileChangeCause::ClearAll:
+        return QLatin1String(JournalClosedBy::ClearAll);
+    case TTileChangeCause::Server:
+        break;
     }
     return QLatin1String(JournalClosedBy::Server);
 }
@@ -95,9 +98,8 @@ std::vector<TJournalEvent> TileRowEvents(const TTileRowMarks &aBefore, const TBe
     for (const TTileRowMark &mark : aBefore) {
         if (aAfter.FindAlarm(mark.AlarmId) >= 0 || IsAlarmClosed(mark.Status))
             continue;
-        TJournalEvent e = JournalEvent(aCause == TTileChangeCause::ClearAll ? TJournalKind::AlarmClosed
-                                                                            : TJournalKind::AlarmPushedOut,
-                                       aNow);
+        TJournalEvent e = JournalEvent(
+            aCause == TTileChangeCause::ClearAll ? TJournalKind::AlarmClosed : TJournalKind::AlarmPushedOut, aNow);
         e.Bed = mark.Bed;
         e.Guid = mark.Guid;
         if (aCause == TTileChangeCause::ClearAll)

@@ -35,8 +35,8 @@ QString HeadersText(const StompHeadersPtr &aHeaders)
 
 bool SameRequest(const TOutgoingRequest &aLeft, const TOutgoingRequest &aRight)
 {
-    return aLeft.Topic == aRight.Topic && aLeft.ReplyTopic == aRight.ReplyTopic && aLeft.Body == aRight.Body
-           && HeadersText(aLeft.Headers) == HeadersText(aRight.Headers);
+    return aLeft.Topic == aRight.Topic && aLeft.ReplyTopic == aRight.ReplyTopic && aLeft.Body == aRight.Body &&
+           HeadersText(aLeft.Headers) == HeadersText(aRight.Headers);
 }
 
 TOutgoingRequest DetachedRequest(const TOutgoingRequest &aRequest)
@@ -58,8 +58,7 @@ QString NoticeText(const TNotSentNotice &aNotice)
     return text + QStringLiteral(" \u2013 ") + aNotice.Reason;
 }
 
-bool TNotSentNotices::Outcome(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest,
-                              const QString &aError)
+bool TNotSentNotices::Outcome(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest, const QString &aError)
 {
     const auto known = Find(aRequest);
     if (aError.isEmpty()) {
@@ -73,8 +72,9 @@ bool TNotSentNotices::Outcome(const TNurseRequestInfo &aInfo, const TOutgoingReq
         known->Sending = false;
         return true;
     }
-    const auto lessUrgent = std::find_if(FNotices.begin(), FNotices.end(),
-                                         [&](const TNotSentNotice &aNotice) { return aNotice.Info.What < aInfo.What; });
+    const auto lessUrgent = std::find_if(FNotices.begin(), FNotices.end(), [&](const TNotSentNotice &aNotice) {
+        return aNotice.Info.What < aInfo.What;
+    });
     FNotices.insert(lessUrgent, {++FLastId, aInfo, DetachedRequest(aRequest), aError, false});
     return true;
 }
@@ -101,12 +101,13 @@ bool TNotSentNotices::Dismiss(quint64 aId)
 
 std::vector<TNotSentNotice>::iterator TNotSentNotices::Find(const TOutgoingRequest &aRequest)
 {
-    return std::find_if(FNotices.begin(), FNotices.end(),
-                        [&](const TNotSentNotice &aNotice) { return SameRequest(aNotice.Request, aRequest); });
+    return std::find_if(FNotices.begin(), FNotices.end(), [&](const TNotSentNotice &aNotice) {
+        return SameRequest(aNotice.Request, aRequest);
+    });
 }
 
 std::vector<TNotSentNotice>::iterator TNotSentNotices::Find(quint64 aId)
 {
-    return std::find_if(FNotices.begin(), FNotices.end(),
-                        [&](const TNotSentNotice &aNotice) { return aNotice.Id == aId; });
+    return std::find_if(
+        FNotices.begin(), FNotices.end(), [&](const TNotSentNotice &aNotice) { return aNotice.Id == aId; });
 }

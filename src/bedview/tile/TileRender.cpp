@@ -4,8 +4,8 @@
 #include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/MarkupFill.h"
 #include "bedview/markup/uCommonData.h"
-#include "protocol/model/uClasses.h"
 #include "l10n/fmResourceLocalizer.h"
+#include "protocol/model/uClasses.h"
 #include "protocol/uStompReceivedMessages.h"
 
 #include <vector>
@@ -21,7 +21,8 @@ constexpr int kHeaderEscalationPoints = 14;
 // Built per use: the language is chosen after static initialisation.
 QString WholeTextLink()
 {
-    return QStringLiteral(" <A href=\"%1\"><U>%2</U></A>").arg(kWholeTextAnchor, MarkupEscape(TDAResourceLocalizer::Text(kMoreText)));
+    return QStringLiteral(" <A href=\"%1\"><U>%2</U></A>")
+        .arg(kWholeTextAnchor, MarkupEscape(TDAResourceLocalizer::Text(kMoreText)));
 }
 
 // "name value", of which only the first aLimit + 1 characters are sure:
@@ -108,8 +109,8 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
     // Smaller than the caption: on a narrow tile the countdown then stays on
     // the bed name's line instead of pushing the patient and nurse out.
     if (!aEscalation.isEmpty())
-        help += kBlank + QStringLiteral("<FONT size=\"%1\">").arg(kHeaderEscalationPoints) + MarkupEscape(aEscalation)
-                + QStringLiteral("</FONT>") + kBlank;
+        help += kBlank + QStringLiteral("<FONT size=\"%1\">").arg(kHeaderEscalationPoints) + MarkupEscape(aEscalation) +
+                QStringLiteral("</FONT>") + kBlank;
     const QString nurseText = MarkupEscape(ShownText(nurse, kMaxNameChars));
     const QString load = TileLoadMarkup(aSettings.ShowAlarmLoad ? aLoad : std::nullopt, aSettings.TextAlarmLoad);
     const QString &headerTemplate = a.AlarmTemplate ? aSettings.BedAlarmHtml : aSettings.BedHtml;
@@ -134,9 +135,9 @@ TBedHeaderView RenderBedHeader(const TTileSettings &aSettings, const THeaderAppe
     // The shipped picture template is "%BEDNAME%": the picture label never
     // shows a raw placeholder.
     if (a.AlarmTemplate)
-        view.ImageHtml = FillTemplate(aSettings.BedAlarmHtmlImage, {{u"%BGSEVERITY%", a.Background},
-                                                                    {u"%SEVERITY%", a.Picture},
-                                                                    {u"%BEDNAME%", u""}});
+        view.ImageHtml =
+            FillTemplate(aSettings.BedAlarmHtmlImage,
+                         {{u"%BGSEVERITY%", a.Background}, {u"%SEVERITY%", a.Picture}, {u"%BEDNAME%", u""}});
     view.ImageVisible = !a.Picture.isEmpty();
     return view;
 }
@@ -178,11 +179,15 @@ TAlarmRowLayout SelectAlarmRowLayout(const TTileSettings &s, const TStompNotific
     TAlarmRowLayout layout;
     if (aContext.BedListShown || aContext.TileWidth < 600) {
         if (aContext.BedListShown)
-            layout = {TAlarmRowCase::BedList, {}, s.ColBedListAlarmParam, s.ColBedListAlarmDate,
-                      s.ColBedListAlarmButtonTic, s.ColBedListAlarmButtonHelp};
+            layout = {TAlarmRowCase::BedList,
+                      {},
+                      s.ColBedListAlarmParam,
+                      s.ColBedListAlarmDate,
+                      s.ColBedListAlarmButtonTic,
+                      s.ColBedListAlarmButtonHelp};
         else
-            layout = {TAlarmRowCase::Narrow, {}, s.ColPumpParam, s.ColPumpDate, s.ColPumpButtonTic,
-                      s.ColPumpButtonHelp};
+            layout = {
+                TAlarmRowCase::Narrow, {}, s.ColPumpParam, s.ColPumpDate, s.ColPumpButtonTic, s.ColPumpButtonHelp};
         if (longText && !s.AlarmHtmlPumps.isEmpty())
             layout.Template = s.AlarmHtmlPumps;
         else if (!longText && !s.AlarmHtmlPumpsMonitor.isEmpty())
@@ -222,8 +227,8 @@ TAlarmTexts SplitAlarmText(const TStompNotificationAlarmMessage &aAlarm)
     // beside it, cut too: searching megabytes for it would cost seconds.
     if (description.compare(t.ParamName, Qt::CaseInsensitive) == 0) {
         t.ParamName.clear();
-    } else if (!parameter.isEmpty() && parameter.size() <= kMaxDescriptionChars
-               && description.contains(parameter, Qt::CaseInsensitive)) {
+    } else if (!parameter.isEmpty() && parameter.size() <= kMaxDescriptionChars &&
+               description.contains(parameter, Qt::CaseInsensitive)) {
         t.ParamName.clear();
         t.ParamValue.clear();
     }
@@ -326,8 +331,7 @@ struct TShownAlarmTexts {
 TShownAlarmTexts ShownAlarmTexts(const TAlarmTexts &aTexts)
 {
     const QString parameter = JoinedParameter(aTexts.ParamName, aTexts.ParamValue, kMaxValueChars);
-    TShownAlarmTexts shown{ShownValue(aTexts.Description, kMaxDescriptionChars),
-                           ShownValue(parameter, kMaxValueChars)};
+    TShownAlarmTexts shown{ShownValue(aTexts.Description, kMaxDescriptionChars), ShownValue(parameter, kMaxValueChars)};
     if (aTexts.Description.size() > kMaxDescriptionChars)
         shown.Description += WholeTextLink();
     else if (parameter.size() > kMaxValueChars)
@@ -413,7 +417,8 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     // The buttons are the station's own templates (the GUID in them cannot
     // hold a placeholder): they go into the row first and are filled with it.
     const TButtons buttons = AlarmRowButtons(s, aAlarm);
-    const QString row = FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
+    const QString row =
+        FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
 
     const bool showCharge = taken && !aAlarm.TakeInChargeUser().isEmpty();
     const TShownAlarmTexts shown = ShownAlarmTexts(texts);
@@ -425,32 +430,34 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                   colTic = ColumnNumber(layout.ColButtonTic), colHelp = ColumnNumber(layout.ColButtonHelp),
                   severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
                   paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
-                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today))
-                              + (aContext.Escalation.isEmpty() ? QString()
-                                                               : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation)
-                                                                     + QStringLiteral("</B>")),
+                  alarmTime =
+                      ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)) +
+                      (aContext.Escalation.isEmpty()
+                           ? QString()
+                           : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation) + QStringLiteral("</B>")),
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
     const auto fill = [&](QStringView aPiece, const QString &aBackground) {
-        return FillTemplate(aPiece, {{u"%ROWBG%", aBackground},
-                                     {u"%COLSEVERITYIMG%", colSeverityImg},
-                                     {u"%COLCHARGEIMG%", colChargeImg},
-                                     {u"%COLALARM%", colAlarm},
-                                     {u"%COLPARAM%", colParam},
-                                     {u"%COLTIME%", colTime},
-                                     {u"%COLDATE%", colDate},
-                                     {u"%COLBUTTON_TIC%", colTic},
-                                     {u"%COLBUTTON_HELP%", colHelp},
-                                     {u"%SEVERITYIMG%", severityImg},
-                                     {u"%CHARGEIMG%", chargeImg},
-                                     {u"%ALARMDESC%", shown.Description},
-                                     {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
-                                     {u"%PARAMCOLOR%", paramColor},
-                                     {u"%ALARMTIME%", alarmTime},
-                                     {u"%PERSISTENCE%", persistence},
-                                     {u"%CHARGEUSER%", chargeUser},
-                                     {u"%CHARGETIME%", chargeTime},
-                                     {u"%CHARGEPIN%", chargePin}});
+        return FillTemplate(aPiece,
+                            {{u"%ROWBG%", aBackground},
+                             {u"%COLSEVERITYIMG%", colSeverityImg},
+                             {u"%COLCHARGEIMG%", colChargeImg},
+                             {u"%COLALARM%", colAlarm},
+                             {u"%COLPARAM%", colParam},
+                             {u"%COLTIME%", colTime},
+                             {u"%COLDATE%", colDate},
+                             {u"%COLBUTTON_TIC%", colTic},
+                             {u"%COLBUTTON_HELP%", colHelp},
+                             {u"%SEVERITYIMG%", severityImg},
+                             {u"%CHARGEIMG%", chargeImg},
+                             {u"%ALARMDESC%", shown.Description},
+                             {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
+                             {u"%PARAMCOLOR%", paramColor},
+                             {u"%ALARMTIME%", alarmTime},
+                             {u"%PERSISTENCE%", persistence},
+                             {u"%CHARGEUSER%", chargeUser},
+                             {u"%CHARGETIME%", chargeTime},
+                             {u"%CHARGEPIN%", chargePin}});
     };
 
     TAlarmRowStripes stripes;
@@ -489,8 +496,12 @@ QString ShowDeviceHeader(const TTileSettings &aSettings, const QString &aTitle)
 
 QString DeviceRowHtml(const TTileSettings &aSettings, const Tdm_CommonData &aCommon, const TDeviceInfo &aDevice)
 {
-    return aCommon.DevicePrintable(aSettings.DeviceHtml, MarkupEscape(aDevice.Name()), QString(), QString(),
-                                   aDevice.Status(), aDevice.IsGateway());
+    return aCommon.DevicePrintable(aSettings.DeviceHtml,
+                                   MarkupEscape(aDevice.Name()),
+                                   QString(),
+                                   QString(),
+                                   aDevice.Status(),
+                                   aDevice.IsGateway());
 }
 
 QString ParameterRowHtml(const TTileSettings &aSettings, const QString &aName, const QString &aValue)

@@ -34,13 +34,13 @@ QString ShownText(const QString &aText, qsizetype aLimit);
 // The bed's alarm appearance as the header rules decided it.
 struct THeaderAppearance {
     TAlarmSeverity Severity = asNone;
-    QString Picture = QStringLiteral("empty");   // S
-    QString TextColor = QStringLiteral("clWhite"); // F
+    QString Picture = QStringLiteral("empty");      // S
+    QString TextColor = QStringLiteral("clWhite");  // F
     QString Background = QStringLiteral("clBlack"); // B
     QString TileColor = QStringLiteral("#000000");
-    QString StatusPicture;                          // T
-    QString HelpText;                               // H: "", "BLUE_CODE" or "HELP"
-    bool AlarmTemplate = false;                     // fBedAlarmHtml instead of fBedHtml
+    QString StatusPicture;      // T
+    QString HelpText;           // H: "", "BLUE_CODE" or "HELP"
+    bool AlarmTemplate = false; // fBedAlarmHtml instead of fBedHtml
 };
 
 // Who lies in the bed, as the header shows it.
@@ -110,8 +110,7 @@ bool IsDrugAlarm(const TStompNotificationAlarmMessage &aAlarm);
 bool IsUnknownAlarm(const TStompNotificationAlarmMessage &aAlarm);
 bool IsHelpPicture(const QString &aPicture);
 bool IsLongAlarmText(const TStompNotificationAlarmMessage &aAlarm, const TAlarmRowContext &aContext);
-TAlarmRowLayout SelectAlarmRowLayout(const TTileSettings &aSettings,
-                                     const TStompNotificationAlarmMessage &aAlarm,
+TAlarmRowLayout SelectAlarmRowLayout(const TTileSettings &aSettings, const TStompNotificationAlarmMessage &aAlarm,
                                      const TAlarmRowContext &aContext);
 
 struct TAlarmTexts {
@@ -138,6 +137,5 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &aSettings, TStompNotif
                                      const TAlarmRowContext &aContext);
 
 QString ShowDeviceHeader(const TTileSettings &aSettings, const QString &aTitle);
-QString DeviceRowHtml(const TTileSettings &aSettings, const Tdm_CommonData &aCommon,
-                      const TDeviceInfo &aDevice);
+QString DeviceRowHtml(const TTileSettings &aSettings, const Tdm_CommonData &aCommon, const TDeviceInfo &aDevice);
 QString ParameterRowHtml(const TTileSettings &aSettings, const QString &aName, const QString &aValue);

@@ -112,11 +112,11 @@ struct TTileSettings {
     QString ExternalApplicationUrl = QStringLiteral("http://localhost/vitrac/");
 
     // Translated texts
-    QString TextCameraHint;   // 143 "Show/Hide camera"
-    QString TextDetailStatus; // 160 "Detail and Status of the "
-    QString TextAssigned;     // 163 "Assigned: "
-    QString TextTakeChargeBy; // 164 "Take charge by "
-    QString TextAt;           // 165 " at "
+    QString TextCameraHint;       // 143 "Show/Hide camera"
+    QString TextDetailStatus;     // 160 "Detail and Status of the "
+    QString TextAssigned;         // 163 "Assigned: "
+    QString TextTakeChargeBy;     // 164 "Take charge by "
+    QString TextAt;               // 165 " at "
     TTileLoadTexts TextAlarmLoad; // 392 "%1 alarms/24 h", 393 the same marked
     // Captions of the detail side, keyed by their string number (32 ... 165).
     QString Caption(int aNumber) const;

@@ -46,16 +46,24 @@ TSeverityLook SeverityLook(TAlarmSeverity aSeverity)
 {
     switch (aSeverity) {
     case asHigh:
-        return {QStringLiteral("ALARM_HIGH_ON"), QStringLiteral("clWhite"), QStringLiteral("#CC0000"),
+        return {QStringLiteral("ALARM_HIGH_ON"),
+                QStringLiteral("clWhite"),
+                QStringLiteral("#CC0000"),
                 QStringLiteral("#CC0000")};
     case asMedium:
-        return {QStringLiteral("ALARM_MEDIUM_ON"), QStringLiteral("clBlack"), QStringLiteral("#FF6D09"),
+        return {QStringLiteral("ALARM_MEDIUM_ON"),
+                QStringLiteral("clBlack"),
+                QStringLiteral("#FF6D09"),
                 QStringLiteral("#FF6D09")};
     case asLow:
-        return {QStringLiteral("ALARM_LOW_ON"), QStringLiteral("clBlack"), QStringLiteral("clYellow"),
+        return {QStringLiteral("ALARM_LOW_ON"),
+                QStringLiteral("clBlack"),
+                QStringLiteral("clYellow"),
                 QStringLiteral("#FFFF00")};
     case asTechnical:
-        return {QStringLiteral("ALARM_TECH_ON"), QStringLiteral("clBlack"), QStringLiteral("clAqua"),
+        return {QStringLiteral("ALARM_TECH_ON"),
+                QStringLiteral("clBlack"),
+                QStringLiteral("clAqua"),
                 QStringLiteral("#00FFFF")};
     case asNoConnection:
         return {QStringLiteral("SYS"), QStringLiteral("clWhite"), QStringLiteral("#CC0000"), QStringLiteral("#CC0000")};
@@ -91,15 +99,15 @@ THeaderPatient TBedTileState::HeaderPatient() const
 
 int TBedTileState::FindAlarm(const QString &aAlarmId) const
 {
-    const auto found = std::find_if(FRows.begin(), FRows.end(),
-                                    [&](const auto &aRow) { return aRow->AlarmId() == aAlarmId; });
+    const auto found =
+        std::find_if(FRows.begin(), FRows.end(), [&](const auto &aRow) { return aRow->AlarmId() == aAlarmId; });
     return found == FRows.end() ? -1 : int(found - FRows.begin());
 }
 
 QString TBedTileState::DescriptionOf(const QString &aGuid) const
 {
-    const auto found = std::find_if(FRows.begin(), FRows.end(),
-                                    [&](const auto &aRow) { return aRow->AlarmGUID() == aGuid; });
+    const auto found =
+        std::find_if(FRows.begin(), FRows.end(), [&](const auto &aRow) { return aRow->AlarmGUID() == aGuid; });
     return found == FRows.end() ? QString() : (*found)->Description();
 }
 
@@ -252,8 +260,7 @@ TTileActions TBedTileState::OnStompCodeBlueAlarm(std::unique_ptr<TStompHelpMeAla
     return HelpCall(std::move(aRecord), aNow, true);
 }
 
-TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord, const QDateTime &aNow,
-                                     bool aBlueCode)
+TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord, const QDateTime &aNow, bool aBlueCode)
 {
     TTileActions actions;
     if (!aRecord)
@@ -264,10 +271,9 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
         return actions;
 
     if (FindAlarm(aRecord->AlarmId()) < 0) {
-        auto call = std::make_unique<TAlarmRecord>(aRecord->AlarmGUID(), aRecord->RequestByPager(), FBedName,
-                                                   QString(), aRecord->AlarmId());
-        call->SetDescription(TDAResourceLocalizer::Text(aBlueCode ? 245 : 244)
-                             + requesterPin);
+        auto call = std::make_unique<TAlarmRecord>(
+            aRecord->AlarmGUID(), aRecord->RequestByPager(), FBedName, QString(), aRecord->AlarmId());
+        call->SetDescription(TDAResourceLocalizer::Text(aBlueCode ? 245 : 244) + requesterPin);
         call->SetSeverity(asHigh);
         call->SetImageAlarm(aBlueCode ? QStringLiteral("BLUE_CODE") : QStringLiteral("HELP"));
         call->SetTimeStart(aNow.toString(QStringLiteral("dd/MM HH.mm.ss")));
@@ -276,7 +282,9 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
         InsertRow(std::move(call));
     }
 
-    SetHeader({asHigh, {}, HeaderTime(aNow),
+    SetHeader({asHigh,
+               {},
+               HeaderTime(aNow),
                TDAResourceLocalizer::Text(aBlueCode ? 243 : 242) + aRecord->UserHelpMe(),
                aBlueCode ? hkCodeBlue : hkHelpMe},
               actions);
@@ -285,10 +293,14 @@ TTileActions TBedTileState::HelpCall(std::unique_ptr<TStompHelpMeAlarm> aRecord,
                            {},
                            {},
                            {},
-                           {aRecord->AlarmGUID(), aBlueCode, FBedName, FSettings.Department(), aRecord->UserHelpMe(),
+                           {aRecord->AlarmGUID(),
+                            aBlueCode,
+                            FBedName,
+                            FSettings.Department(),
+                            aRecord->UserHelpMe(),
                             aRecord->TimeHelpMe()}});
-    Debug((aBlueCode ? QStringLiteral("OnStompCodeBlueAlarm bed:") : QStringLiteral("OnStompHelpMeAlarm bed:"))
-          + FBedName);
+    Debug((aBlueCode ? QStringLiteral("OnStompCodeBlueAlarm bed:") : QStringLiteral("OnStompHelpMeAlarm bed:")) +
+          FBedName);
     return actions;
 }
 
@@ -332,7 +344,8 @@ TTileActions TBedTileState::AnchorClick(const QString &aAnchor) const
             actions.push_back(
                 SendForNurse(TakeInChargeRequest(guid), {TNurseRequest::TakeInCharge, DescriptionOf(guid)}));
         else if (type == u"BLUE_CODE" || type == u"HELP")
-            actions.push_back({TTileAction::TKind::HelpMeConfirm, {}, {}, {}, {guid, type == u"BLUE_CODE", {}, {}, {}, {}}});
+            actions.push_back(
+                {TTileAction::TKind::HelpMeConfirm, {}, {}, {}, {guid, type == u"BLUE_CODE", {}, {}, {}, {}}});
     } else if (aAnchor.startsWith(QLatin1String("helpme:"))) {
         const QString guid = field(aAnchor.mid(7), 0);
         actions.push_back(SendForNurse(HelpMeRequest(guid), {TNurseRequest::HelpMe, DescriptionOf(guid)}));
@@ -414,8 +427,8 @@ TTileActions TBedTileState::RequestSoundIfOpen() const
 
 bool TBedTileState::HasOpenRegularRow() const
 {
-    return std::any_of(FRows.begin(), FRows.end(),
-                       [](const auto &aRow) { return IsOpenAlarm(*aRow) && !IsHelpRow(*aRow); });
+    return std::any_of(
+        FRows.begin(), FRows.end(), [](const auto &aRow) { return IsOpenAlarm(*aRow) && !IsHelpRow(*aRow); });
 }
 
 void TBedTileState::StopSound(TTileActions &aActions) const
@@ -440,8 +453,8 @@ void TBedTileState::UpdateBedAlarmState(TTileActions &aActions)
         } else {
             regular = true;
         }
-        Debug(QStringLiteral("BedAlarmActive R:") + (regular ? QStringLiteral("-1") : QStringLiteral("0"))
-              + QStringLiteral(" H:") + (help ? QStringLiteral("-1") : QStringLiteral("0")));
+        Debug(QStringLiteral("BedAlarmActive R:") + (regular ? QStringLiteral("-1") : QStringLiteral("0")) +
+              QStringLiteral(" H:") + (help ? QStringLiteral("-1") : QStringLiteral("0")));
     }
     if (!regular && !help) {
         StopSound(aActions);
@@ -536,35 +549,41 @@ TOutgoingRequest EchoRequest(const TTileSettings &s, StompHeadersPtr aHeaders, Q
 // receipt confirmation of that alarm on the way to the server.
 TOutgoingRequest TBedTileState::TakeInChargeRequest(const QString &aGuid) const
 {
-    TOutgoingRequest request =
-        EchoRequest(FSettings, TStompHeadersFactory::TakeInChargeAlarmRequest(aGuid, FSettings.PIN()),
-                    QStringLiteral("BedFrame"), QStringLiteral("DoAlarmTakeCharge ") + aGuid);
+    TOutgoingRequest request = EchoRequest(FSettings,
+                                           TStompHeadersFactory::TakeInChargeAlarmRequest(aGuid, FSettings.PIN()),
+                                           QStringLiteral("BedFrame"),
+                                           QStringLiteral("DoAlarmTakeCharge ") + aGuid);
     request.OrderKey = aGuid;
     return request;
 }
 
 TOutgoingRequest TBedTileState::HelpMeRequest(const QString &aGuid) const
 {
-    TOutgoingRequest request = EchoRequest(FSettings, TStompHeadersFactory::HelpMeRequest(aGuid, FSettings.PIN()),
-                                           QStringLiteral("BedFrame"), QStringLiteral("DoAlarmHelpMe ") + aGuid);
+    TOutgoingRequest request = EchoRequest(FSettings,
+                                           TStompHeadersFactory::HelpMeRequest(aGuid, FSettings.PIN()),
+                                           QStringLiteral("BedFrame"),
+                                           QStringLiteral("DoAlarmHelpMe ") + aGuid);
     request.OrderKey = aGuid;
     return request;
 }
 
 TOutgoingRequest TBedTileState::CodeBlueRequest() const
 {
-    return EchoRequest(FSettings, TStompHeadersFactory::CodeBlueRequest(FBedID, FSettings.PIN()),
-                       QStringLiteral("Bed"), QStringLiteral("CodeBlue"));
+    return EchoRequest(FSettings,
+                       TStompHeadersFactory::CodeBlueRequest(FBedID, FSettings.PIN()),
+                       QStringLiteral("Bed"),
+                       QStringLiteral("CodeBlue"));
 }
 
 TOutgoingRequest TBedTileState::TechConfirmationRequest(const QString &aGuid, const QDateTime &aReceived) const
 {
-    TOutgoingRequest request = EchoRequest(FSettings,
-                                           TStompHeadersFactory::NewEchoHeaders(FSettings.PIN(), aGuid, aReceived),
-                                           FSettings.Debug == 3 ? QStringLiteral("Bed") : QString(),
-                                           FSettings.Debug == 3 ? QStringLiteral("SendTechConfirmation AlarmGuid:")
-                                                                      + aGuid + QStringLiteral(" Pager:") + FSettings.PIN()
-                                                                : QString());
+    TOutgoingRequest request =
+        EchoRequest(FSettings,
+                    TStompHeadersFactory::NewEchoHeaders(FSettings.PIN(), aGuid, aReceived),
+                    FSettings.Debug == 3 ? QStringLiteral("Bed") : QString(),
+                    FSettings.Debug == 3 ? QStringLiteral("SendTechConfirmation AlarmGuid:") + aGuid +
+                                               QStringLiteral(" Pager:") + FSettings.PIN()
+                                         : QString());
     request.Body = QStringLiteral("alarm");
     request.OrderKey = aGuid;
     return request;

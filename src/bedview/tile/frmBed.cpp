@@ -7,8 +7,8 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/parameters/frmShowParameters.h"
 #include "bedview/tile/AlarmTextView.h"
-#include "bedview/tile/TileFlash.h"
 #include "bedview/tile/NotSentBar.h"
+#include "bedview/tile/TileFlash.h"
 #include "bedview/tile/TileRowSync.h"
 #include "config/uConfiguration.h"
 #include "l10n/fmResourceLocalizer.h"
@@ -266,8 +266,8 @@ void TBedFrame::NurseRequestDone(const TNurseRequestInfo &aInfo, const TOutgoing
                                  const QString &aError)
 {
     if (!aError.isEmpty())
-        LogError(objectName() + QStringLiteral(" ") + FState.BedName() + QStringLiteral(" not sent: ")
-                 + aRequest.LogText + QStringLiteral(" ") + aError);
+        LogError(objectName() + QStringLiteral(" ") + FState.BedName() + QStringLiteral(" not sent: ") +
+                 aRequest.LogText + QStringLiteral(" ") + aError);
     if (FNotSent.Outcome(aInfo, aRequest, aError))
         FNotSentBar->Show(FNotSent.Notices());
     if (OnNurseRequestOutcome)
@@ -403,9 +403,9 @@ bool TBedFrame::RenderBedHeader()
     THeaderAppearance look = FState.Header();
     if (FFlashLit)
         FlashHeader(look);
-    const TEscalationMark escalation =
-        settings.Escalation.LocalLevel ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock())
-                                       : TEscalationMark{};
+    const TEscalationMark escalation = settings.Escalation.LocalLevel
+                                           ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock())
+                                           : TEscalationMark{};
     const TBedHeaderView view =
         ::RenderBedHeader(settings, look, FState.HeaderPatient(), EscalationText(escalation), FAlarmLoad);
     if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty()) {

@@ -78,8 +78,7 @@ class TBedFrame : public QWidget, public IRoutedTile {
     Q_OBJECT
 
 public:
-    TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
-              TBedFrameServices aServices);
+    TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon, TBedFrameServices aServices);
     ~TBedFrame() override;
 
     // IRoutedTile
@@ -271,7 +270,7 @@ private:
     QString FVisibilityCamera;
     bool FBedListShown = false;
     std::optional<TTileLoad> FAlarmLoad;
-    std::vector<quint64> FShownRowKeys; // TBedTileState::RowKey of each list row
+    std::vector<quint64> FShownRowKeys;                  // TBedTileState::RowKey of each list row
     std::unordered_map<quint64, TFilledRow> FFilledRows; // bound: one filled row per row of the list
     TRowLayoutKey FFilledRowsKey;
     TBedHeaderView FShownHeader;

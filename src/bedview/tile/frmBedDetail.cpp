@@ -116,8 +116,7 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     connect(FOnlyConnected, &QRadioButton::clicked, this, [this] { ShowDeviceList(true); });
     connect(FAllDevices, &QRadioButton::clicked, this, [this] { ShowDeviceList(false); });
     devices->addLayout(choice);
-    FDevicesListBox = BlackList(FPlDevices, "DevicesListBox", aPictures,
-                                kDefaultRowHeight);
+    FDevicesListBox = BlackList(FPlDevices, "DevicesListBox", aPictures, kDefaultRowHeight);
     FDevicesListBox->setSorted(true);
     connect(FDevicesListBox, &THTMListBox::itemClicked, this, [this](int) { RequestDeviceDetail(); });
     devices->addWidget(FDevicesListBox, 1);
@@ -140,8 +139,7 @@ void TBedFrame::BuildDetailView(QVBoxLayout &aLayout, const TPictureContainer *a
     parametersHeader->addWidget(FImgRefresh);
     parametersHeader->addWidget(FHTMLParameters, 1);
     realTime->addWidget(panelParameters);
-    FParametersListBox = BlackList(FPRealTime, "ParametersListBox", aPictures,
-                                   kDefaultRowHeight);
+    FParametersListBox = BlackList(FPRealTime, "ParametersListBox", aPictures, kDefaultRowHeight);
     // The tree lies over the list's viewport and follows its size (eventFilter).
     FShowParametersForm = new TShowParametersForm(FParametersListBox->viewport());
     FParametersListBox->viewport()->installEventFilter(this);
@@ -321,8 +319,9 @@ void TBedFrame::OpenExternalApplication()
         const QString failure = FServices.Settings.Caption(141).isEmpty()
                                     ? QStringLiteral("Cannot open External Application")
                                     : FServices.Settings.Caption(141);
-        const QString reason = url.isValid() ? url.toString() : TDAResourceLocalizer::Text(kInvalidAddressText)
-                                                                     + FServices.Settings.ExternalApplicationUrl;
+        const QString reason =
+            url.isValid() ? url.toString()
+                          : TDAResourceLocalizer::Text(kInvalidAddressText) + FServices.Settings.ExternalApplicationUrl;
         LogError(failure + QStringLiteral(" ") + reason);
         QMessageBox::warning(this, QString(), failure + QStringLiteral(" ") + reason);
     }
@@ -363,8 +362,8 @@ void TBedFrame::ShowEditorError(const QString &aText)
 
 void TBedFrame::btnConfirmClick()
 {
-    const TPatientEdit edit{FAdtPatientID->text(), FAdtLastName->text(), FAdtFirstName->text(),
-                            FAdtNotes->toPlainText()};
+    const TPatientEdit edit{
+        FAdtPatientID->text(), FAdtLastName->text(), FAdtFirstName->text(), FAdtNotes->toPlainText()};
     const QString error = PatientEditError(edit, FServices.Settings);
     if (!error.isEmpty()) {
         ShowEditorError(error);
@@ -376,7 +375,7 @@ void TBedFrame::btnConfirmClick()
 void TBedFrame::btnDischargeClick()
 {
     const QString question = FServices.Settings.Caption(142).isEmpty() ? QStringLiteral("Confirm Patient Discharge")
-                                                                        : FServices.Settings.Caption(142);
+                                                                       : FServices.Settings.Caption(142);
     if (!AskYesNo(question))
         return;
     SendPatient({}, QStringLiteral("Patient Discharge"));
@@ -385,8 +384,8 @@ void TBedFrame::btnDischargeClick()
 bool TBedFrame::AskYesNo(const QString &aQuestion)
 {
     return FServices.Confirm ? FServices.Confirm(aQuestion)
-                             : QMessageBox::question(this, QString(), aQuestion, QMessageBox::Yes | QMessageBox::No)
-                                   == QMessageBox::Yes;
+                             : QMessageBox::question(this, QString(), aQuestion, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
 }
 
 void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)
@@ -399,9 +398,8 @@ void TBedFrame::SendPatient(const TPatientEdit &aEdit, const QString &aLogText)
     request.LogSource = QStringLiteral("Bed");
     request.LogText = aLogText;
     request.Kind = TRequestKind::Nurse;
-    request.Headers = TStompHeadersFactory::PatientInfoRequest(FState.BedName(), s.PIN(), aEdit.FirstName,
-                                                               aEdit.LastName, aEdit.PatientID, aEdit.Notes,
-                                                               s.Caption(65));
+    request.Headers = TStompHeadersFactory::PatientInfoRequest(
+        FState.BedName(), s.PIN(), aEdit.FirstName, aEdit.LastName, aEdit.PatientID, aEdit.Notes, s.Caption(65));
     // The editor stays open, buttons off, until the request has left: a
     // failure keeps the nurse's values with the reason shown.
     for (QPushButton *b : {FBtnConfirm, FBtnDischarge})
@@ -439,8 +437,8 @@ void TBedFrame::TimerAdtTimer()
     request.Topic = FServices.Settings.EchoQueue;
     request.Body = FServices.Settings.EchoMessage;
     const TTileSettings &settings = FServices.Settings;
-    request.Headers = TStompHeadersFactory::NewBedListRequest(settings.Department(), false,
-                                                              {settings.CVMobileActive, settings.FilterDepartment});
+    request.Headers = TStompHeadersFactory::NewBedListRequest(
+        settings.Department(), false, {settings.CVMobileActive, settings.FilterDepartment});
     request.LogSource = QStringLiteral("Bed");
     request.LogText = QStringLiteral("NewBedListRequest");
     FServices.Poster.Post(std::move(request));
@@ -485,8 +483,9 @@ void TBedFrame::ShowNoDevice()
     ShowDevicePanel();
     FPRealTime->hide();
     FDevicesListBox->hide();
-    FHTMLDevices->setHTMLText(QString(FServices.Settings.DeviceHeaderHtml).replace(
-        QStringLiteral("%TITLE%"), MarkupEscape(TDAResourceLocalizer::Text(kNoDeviceForText) + BedName())));
+    FHTMLDevices->setHTMLText(QString(FServices.Settings.DeviceHeaderHtml)
+                                  .replace(QStringLiteral("%TITLE%"),
+                                           MarkupEscape(TDAResourceLocalizer::Text(kNoDeviceForText) + BedName())));
 }
 
 QString TBedFrame::SelectedDeviceId() const
@@ -501,9 +500,10 @@ void TBedFrame::OnStompDeviceList(const TStompDeviceListMessage &aStompDeviceIdM
     const TStompDeviceListMessage *shown = &aStompDeviceIdMessage;
     TStompDeviceListMessage filtered;
     if (!aReload) {
-        FHTMLDevices->setHTMLText(ShowDeviceHeader(FServices.Settings, FServices.Settings.Caption(162).isEmpty()
-                                                                          ? QStringLiteral("Connected Devices")
-                                                                          : FServices.Settings.Caption(162)));
+        FHTMLDevices->setHTMLText(ShowDeviceHeader(FServices.Settings,
+                                                   FServices.Settings.Caption(162).isEmpty()
+                                                       ? QStringLiteral("Connected Devices")
+                                                       : FServices.Settings.Caption(162)));
         FStompDeviceIdMessage = std::make_unique<TStompDeviceListMessage>(aStompDeviceIdMessage);
         filtered.SetBedID(aStompDeviceIdMessage.BedID());
         filtered.SetBedName(aStompDeviceIdMessage.BedName());
@@ -534,9 +534,9 @@ void TBedFrame::ShowDeviceList(bool aOnlyConnected)
     const int title = aOnlyConnected ? 162 : 161;
     const QString caption = FServices.Settings.Caption(title);
     FHTMLDevices->setHTMLText(ShowDeviceHeader(
-        FServices.Settings, !caption.isEmpty() ? caption
-                                               : (aOnlyConnected ? QStringLiteral("Connected Devices")
-                                                                 : QStringLiteral("Devices list"))));
+        FServices.Settings,
+        !caption.isEmpty() ? caption
+                           : (aOnlyConnected ? QStringLiteral("Connected Devices") : QStringLiteral("Devices list"))));
     TStompDeviceListMessage copy;
     if (FStompDeviceIdMessage) {
         copy.SetBedID(FStompDeviceIdMessage->BedID());
@@ -564,8 +564,8 @@ void TBedFrame::RequestDeviceDetail()
         request.Topic = s.EchoQueue;
         request.ReplyTopic = s.DeviceDetailQueue + s.PIN();
         request.Body = s.EchoMessage;
-        request.Headers = TStompHeadersFactory::NewDeviceRealtime(FState.BedID(), selected->Id(), s.PIN(),
-                                                                  selected->Pump_Number());
+        request.Headers =
+            TStompHeadersFactory::NewDeviceRealtime(FState.BedID(), selected->Id(), s.PIN(), selected->Pump_Number());
         request.LogSource = objectName();
         request.LogText = QStringLiteral("ParseMessageRealTime ") + s.DeviceDetailQueue;
         request.Kind = TRequestKind::Nurse;
@@ -593,16 +593,17 @@ void TBedFrame::OnStompRealTime(std::unique_ptr<TStompDeviceRealTime> aStompReal
         return;
     const int row = FDevicesListBox->ItemIndex();
     const auto *selected = row >= 0 ? FDevicesListBox->object<TDeviceInfo>(row) : nullptr;
-    if (!selected || !RealTimeIsForSelection(aStompRealTime->BedID(), aStompRealTime->DeviceInfo().Id(),
-                                             FState.BedID(), selected->Id()))
+    if (!selected || !RealTimeIsForSelection(
+                         aStompRealTime->BedID(), aStompRealTime->DeviceInfo().Id(), FState.BedID(), selected->Id()))
         return;
     FPRealTime->show();
-    const QString name = selected->Pump_Number().isEmpty() ? QString()
-                                                                   : QStringLiteral(" ") + selected->Name();
-    FHTMLParameters->setHTMLText(FCommon.DevicePrintable(FServices.Settings.ParameterHeaderHtml, MarkupEscape(name),
+    const QString name = selected->Pump_Number().isEmpty() ? QString() : QStringLiteral(" ") + selected->Name();
+    FHTMLParameters->setHTMLText(FCommon.DevicePrintable(FServices.Settings.ParameterHeaderHtml,
+                                                         MarkupEscape(name),
                                                          MarkupEscape(aStompRealTime->BedName()),
                                                          MarkupEscape(aStompRealTime->Time()),
-                                                         aStompRealTime->DeviceInfo().Status(), false));
+                                                         aStompRealTime->DeviceInfo().Status(),
+                                                         false));
     FParametersListBox->clear();
     if (!RealTimeUsesTree(aStompRealTime->ParameterValues())) {
         FShowParametersForm->hide();

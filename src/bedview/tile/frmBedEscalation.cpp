@@ -18,8 +18,8 @@ void TBedFrame::StartEscalation()
 void TBedFrame::SyncEscalation()
 {
     const TEscalationSettings &s = FServices.Settings.Escalation;
-    if (FirstDelay(s, asHigh) + FirstDelay(s, asMedium) + FirstDelay(s, asLow) + FirstDelay(s, asTechnical) == 0
-        && FEscalation.Empty())
+    if (FirstDelay(s, asHigh) + FirstDelay(s, asMedium) + FirstDelay(s, asLow) + FirstDelay(s, asTechnical) == 0 &&
+        FEscalation.Empty())
         return;
     FEscalation.Sync(EscalationRows(FState));
     ScheduleEscalation();

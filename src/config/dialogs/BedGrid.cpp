@@ -24,8 +24,7 @@ TBedGrid TBedGrid::ForSetting(int columnSetting)
 }
 
 TBedGrid::TBedGrid(int columns, int rows)
-    : fColumns(std::clamp(columns, 1, MaxColumns))
-    , fRows(std::clamp(rows, 1, MaxRows))
+    : fColumns(std::clamp(columns, 1, MaxColumns)), fRows(std::clamp(rows, 1, MaxRows))
 {
     fCells.resize(qsizetype(fColumns) * fRows);
 }
@@ -72,7 +71,11 @@ QString PositionText(int column, int row)
 TGridLoad LoadGrid(int columnSetting, const std::function<QString(int row, int column)> &readBed)
 {
     TGridLoad load{TBedGrid::ForSetting(columnSetting), {}};
-    struct Found { QString bed; int column; int row; };
+    struct Found {
+        QString bed;
+        int column;
+        int row;
+    };
     std::vector<Found> found;
     int columns = 0;
     int rows = 0;
@@ -142,7 +145,10 @@ int LastBed(const TBedGrid &grid, int row)
 std::vector<TRepeatedBed> MarkRepeats(TBedGrid &grid)
 {
     std::vector<TRepeatedBed> repeats;
-    struct Seen { int column; int row; };
+    struct Seen {
+        int column;
+        int row;
+    };
     std::map<QString, Seen> seen;
     for (int row = 0; row < grid.Rows(); ++row) {
         if (!RowUsed(grid, row))

@@ -8,8 +8,7 @@
 #include <functional>
 #include <vector>
 
-class TBedGrid
-{
+class TBedGrid {
 public:
     // Position sections the station knows: rows 1 to 13, columns 1 to 9.
     static constexpr int MaxRows = 13;
@@ -42,8 +41,7 @@ private:
 };
 
 // A bed found a second time; positions as column,row, 0-based.
-struct TRepeatedBed
-{
+struct TRepeatedBed {
     QString bed;
     int column;
     int row;
@@ -53,16 +51,14 @@ struct TRepeatedBed
 };
 
 // One BED value for the position section row,column (1-based).
-struct TBedWrite
-{
+struct TBedWrite {
     int row;
     int column;
     QString value;
     bool operator==(const TBedWrite &) const = default;
 };
 
-struct TGridLoad
-{
+struct TGridLoad {
     TBedGrid grid;
     std::vector<TRepeatedBed> repeats; // left out of the grid
 };
@@ -77,8 +73,7 @@ TGridLoad LoadGrid(int columnSetting, const std::function<QString(int row, int c
 // first "=".
 QStringList BedIdentifiers(const QStringList &entries);
 
-struct TPlacement
-{
+struct TPlacement {
     TBedGrid grid;
     int leftOut = 0; // beds beyond the last cell
 };

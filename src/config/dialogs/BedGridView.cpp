@@ -2,8 +2,7 @@
 
 #include <QHeaderView>
 
-TBedGridView::TBedGridView(QWidget *parent)
-    : QTableWidget(parent)
+TBedGridView::TBedGridView(QWidget *parent) : QTableWidget(parent)
 {
     setObjectName(QStringLiteral("gridBeds"));
     horizontalHeader()->hide();

@@ -5,8 +5,7 @@
 
 #include <QTableWidget>
 
-class TBedGridView : public QTableWidget
-{
+class TBedGridView : public QTableWidget {
     Q_OBJECT
 public:
     explicit TBedGridView(QWidget *parent);
@@ -14,7 +13,7 @@ public:
     void Show(const TBedGrid &grid);
     // The cell under a point of the desktop; nothing outside the cells.
     std::optional<std::pair<int, int>> CellAt(const QPoint &globalPos) const; // column, row
-    QPoint CellCentre(int column, int row) const;                               // in global coordinates
+    QPoint CellCentre(int column, int row) const;                             // in global coordinates
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-TBedPanel::TBedPanel(const QString &bed, QWidget *parent)
-    : QLabel(bed, parent)
-    , fBed(bed)
+TBedPanel::TBedPanel(const QString &bed, QWidget *parent) : QLabel(bed, parent), fBed(bed)
 {
     setObjectName(QStringLiteral("bedPanel_") + bed);
     setFixedHeight(40);
@@ -40,8 +38,8 @@ void TBedPanel::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    if (!fDragging
-        && (event->position().toPoint() - fPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+    if (!fDragging &&
+        (event->position().toPoint() - fPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
         fDragging = true;
         setCursor(Qt::ClosedHandCursor);
     }

@@ -4,8 +4,7 @@
 // while pressed) and handed to the dialog where the button is released.
 #include <QLabel>
 
-class TBedPanel : public QLabel
-{
+class TBedPanel : public QLabel {
     Q_OBJECT
 public:
     TBedPanel(const QString &bed, QWidget *parent);

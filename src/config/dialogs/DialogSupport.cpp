@@ -30,8 +30,8 @@ void TMessageBoxAnswers::Inform(const QString &text)
 
 bool TMessageBoxAnswers::Confirm(const QString &text)
 {
-    return QMessageBox::question(Owner(fParent), QStringLiteral("Halvora"), text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(Owner(fParent), QStringLiteral("Halvora"), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString TMessageBoxAnswers::ChooseColumns(const QString &preset)

@@ -17,8 +17,7 @@ QString LabelText(int position);
 
 // Questions and notices of the dialogs. The windows ask through this so that
 // the answers can come from message boxes or from a test's script.
-class IDialogAnswers
-{
+class IDialogAnswers {
 public:
     virtual ~IDialogAnswers() = default;
     virtual void Inform(const QString &text) = 0;
@@ -28,8 +27,7 @@ public:
 };
 
 // Message boxes and the column chooser, on top of the given window.
-class TMessageBoxAnswers : public IDialogAnswers
-{
+class TMessageBoxAnswers : public IDialogAnswers {
 public:
     explicit TMessageBoxAnswers(QWidget *parent) : fParent(parent) {}
     void Inform(const QString &text) override;
@@ -42,8 +40,7 @@ private:
 
 // The server's bed list as the message parser keeps it. The station fills it
 // from the parser; the dialog never reaches the protocol layer itself.
-class IBedListSource
-{
+class IBedListSource {
 public:
     virtual ~IBedListSource() = default;
     // Empties the kept list and asks the server for a new one.

@@ -33,7 +33,8 @@ inline QString Section(int column, int row)
 
 inline QString RepeatedOnOpen(const TRepeatedBed &r)
 {
-    return TDAResourceLocalizer::Text(kBedRepeatedOnOpenText).arg(r.bed, Section(r.firstColumn, r.firstRow), Section(r.column, r.row));
+    return TDAResourceLocalizer::Text(kBedRepeatedOnOpenText)
+        .arg(r.bed, Section(r.firstColumn, r.firstRow), Section(r.column, r.row));
 }
 
 inline QString BedsLeftOut(int count)

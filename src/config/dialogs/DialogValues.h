@@ -7,8 +7,7 @@
 
 class TConfiguration;
 
-struct TDialogValues
-{
+struct TDialogValues {
     QString ipAddress;
     QString pin;
     QString ward;

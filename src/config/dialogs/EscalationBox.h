@@ -11,8 +11,7 @@
 class QCheckBox;
 class QSpinBox;
 
-class TEscalationBox : public QGroupBox
-{
+class TEscalationBox : public QGroupBox {
 public:
     explicit TEscalationBox(QWidget *parent = nullptr);
 

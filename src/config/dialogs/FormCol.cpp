@@ -16,11 +16,8 @@ constexpr int kColumnCountText = 137;
 } // namespace
 
 TformCol::TformCol(QWidget *parent)
-    : QDialog(parent)
-    , edCol(new QSpinBox(this))
-    , btnOK(new QPushButton(this))
-    , btnCancel(new QPushButton(this))
-    , fLabel(new QLabel(this))
+    : QDialog(parent), edCol(new QSpinBox(this)), btnOK(new QPushButton(this)), btnCancel(new QPushButton(this)),
+      fLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("formCol"));
     ApplySmallDialogStyle(*this);

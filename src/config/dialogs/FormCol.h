@@ -8,8 +8,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-class TformCol : public QDialog, public ITranslatableView
-{
+class TformCol : public QDialog, public ITranslatableView {
     Q_OBJECT
 public:
     explicit TformCol(QWidget *parent = nullptr);

@@ -3,10 +3,10 @@
 #include "config/dialogs/BedGridView.h"
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
-#include "config/dialogs/IniReplace.h"
 #include "config/dialogs/EscalationBox.h"
-#include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
+#include "config/dialogs/IniReplace.h"
+#include "config/dialogs/TlsSettingsBox.h"
 #include "config/uConfiguration.h"
 #include "failover/BrokerList.h"
 
@@ -38,13 +38,9 @@ constexpr int kSaveBeforeExitText = 217;
 constexpr int kSaveAndRestartText = 218;
 } // namespace
 
-
 TFormConfiguration::TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds,
                                        QWidget *parent)
-    : QDialog(parent)
-    , fConf(conf)
-    , fAnswers(answers)
-    , fBeds(beds)
+    : QDialog(parent), fConf(conf), fAnswers(answers), fBeds(beds)
 {
     setObjectName(QStringLiteral("FormConfiguration"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -73,8 +69,12 @@ TFormConfiguration::TFormConfiguration(TConfiguration &conf, IDialogAnswers &ans
 
     connect(btnSave, &QPushButton::clicked, this, &TFormConfiguration::btnSaveClick);
     connect(btnExit, &QPushButton::clicked, this, &TFormConfiguration::reject);
-    connect(new QShortcut(QKeySequence(ShowPagesKey), this), &QShortcut::activated, this, [this] { SetPagesVisible(true); });
-    connect(new QShortcut(QKeySequence(HidePagesKey), this), &QShortcut::activated, this, [this] { SetPagesVisible(false); });
+    connect(new QShortcut(QKeySequence(ShowPagesKey), this), &QShortcut::activated, this, [this] {
+        SetPagesVisible(true);
+    });
+    connect(new QShortcut(QKeySequence(HidePagesKey), this), &QShortcut::activated, this, [this] {
+        SetPagesVisible(false);
+    });
     resize(1280, 800);
 }
 
@@ -143,8 +143,8 @@ void TFormConfiguration::LoadBeds()
 {
     fConf.OpenIniFile();
     const TGridLoad load = LoadGrid(fColumnSetting, [this](int row, int column) {
-        return fConf.fIniFile->ReadString(QString::number(row) + QLatin1Char(',') + QString::number(column),
-                                          QStringLiteral("BED"), QString());
+        return fConf.fIniFile->ReadString(
+            QString::number(row) + QLatin1Char(',') + QString::number(column), QStringLiteral("BED"), QString());
     });
     fConf.CloseIniFile();
     fGrid = load.grid;

@@ -31,16 +31,14 @@ class TTlsSettingsBox;
 class TEscalationBox;
 class TConfiguration;
 
-class TFormConfiguration : public QDialog, public ITranslatableView
-{
+class TFormConfiguration : public QDialog, public ITranslatableView {
     Q_OBJECT
 public:
     // Show and hide the Layout and Advanced pages.
     static constexpr auto ShowPagesKey = Qt::CTRL | Qt::Key_F11;
     static constexpr auto HidePagesKey = Qt::CTRL | Qt::Key_F12;
 
-    TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds,
-                       QWidget *parent = nullptr);
+    TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds, QWidget *parent = nullptr);
     ~TFormConfiguration() override;
 
     // Shows the dialog modally with message boxes for its questions. A saved
@@ -87,8 +85,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct PanelState
-    {
+    struct PanelState {
         QString bed;
         bool assigned;
     };

@@ -5,8 +5,8 @@
 #include "config/dialogs/BedGridView.h"
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
-#include "config/dialogs/IniReplace.h"
 #include "config/dialogs/FormConfigurationParts.h"
+#include "config/dialogs/IniReplace.h"
 #include "config/uConfiguration.h"
 
 #include <QCheckBox>
@@ -181,4 +181,3 @@ bool TFormConfiguration::UpdateBedsList(bool withMessage, bool emptyGridConfirme
         fAnswers.Inform(Text(kBedListUpdatedText));
     return true;
 }
-

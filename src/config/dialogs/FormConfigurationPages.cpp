@@ -4,10 +4,10 @@
 #include "config/dialogs/BedGridView.h"
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
-#include "config/dialogs/IniReplace.h"
 #include "config/dialogs/EscalationBox.h"
-#include "config/dialogs/TlsSettingsBox.h"
 #include "config/dialogs/FormConfigurationParts.h"
+#include "config/dialogs/IniReplace.h"
+#include "config/dialogs/TlsSettingsBox.h"
 #include "config/uConfiguration.h"
 #include "l10n/StringTable.h"
 
@@ -217,9 +217,12 @@ QWidget *TFormConfiguration::BuildLayoutPage()
 {
     auto *page = new QWidget;
     auto *form = new QFormLayout;
-    const std::pair<int, QLineEdit **> fields[] = {{88, &edAlarmHtml},    {89, &edBedHtml},
-                                                   {90, &edBedAlarmHtml}, {91, &edDeviceHtml},
-                                                   {92, &edParameterHtml}, {93, &edBedListHtml}};
+    const std::pair<int, QLineEdit **> fields[] = {{88, &edAlarmHtml},
+                                                   {89, &edBedHtml},
+                                                   {90, &edBedAlarmHtml},
+                                                   {91, &edDeviceHtml},
+                                                   {92, &edParameterHtml},
+                                                   {93, &edBedListHtml}};
     for (const auto &[caption, field] : fields) {
         *field = new QLineEdit(page);
         auto *label = new QLabel(page);
@@ -264,7 +267,8 @@ QWidget *TFormConfiguration::BuildAdvancedPage()
     btnSaveLayoutDefault = Named(new QPushButton(page), "btnSaveLayoutDefault");
     auto *buttons = new QVBoxLayout;
     int caption = 96;
-    for (QPushButton *button : {btnReadConfiguration, btnSaveConfiguration, btnReadLayoutDefault, btnSaveLayoutDefault}) {
+    for (QPushButton *button :
+         {btnReadConfiguration, btnSaveConfiguration, btnReadLayoutDefault, btnSaveLayoutDefault}) {
         button->setAutoDefault(false);
         fCaptioned.emplace_back(caption++, button);
         buttons->addWidget(button);
@@ -325,4 +329,3 @@ void TFormConfiguration::SetPagesVisible(bool visible)
     pages->setTabVisible(LayoutPage, visible);
     pages->setTabVisible(AdvancedPage, visible);
 }
-

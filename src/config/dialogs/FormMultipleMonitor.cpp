@@ -16,17 +16,12 @@ constexpr int kExitText = 2;
 constexpr int kMultipleMonitorText = 23;
 constexpr int kChooseMonitorText = 138;
 const QString ButtonPrefix = QStringLiteral("btnMonitor");
-}
+} // namespace
 
-TformMultipleMonitor::TformMultipleMonitor(TConfiguration &conf, QList<QRect> monitors,
-                                           MoveMainWindow moveMainWindow, QWidget *parent)
-    : QDialog(parent)
-    , btnSave(new QPushButton(this))
-    , btnExit(new QPushButton(this))
-    , fConf(conf)
-    , fMonitors(std::move(monitors))
-    , fMoveMainWindow(std::move(moveMainWindow))
-    , fLabel(new QLabel(this))
+TformMultipleMonitor::TformMultipleMonitor(TConfiguration &conf, QList<QRect> monitors, MoveMainWindow moveMainWindow,
+                                           QWidget *parent)
+    : QDialog(parent), btnSave(new QPushButton(this)), btnExit(new QPushButton(this)), fConf(conf),
+      fMonitors(std::move(monitors)), fMoveMainWindow(std::move(moveMainWindow)), fLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("formMultipleMonitor"));
     ApplySmallDialogStyle(*this);

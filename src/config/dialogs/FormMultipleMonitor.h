@@ -13,8 +13,7 @@ class QLabel;
 class QPushButton;
 class TConfiguration;
 
-class TformMultipleMonitor : public QDialog, public ITranslatableView
-{
+class TformMultipleMonitor : public QDialog, public ITranslatableView {
     Q_OBJECT
 public:
     using MoveMainWindow = std::function<void(int monitor)>;

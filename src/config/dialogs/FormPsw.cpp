@@ -16,10 +16,7 @@ constexpr int kAuthenticationText = 134;
 } // namespace
 
 TFormPsw::TFormPsw(QWidget *parent)
-    : QDialog(parent)
-    , psw(new QLineEdit(this))
-    , btnOK(new QPushButton(this))
-    , fLabel(new QLabel(this))
+    : QDialog(parent), psw(new QLineEdit(this)), btnOK(new QPushButton(this)), fLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("FormPsw"));
     ApplySmallDialogStyle(*this);

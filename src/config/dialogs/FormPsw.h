@@ -10,8 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFormPsw : public QDialog, public ITranslatableView
-{
+class TFormPsw : public QDialog, public ITranslatableView {
     Q_OBJECT
 public:
     explicit TFormPsw(QWidget *parent = nullptr);

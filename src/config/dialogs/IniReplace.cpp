@@ -25,8 +25,8 @@ bool WritePositions(const QString &iniFileName, const std::vector<TBedWrite> &wr
     try {
         TIniFile ini(work);
         for (const TBedWrite &w : writes)
-            ini.WriteString(QString::number(w.row) + QLatin1Char(',') + QString::number(w.column),
-                            QStringLiteral("BED"), w.value);
+            ini.WriteString(
+                QString::number(w.row) + QLatin1Char(',') + QString::number(w.column), QStringLiteral("BED"), w.value);
     } catch (const EIniWrite &) {
         QFile::remove(work);
         return false;

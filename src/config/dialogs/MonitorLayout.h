@@ -44,8 +44,12 @@ inline int NearestMonitor(const QList<QRect> &monitors, const QPoint &point)
     long long bestDistance = -1;
     for (int i = 0; i < monitors.size(); ++i) {
         const QRect &m = monitors[i];
-        const long long dx = point.x() < m.left() ? m.left() - point.x() : point.x() > m.right() ? point.x() - m.right() : 0;
-        const long long dy = point.y() < m.top() ? m.top() - point.y() : point.y() > m.bottom() ? point.y() - m.bottom() : 0;
+        const long long dx = point.x() < m.left()    ? m.left() - point.x()
+                             : point.x() > m.right() ? point.x() - m.right()
+                                                     : 0;
+        const long long dy = point.y() < m.top()      ? m.top() - point.y()
+                             : point.y() > m.bottom() ? point.y() - m.bottom()
+                                                      : 0;
         const long long distance = dx * dx + dy * dy;
         if (bestDistance < 0 || distance < bestDistance) {
             best = i + 1;

@@ -18,7 +18,10 @@ W *Keyed(W *widget, const char *key)
     return widget;
 }
 
-QString Flag(const QCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+QString Flag(const QCheckBox *box)
+{
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 } // namespace
 

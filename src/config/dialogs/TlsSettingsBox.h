@@ -8,8 +8,7 @@ class QCheckBox;
 class QLineEdit;
 class TConfiguration;
 
-class TTlsSettingsBox : public QGroupBox
-{
+class TTlsSettingsBox : public QGroupBox {
 public:
     explicit TTlsSettingsBox(QWidget *parent = nullptr);
 

@@ -42,9 +42,8 @@ QString JournalCommandUsage()
         "                   head they name is checked against the file (may be given more than once)\n");
 }
 
-std::variant<TJournalCommand, TJournalCommandError> ParseJournalCommand(const QStringList &aArguments,
-                                                                        const QString &aDefaultJournal,
-                                                                        const QDateTime &aNow)
+std::variant<TJournalCommand, TJournalCommandError>
+ParseJournalCommand(const QStringList &aArguments, const QString &aDefaultJournal, const QDateTime &aNow)
 {
     if (aArguments.isEmpty())
         return TJournalCommandError{QStringLiteral("no command given")};
@@ -124,8 +123,8 @@ QString StatisticsText(const TJournalStatistics &aStats)
     out << "alarms by hour:\n";
     for (std::size_t hour = 0; hour < aStats.AlarmsByHour.size(); ++hour)
         if (aStats.AlarmsByHour[hour] > 0)
-            out << "  " << QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')) << " " << aStats.AlarmsByHour[hour]
-                << "\n";
+            out << "  " << QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')) << " "
+                << aStats.AlarmsByHour[hour] << "\n";
     out << "alarms by day, bed and severity:\n";
     for (const TBedDayCount &count : aStats.Counts)
         out << "  " << count.Day.toString(Qt::ISODate) << " " << count.Bed << " " << count.Severity << ": "

@@ -23,7 +23,9 @@ int WriteHuddleReport(QSqlDatabase &aDb, const TJournalCommand &aCommand, const 
         aError = QStringLiteral("cannot write %1: %2").arg(aCommand.Pdf, out.errorString());
         return 2;
     }
-    const THuddleRequest request{aCommand.Filter.From, aCommand.Filter.To, ShiftStartsOrDefault(aSettings.ShiftStarts),
+    const THuddleRequest request{aCommand.Filter.From,
+                                 aCommand.Filter.To,
+                                 ShiftStartsOrDefault(aSettings.ShiftStarts),
                                  QTimeZone::systemTimeZone()};
     const THuddleFigures figures = QueryHuddle(aDb, request, aError);
     if (!aError.isEmpty())

@@ -11,9 +11,9 @@
 #include "journal/huddle/ShiftClock.h"
 #include "l10n/fmResourceLocalizer.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
@@ -76,9 +76,10 @@ int Report(QSqlDatabase &aDb, const TJournalCommand &aCommand)
 {
     const TReportSettings settings = ReadReportSettings(aCommand.Settings);
     if (!settings.ShiftStarts.isEmpty() && !ParseShiftStarts(settings.ShiftStarts))
-        Print(stderr, QStringLiteral("halvora-journal: [SETTING] SHIFT_STARTS=%1 does not read as HH:mm times;"
-                                     " the shifts start at %2\n")
-                          .arg(settings.ShiftStarts, QLatin1String(kDefaultShiftStarts)));
+        Print(stderr,
+              QStringLiteral("halvora-journal: [SETTING] SHIFT_STARTS=%1 does not read as HH:mm times;"
+                             " the shifts start at %2\n")
+                  .arg(settings.ShiftStarts, QLatin1String(kDefaultShiftStarts)));
     TDAResourceLocalizer::SetLanguageOffset(TDAResourceLocalizer::ChooseOffset(settings.Language));
     QString error;
     const int status = WriteHuddleReport(aDb, aCommand, settings, error);
@@ -141,10 +142,18 @@ int main(int argc, char **argv)
         command.Journal,
         [&](QSqlDatabase &aDb) {
             switch (command.What) {
-            case TJournalCommand::Export: status = Export(aDb, command); break;
-            case TJournalCommand::Stats: status = Stats(aDb, command); break;
-            case TJournalCommand::Verify: status = Verify(aDb, command); break;
-            case TJournalCommand::Report: status = Report(aDb, command); break;
+            case TJournalCommand::Export:
+                status = Export(aDb, command);
+                break;
+            case TJournalCommand::Stats:
+                status = Stats(aDb, command);
+                break;
+            case TJournalCommand::Verify:
+                status = Verify(aDb, command);
+                break;
+            case TJournalCommand::Report:
+                status = Report(aDb, command);
+                break;
             }
         },
         error);

@@ -50,11 +50,16 @@ std::vector<TLoadRow> TopLoad(const std::vector<TAlarmFacts> &aFacts, TLoadKey a
         tallies[aKey == TLoadKey::Bed ? alarm.Bed : alarm.Parameter].Add(alarm);
     std::vector<TLoadRow> rows;
     for (auto &[name, tally] : tallies)
-        rows.push_back(TLoadRow{name, tally.Alarms, tally.Audible, Percentile(tally.SecondsToInCharge, 0.5),
-                                Percentile(tally.SecondsToInCharge, 0.9), tally.Escalations,
+        rows.push_back(TLoadRow{name,
+                                tally.Alarms,
+                                tally.Audible,
+                                Percentile(tally.SecondsToInCharge, 0.5),
+                                Percentile(tally.SecondsToInCharge, 0.9),
+                                tally.Escalations,
                                 double(tally.SelfEnded) / double(tally.Alarms)});
-    std::sort(rows.begin(), rows.end(),
-              [](const TLoadRow &a, const TLoadRow &b) { return MostFirst(a.Alarms, a.Name, b.Alarms, b.Name); });
+    std::sort(rows.begin(), rows.end(), [](const TLoadRow &a, const TLoadRow &b) {
+        return MostFirst(a.Alarms, a.Name, b.Alarms, b.Name);
+    });
     if (rows.size() > size_t(std::max(0, aTop)))
         rows.resize(size_t(std::max(0, aTop)));
     return rows;
@@ -78,8 +83,11 @@ std::vector<TShiftRow> ShiftLoad(const std::vector<TAlarmFacts> &aFacts, qint64 
     }
     std::vector<TShiftRow> rows;
     for (size_t i = 0; i < spans.size(); ++i)
-        rows.push_back(TShiftRow{spans[i], tallies[i].Alarms, Percentile(tallies[i].SecondsToInCharge, 0.5),
-                                 Percentile(tallies[i].SecondsToInCharge, 0.9), tallies[i].Escalations});
+        rows.push_back(TShiftRow{spans[i],
+                                 tallies[i].Alarms,
+                                 Percentile(tallies[i].SecondsToInCharge, 0.5),
+                                 Percentile(tallies[i].SecondsToInCharge, 0.9),
+                                 tallies[i].Escalations});
     return rows;
 }
 

@@ -37,8 +37,9 @@ TShiftSpan ShiftAt(qint64 aMs, const std::vector<QTime> &aStarts, const QTimeZon
         for (const QTime &start : aStarts)
             instants.emplace_back(day.addDays(offset), start, aZone);
     std::sort(instants.begin(), instants.end());
-    const auto after = std::upper_bound(instants.begin(), instants.end(), aMs,
-                                        [](qint64 ms, const QDateTime &t) { return ms < t.toMSecsSinceEpoch(); });
+    const auto after = std::upper_bound(instants.begin(), instants.end(), aMs, [](qint64 ms, const QDateTime &t) {
+        return ms < t.toMSecsSinceEpoch();
+    });
     return {*(after - 1), *after};
 }
 

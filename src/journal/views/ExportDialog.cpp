@@ -44,8 +44,7 @@ const QString kSuffix = QStringLiteral(".csv");
 
 } // namespace
 
-TExportDialog::TExportDialog(const QString &aFolder, const QString &aProposal, QWidget *aParent)
-    : QDialog(aParent)
+TExportDialog::TExportDialog(const QString &aFolder, const QString &aProposal, QWidget *aParent) : QDialog(aParent)
 {
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(TDAResourceLocalizer::Text(kExportAlarmHistoryText));

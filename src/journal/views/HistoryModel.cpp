@@ -45,7 +45,9 @@ QString DurationText(std::optional<qint64> aSeconds)
         return {};
     if (*aSeconds < 60)
         return TDAResourceLocalizer::Text(kSecondsText).arg(*aSeconds);
-    return TDAResourceLocalizer::Text(kMinutesSecondsText).arg(*aSeconds / 60).arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
+    return TDAResourceLocalizer::Text(kMinutesSecondsText)
+        .arg(*aSeconds / 60)
+        .arg(*aSeconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // How an alarm ended, as stored (and exported), in the station's language.
@@ -108,16 +110,26 @@ QVariant THistoryModel::data(const QModelIndex &aIndex, int aRole) const
     if (aRole != Qt::DisplayRole)
         return {};
     switch (TColumn(aIndex.column())) {
-    case Time: return HistoryTimeText(row.Received);
-    case Bed: return row.Bed;
-    case Severity: return SeverityText(row.Severity);
-    case Description: return row.Description;
-    case Value: return QStringList{row.Parameter, row.Value}.join(u' ').trimmed();
-    case InChargeBy: return row.InChargeBy;
-    case TimeToInCharge: return DurationText(row.SecondsToInCharge());
-    case ClosedAt: return HistoryTimeText(row.ClosedAt);
-    case ClosedHow: return ClosedHowText(row.ClosedHow);
-    case Columns: break;
+    case Time:
+        return HistoryTimeText(row.Received);
+    case Bed:
+        return row.Bed;
+    case Severity:
+        return SeverityText(row.Severity);
+    case Description:
+        return row.Description;
+    case Value:
+        return QStringList{row.Parameter, row.Value}.join(u' ').trimmed();
+    case InChargeBy:
+        return row.InChargeBy;
+    case TimeToInCharge:
+        return DurationText(row.SecondsToInCharge());
+    case ClosedAt:
+        return HistoryTimeText(row.ClosedAt);
+    case ClosedHow:
+        return ClosedHowText(row.ClosedHow);
+    case Columns:
+        break;
     }
     return {};
 }

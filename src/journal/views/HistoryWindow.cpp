@@ -56,7 +56,8 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     : QWidget(aParent), FSource(std::move(aSource))
 {
     setObjectName(QStringLiteral("HistoryWindow"));
-    setWindowTitle(aBed.isEmpty() ? TDAResourceLocalizer::Text(kAlarmHistoryText) : TDAResourceLocalizer::Text(kHistoryOfBedText) + aBed);
+    setWindowTitle(aBed.isEmpty() ? TDAResourceLocalizer::Text(kAlarmHistoryText)
+                                  : TDAResourceLocalizer::Text(kHistoryOfBedText) + aBed);
     setAttribute(Qt::WA_DeleteOnClose);
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -111,7 +112,8 @@ THistoryWindow::THistoryWindow(TJournalSource aSource, const QString &aBed, QWid
     connect(FText, &QLineEdit::returnPressed, this, &THistoryWindow::Search);
     connect(FBed, &QLineEdit::returnPressed, this, &THistoryWindow::Search);
     connect(FExportButton, &QPushButton::clicked, this, &THistoryWindow::Export);
-    connect(FTable, &QTableView::doubleClicked, this, [this](const QModelIndex &aIndex) { ShowTimeline(aIndex.row()); });
+    connect(
+        FTable, &QTableView::doubleClicked, this, [this](const QModelIndex &aIndex) { ShowTimeline(aIndex.row()); });
     Search();
 }
 
@@ -128,8 +130,10 @@ QWidget *THistoryWindow::MakeTimeline()
     auto *close = new QPushButton(TDAResourceLocalizer::Text(kCloseText), timeline);
     close->setObjectName(QStringLiteral("TimelineClose"));
     FTimelineRows = new QTableWidget(0, 4, timeline);
-    FTimelineRows->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(kTimeText), TDAResourceLocalizer::Text(kEventText),
-                                              TDAResourceLocalizer::Text(kWhoText), TDAResourceLocalizer::Text(kDetailText)});
+    FTimelineRows->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(kTimeText),
+                                              TDAResourceLocalizer::Text(kEventText),
+                                              TDAResourceLocalizer::Text(kWhoText),
+                                              TDAResourceLocalizer::Text(kDetailText)});
     FTimelineRows->verticalHeader()->hide();
     FTimelineRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTimelineRows->horizontalHeader()->setStretchLastSection(true);
@@ -163,18 +167,20 @@ void THistoryWindow::Search()
     const quint64 generation = ++FGeneration;
     ++FPending;
     FStatus->setText(TDAResourceLocalizer::Text(kReadingTheJournalText));
-    WhenReady(this, FSource.History(Filter()), [this, generation](const TJournalAnswer<std::vector<TAlarmHistoryRow>> &aAnswer) {
-        --FPending;
-        if (generation != FGeneration)
-            return; // a newer search is on its way
-        FModel.SetRows(aAnswer.Value);
-        FTable->resizeColumnsToContents();
-        const bool cut = aAnswer.Value.size() >= size_t(THistoryFilter().Limit);
-        FStatus->setText(!aAnswer.Error.isEmpty() ? TDAResourceLocalizer::Text(kJournalUnreadableText) + aAnswer.Error
-                         : cut ? TDAResourceLocalizer::Text(kNewestAlarmsOnlyText)
-                                     .arg(aAnswer.Value.size())
-                               : TDAResourceLocalizer::Text(kAlarmsText).arg(aAnswer.Value.size()));
-    });
+    WhenReady(this,
+              FSource.History(Filter()),
+              [this, generation](const TJournalAnswer<std::vector<TAlarmHistoryRow>> &aAnswer) {
+                  --FPending;
+                  if (generation != FGeneration)
+                      return; // a newer search is on its way
+                  FModel.SetRows(aAnswer.Value);
+                  FTable->resizeColumnsToContents();
+                  const bool cut = aAnswer.Value.size() >= size_t(THistoryFilter().Limit);
+                  FStatus->setText(!aAnswer.Error.isEmpty()
+                                       ? TDAResourceLocalizer::Text(kJournalUnreadableText) + aAnswer.Error
+                                   : cut ? TDAResourceLocalizer::Text(kNewestAlarmsOnlyText).arg(aAnswer.Value.size())
+                                         : TDAResourceLocalizer::Text(kAlarmsText).arg(aAnswer.Value.size()));
+              });
 }
 
 void THistoryWindow::SetExportFolder(const QString &aFolder)
@@ -208,7 +214,8 @@ void THistoryWindow::WriteExport(const QString &aFileName, bool aReplace)
     ++FPending;
     FExportDialog->SetWriting(true);
     const int rows = FModel.rowCount();
-    WhenReady(this, QtConcurrent::run(WriteExportFile, FExportFolder, aFileName, HistoryCsv(FModel.Rows()), aReplace),
+    WhenReady(this,
+              QtConcurrent::run(WriteExportFile, FExportFolder, aFileName, HistoryCsv(FModel.Rows()), aReplace),
               [this, aFileName, rows](const TExportResult &aResult) {
                   --FPending;
                   if (FExportDialog)
@@ -241,22 +248,32 @@ void THistoryWindow::ShowTimeline(int aRow)
         return;
     const TAlarmHistoryRow alarm = FModel.Rows()[size_t(aRow)];
     ++FPending;
-    WhenReady(this, FSource.Timeline(alarm.Guid), [this, alarm](const TJournalAnswer<std::vector<TJournalRow>> &aAnswer) {
-        --FPending;
-        FTimelineTitle->setText(QStringLiteral("%1 - %2 - %3").arg(alarm.Bed, alarm.Description, HistoryTimeText(alarm.Received)));
-        FTimelineRows->setRowCount(int(aAnswer.Value.size()));
-        for (int i = 0; i < int(aAnswer.Value.size()); ++i) {
-            const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
-            const QStringList cells{HistoryTimeText(e.StationTime) + QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
-                                    JournalKindText(e.Kind), e.Actor,
-                                    QStringList{e.Detail, e.ServerTime.isEmpty() ? QString() : TDAResourceLocalizer::Text(kServerTimeText) + e.ServerTime}
-                                        .join(QStringLiteral("  ")).trimmed()};
-            for (int c = 0; c < cells.size(); ++c)
-                FTimelineRows->setItem(i, c, new QTableWidgetItem(cells[c]));
-        }
-        FTimelineRows->resizeColumnsToContents();
-        FTimelineError->setText(aAnswer.Error.isEmpty() ? QString() : TDAResourceLocalizer::Text(kJournalUnreadableText) + aAnswer.Error);
-        FTimelineError->setVisible(!aAnswer.Error.isEmpty());
-        FTimeline->show();
-    });
+    WhenReady(
+        this, FSource.Timeline(alarm.Guid), [this, alarm](const TJournalAnswer<std::vector<TJournalRow>> &aAnswer) {
+            --FPending;
+            FTimelineTitle->setText(
+                QStringLiteral("%1 - %2 - %3").arg(alarm.Bed, alarm.Description, HistoryTimeText(alarm.Received)));
+            FTimelineRows->setRowCount(int(aAnswer.Value.size()));
+            for (int i = 0; i < int(aAnswer.Value.size()); ++i) {
+                const TJournalEvent &e = aAnswer.Value[size_t(i)].Event;
+                const QStringList cells{
+                    HistoryTimeText(e.StationTime) +
+                        QStringLiteral(".%1").arg(e.StationTime.time().msec(), 3, 10, QLatin1Char('0')),
+                    JournalKindText(e.Kind),
+                    e.Actor,
+                    QStringList{e.Detail,
+                                e.ServerTime.isEmpty() ? QString()
+                                                       : TDAResourceLocalizer::Text(kServerTimeText) + e.ServerTime}
+                        .join(QStringLiteral("  "))
+                        .trimmed()};
+                for (int c = 0; c < cells.size(); ++c)
+                    FTimelineRows->setItem(i, c, new QTableWidgetItem(cells[c]));
+            }
+            FTimelineRows->resizeColumnsToContents();
+            FTimelineError->setText(aAnswer.Error.isEmpty()
+                                        ? QString()
+                                        : TDAResourceLocalizer::Text(kJournalUnreadableText) + aAnswer.Error);
+            FTimelineError->setVisible(!aAnswer.Error.isEmpty());
+            FTimeline->show();
+        });
 }

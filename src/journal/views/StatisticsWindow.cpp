@@ -14,9 +14,9 @@
 #include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGridLayout>
-#include <QHorizontalStackedBarSeries>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,8 +121,7 @@ QCategoryAxis *CategoryAxis(QChart &aChart, const QStringList &aLabels, bool aBa
 // Bars along categories, counted in whole numbers with whole-number ticks
 // up to aLargest. Lying bars have their categories beside them, where a
 // name of any length reads upright.
-void AddSeries(QChart &aChart, QAbstractBarSeries *aSeries, const QStringList &aCategories, bool aBarsLie,
-               int aLargest)
+void AddSeries(QChart &aChart, QAbstractBarSeries *aSeries, const QStringList &aCategories, bool aBarsLie, int aLargest)
 {
     aChart.addSeries(aSeries);
     QCategoryAxis *categories = CategoryAxis(aChart, aCategories, aBarsLie);
@@ -199,8 +198,8 @@ QString EscalationSummary(const TJournalStatistics &aStats)
 {
     QStringList levels;
     for (size_t i = 0; i < aStats.EscalationsByLevel.size(); ++i)
-        levels << TDAResourceLocalizer::Text(kLevelText).arg(i + 1).toHtmlEscaped()
-                      + QStringLiteral(" <b>%1</b>").arg(aStats.EscalationsByLevel[i]);
+        levels << TDAResourceLocalizer::Text(kLevelText).arg(i + 1).toHtmlEscaped() +
+                      QStringLiteral(" <b>%1</b>").arg(aStats.EscalationsByLevel[i]);
     return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
         .arg(SummaryCaption(371), levels.join(QStringLiteral(", ")));
 }
@@ -271,7 +270,11 @@ TStatisticsWindow::TStatisticsWindow(TJournalSource aSource, QWidget *aParent)
     FSummary->setObjectName(QStringLiteral("StatisticsSummary"));
     FSummary->setTextFormat(Qt::RichText);
     FBeds = new QTableWidget(0, 5, this);
-    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(kBedText), TDAResourceLocalizer::Text(kAlarmsTitleText), TDAResourceLocalizer::Text(kMedianToTakeChargeText), TDAResourceLocalizer::Text(kPercentile90Text), TDAResourceLocalizer::Text(kEscalationsText)});
+    FBeds->setHorizontalHeaderLabels({TDAResourceLocalizer::Text(kBedText),
+                                      TDAResourceLocalizer::Text(kAlarmsTitleText),
+                                      TDAResourceLocalizer::Text(kMedianToTakeChargeText),
+                                      TDAResourceLocalizer::Text(kPercentile90Text),
+                                      TDAResourceLocalizer::Text(kEscalationsText)});
     FBeds->verticalHeader()->hide();
     FBeds->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FBeds->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -329,7 +332,8 @@ void TStatisticsWindow::Refresh()
 void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
 {
     if (!aAnswer.Error.isEmpty()) {
-        FSummary->setText(TDAResourceLocalizer::Text(kJournalUnreadableText).toHtmlEscaped() + aAnswer.Error.toHtmlEscaped());
+        FSummary->setText(TDAResourceLocalizer::Text(kJournalUnreadableText).toHtmlEscaped() +
+                          aAnswer.Error.toHtmlEscaped());
         return;
     }
     FShown = aAnswer.Value;
@@ -337,26 +341,33 @@ void TStatisticsWindow::Show(const TJournalAnswer<TJournalStatistics> &aAnswer)
     int alarms = 0;
     for (const TBedResponse &bed : s.Beds)
         alarms += bed.Alarms;
-    FSummary->setText(
-        QStringLiteral("<table cellspacing=4>"
-                       "<tr><td>%7</td><td><b>%1</b></td></tr>"
-                       "<tr><td>%8</td><td><b>%2</b> %9, <b>%3</b> %10</td></tr>"
-                       "<tr><td>%11</td><td><b>%4</b></td></tr>"
-                       "<tr><td>%12</td><td><b>%5</b></td></tr>"
-                       "<tr><td>%13</td><td><b>%6</b></td></tr>%14</table>")
-            .arg(alarms)
-            .arg(Seconds(s.MedianSecondsToInCharge), Seconds(s.P90SecondsToInCharge))
-            .arg(s.HelpMeCalls)
-            .arg(s.CodeBlueCalls)
-            .arg(s.MinutesWithoutConnection, 0, 'f', 1)
-            .arg(SummaryCaption(292), SummaryCaption(284), SummaryCaption(302), SummaryCaption(294),
-                 SummaryCaption(303), SummaryCaption(304), SummaryCaption(305))
-            .arg(EscalationSummary(s)));
+    FSummary->setText(QStringLiteral("<table cellspacing=4>"
+                                     "<tr><td>%7</td><td><b>%1</b></td></tr>"
+                                     "<tr><td>%8</td><td><b>%2</b> %9, <b>%3</b> %10</td></tr>"
+                                     "<tr><td>%11</td><td><b>%4</b></td></tr>"
+                                     "<tr><td>%12</td><td><b>%5</b></td></tr>"
+                                     "<tr><td>%13</td><td><b>%6</b></td></tr>%14</table>")
+                          .arg(alarms)
+                          .arg(Seconds(s.MedianSecondsToInCharge), Seconds(s.P90SecondsToInCharge))
+                          .arg(s.HelpMeCalls)
+                          .arg(s.CodeBlueCalls)
+                          .arg(s.MinutesWithoutConnection, 0, 'f', 1)
+                          .arg(SummaryCaption(292),
+                               SummaryCaption(284),
+                               SummaryCaption(302),
+                               SummaryCaption(294),
+                               SummaryCaption(303),
+                               SummaryCaption(304),
+                               SummaryCaption(305))
+                          .arg(EscalationSummary(s)));
     FBeds->setRowCount(int(s.Beds.size()));
     for (int i = 0; i < int(s.Beds.size()); ++i) {
         const TBedResponse &bed = s.Beds[size_t(i)];
-        const QStringList cells{bed.Bed, QString::number(bed.Alarms), Seconds(bed.MedianSecondsToInCharge),
-                                Seconds(bed.P90SecondsToInCharge), QString::number(bed.Escalations)};
+        const QStringList cells{bed.Bed,
+                                QString::number(bed.Alarms),
+                                Seconds(bed.MedianSecondsToInCharge),
+                                Seconds(bed.P90SecondsToInCharge),
+                                QString::number(bed.Escalations)};
         for (int c = 0; c < cells.size(); ++c)
             FBeds->setItem(i, c, new QTableWidgetItem(cells[c]));
     }

@@ -4,8 +4,7 @@
 #include <memory>
 #include <optional>
 
-class IAudioEndpoint
-{
+class IAudioEndpoint {
 public:
     virtual ~IAudioEndpoint() = default;
 

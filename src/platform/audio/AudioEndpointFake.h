@@ -4,11 +4,9 @@
 
 #include <vector>
 
-class TFakeAudioEndpoint : public IAudioEndpoint
-{
+class TFakeAudioEndpoint : public IAudioEndpoint {
 public:
-    struct Call
-    {
+    struct Call {
         enum Kind { Mute, Volume } kind;
         float value;
     };

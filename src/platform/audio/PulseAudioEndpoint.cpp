@@ -15,22 +15,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto Deadline = std::chrono::seconds(2);
 
-struct SinkFacts
-{
+struct SinkFacts {
     bool done = false;
     bool found = false;
     pa_cvolume volume{};
     bool mute = false;
 };
 
-struct ServerFacts
-{
+struct ServerFacts {
     bool done = false;
     std::string defaultSink;
 };
 
-class TPulseAudioEndpoint : public IAudioEndpoint
-{
+class TPulseAudioEndpoint : public IAudioEndpoint {
 public:
     TPulseAudioEndpoint() = default;
     ~TPulseAudioEndpoint() override { Disconnect(); }
@@ -44,8 +41,8 @@ public:
         const std::string sink = DefaultSink();
         if (sink.empty())
             return false;
-        return Complete(pa_context_set_sink_mute_by_name(fContext, sink.c_str(), mute ? 1 : 0,
-                                                         &TPulseAudioEndpoint::OnSuccess, this));
+        return Complete(pa_context_set_sink_mute_by_name(
+            fContext, sink.c_str(), mute ? 1 : 0, &TPulseAudioEndpoint::OnSuccess, this));
     }
 
     bool SetMasterVolumeScalar(float level) override
@@ -56,8 +53,8 @@ public:
         const double clamped = std::fmin(1.0, std::fmax(0.0, double(level)));
         pa_cvolume volume = sink.volume;
         pa_cvolume_set(&volume, sink.volume.channels, pa_volume_t(std::lround(clamped * PA_VOLUME_NORM)));
-        return Complete(pa_context_set_sink_volume_by_name(fContext, fSinkName.c_str(), &volume,
-                                                           &TPulseAudioEndpoint::OnSuccess, this));
+        return Complete(pa_context_set_sink_volume_by_name(
+            fContext, fSinkName.c_str(), &volume, &TPulseAudioEndpoint::OnSuccess, this));
     }
 
     std::optional<bool> Mute() override
@@ -82,8 +79,8 @@ private:
         while (!done()) {
             if (Clock::now() >= end)
                 return false;
-            if (pa_mainloop_prepare(fLoop, 100'000) < 0 || pa_mainloop_poll(fLoop) < 0
-                || pa_mainloop_dispatch(fLoop) < 0)
+            if (pa_mainloop_prepare(fLoop, 100'000) < 0 || pa_mainloop_poll(fLoop) < 0 ||
+                pa_mainloop_dispatch(fLoop) < 0)
                 return false;
         }
         return true;
@@ -138,7 +135,8 @@ private:
         if (sink.empty())
             return facts;
         pa_operation *op = pa_context_get_sink_info_by_name(
-            fContext, sink.c_str(),
+            fContext,
+            sink.c_str(),
             [](pa_context *, const pa_sink_info *info, int eol, void *data) {
                 auto *f = static_cast<SinkFacts *>(data);
                 if (eol != 0) {

@@ -29,8 +29,7 @@ public:
     // "Connection attempt cancelled" once abort fires. The socket keeps
     // abort: later reads end with "Connection cancelled" when it fires.
     static std::unique_ptr<TcpSocket> Connect(const std::string &host, std::uint16_t port,
-                                              std::chrono::milliseconds connectTimeout,
-                                              ConnectAbortPtr abort = {});
+                                              std::chrono::milliseconds connectTimeout, ConnectAbortPtr abort = {});
     ~TcpSocket() override;
     TcpSocket(const TcpSocket &) = delete;
     TcpSocket &operator=(const TcpSocket &) = delete;

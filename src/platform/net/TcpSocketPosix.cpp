@@ -19,8 +19,10 @@ namespace halvora::net {
 
 namespace {
 
-
-std::string systemText(int error) { return std::strerror(error); }
+std::string systemText(int error)
+{
+    return std::strerror(error);
+}
 
 std::string describe(const std::string &host, std::uint16_t port)
 {
@@ -163,7 +165,10 @@ std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string &host, std::uint
 
 TcpSocket::TcpSocket(Handle handle, ConnectAbortPtr abort) : fHandle(handle), fAbort(std::move(abort)) {}
 
-TcpSocket::~TcpSocket() { Close(); }
+TcpSocket::~TcpSocket()
+{
+    Close();
+}
 
 void TcpSocket::Close()
 {
@@ -202,8 +207,8 @@ void TcpSocket::WriteAll(const char *data, std::size_t size)
     }
 }
 
-ReadStatus TcpSocket::ReadSome(char *dest, std::size_t capacity,
-                                          std::chrono::milliseconds timeout, std::size_t &bytesRead)
+ReadStatus TcpSocket::ReadSome(char *dest, std::size_t capacity, std::chrono::milliseconds timeout,
+                               std::size_t &bytesRead)
 {
     if (fHandle < 0)
         throw ENetError("Not connected");

@@ -20,8 +20,7 @@ std::string certificateProblem(long verifyResult, const std::string &broker)
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return lead + " is not issued for that name or address (host name mismatch)";
     default:
-        return lead + " is not trusted (" + X509_verify_cert_error_string(verifyResult)
-               + "); check SSL_CA_FILE";
+        return lead + " is not trusted (" + X509_verify_cert_error_string(verifyResult) + "); check SSL_CA_FILE";
     }
 }
 
@@ -45,8 +44,8 @@ bool isPeerRefusal(int reason)
 
 bool isNotTls(int reason)
 {
-    return reason == SSL_R_WRONG_VERSION_NUMBER || reason == SSL_R_PACKET_LENGTH_TOO_LONG
-           || reason == SSL_R_RECORD_LENGTH_MISMATCH || reason == SSL_R_UNKNOWN_PROTOCOL;
+    return reason == SSL_R_WRONG_VERSION_NUMBER || reason == SSL_R_PACKET_LENGTH_TOO_LONG ||
+           reason == SSL_R_RECORD_LENGTH_MISMATCH || reason == SSL_R_UNKNOWN_PROTOCOL;
 }
 
 } // namespace
@@ -73,9 +72,9 @@ std::string DescribeTlsFailure(SSL *ssl, int result, const std::string &broker, 
     const int reason = ERR_GET_REASON(ERR_peek_last_error());
     if (isPeerRefusal(reason)) {
         ERR_clear_error();
-        return "TLS: broker " + broker + " refused the station's certificate"
-               + (hasClientCertificate ? std::string(" (is it issued by the CA the broker trusts?)")
-                                       : std::string(": none is set (SSL_CERT_FILE, SSL_KEY_FILE)"));
+        return "TLS: broker " + broker + " refused the station's certificate" +
+               (hasClientCertificate ? std::string(" (is it issued by the CA the broker trusts?)")
+                                     : std::string(": none is set (SSL_CERT_FILE, SSL_KEY_FILE)"));
     }
     if (isNotTls(reason)) {
         ERR_clear_error();

@@ -17,9 +17,9 @@ struct TlsSettings {
     static constexpr std::chrono::milliseconds DefaultHandshakeTimeout{10000};
 
     bool Enabled = false;
-    std::string CaFile;   // PEM; when set only this CA is trusted, else the system's store
-    std::string CertFile; // the station's own certificate (PEM) for brokers that ask for one
-    std::string KeyFile;  // its private key (PEM, unencrypted, readable by its owner only)
+    std::string CaFile;     // PEM; when set only this CA is trusted, else the system's store
+    std::string CertFile;   // the station's own certificate (PEM) for brokers that ask for one
+    std::string KeyFile;    // its private key (PEM, unencrypted, readable by its owner only)
     bool VerifyHost = true; // the broker's name or address must match its certificate
     std::chrono::milliseconds HandshakeTimeout = DefaultHandshakeTimeout;
     // Set when the settings could not be read: every connection then fails

@@ -36,7 +36,10 @@ using ContextPtr = std::unique_ptr<SSL_CTX, ContextFree>;
 }
 
 // An encrypted key fails to load instead of prompting on a terminal nobody watches.
-int refusePassphrase(char *, int, int, void *) { return 0; }
+int refusePassphrase(char *, int, int, void *)
+{
+    return 0;
+}
 
 void requireOwnerOnly(const std::string &keyFile)
 {
@@ -44,8 +47,8 @@ void requireOwnerOnly(const std::string &keyFile)
     if (::stat(keyFile.c_str(), &status) != 0)
         failSetup("cannot read the key file " + keyFile + " (SSL_KEY_FILE): " + std::strerror(errno));
     if (status.st_mode & (S_IRWXG | S_IRWXO))
-        failSetup("the key file " + keyFile
-                  + " is readable by other users and is refused; allow its owner only (chmod 600)");
+        failSetup("the key file " + keyFile +
+                  " is readable by other users and is refused; allow its owner only (chmod 600)");
 }
 
 void loadTrust(SSL_CTX *context, const TlsSettings &settings)
@@ -67,11 +70,11 @@ void loadOwnCertificate(SSL_CTX *context, const TlsSettings &settings)
         return;
     requireOwnerOnly(settings.KeyFile);
     if (SSL_CTX_use_certificate_chain_file(context, settings.CertFile.c_str()) != 1)
-        failSetup("cannot load the station certificate " + settings.CertFile + " (SSL_CERT_FILE): "
-                  + LastOpenSslError());
+        failSetup("cannot load the station certificate " + settings.CertFile +
+                  " (SSL_CERT_FILE): " + LastOpenSslError());
     if (SSL_CTX_use_PrivateKey_file(context, settings.KeyFile.c_str(), SSL_FILETYPE_PEM) != 1)
-        failSetup("cannot load the key file " + settings.KeyFile
-                  + " (SSL_KEY_FILE; it must not be protected by a passphrase): " + LastOpenSslError());
+        failSetup("cannot load the key file " + settings.KeyFile +
+                  " (SSL_KEY_FILE; it must not be protected by a passphrase): " + LastOpenSslError());
     if (SSL_CTX_check_private_key(context) != 1)
         failSetup("the key file " + settings.KeyFile + " does not belong to " + settings.CertFile);
 }
@@ -128,15 +131,21 @@ short eventsWanted(int sslError)
     return 0;
 }
 
-int clampSize(std::size_t size) { return static_cast<int>(std::min<std::size_t>(size, INT_MAX)); }
+int clampSize(std::size_t size)
+{
+    return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+}
 
 } // namespace
 
-void TlsSocket::SslFree::operator()(SSL *ssl) const noexcept { SSL_free(ssl); }
+void TlsSocket::SslFree::operator()(SSL *ssl) const noexcept
+{
+    SSL_free(ssl);
+}
 
 std::unique_ptr<TlsSocket> TlsSocket::Connect(const std::string &host, std::uint16_t port,
-                                              std::chrono::milliseconds connectTimeout,
-                                              const TlsSettings &settings, ConnectAbortPtr abort)
+                                              std::chrono::milliseconds connectTimeout, const TlsSettings &settings,
+                                              ConnectAbortPtr abort)
 {
     const auto connectEnd = Clock::now() + connectTimeout;
     const std::string broker = host + ":" + std::to_string(port);
@@ -166,9 +175,9 @@ std::unique_ptr<TlsSocket> TlsSocket::Connect(const std::string &host, std::uint
             throw ENetError(std::string(kAttemptCancelled) + " (" + broker + ")");
         if (waited != WaitResult::Ready) {
             const auto allowed = std::chrono::round<std::chrono::milliseconds>(deadline - handshakeStart);
-            throw ETlsError("TLS: broker " + broker
-                            + " does not answer in TLS (Connection timed out: no handshake within "
-                            + std::to_string(allowed.count()) + " ms); is this its plain STOMP port?");
+            throw ETlsError("TLS: broker " + broker +
+                            " does not answer in TLS (Connection timed out: no handshake within " +
+                            std::to_string(allowed.count()) + " ms); is this its plain STOMP port?");
         }
     }
     return std::unique_ptr<TlsSocket>(
@@ -182,7 +191,10 @@ TlsSocket::TlsSocket(std::unique_ptr<TcpSocket> tcp, std::unique_ptr<SSL, SslFre
 {
 }
 
-TlsSocket::~TlsSocket() { Close(); }
+TlsSocket::~TlsSocket()
+{
+    Close();
+}
 
 void TlsSocket::Close()
 {
@@ -264,9 +276,9 @@ ReadStatus TlsSocket::ReadSome(char *dest, std::size_t capacity, std::chrono::mi
             return ReadStatus::Data;
         }
         // The error queue is this thread's own: no lock needed to look at it.
-        const bool eof = call.error == SSL_ERROR_ZERO_RETURN
-                         || (call.error == SSL_ERROR_SYSCALL && call.systemError == 0)
-                         || ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+        const bool eof = call.error == SSL_ERROR_ZERO_RETURN ||
+                         (call.error == SSL_ERROR_SYSCALL && call.systemError == 0) ||
+                         ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
         if (eof) {
             ERR_clear_error();
             fPeerClosed = true;
@@ -284,9 +296,15 @@ bool TlsSocket::readableNow() const
     return fTcp->NativeHandle() < 0 || SSL_has_pending(fSsl.get()) == 1;
 }
 
-void TlsSocket::AcknowledgeNow() noexcept { fTcp->AcknowledgeNow(); }
+void TlsSocket::AcknowledgeNow() noexcept
+{
+    fTcp->AcknowledgeNow();
+}
 
-bool TlsSocket::IsConnected() const { return !fPeerClosed && fTcp->IsConnected(); }
+bool TlsSocket::IsConnected() const
+{
+    return !fPeerClosed && fTcp->IsConnected();
+}
 
 std::string TlsSocket::Protocol() const
 {

@@ -22,8 +22,8 @@ public:
     // TcpSocket::Connect, for the handshake and later reads and writes too.
     // Throws ETlsError (the cause and the broker) or the plain socket's ENetError.
     static std::unique_ptr<TlsSocket> Connect(const std::string &host, std::uint16_t port,
-                                              std::chrono::milliseconds connectTimeout,
-                                              const TlsSettings &settings, ConnectAbortPtr abort = {});
+                                              std::chrono::milliseconds connectTimeout, const TlsSettings &settings,
+                                              ConnectAbortPtr abort = {});
     ~TlsSocket() override;
     TlsSocket(const TlsSocket &) = delete;
     TlsSocket &operator=(const TlsSocket &) = delete;

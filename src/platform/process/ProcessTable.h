@@ -4,8 +4,8 @@
 #include <vector>
 
 struct TProcess {
-    QString Process;    // image name: the executable's file name
-    QString ImagePath;  // the executable's full path; empty when it cannot be read
+    QString Process;   // image name: the executable's file name
+    QString ImagePath; // the executable's full path; empty when it cannot be read
     quint32 PID = 0;
 };
 

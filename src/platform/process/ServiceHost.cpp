@@ -6,10 +6,13 @@ quint32 SystemServicePid(const QString &serviceName)
 {
     QProcess systemctl;
     systemctl.start(QStringLiteral("systemctl"),
-                    {QStringLiteral("show"), QStringLiteral("--property=MainPID"), QStringLiteral("--value"),
-                     QStringLiteral("--"), serviceName});
-    if (!systemctl.waitForFinished(5000) || systemctl.exitStatus() != QProcess::NormalExit
-        || systemctl.exitCode() != 0) {
+                    {QStringLiteral("show"),
+                     QStringLiteral("--property=MainPID"),
+                     QStringLiteral("--value"),
+                     QStringLiteral("--"),
+                     serviceName});
+    if (!systemctl.waitForFinished(5000) || systemctl.exitStatus() != QProcess::NormalExit ||
+        systemctl.exitCode() != 0) {
         systemctl.kill();
         systemctl.waitForFinished(1000);
         return 0;

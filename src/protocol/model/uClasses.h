@@ -73,9 +73,9 @@ public:
     TParameterData() = default;
     TParameterData(QString aId, QString aValue, QString aType);
 
-    const QString &Id() const { return FID; }       // parameter name
+    const QString &Id() const { return FID; } // parameter name
     const QString &Value() const { return FValue; }
-    const QString &Type() const { return FType; }   // unit of measure
+    const QString &Type() const { return FType; } // unit of measure
     void SetId(const QString &aValue) { FID = aValue; }
     void SetValue(const QString &aValue) { FValue = aValue; }
     void SetType(const QString &aValue) { FType = aValue; }
@@ -111,5 +111,4 @@ using TParameterDevices = std::vector<TParameterDevice>;
 
 // Appends aParameter to the group named exactly aGroupName (case-sensitive),
 // creating that group at the end when there is none yet.
-void AddParameterToGroup(TParameterDevices &aGroups, const QString &aGroupName,
-                         TParameterData aParameter);
+void AddParameterToGroup(TParameterDevices &aGroups, const QString &aGroupName, TParameterData aParameter);

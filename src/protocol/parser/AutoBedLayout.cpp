@@ -43,8 +43,8 @@ void WriteGrid(IParserSettings &aSettings, const QStringList &aBedNames, const T
     for (int row = 1; row <= aRule.Rows; ++row) {
         for (int column = 1; column <= aRule.Columns; ++column) {
             const qint64 k = qint64(row - 1) * aRule.Columns + (column - 1);
-            aSettings.WriteIniString(PositionSection(row, column), bed,
-                                     k < aBedNames.size() ? aBedNames[qsizetype(k)] : QString());
+            aSettings.WriteIniString(
+                PositionSection(row, column), bed, k < aBedNames.size() ? aBedNames[qsizetype(k)] : QString());
         }
     }
     aSettings.WriteIniString(QStringLiteral("SETTING"), QStringLiteral("FORMAT_LAYOUT"), aRule.Layout);
@@ -74,15 +74,13 @@ std::optional<TAutoLayoutRule> FindAutoLayoutRule(const QString &aRules, int aBe
 void RunAutoBedLayout(const TAutoLayoutTargets &aTargets, const QStringList &aBedNames)
 {
     const int bedCount = int(aBedNames.size());
-    const std::optional<TAutoLayoutRule> rule =
-        FindAutoLayoutRule(aTargets.Settings.FormatLayoutAuto(), bedCount);
+    const std::optional<TAutoLayoutRule> rule = FindAutoLayoutRule(aTargets.Settings.FormatLayoutAuto(), bedCount);
     if (!rule)
         return;
     const qint64 capacity = qint64(rule->Columns) * rule->Rows;
     if (capacity <= bedCount) {
-        aTargets.ShowStatus(QStringLiteral("Error bedlist layout:") + rule->Layout
-                           + QStringLiteral(" Beds layout: ") + QString::number(capacity)
-                           + QStringLiteral(" < found: ") + QString::number(bedCount));
+        aTargets.ShowStatus(QStringLiteral("Error bedlist layout:") + rule->Layout + QStringLiteral(" Beds layout: ") +
+                            QString::number(capacity) + QStringLiteral(" < found: ") + QString::number(bedCount));
         return;
     }
     WriteGrid(aTargets.Settings, aBedNames, *rule);

@@ -26,9 +26,9 @@ struct TParameterBlock {
 // counts, "IMG" too (alarm list); otherwise "IMG" blocks are left out.
 // aReceived: when the frame arrived (reading the local clock is costly, so
 // the items of one alarm list share one reading).
-std::unique_ptr<TStompNotificationAlarmMessage>
-ReadNotification(const TParserContext &aContext, TFieldReader &aReader,
-                 const QString &aDescription, bool aAllBlocks, const QDateTime &aReceived)
+std::unique_ptr<TStompNotificationAlarmMessage> ReadNotification(const TParserContext &aContext, TFieldReader &aReader,
+                                                                 const QString &aDescription, bool aAllBlocks,
+                                                                 const QDateTime &aReceived)
 {
     const QString pinList = aReader.NextString(Bar);
     const QString guid = aReader.NextString(Bar);
@@ -44,18 +44,17 @@ ReadNotification(const TParserContext &aContext, TFieldReader &aReader,
         block.Color = IntOrDefault(aReader.Next(Bar), 0);
         block.Shown = aReader.Next(Bar) == u"1";
     }
-    const QString ward = aReader.NextString(Bar);       // 27
-    const QStringView severity = aReader.Next(Bar);     // 28
+    const QString ward = aReader.NextString(Bar);   // 27
+    const QStringView severity = aReader.Next(Bar); // 28
     aReader.Skip(Bar, 1);
-    const QStringView status = aReader.Next(Bar);       // 30
+    const QStringView status = aReader.Next(Bar); // 30
     aReader.Skip(Bar, 2);
     const QString userCharge = aReader.NextString(Bar); // 33
     aReader.Skip(Bar, 3);
-    const QString action = aReader.NextString(Bar);     // 37
-    const QString alarmId = aReader.NextString(Bar);    // 38
+    const QString action = aReader.NextString(Bar);  // 37
+    const QString alarmId = aReader.NextString(Bar); // 38
 
-    auto record = std::make_unique<TStompNotificationAlarmMessage>(guid, pinList, bedNumber,
-                                                                   aDescription, alarmId);
+    auto record = std::make_unique<TStompNotificationAlarmMessage>(guid, pinList, bedNumber, aDescription, alarmId);
     record->SetTimeStart(timeStart);
     for (const TParameterBlock &block : blocks) {
         if (!block.Shown || (!aAllBlocks && block.Name == u"IMG"))
@@ -134,10 +133,9 @@ void ParseHelpMeInCharge(const TParserContext &aContext, QStringView aRest, bool
     const QString dateTime = FieldAt(record, Caret, 3).toString();
     const QString bedName = FieldAt(record, Caret, 5).toString();
     const QString alarmId = FieldAt(record, Caret, 6).toString();
-    aContext.Log.Debug(QStringLiteral("ParseHelpMeInCharge AlarmGUID:") + guid
-                       + QStringLiteral(" AlarmId:") + alarmId + QStringLiteral(" BlueCode:")
-                       + (aCodeBlue ? QStringLiteral("True") : QStringLiteral("False"))
-                       + QStringLiteral(" BedName:") + bedName);
+    aContext.Log.Debug(QStringLiteral("ParseHelpMeInCharge AlarmGUID:") + guid + QStringLiteral(" AlarmId:") + alarmId +
+                       QStringLiteral(" BlueCode:") + (aCodeBlue ? QStringLiteral("True") : QStringLiteral("False")) +
+                       QStringLiteral(" BedName:") + bedName);
     aContext.Bus.SendMessage(THelpTakenMessage({guid, alarmId, aCodeBlue, bedName, user, dateTime}));
 }
 
@@ -170,8 +168,7 @@ void ParseHelpMe(const TParserContext &aContext, QStringView aRest, bool aCodeBl
 {
     TFieldReader reader(aRest);
     const QStringView pinList = reader.Next(Bar);
-    if (!pinList.isEmpty() && !ListNames(pinList, aContext.Settings.PIN())
-        && !aContext.Settings.SeeAllBeds())
+    if (!pinList.isEmpty() && !ListNames(pinList, aContext.Settings.PIN()) && !aContext.Settings.SeeAllBeds())
         return;
     const QStringView requester = reader.Next(Bar);
     TFieldReader alarm(reader.Next(Bar));
@@ -182,8 +179,8 @@ void ParseHelpMe(const TParserContext &aContext, QStringView aRest, bool aCodeBl
     alarm.Skip(Caret, 1);
     const QString alarmId = alarm.Rest().toString();
 
-    auto record = std::make_unique<TStompHelpMeAlarm>(FieldAt(requester, u',', 1).toString(), bed,
-                                                      time, FieldAt(requester, u',', 2).toString());
+    auto record = std::make_unique<TStompHelpMeAlarm>(
+        FieldAt(requester, u',', 1).toString(), bed, time, FieldAt(requester, u',', 2).toString());
     record->SetBlueCode(aCodeBlue);
     record->SetAlarmGUID(guid);
     record->SetAlarmId(alarmId);

@@ -75,7 +75,9 @@ void ParseBedList(const TParserContext &aContext, const IStompFrame &aFrame)
         std::unique_ptr<TStompBedList> bed = ReadBed(value);
         if (bed->BedName().isEmpty())
             continue;
-        aContext.BedList.Add(bed->BedName(), bed->PatientFirstName(), bed->PatientLastName(),
+        aContext.BedList.Add(bed->BedName(),
+                             bed->PatientFirstName(),
+                             bed->PatientLastName(),
                              TUtils::GetImageStatus(bed->SummaryStatus()));
         beds.push_back(std::move(bed));
     }

@@ -1,7 +1,7 @@
 #include "protocol/parser/ParserBedList.h"
 
-bool TParserBedList::Add(const QString &aBedName, const QString &aFirstName,
-                         const QString &aLastName, const QString &aStatusImage)
+bool TParserBedList::Add(const QString &aBedName, const QString &aFirstName, const QString &aLastName,
+                         const QString &aStatusImage)
 {
     if (FNames.contains(aBedName))
         return false;

@@ -14,8 +14,7 @@ public:
     int Count() const { return int(FEntries.size()); }
     bool HasBed(const QString &aBedName) const { return FNames.contains(aBedName); }
     // Adds the entry unless the bed is known already; true when added.
-    bool Add(const QString &aBedName, const QString &aFirstName, const QString &aLastName,
-             const QString &aStatusImage);
+    bool Add(const QString &aBedName, const QString &aFirstName, const QString &aLastName, const QString &aStatusImage);
     // Releases every entry (the main window does it at shutdown).
     void Clear();
 

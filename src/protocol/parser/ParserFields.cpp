@@ -66,12 +66,18 @@ QString TrimControl(QStringView aText)
 TAlarmSeverity SeverityFromCode(QStringView aCode)
 {
     switch (IntOrDefault(aCode, -1)) {
-    case 1: return asHigh;
-    case 2: return asMedium;
-    case 3: return asLow;
-    case 4: return asTechnical;
-    case 6: return asNoConnection;
-    default: return asNone;
+    case 1:
+        return asHigh;
+    case 2:
+        return asMedium;
+    case 3:
+        return asLow;
+    case 4:
+        return asTechnical;
+    case 6:
+        return asNoConnection;
+    default:
+        return asNone;
     }
 }
 
@@ -81,23 +87,34 @@ namespace {
 TAlarmStatus StatusFromCode(QStringView aCode, TAlarmStatus aOther)
 {
     switch (IntOrDefault(aCode, -1)) {
-    case 1: return asNormal;
-    case 2: return asSilence;
-    case 3: return asSoundOff;
-    case 4: return asPause;
-    case 5: return asAlarmOff;
-    default: return aOther;
+    case 1:
+        return asNormal;
+    case 2:
+        return asSilence;
+    case 3:
+        return asSoundOff;
+    case 4:
+        return asPause;
+    case 5:
+        return asAlarmOff;
+    default:
+        return aOther;
     }
 }
 
 QString SeverityPicture(TAlarmSeverity aSeverity)
 {
     switch (aSeverity) {
-    case asHigh: return QStringLiteral("ALARM_HIGH_ON");
-    case asMedium: return QStringLiteral("ALARM_MEDIUM_ON");
-    case asLow: return QStringLiteral("ALARM_LOW_ON");
-    case asTechnical: return QStringLiteral("ALARM_TECH_ON");
-    default: return QStringLiteral("ALARM_SYS_ON");
+    case asHigh:
+        return QStringLiteral("ALARM_HIGH_ON");
+    case asMedium:
+        return QStringLiteral("ALARM_MEDIUM_ON");
+    case asLow:
+        return QStringLiteral("ALARM_LOW_ON");
+    case asTechnical:
+        return QStringLiteral("ALARM_TECH_ON");
+    default:
+        return QStringLiteral("ALARM_SYS_ON");
     }
 }
 
@@ -120,12 +137,17 @@ qint64 ItemIndex(QStringView aKey, QStringView aPrefix, qint64 aLimit)
 
 } // namespace
 
-TAlarmStatus AlarmStatusFromCode(QStringView aCode) { return StatusFromCode(aCode, asNoAlarm); }
+TAlarmStatus AlarmStatusFromCode(QStringView aCode)
+{
+    return StatusFromCode(aCode, asNoAlarm);
+}
 
-TAlarmStatus StatusChangeFromCode(QStringView aCode) { return StatusFromCode(aCode, asSolved); }
+TAlarmStatus StatusChangeFromCode(QStringView aCode)
+{
+    return StatusFromCode(aCode, asSolved);
+}
 
-QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity,
-                       const IParserPictures &aPictures)
+QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity, const IParserPictures &aPictures)
 {
     if (aImageField.contains(u'@')) {
         QString name = aImageField.mid(1).toString().toLower();
@@ -136,8 +158,7 @@ QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity,
     return SeverityPicture(aSeverity);
 }
 
-std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix,
-                                             qint64 aCount)
+std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix, qint64 aCount)
 {
     std::vector<TNumberedHeader> items;
     const int headerCount = aHeaders.Count();
@@ -148,15 +169,11 @@ std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStr
             items.push_back({index, std::move(header.Value)});
     }
     // Stable, so the first of repeated headers stays in front and is kept.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto &a, const auto &b) { return a.Index < b.Index; });
-    const auto repeated = std::unique(items.begin(), items.end(),
-                                      [](const auto &a, const auto &b) { return a.Index == b.Index; });
+    std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.Index < b.Index; });
+    const auto repeated =
+        std::unique(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.Index == b.Index; });
     items.erase(repeated, items.end());
     return items;
 }
 
-EParserError::EParserError(QString aMessage)
-    : FMessage(std::move(aMessage)), FUtf8(FMessage.toStdString())
-{
-}
+EParserError::EParserError(QString aMessage) : FMessage(std::move(aMessage)), FUtf8(FMessage.toStdString()) {}

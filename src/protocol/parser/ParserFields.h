@@ -57,8 +57,7 @@ TAlarmStatus StatusChangeFromCode(QStringView aCode);
 
 // The picture of an alarm from its "@name[.png]" field: the named picture
 // when the shared collection has it, else the picture of the severity.
-QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity,
-                       const IParserPictures &aPictures);
+QString AlarmImageName(QStringView aImageField, TAlarmSeverity aSeverity, const IParserPictures &aPictures);
 
 // One numbered list item: header aPrefix + Index.
 struct TNumberedHeader {
@@ -72,8 +71,7 @@ struct TNumberedHeader {
 // one is absent, so gaps in the numbering lose nothing after them. Storage
 // follows the headers present, never the count, so a huge count in a damaged
 // message neither hangs nor exhausts memory.
-std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix,
-                                             qint64 aCount);
+std::vector<TNumberedHeader> NumberedHeaders(const IStompHeaders &aHeaders, QStringView aPrefix, qint64 aCount);
 
 // Error raised by a handler; the parser's guard logs its message.
 class EParserError : public std::exception {

@@ -35,8 +35,7 @@ public:
 
     // Direct access to the INI file, bracketed by Open/Close.
     virtual void OpenIniFile() = 0;
-    virtual void WriteIniString(const QString &aSection, const QString &aKey,
-                                const QString &aValue) = 0;
+    virtual void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) = 0;
     virtual void CloseIniFile() = 0;
 
     // Restarts the station through the supervisor.

@@ -1,10 +1,10 @@
 #include "protocol/parser/uStompParser.h"
 
+#include "logging/uLogger.h"
 #include "protocol/parser/ParserContext.h"
 #include "protocol/parser/ParserFields.h"
 #include "protocol/uKeepAlive.h"
 #include "protocol/uMessaging.h"
-#include "logging/uLogger.h"
 
 namespace {
 
@@ -12,11 +12,20 @@ const QChar Bar = u'|';
 
 } // namespace
 
-void TGlobalParserLog::Error(const QString &aText) { LogError(aText); }
+void TGlobalParserLog::Error(const QString &aText)
+{
+    LogError(aText);
+}
 
-void TGlobalParserLog::Debug(const QString &aText) { LogDebug(aText); }
+void TGlobalParserLog::Debug(const QString &aText)
+{
+    LogDebug(aText);
+}
 
-bool TGlobalParserLog::DebugWanted() const { return LogDebugWanted(); }
+bool TGlobalParserLog::DebugWanted() const
+{
+    return LogDebugWanted();
+}
 
 void TParserContext::Debug(const QString &aLabel, QStringView aText) const
 {
@@ -60,8 +69,8 @@ QString TStompParser::RemoveLF(const QString &aMessage)
 void TStompParser::LogFailure(const char *aMessage, const IStompFrame &aFrame) noexcept
 {
     try {
-        FTargets.Log.Error(QStringLiteral("AV ") + QString::fromUtf8(aMessage) + QStringLiteral("Frame:")
-                           + RemoveLF(aFrame.Output()));
+        FTargets.Log.Error(QStringLiteral("AV ") + QString::fromUtf8(aMessage) + QStringLiteral("Frame:") +
+                           RemoveLF(aFrame.Output()));
     } catch (...) {
         // Nothing more can be done for this frame.
     }
@@ -83,8 +92,7 @@ void TStompParser::ParseMessageWithEvent(const StompFramePtr &aStompFrame, const
 
 void TStompParser::Dispatch(const IStompFrame &aFrame, const QString &aQueue, const QDateTime &aArrived)
 {
-    const TParserContext context{FTargets.Settings, FTargets.Pictures,
-                                 FTargets.Bus, FTargets.Log, BedList(), aArrived};
+    const TParserContext context{FTargets.Settings, FTargets.Pictures, FTargets.Bus, FTargets.Log, BedList(), aArrived};
     IParserSettings &settings = FTargets.Settings;
 
     // A station logs errors only by default: every frame's line would be

@@ -73,15 +73,13 @@ TTileRouter::TTileRouter(TMessageManager &aBus, TRoutedTiles aTiles, TTileRouter
     });
     On<TStatusChangeMessage>([this](TStatusChangeMessage &aMessage) {
         if (aMessage.Value())
-            ToTilesListing(*aMessage.Value(), [](IRoutedTile &aTile, auto aCopy) {
-                aTile.OnStompStatusAlarm(std::move(aCopy));
-            });
+            ToTilesListing(*aMessage.Value(),
+                           [](IRoutedTile &aTile, auto aCopy) { aTile.OnStompStatusAlarm(std::move(aCopy)); });
     });
     On<TTakeInChargeMessage>([this](TTakeInChargeMessage &aMessage) {
         if (aMessage.Value())
-            ToTilesListing(*aMessage.Value(), [](IRoutedTile &aTile, auto aCopy) {
-                aTile.OnStompTakeInChargeAlarm(std::move(aCopy));
-            });
+            ToTilesListing(*aMessage.Value(),
+                           [](IRoutedTile &aTile, auto aCopy) { aTile.OnStompTakeInChargeAlarm(std::move(aCopy)); });
     });
     On<THelpCallMessage>([this](THelpCallMessage &aMessage) { RouteHelpCall(aMessage.TakeValue()); });
     On<THelpTakenMessage>([this](THelpTakenMessage &aMessage) { RouteHelpTaken(aMessage.Value()); });

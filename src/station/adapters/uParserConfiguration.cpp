@@ -5,23 +5,56 @@
 
 TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration)
     : FConfiguration(aConfiguration),
-      FTinToLettoServer(aConfiguration.ReadValue(QLatin1String(TinLettoSection),
-                                                 QLatin1String(TinLettoKey), false, QString())
-                            .trimmed())
+      FTinToLettoServer(
+          aConfiguration.ReadValue(QLatin1String(TinLettoSection), QLatin1String(TinLettoKey), false, QString())
+              .trimmed())
 {
 }
 
-QString TConfigurationParserSettings::PIN() const { return FConfiguration.fPIN; }
-bool TConfigurationParserSettings::SeeAllBeds() const { return FConfiguration.fSeeAllBeds; }
-bool TConfigurationParserSettings::AutoBedList() const { return FConfiguration.fAutoBedList; }
-QString TConfigurationParserSettings::FormatLayoutAuto() const { return FConfiguration.fFormatLayoutAuto; }
-QString TConfigurationParserSettings::IpAddress() const { return FConfiguration.fIpAddress; }
-QString TConfigurationParserSettings::AlarmQueue() const { return FConfiguration.fAlarmQueue; }
-QString TConfigurationParserSettings::BedQueue() const { return FConfiguration.fBedQueue; }
-QString TConfigurationParserSettings::DeviceQueue() const { return FConfiguration.fDeviceQueue; }
-QString TConfigurationParserSettings::DeviceDetailQueue() const { return FConfiguration.fDeviceDetailQueue; }
-QString TConfigurationParserSettings::AlarmListQueue() const { return FConfiguration.fAlarmListQueue; }
-QString TConfigurationParserSettings::PumpsListQueue() const { return FConfiguration.fPumpsListQueue; }
+QString TConfigurationParserSettings::PIN() const
+{
+    return FConfiguration.fPIN;
+}
+bool TConfigurationParserSettings::SeeAllBeds() const
+{
+    return FConfiguration.fSeeAllBeds;
+}
+bool TConfigurationParserSettings::AutoBedList() const
+{
+    return FConfiguration.fAutoBedList;
+}
+QString TConfigurationParserSettings::FormatLayoutAuto() const
+{
+    return FConfiguration.fFormatLayoutAuto;
+}
+QString TConfigurationParserSettings::IpAddress() const
+{
+    return FConfiguration.fIpAddress;
+}
+QString TConfigurationParserSettings::AlarmQueue() const
+{
+    return FConfiguration.fAlarmQueue;
+}
+QString TConfigurationParserSettings::BedQueue() const
+{
+    return FConfiguration.fBedQueue;
+}
+QString TConfigurationParserSettings::DeviceQueue() const
+{
+    return FConfiguration.fDeviceQueue;
+}
+QString TConfigurationParserSettings::DeviceDetailQueue() const
+{
+    return FConfiguration.fDeviceDetailQueue;
+}
+QString TConfigurationParserSettings::AlarmListQueue() const
+{
+    return FConfiguration.fAlarmListQueue;
+}
+QString TConfigurationParserSettings::PumpsListQueue() const
+{
+    return FConfiguration.fPumpsListQueue;
+}
 
 QStringList TConfigurationParserSettings::PositionBeds() const
 {
@@ -35,19 +68,27 @@ QStringList TConfigurationParserSettings::PositionBeds() const
     return beds;
 }
 
-void TConfigurationParserSettings::SetShowBedStatus(bool aValue) { FConfiguration.fShowBedStatus = aValue; }
+void TConfigurationParserSettings::SetShowBedStatus(bool aValue)
+{
+    FConfiguration.fShowBedStatus = aValue;
+}
 
-void TConfigurationParserSettings::OpenIniFile() { FConfiguration.OpenIniFile(); }
+void TConfigurationParserSettings::OpenIniFile()
+{
+    FConfiguration.OpenIniFile();
+}
 
-void TConfigurationParserSettings::WriteIniString(const QString &aSection, const QString &aKey,
-                                                  const QString &aValue)
+void TConfigurationParserSettings::WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue)
 {
     if (!FConfiguration.fIniFile)
         throw EParserError(QStringLiteral("INI file not open"));
     FConfiguration.fIniFile->WriteString(aSection, aKey, aValue);
 }
 
-void TConfigurationParserSettings::CloseIniFile() { FConfiguration.CloseIniFile(true); }
+void TConfigurationParserSettings::CloseIniFile()
+{
+    FConfiguration.CloseIniFile(true);
+}
 
 void TConfigurationParserSettings::RestartHalvora(const QString &aReason)
 {

@@ -8,9 +8,7 @@ TStompSenderSettings SenderSettingsFromConfiguration()
     TStompSenderSettings settings;
     settings.Login = configuration.fBrokerLogin;
     settings.Passcode = configuration.fBrokerPasscode;
-    settings.Trace = [](const QString &aSuffix, const QString &aMsg) {
-        GetConfiguration().LogSw(aSuffix, aMsg);
-    };
+    settings.Trace = [](const QString &aSuffix, const QString &aMsg) { GetConfiguration().LogSw(aSuffix, aMsg); };
     return settings;
 }
 

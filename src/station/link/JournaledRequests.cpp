@@ -9,7 +9,7 @@ void TJournaledRequests::Post(TOutgoingRequest aRequest, TRequestDone aDone)
     row.Destination = aRequest.Topic;
     FInner.Post(std::move(aRequest),
                 [journal = FJournal, row = std::move(row), aDone = std::move(aDone)](const StompFramePtr &aReply,
-                                                                                        const QString &aError) mutable {
+                                                                                     const QString &aError) mutable {
                     if (!aError.isEmpty()) {
                         row.Kind = TJournalKind::RequestNotSent;
                         row.Detail = aError;

@@ -118,10 +118,17 @@ void TStationLink::TimerBrokerReturnTimer()
     FReturnPolicy.Moved(now);
     Trace(QStringLiteral("Probing the preferred broker"));
     const TBrokerAddress preferred = FBrokers->At(0);
-    TListenerEndpoint endpoint{preferred.Host, preferred.Port, FSettings.Login, FSettings.Passcode,
-                               FSettings.AlarmQueue, FSettings.MaxFrameBytes, nullptr, FSettings.Tls};
+    TListenerEndpoint endpoint{preferred.Host,
+                               preferred.Port,
+                               FSettings.Login,
+                               FSettings.Passcode,
+                               FSettings.AlarmQueue,
+                               FSettings.MaxFrameBytes,
+                               nullptr,
+                               FSettings.Tls};
     FPreferredProbe = std::make_unique<TBrokerProbe>(
-        endpoint, FServices.ListenerSessions ? FServices.ListenerSessions : TListenerConnection::DefaultFactory(),
+        endpoint,
+        FServices.ListenerSessions ? FServices.ListenerSessions : TListenerConnection::DefaultFactory(),
         [this](bool aAnswered, const QString &aError) { PreferredProbed(aAnswered, aError); });
 }
 
@@ -130,8 +137,8 @@ void TStationLink::PreferredProbed(bool aAnswered, const QString &aError)
     FPreferredProbe.reset();
     if (!aAnswered) {
         ++FReturnsDeclined;
-        LogError(QStringLiteral("The preferred broker did not answer; staying on ") + BrokerInUse()
-                 + QStringLiteral(": ") + aError);
+        LogError(QStringLiteral("The preferred broker did not answer; staying on ") + BrokerInUse() +
+                 QStringLiteral(": ") + aError);
         return;
     }
     Trace(QStringLiteral("Back to the preferred broker"));

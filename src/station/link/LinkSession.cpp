@@ -34,8 +34,8 @@ private:
 
 bool IsReceipt(const StompFramePtr &aFrame, const QString &aId)
 {
-    return aFrame->Command() == QLatin1String("RECEIPT")
-           && aFrame->Headers()->Value(QStringLiteral("receipt-id")) == aId;
+    return aFrame->Command() == QLatin1String("RECEIPT") &&
+           aFrame->Headers()->Value(QStringLiteral("receipt-id")) == aId;
 }
 
 TLinkSession::TLinkSession(const TBrokerAddress &aBroker, const TStompSenderSettings &aSettings,
@@ -49,8 +49,8 @@ TLinkSession::TLinkSession(const TBrokerAddress &aBroker, const TStompSenderSett
     FClient->SetPassword(aSettings.Passcode);
     FClient->SetMaxFrameBytes(aSettings.MaxFrameBytes);
     FClient->SetOnDiscardedFrame([](const TDiscardedFrame &aFrame) {
-        LogError(QStringLiteral("Frame discarded on a request session: ") + aFrame.Reason + QStringLiteral(": ")
-                 + aFrame.Excerpt);
+        LogError(QStringLiteral("Frame discarded on a request session: ") + aFrame.Reason + QStringLiteral(": ") +
+                 aFrame.Excerpt);
     });
     FClient->SetOnBeforeSendFrame([this](const StompFramePtr &aFrame) {
         if (!FNextReceipt.isEmpty())
@@ -76,15 +76,15 @@ bool TLinkSession::StillOpen()
 
 bool TLinkSession::NeedsProbe() const
 {
-    return FWrittenUnheard >= FLimits.UnheardFrames
-           || TClock::now() - FLastHeard >= std::chrono::milliseconds(FLimits.QuietMs);
+    return FWrittenUnheard >= FLimits.UnheardFrames ||
+           TClock::now() - FLastHeard >= std::chrono::milliseconds(FLimits.QuietMs);
 }
 
 void TLinkSession::Probe(const QString &aId)
 {
     FClient->SendProbe(aId); // an empty transaction begun and aborted, a receipt asked
-    Written(); // BEGIN
-    Written(); // ABORT
+    Written();               // BEGIN
+    Written();               // ABORT
     AwaitReceipt(aId);
 }
 

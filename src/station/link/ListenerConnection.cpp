@@ -2,9 +2,9 @@
 
 #include "failover/FailoverPolicy.h"
 #include "failover/SessionLiveness.h"
-#include "station/link/ProbeReceipt.h"
 #include "protocol/uKeepAlive.h"
 #include "station/link/FrameArrival.h"
+#include "station/link/ProbeReceipt.h"
 
 #include "platform/net/ConnectAbort.h"
 
@@ -54,10 +54,10 @@ struct TListenerConnection::TShared {
     // Thread only:
     halvora::net::ConnectAbortPtr AttemptAbort; // under Mutex: the attempt under way
     int AttemptOn = -1;                         // under Mutex: its broker's list index
-    int OnBroker = -1;      // the list index of the session's broker
-    int FollowedMoves = 0;  // the planned moves this listener has followed
+    int OnBroker = -1;                          // the list index of the session's broker
+    int FollowedMoves = 0;                      // the planned moves this listener has followed
     TSessionLiveness Liveness{0};
-    bool Probing = true;    // false: the session cannot ask for a receipt
+    bool Probing = true; // false: the session cannot ask for a receipt
     int Probes = 0;
 
     bool StopRequested()
@@ -116,10 +116,7 @@ struct TListenerConnection::TShared {
 
     // A planned move not yet followed: the station goes back to a broker
     // that answered its probe.
-    bool PlannedMoveWaiting() const
-    {
-        return Endpoint.Brokers && Endpoint.Brokers->PlannedMoves() != FollowedMoves;
-    }
+    bool PlannedMoveWaiting() const { return Endpoint.Brokers && Endpoint.Brokers->PlannedMoves() != FollowedMoves; }
 
     int RetryDelayMs(int aAttempt) const
     {
@@ -281,7 +278,10 @@ struct TListenerConnection::TShared {
         if (!aClient.SendProbe(id))
             return;
         if (AwaitProbeReceipt(
-                aClient, id, TSessionLiveness::kAnswerMs, [this](const StompFramePtr &aFrame) { Deliver(aFrame); },
+                aClient,
+                id,
+                TSessionLiveness::kAnswerMs,
+                [this](const StompFramePtr &aFrame) { Deliver(aFrame); },
                 [this] { return StopRequested(); }))
             return;
         throw EStomp(QStringLiteral("No receipt from the broker for the new subscription"));
@@ -396,8 +396,8 @@ TListenerSessionFactory TListenerConnection::DefaultFactory()
         TStompConnectOptions options;
         options.Tls = aEndpoint.Tls;
         options.Abort = aEndpoint.Abort;
-        StompClientPtr client = StompUtils::NewStomp(aEndpoint.Host, aEndpoint.Port, QString(), aEndpoint.Login,
-                                                     aEndpoint.Passcode, STOMP_Version_1_0, options);
+        StompClientPtr client = StompUtils::NewStomp(
+            aEndpoint.Host, aEndpoint.Port, QString(), aEndpoint.Login, aEndpoint.Passcode, STOMP_Version_1_0, options);
         client->Subscribe(aEndpoint.Destination, amAuto);
         return client;
     };

@@ -20,8 +20,8 @@ inline bool AwaitProbeReceipt(IStompClient &aClient, const QString &aId, qint64 
     while (QDateTime::currentMSecsSinceEpoch() < deadline && !(aStop && aStop())) {
         if (!aClient.Receive(frame, 100) || !frame)
             continue;
-        if (frame->Command() == QLatin1String("RECEIPT")
-            && frame->Headers()->Value(QStringLiteral("receipt-id")) == aId)
+        if (frame->Command() == QLatin1String("RECEIPT") &&
+            frame->Headers()->Value(QStringLiteral("receipt-id")) == aId)
             return true;
         if (aOther)
             aOther(frame);

@@ -71,12 +71,12 @@ void TRegistration::OnInstallation(int aAttempt, const StompFramePtr &aReply, co
         FOutcome.Department = *chosen;
         FOutcome.DepartmentChosen = true;
     }
-    FPoster.Post(Request(TStompHeadersFactory::NewDepartmentHeaders(QStringLiteral("2"), FSettings.Guid,
-                                                                    FOutcome.Department),
-                         kDepartmentTimeoutMs),
-                 [this, aAttempt](const StompFramePtr &aReply, const QString &aError) {
-                     OnDepartment(aAttempt, aReply, aError);
-                 });
+    FPoster.Post(
+        Request(TStompHeadersFactory::NewDepartmentHeaders(QStringLiteral("2"), FSettings.Guid, FOutcome.Department),
+                kDepartmentTimeoutMs),
+        [this, aAttempt](const StompFramePtr &aReply, const QString &aError) {
+            OnDepartment(aAttempt, aReply, aError);
+        });
 }
 
 void TRegistration::OnDepartment(int aAttempt, const StompFramePtr &aReply, const QString &aError)
@@ -86,8 +86,8 @@ void TRegistration::OnDepartment(int aAttempt, const StompFramePtr &aReply, cons
     const std::unique_ptr<TStompMessage> answer = aReply ? FParse(aReply) : nullptr;
     const auto *pin = dynamic_cast<const TStompPINMessage *>(answer.get());
     if (!pin) {
-        FOutcome.Result = aReply ? TRegistrationOutcome::TResult::UnexpectedAnswer
-                                 : TRegistrationOutcome::TResult::NoAnswer;
+        FOutcome.Result =
+            aReply ? TRegistrationOutcome::TResult::UnexpectedAnswer : TRegistrationOutcome::TResult::NoAnswer;
         return Finish(FOutcome);
     }
     if (FSettings.Pin.isEmpty())

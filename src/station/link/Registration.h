@@ -33,10 +33,10 @@ public:
 struct TRegistrationOutcome {
     enum class TResult { Registered, SendError, NoAnswer, UnexpectedAnswer, Cancelled };
     TResult Result = TResult::NoAnswer;
-    QString Error;              // the sender's error text for SendError
-    QString Department;         // the department registered (when it changed, store it)
+    QString Error;      // the sender's error text for SendError
+    QString Department; // the department registered (when it changed, store it)
     bool DepartmentChosen = false;
-    QString Pin;                // the PIN to store, when none was configured
+    QString Pin; // the PIN to store, when none was configured
     bool Registered() const { return Result == TResult::Registered; }
 };
 

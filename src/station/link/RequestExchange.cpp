@@ -54,12 +54,11 @@ private:
 
     void WriteRequest()
     {
-        FSession.Send(FRequest.Topic, FRequest.Body, FRequest.Headers,
-                      FWantsReceipt ? SendReceipt() : QString());
+        FSession.Send(FRequest.Topic, FRequest.Body, FRequest.Headers, FWantsReceipt ? SendReceipt() : QString());
         FWritten = true;
         if (FAwaitsAnswer)
-            FTrace(QStringLiteral("Wait Response ") + FRequest.Topic + QLatin1Char('-') + FRequest.ReplyTopic
-                   + QLatin1Char('-') + FRequest.Body);
+            FTrace(QStringLiteral("Wait Response ") + FRequest.Topic + QLatin1Char('-') + FRequest.ReplyTopic +
+                   QLatin1Char('-') + FRequest.Body);
     }
 
     // The receipt and the answer, in whichever order they come: the receipt
@@ -73,7 +72,7 @@ private:
         TClock::time_point answerBy = TClock::now() + silence;
         StompFramePtr frame;
         while (awaitReceipt || awaitAnswer) {
-            const TClock::time_point deadline = !awaitAnswer   ? receiptBy
+            const TClock::time_point deadline = !awaitAnswer    ? receiptBy
                                                 : !awaitReceipt ? answerBy
                                                                 : std::min(receiptBy, answerBy);
             if (FSession.Receive(frame, deadline)) {

@@ -31,8 +31,8 @@ public:
             return Take(FAutomatic, FAutomatic.begin());
         const QString &key = FNurse.front().Key;
         if (!key.isEmpty()) {
-            const auto earlier = std::find_if(FAutomatic.begin(), FAutomatic.end(),
-                                              [&key](const TEntry &aEntry) { return aEntry.Key == key; });
+            const auto earlier = std::find_if(
+                FAutomatic.begin(), FAutomatic.end(), [&key](const TEntry &aEntry) { return aEntry.Key == key; });
             if (earlier != FAutomatic.end())
                 return Take(FAutomatic, earlier);
         }

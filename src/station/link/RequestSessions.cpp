@@ -13,8 +13,8 @@ const QString kTraceSource = QStringLiteral("StompSender");
 } // namespace
 
 TRequestSessions::TRequestSessions(std::vector<TBrokerAddress> aBrokers,
-                                   std::shared_ptr<const TBrokerChoice> aStationChoice,
-                                   TStompSenderSettings aSettings, TLinkLimits aLimits)
+                                   std::shared_ptr<const TBrokerChoice> aStationChoice, TStompSenderSettings aSettings,
+                                   TLinkLimits aLimits)
     : FBrokers(std::move(aBrokers)), FStationChoice(std::move(aStationChoice)), FSettings(std::move(aSettings)),
       FLimits(aLimits)
 {
@@ -43,9 +43,9 @@ TRequestResult TRequestSessions::Send(const TOutgoingRequest &aRequest)
             result.Outcome = TSendOutcome::Sent;
             return result;
         }
-        Trace(kTraceSource, QStringLiteral("SendMessage error ") + result.Error + QStringLiteral(" (")
-                                + result.Broker + QLatin1Char(' ') + aRequest.ReplyTopic + QLatin1Char('-')
-                                + aRequest.Body + QLatin1Char(')'));
+        Trace(kTraceSource,
+              QStringLiteral("SendMessage error ") + result.Error + QStringLiteral(" (") + result.Broker +
+                  QLatin1Char(' ') + aRequest.ReplyTopic + QLatin1Char('-') + aRequest.Body + QLatin1Char(')'));
         if (sent.Outcome == TSendOutcome::Unknown) {
             mayHaveReached = true;
             if (aRequest.Kind == TRequestKind::Nurse)
@@ -73,8 +73,8 @@ TExchangeResult TRequestSessions::SendOn(int aIndex, const TOutgoingRequest &aRe
     try {
         // Awaiting an answer starts with a receipted SUBSCRIBE: a probe already.
         TLinkSession &session = ReadySession(aIndex, aRequest.ReplyTopic.isEmpty());
-        result = RunExchange(session, aRequest, ++FSerial,
-                             [this](const QString &aMessage) { Trace(kTraceSource, aMessage); });
+        result = RunExchange(
+            session, aRequest, ++FSerial, [this](const QString &aMessage) { Trace(kTraceSource, aMessage); });
     } catch (const EStomp &e) {
         result.Error = e.Message().isEmpty() ? QStringLiteral("Unknown error") : e.Message();
     } catch (const std::exception &e) {

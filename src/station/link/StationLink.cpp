@@ -67,8 +67,12 @@ void TStationLink::Stop()
         FWorker->Stop();
     if (FOwnWorker)
         FOwnWorker->Stop();
-    for (QTimer *timer : {&TimerEchoToLisketServer, &TimerPagerList, &TimerAlarmList, &TimerPumpsList,
-                          &TimerRetryRegistration, &FResyncSoon})
+    for (QTimer *timer : {&TimerEchoToLisketServer,
+                          &TimerPagerList,
+                          &TimerAlarmList,
+                          &TimerPumpsList,
+                          &TimerRetryRegistration,
+                          &FResyncSoon})
         timer->stop();
     FListenerRefresh.SetOn(false);
 }
@@ -171,8 +175,12 @@ void TStationLink::CheckCommunication()
     if (FSettings.Host.isEmpty())
         return Failed(QStringLiteral("Cannot connect to empty server"));
     Q_EMIT RegistrationStarted(!FLost);
-    TRegistrationSettings settings{FSettings.InstallationQueue, FSettings.EchoQueue, FSettings.EchoMessage,
-                                   FSettings.Guid,              FSettings.Department, FSettings.Pin};
+    TRegistrationSettings settings{FSettings.InstallationQueue,
+                                   FSettings.EchoQueue,
+                                   FSettings.EchoMessage,
+                                   FSettings.Guid,
+                                   FSettings.Department,
+                                   FSettings.Pin};
     FRegistration->Start(settings, [this](const TRegistrationOutcome &aOutcome) { OnRegistration(aOutcome); });
 }
 
@@ -236,8 +244,13 @@ void TStationLink::StartListeners()
 
 void TStationLink::StartListener(const QString &aDestination)
 {
-    TListenerEndpoint endpoint{FSettings.Host,         FSettings.Port, FSettings.Login, FSettings.Passcode,
-                               aDestination,           FSettings.MaxFrameBytes,        FBrokers,
+    TListenerEndpoint endpoint{FSettings.Host,
+                               FSettings.Port,
+                               FSettings.Login,
+                               FSettings.Passcode,
+                               aDestination,
+                               FSettings.MaxFrameBytes,
+                               FBrokers,
                                FSettings.Tls};
     TListenerEvents events{
         [this, aDestination](const StompFramePtr &aFrame, const QDateTime &aArrived) {
@@ -256,7 +269,8 @@ void TStationLink::StartListener(const QString &aDestination)
         [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }};
     FListenerUp[aDestination] = false;
     FListeners.push_back(std::make_unique<TListenerConnection>(
-        endpoint, events,
+        endpoint,
+        events,
         FServices.ListenerSessions ? FServices.ListenerSessions : TListenerConnection::DefaultFactory()));
     Trace(QStringLiteral("Start Listner Tread_Queue_") + aDestination);
 }
@@ -355,8 +369,8 @@ void TStationLink::ListenersReady()
 // not just after one of them reconnected, which would only repeat it.
 void TStationLink::ReconnectListeners()
 {
-    if (FLastResubscription.isValid()
-        && FLastResubscription.msecsTo(QDateTime::currentDateTimeUtc()) < FServices.ListenerRefreshMs)
+    if (FLastResubscription.isValid() &&
+        FLastResubscription.msecsTo(QDateTime::currentDateTimeUtc()) < FServices.ListenerRefreshMs)
         return;
     Trace(QStringLiteral("Reconnect listeners while the connection is lost"));
     for (auto &listener : FListeners)
@@ -425,8 +439,7 @@ void TStationLink::StopForWrongVersion()
 
 // --- requests ----------------------------------------------------------------------
 
-void TStationLink::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError,
-                               TRequestKind aKind)
+void TStationLink::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError, TRequestKind aKind)
 {
     TOutgoingRequest request;
     request.Topic = FSettings.EchoQueue;
@@ -448,8 +461,10 @@ void TStationLink::SendStationVersion()
     Trace(QStringLiteral("HLV Version"));
     PostRequest(TStompHeadersFactory::HLVVersionToSend(FSettings.FileVersion,
                                                        QStringLiteral("HLV - [") + FSettings.ComputerName + u']',
-                                                       FSettings.OsName, FSettings.Pin),
-                QString(), true);
+                                                       FSettings.OsName,
+                                                       FSettings.Pin),
+                QString(),
+                true);
 }
 
 void TStationLink::TimerEchoToLisketServerTimer()
@@ -508,13 +523,17 @@ void TStationLink::TimerPumpsListTimer()
 void TStationLink::RequestPumpsList()
 {
     PostRequest(TStompHeadersFactory::NewPumpsListRequest(FSettings.Department, FSettings.Pin),
-                QStringLiteral("PumpsList"), true);
+                QStringLiteral("PumpsList"),
+                true);
 }
 
 void TStationLink::RetrieveBedList(bool aFromConfiguration, TRequestKind aKind)
 {
-    PostRequest(TStompHeadersFactory::NewBedListRequest(FSettings.Department, aFromConfiguration, FSettings.BedListFilter),
-                QStringLiteral("BedList"), true, aKind);
+    PostRequest(
+        TStompHeadersFactory::NewBedListRequest(FSettings.Department, aFromConfiguration, FSettings.BedListFilter),
+        QStringLiteral("BedList"),
+        true,
+        aKind);
 }
 
 void TStationLink::RefreshBedList()
@@ -525,14 +544,15 @@ void TStationLink::RefreshBedList()
 
 void TStationLink::RequestPagerList()
 {
-    PostRequest(TStompHeadersFactory::NewPagerListRequest(QString(), FSettings.Pin), QStringLiteral("PagerList"),
-                true);
+    PostRequest(TStompHeadersFactory::NewPagerListRequest(QString(), FSettings.Pin), QStringLiteral("PagerList"), true);
 }
 
 void TStationLink::RequestDeviceList(const QString &aBedId)
 {
-    PostRequest(TStompHeadersFactory::NewDeviceListRequest(aBedId, FSettings.Pin), QStringLiteral("DeviceList"),
-                true, TRequestKind::Nurse);
+    PostRequest(TStompHeadersFactory::NewDeviceListRequest(aBedId, FSettings.Pin),
+                QStringLiteral("DeviceList"),
+                true,
+                TRequestKind::Nurse);
 }
 
 // RETRIEVEALARMLIST governs the list at start and the periodic one; after a
@@ -543,5 +563,6 @@ void TStationLink::RequestAlarmList(bool aWhateverTheSetting)
     if (!aWhateverTheSetting && !FSettings.RetrieveAlarmList)
         return;
     PostRequest(TStompHeadersFactory::NewAlarmListRequest(FSettings.Department, FSettings.Pin),
-                QStringLiteral("AlarmList"), true);
+                QStringLiteral("AlarmList"),
+                true);
 }

@@ -11,13 +11,13 @@
 #include "journal/JournalSink.h"
 #include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
+#include "station/link/JournaledRequests.h"
 #include "station/link/ListenerConnection.h"
 #include "station/link/Registration.h"
 #include "station/link/RepeatLimit.h"
 #include "station/link/RepeatingAction.h"
 #include "station/link/RequestLanes.h"
 #include "station/link/RequestWorker.h"
-#include "station/link/JournaledRequests.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -56,16 +56,16 @@ struct TLinkSettings {
     QString Department;
     QString Pin;
     TBedListFilter BedListFilter; // CVMOBILE_ACTIVE and FILTER_DEPARTMENT
-    QString DeviceQueue;    // + PIN
+    QString DeviceQueue;          // + PIN
     QString AlarmQueue;
     QString BedQueue;
-    QString AlarmListQueue; // + PIN
-    QString PumpsListQueue; // + PIN
+    QString AlarmListQueue;         // + PIN
+    QString PumpsListQueue;         // + PIN
     bool RetrieveAlarmList = false; // the alarm list asked once the station has started
     bool ShowPumpsList = false;
     int PumpsListRefreshSec = 30;
 
-    QString FileVersion;  // sent with the station version
+    QString FileVersion; // sent with the station version
     QString ComputerName;
     QString OsName;
 
@@ -224,7 +224,7 @@ private:
     std::unique_ptr<TBrokerProbe> FPreferredProbe;
     QHash<QString, bool> FListenerUp;        // destination -> its session is subscribed
     QHash<QString, QString> FListenerBroker; // destination -> its session's broker
-    QTimer FResyncSoon;               // one resync for the listeners reconnecting together
+    QTimer FResyncSoon;                      // one resync for the listeners reconnecting together
     QTimer TimerAlarmListUnanswered;
     int FResyncs = 0;
     int FReturnsDeclined = 0;

@@ -16,8 +16,8 @@ constexpr int kTechnicalInformationText = 238;
 } // namespace
 
 TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QString aTechnicalLine, QWidget *aParent)
-    : QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint),
+    : QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint),
       FTechnicalLine(std::move(aTechnicalLine))
 {
     setWindowTitle(aTitle.isEmpty() ? QStringLiteral("Corvane") : aTitle);
@@ -58,8 +58,9 @@ TAboutWindow::TAboutWindow(const QString &aLabelFile, const QString &aTitle, QSt
 
 QDialog *TAboutWindow::MakeTechnicalWindow(const QString &aLine, QWidget *aParent)
 {
-    auto *window = new QDialog(aParent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto *window = new QDialog(aParent,
+                               Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(TDAResourceLocalizer::Text(kTechnicalInformationText));
     window->setFixedSize(400, 100);
     auto *line = new QLabel(aLine, window);

@@ -28,8 +28,8 @@ QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const
     // says otherwise: the list's own white is unreadable on yellow.
     QString frame = aTemplate;
     if (!severity.isEmpty())
-        frame = QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"clWhite\">") + frame
-                + QStringLiteral("</FONT></BODY>");
+        frame = QStringLiteral("<BODY bgcolor=\"%BGSEVERITY%\"><FONT color=\"clWhite\">") + frame +
+                QStringLiteral("</FONT></BODY>");
     else
         severity = QStringLiteral("empty");
     frame += QStringLiteral("<HR COLOR=\"clWhite\">");
@@ -40,13 +40,14 @@ QString BedListItemHtml(const QString &aTemplate, const QString &aBedName, const
                   column = QString::number(aColBedList), status = MarkupEscape(aSummary.BedStatus),
                   patient = MarkupEscape(aSummary.Patient), bg = MarkupEscape(background),
                   colour = MarkupEscape(fontColour);
-    return FillTemplate(frame, {{u"%BEDNAME%", bed},
-                                {u"%SEVERITY%", shownSeverity},
-                                {u"%COLBEDLIST%", column},
-                                {u"%BEDSTATUS%", status},
-                                {u"%PATIENT%", patient},
-                                {u"%BGSEVERITY%", bg},
-                                {u"%FONTCOLOUR%", colour}});
+    return FillTemplate(frame,
+                        {{u"%BEDNAME%", bed},
+                         {u"%SEVERITY%", shownSeverity},
+                         {u"%COLBEDLIST%", column},
+                         {u"%BEDSTATUS%", status},
+                         {u"%PATIENT%", patient},
+                         {u"%BGSEVERITY%", bg},
+                         {u"%FONTCOLOUR%", colour}});
 }
 
 void TBedAlarm::SetHtml(const QString &aHtml, const QDateTime &aNow)

@@ -36,8 +36,8 @@ TTileSizes ComputeTileSizes(const TTileSizeInput &aInput)
     if (rows > 0)
         sizes.FrameHeight = aInput.Screen.height() / rows - aInput.HeaderHeight / rows - bottom;
     if (sizes.LargestColumn > 0) {
-        const int extra = (aInput.BedListWidth > 0 ? aInput.BedListWidth + 5 : 0)
-                          + (aInput.PumpsWidth > 0 ? aInput.PumpsWidth + 5 : 0);
+        const int extra = (aInput.BedListWidth > 0 ? aInput.BedListWidth + 5 : 0) +
+                          (aInput.PumpsWidth > 0 ? aInput.PumpsWidth + 5 : 0);
         sizes.TileWidth = (aInput.Screen.width() - extra - 5) / sizes.LargestColumn;
     }
     return sizes;
@@ -100,8 +100,8 @@ QPoint FreePopupPosition(const QRect &aWorkArea, const QSize &aPopup, const std:
         return QPoint::dotProduct(da, da) < QPoint::dotProduct(db, db);
     });
     for (const QPoint &cell : cells)
-        if (std::none_of(aOpen.begin(), aOpen.end(),
-                         [&](const QRect &open) { return open.intersects(QRect(cell, aPopup)); }))
+        if (std::none_of(
+                aOpen.begin(), aOpen.end(), [&](const QRect &open) { return open.intersects(QRect(cell, aPopup)); }))
             return cell;
     return {std::max(aWorkArea.left(), centre.x()), std::max(aWorkArea.top(), centre.y())};
 }

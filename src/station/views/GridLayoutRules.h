@@ -14,20 +14,20 @@ inline constexpr int kGridSlots = 101;
 inline constexpr int kGridRowPanels = 12;
 
 struct TTileSizeInput {
-    QStringList Positions;     // "row,column" keys of the configured beds
-    QSize Screen;              // size of the monitor the window is on
+    QStringList Positions; // "row,column" keys of the configured beds
+    QSize Screen;          // size of the monitor the window is on
     int HeaderHeight = 57;
-    int BottomOffset = 0;      // BOTTOM_OFFSET
-    bool BorderIcons = false;  // BORDER_ICONS
-    int BedListWidth = 0;      // width of the bed list panel when open, else 0
-    int PumpsWidth = 0;        // width of the pumps panel when shown, else 0
+    int BottomOffset = 0;     // BOTTOM_OFFSET
+    bool BorderIcons = false; // BORDER_ICONS
+    int BedListWidth = 0;     // width of the bed list panel when open, else 0
+    int PumpsWidth = 0;       // width of the pumps panel when shown, else 0
 };
 
 struct TTileSizes {
-    std::vector<int> Rows;     // rows holding beds, in the order first met
+    std::vector<int> Rows; // rows holding beds, in the order first met
     int LargestColumn = 0;
-    int FrameHeight = 0;       // 0: no row counted
-    int TileWidth = 0;         // 0: no column counted
+    int FrameHeight = 0; // 0: no row counted
+    int TileWidth = 0;   // 0: no column counted
 };
 
 TTileSizes ComputeTileSizes(const TTileSizeInput &aInput);
@@ -39,9 +39,9 @@ int ScaleTileColumn(int aValue, int aTileWidth);
 struct TGridSlot {
     int Row = 0;
     int Column = 0;
-    int Panel = 1;             // row panel 1..12 that holds the tile
+    int Panel = 1; // row panel 1..12 that holds the tile
     QString BedName;
-    QString Position;          // "row,column"
+    QString Position; // "row,column"
 };
 
 struct TGridPlan {

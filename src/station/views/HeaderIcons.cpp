@@ -59,31 +59,49 @@ THeaderIcons THeaderIcons::Build(QWidget &aHeader, QHBoxLayout &aLayout, bool aS
     QFont big = icons.imgDownDetail->font();
     big.setPixelSize(26);
     icons.imgDownDetail->setFont(big);
-    icons.imgBedDetail = Icon(aHeader, QStringLiteral("imgBedDetail"), QStringLiteral("DETAIL.svg"),
+    icons.imgBedDetail = Icon(aHeader,
+                              QStringLiteral("imgBedDetail"),
+                              QStringLiteral("DETAIL.svg"),
                               TDAResourceLocalizer::Text(kBedListText));
-    icons.imgRefresh = Icon(aHeader, QStringLiteral("imgRefresh"), QStringLiteral("REFRESH.svg"),
-                            TDAResourceLocalizer::Text(kRefreshText));
+    icons.imgRefresh = Icon(
+        aHeader, QStringLiteral("imgRefresh"), QStringLiteral("REFRESH.svg"), TDAResourceLocalizer::Text(kRefreshText));
     aLayout.insertWidget(0, icons.imgDownDetail);
     aLayout.insertSpacing(1, 11);
     aLayout.insertWidget(2, icons.imgBedDetail);
     aLayout.insertSpacing(3, 15);
     aLayout.insertWidget(4, icons.imgRefresh);
 
-    icons.ImagePumpsList = Icon(aHeader, QStringLiteral("ImagePumpsList"), QStringLiteral("PUMP_START.svg"),
+    icons.ImagePumpsList = Icon(aHeader,
+                                QStringLiteral("ImagePumpsList"),
+                                QStringLiteral("PUMP_START.svg"),
                                 TDAResourceLocalizer::Text(kRefreshText));
-    icons.ImageSilenceOff = Icon(aHeader, QStringLiteral("ImageSilenceOff"), QStringLiteral("ALARM_OFF.svg"),
+    icons.ImageSilenceOff = Icon(aHeader,
+                                 QStringLiteral("ImageSilenceOff"),
+                                 QStringLiteral("ALARM_OFF.svg"),
                                  TDAResourceLocalizer::Text(kAlarmsAreSilencedText));
     Tint(*icons.ImageSilenceOff, Qt::white);
-    icons.ImageSilenceOn = Icon(aHeader, QStringLiteral("ImageSilenceOn"), QStringLiteral("ALARM_HIGH_ON.svg"),
+    icons.ImageSilenceOn = Icon(aHeader,
+                                QStringLiteral("ImageSilenceOn"),
+                                QStringLiteral("ALARM_HIGH_ON.svg"),
                                 TDAResourceLocalizer::Text(kAlarmsAreAudibleText));
-    icons.ImageSoundOff = Icon(aHeader, QStringLiteral("ImageSoundOff"), QStringLiteral("ALARM_TIC_OFF.svg"),
+    icons.ImageSoundOff = Icon(aHeader,
+                               QStringLiteral("ImageSoundOff"),
+                               QStringLiteral("ALARM_TIC_OFF.svg"),
                                TDAResourceLocalizer::Text(kSoundIsDisabledText));
-    icons.ImageSoundOn = Icon(aHeader, QStringLiteral("ImageSoundOn"), QStringLiteral("ALARM_TIC.svg"),
+    icons.ImageSoundOn = Icon(aHeader,
+                              QStringLiteral("ImageSoundOn"),
+                              QStringLiteral("ALARM_TIC.svg"),
                               TDAResourceLocalizer::Text(kSoundIsEnabledText));
-    icons.ImageWeb = Icon(aHeader, QStringLiteral("ImageWeb"), QStringLiteral("GATEWAY_OK.svg"),
+    icons.ImageWeb = Icon(aHeader,
+                          QStringLiteral("ImageWeb"),
+                          QStringLiteral("GATEWAY_OK.svg"),
                           TDAResourceLocalizer::Text(kWebInterfaceIsActiveText));
-    for (QToolButton *right : {icons.ImagePumpsList, icons.ImageSilenceOff, icons.ImageSilenceOn, icons.ImageSoundOff,
-                               icons.ImageSoundOn, icons.ImageWeb})
+    for (QToolButton *right : {icons.ImagePumpsList,
+                               icons.ImageSilenceOff,
+                               icons.ImageSilenceOn,
+                               icons.ImageSoundOff,
+                               icons.ImageSoundOn,
+                               icons.ImageWeb})
         aLayout.addWidget(right);
     icons.ImagePumpsList->hide();
     icons.ImageWeb->hide();
@@ -106,7 +124,8 @@ QMenu *BuildStationMenu(QWidget &aParent, bool aSeveralMonitors, const TStationM
     add(QStringLiteral("Configuration1"), TDAResourceLocalizer::Text(kConfigurationText), aCommands.Configuration);
     menu->addSeparator();
     add(QStringLiteral("Match"), TDAResourceLocalizer::Text(kMatchingDeviceText), {})->setVisible(false);
-    QAction *multi = add(QStringLiteral("MultipleMonitor"), TDAResourceLocalizer::Text(kMultipleMonitorText), aCommands.MultipleMonitor);
+    QAction *multi = add(
+        QStringLiteral("MultipleMonitor"), TDAResourceLocalizer::Text(kMultipleMonitorText), aCommands.MultipleMonitor);
     multi->setVisible(aSeveralMonitors);
     menu->addSeparator()->setVisible(aSeveralMonitors);
     add(QStringLiteral("ClearAllAlarms"), TDAResourceLocalizer::Text(kClearAllAlarmsText), aCommands.ClearAllAlarms);

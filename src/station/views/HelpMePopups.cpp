@@ -45,7 +45,8 @@ QString KindText(bool aBlueCode)
 template <class T>
 void Forget(std::vector<QPointer<T>> &aList, const QObject *aGone)
 {
-    aList.erase(std::remove_if(aList.begin(), aList.end(),
+    aList.erase(std::remove_if(aList.begin(),
+                               aList.end(),
                                [aGone](const QPointer<T> &p) { return p.isNull() || p.data() == aGone; }),
                 aList.end());
 }

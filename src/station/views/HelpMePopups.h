@@ -15,8 +15,8 @@ class QPushButton;
 
 // Sends the take-in-charge of a call; aDone gets an empty text once sent, or
 // the error. It may answer later, on the GUI thread.
-using THelpMeConfirmSend = std::function<void(const QString &aGuid, bool aBlueCode,
-                                              std::function<void(const QString &aError)> aDone)>;
+using THelpMeConfirmSend =
+    std::function<void(const QString &aGuid, bool aBlueCode, std::function<void(const QString &aError)> aDone)>;
 
 // The nurse dismissed a call (its GUID): its sound is to stop.
 using THelpMeDismiss = std::function<void(const QString &aGuid)>;
@@ -79,8 +79,7 @@ private:
 class TPopupHelpMeInChargeForm final : public THelpPopupBase {
     Q_OBJECT
 public:
-    TPopupHelpMeInChargeForm(bool aBlueCode, const QString &aBedId, const QString &aUserInfo,
-                             const QString &aDateTime);
+    TPopupHelpMeInChargeForm(bool aBlueCode, const QString &aBedId, const QString &aUserInfo, const QString &aDateTime);
     QString TitleText() const;
     QString LineTexts() const;
     QPushButton *OkButton() const { return btnChiudi; }
@@ -100,8 +99,8 @@ public:
 
     // Nothing new for a GUID whose popup is still open. Answers the popup shown.
     TPopupHelpMeForm *ShowHelpMePopup(const THelpMeCall &aCall);
-    TPopupHelpMeInChargeForm *ShowHelpMeInChargePopup(bool aBlueCode, const QString &aBedName,
-                                                      const QString &aUserInfo, const QString &aDateTime);
+    TPopupHelpMeInChargeForm *ShowHelpMeInChargePopup(bool aBlueCode, const QString &aBedName, const QString &aUserInfo,
+                                                      const QString &aDateTime);
 
     const std::vector<QPointer<TPopupHelpMeForm>> &HelpMePopups() const { return FHelpMePopups; }
     const std::vector<QPointer<TPopupHelpMeInChargeForm>> &InChargePopups() const { return FInChargePopups; }
@@ -115,4 +114,3 @@ private:
     std::vector<QPointer<TPopupHelpMeForm>> FHelpMePopups;
     std::vector<QPointer<TPopupHelpMeInChargeForm>> FInChargePopups;
 };
-

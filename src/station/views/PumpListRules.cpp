@@ -10,8 +10,9 @@
 TPumpColor PumpPriorityColor(const QString &aTime, const QString &aBedName, const QString &aDrugName)
 {
     auto failed = [&](const char *aFormat) {
-        return TPumpColor{QStringLiteral("clBlack"), false, QString::asprintf(aFormat, qUtf8Printable(aBedName),
-                                                                             qUtf8Printable(aDrugName))};
+        return TPumpColor{QStringLiteral("clBlack"),
+                          false,
+                          QString::asprintf(aFormat, qUtf8Printable(aBedName), qUtf8Printable(aDrugName))};
     };
     const QStringList parts = aTime.split(u':');
     if (parts.size() != 3)
@@ -36,14 +37,15 @@ TPumpColor PumpPriorityColor(const QString &aTime, const QString &aBedName, cons
     return {QStringLiteral("clBlack"), false, {}};
 }
 
-QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QString &aBedName,
-                     const QString &aDrugName, const QString &aPumpNumber, const QString &aTimeLeft)
+QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QString &aBedName, const QString &aDrugName,
+                     const QString &aPumpNumber, const QString &aTimeLeft)
 {
-    return FillTemplate(aTemplate, {{u"%PRIORITYCOLOR%", aColor},
-                                    {u"%BEDNAME%", MarkupEscape(aBedName)},
-                                    {u"%DRUGNAME%", MarkupEscape(aDrugName)},
-                                    {u"%PUMPNUMBER%", MarkupEscape(aPumpNumber)},
-                                    {u"%TIMEREMAING%", MarkupEscape(aTimeLeft)}});
+    return FillTemplate(aTemplate,
+                        {{u"%PRIORITYCOLOR%", aColor},
+                         {u"%BEDNAME%", MarkupEscape(aBedName)},
+                         {u"%DRUGNAME%", MarkupEscape(aDrugName)},
+                         {u"%PUMPNUMBER%", MarkupEscape(aPumpNumber)},
+                         {u"%TIMEREMAING%", MarkupEscape(aTimeLeft)}});
 }
 
 QString LocalizedPumpTemplate(const QString &aTemplate, const QString &aLine)
@@ -89,8 +91,8 @@ QString PumpPageIndicator(int aPage, int aPages)
 
 QString PumpListTitle(const QString &aTitle, int aShown)
 {
-    return QStringLiteral("<BODY bgcolor=\"clBlack\"><P align=\"center\"><FONT color=\"clwhite\" size=\"14\"><B>")
-           + aTitle + QStringLiteral(" (") + QString::number(aShown) + QStringLiteral(")</B></FONT></P></BODY>");
+    return QStringLiteral("<BODY bgcolor=\"clBlack\"><P align=\"center\"><FONT color=\"clwhite\" size=\"14\"><B>") +
+           aTitle + QStringLiteral(" (") + QString::number(aShown) + QStringLiteral(")</B></FONT></P></BODY>");
 }
 
 int PumpTimerMs(int aServerSeconds, int aConfiguredSeconds)

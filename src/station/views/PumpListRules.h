@@ -5,9 +5,9 @@
 #include <QString>
 
 struct TPumpColor {
-    QString Color;  // "clRed", "clYellow", "clWhite" or "clBlack"
+    QString Color; // "clRed", "clYellow", "clWhite" or "clBlack"
     bool Shown = false;
-    QString Error;  // set when the time cannot be read; the pump is then left out
+    QString Error; // set when the time cannot be read; the pump is then left out
 };
 
 // From "hh:mm:ss": under 5 minutes red, under 15 yellow, under 30 white,
@@ -15,8 +15,8 @@ struct TPumpColor {
 TPumpColor PumpPriorityColor(const QString &aTime, const QString &aBedName, const QString &aDrugName);
 
 // HTML_PUMP_TILE with its placeholders replaced by escaped values.
-QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QString &aBedName,
-                     const QString &aDrugName, const QString &aPumpNumber, const QString &aTimeLeft);
+QString PumpTileHtml(const QString &aTemplate, const QString &aColor, const QString &aBedName, const QString &aDrugName,
+                     const QString &aPumpNumber, const QString &aTimeLeft);
 
 // The shipped template's English pump line (which every halvora.ini made
 // since carries) in the language of aLine, "Pump: %s Empty: %s (min)" in

@@ -96,11 +96,13 @@ void TPumpsPanel::ShowPumpList(const std::vector<TStompPump> &aPumps)
             continue;
         }
         if (color.Shown)
-            FPumpStatusList << PumpTileHtml(tile, color.Color, pump.Bed_Name(), pump.Drug_Name(),
-                                            pump.Pump_Number(), pump.TimeWithoutHours());
+            FPumpStatusList << PumpTileHtml(
+                tile, color.Color, pump.Bed_Name(), pump.Drug_Name(), pump.Pump_Number(), pump.TimeWithoutHours());
         if (LogDebug)
             LogDebug(QStringLiteral("Pump %1 %2 %3 %4")
-                         .arg(pump.Bed_Name(), pump.Drug_Name(), pump.TimeWithoutHours(),
+                         .arg(pump.Bed_Name(),
+                              pump.Drug_Name(),
+                              pump.TimeWithoutHours(),
                               color.Shown ? QString() : QStringLiteral("NOT SHOWN")));
     }
     FPumpListUpdating = false;
@@ -127,7 +129,8 @@ void TPumpsPanel::ShowPumpPage()
         TimerPumpFirstPage.start();
     FPumpMovingToPage = true;
     plPumpPages->setText(PumpPageIndicator(FPumpActivePage, FPumpPagesNumber));
-    HTMLabelDrugsInformation->setHTMLText(PumpListTitle(TDAResourceLocalizer::Text(kNearlyEmptyPumpsText), int(FPumpStatusList.size())));
+    HTMLabelDrugsInformation->setHTMLText(
+        PumpListTitle(TDAResourceLocalizer::Text(kNearlyEmptyPumpsText), int(FPumpStatusList.size())));
     {
         THTMListBox::UpdateGuard guard(*ContentListBox);
         ContentListBox->clear();

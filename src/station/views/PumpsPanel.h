@@ -18,9 +18,9 @@ class THTMLabel;
 class THTMListBox;
 
 struct TPumpsPanelSettings {
-    QString TileTemplate;   // HTML_PUMP_TILE
-    int PerPage = 0;        // PUMP_PER_PAGE_NUMBER; 0: every pump on one page
-    int FreezeMs = 30000;   // back to page 1 after this long on another page
+    QString TileTemplate; // HTML_PUMP_TILE
+    int PerPage = 0;      // PUMP_PER_PAGE_NUMBER; 0: every pump on one page
+    int FreezeMs = 30000; // back to page 1 after this long on another page
 };
 
 class TPumpsPanel final : public QWidget {

@@ -13,10 +13,10 @@ class QWidget;
 class ISilenceSound {
 public:
     virtual ~ISilenceSound() = default;
-    virtual bool SoundActive() const = 0;          // SOUND_ACTIVE, in memory
+    virtual bool SoundActive() const = 0; // SOUND_ACTIVE, in memory
     virtual void SetSoundActive(bool aActive) = 0;
     virtual bool SoundPlaying() const = 0;
-    virtual void StopSound() = 0;                  // stops and clears the playing flag
+    virtual void StopSound() = 0; // stops and clears the playing flag
 };
 
 class TSilenceControl {

@@ -8,8 +8,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -102,8 +102,9 @@ void TWorkAreaPanel::NoteAlarm(const TWardAlarmNote &aNote)
     FAlarmNote->setText(QString(text).replace(u'&', QStringLiteral("&&"))); // no shortcut letters
     FAlarmNote->setToolTip(text);
     const QColor background = aNote.Background.isValid() ? aNote.Background : QColor(Qt::red);
-    FAlarmNote->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid white; padding: 2px 12px; }")
-                                  .arg(background.name(), ReadableOn(background).name()));
+    FAlarmNote->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid white; padding: 2px 12px; }")
+            .arg(background.name(), ReadableOn(background).name()));
     FAlarmNote->show();
 }
 
@@ -144,7 +145,8 @@ void TWorkAreaPanel::IdleTimeUp()
 bool TWorkAreaPanel::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
     const QEvent::Type type = aEvent->type();
-    const Qt::MouseButtons held = type == QEvent::MouseMove ? static_cast<QMouseEvent *>(aEvent)->buttons() : Qt::NoButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseMove ? static_cast<QMouseEvent *>(aEvent)->buttons() : Qt::NoButton;
     if (KeepsWorkAreaOpen(type, held) && Holds(aWatched))
         FIdle.start();
     return false;

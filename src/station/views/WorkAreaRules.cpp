@@ -3,8 +3,8 @@
 bool ClosesWorkArea(int aKey, Qt::KeyboardModifiers aModifiers)
 {
     const Qt::KeyboardModifiers held = aModifiers & ~Qt::KeypadModifier;
-    return aKey == Qt::Key_Escape || (aKey == Qt::Key_W && held == Qt::ControlModifier)
-           || (aKey == Qt::Key_F4 && held == Qt::AltModifier);
+    return aKey == Qt::Key_Escape || (aKey == Qt::Key_W && held == Qt::ControlModifier) ||
+           (aKey == Qt::Key_F4 && held == Qt::AltModifier);
 }
 
 bool KeepsWorkAreaOpen(QEvent::Type aType, Qt::MouseButtons aButtonsHeld)

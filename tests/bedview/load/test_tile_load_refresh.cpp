@@ -41,12 +41,16 @@ struct TRecorder {
     std::unique_ptr<TTileLoadRefresh> Refresh(const QString &aPath)
     {
         return std::make_unique<TTileLoadRefresh>(
-            aPath, [] { return QStringList{"BED01", "BED02", "BED03"}; },
+            aPath,
+            [] {
+                return QStringList{"BED01", "BED02", "BED03"};
+            },
             [this](const TTileLoadAnswer &aAnswer) {
                 OffMainThread |= QThread::currentThread() != qApp->thread();
                 Answers.push_back(aAnswer);
             },
-            [this](const QString &aError) { Faults << aError; }, TTileLoadTiming{0, 30});
+            [this](const QString &aError) { Faults << aError; },
+            TTileLoadTiming{0, 30});
     }
 };
 

@@ -13,7 +13,8 @@ TEST(HintFields, ValuesNeverShiftTheFields)
     } cases[] = {
         {"plain", {"HIGH", "Occupied", "Rossi Anna", "clRed", "clWhite"}, "HIGH|Occupied|Rossi Anna|clRed|clWhite|"},
         {"empty fields", {"HELP", "", "Rossi", "", ""}, "HELP||Rossi|||"},
-        {"bars in a name", {"HIGH", "", "Doe|clBlack|clWhite", "clRed", "clYellow"},
+        {"bars in a name",
+         {"HIGH", "", "Doe|clBlack|clWhite", "clRed", "clYellow"},
          "HIGH||Doe\\|clBlack\\|clWhite|clRed|clYellow|"},
         {"backslashes", {"a\\", "\\|", "\\\\", "", "x"}, "a\\\\|\\\\\\||\\\\\\\\||x|"},
         {"only separators", {"|", "||", "", "", "|"}, "\\||\\|\\||||\\||"},

@@ -12,12 +12,28 @@
 
 TEST(PromptRulesTest, AddressValidationChecksCharactersGroupsLengthAndDots)
 {
-    const struct { const char *address; bool valid; } cases[] = {
-        {"192.168.1.20", true}, {"0.0.0.0", true}, {"255.255.255.255", true},
-        {"1.2.3.", true}, {"1..2.3", true}, {"1.2.3.4.5", true}, // only the dot count is checked
-        {"256.1.1.1", false}, {"1.2.3", false}, {"", false}, {".1.2.3", false},
-        {" 1.2.3.4", false}, {"1.2.3.4 ", false}, {"1.2. 3.4", false}, {"1.2.3.a", false},
-        {"0001.2.3.4", false}, {"100.100.100.1000", false}, {"1.2.3.4.5.6.7.8", true}, {"1.2.3.4.5.6.7.89", false},
+    const struct {
+        const char *address;
+        bool valid;
+    } cases[] = {
+        {"192.168.1.20", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"1.2.3.", true},
+        {"1..2.3", true},
+        {"1.2.3.4.5", true}, // only the dot count is checked
+        {"256.1.1.1", false},
+        {"1.2.3", false},
+        {"", false},
+        {".1.2.3", false},
+        {" 1.2.3.4", false},
+        {"1.2.3.4 ", false},
+        {"1.2. 3.4", false},
+        {"1.2.3.a", false},
+        {"0001.2.3.4", false},
+        {"100.100.100.1000", false},
+        {"1.2.3.4.5.6.7.8", true},
+        {"1.2.3.4.5.6.7.89", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidIpAddress(QString::fromLatin1(c.address)), c.valid) << c.address;
@@ -25,10 +41,18 @@ TEST(PromptRulesTest, AddressValidationChecksCharactersGroupsLengthAndDots)
 
 TEST(PromptRulesTest, TheServerMayBeAListOfBrokersEachOfThemChecked)
 {
-    const struct { const char *address; bool valid; } cases[] = {
+    const struct {
+        const char *address;
+        bool valid;
+    } cases[] = {
         {"1.2.3.", true}, // as a single address always was
-        {"10.1.20.5,10.1.20.6", true}, {"10.1.20.5:61700, broker-b", true}, {"10.1.20.5,", true},
-        {"10.1.20.5,10.1.20.600", false}, {"10.1.20.5;10.1.20.6", false}, {",", false}, {"", false},
+        {"10.1.20.5,10.1.20.6", true},
+        {"10.1.20.5:61700, broker-b", true},
+        {"10.1.20.5,", true},
+        {"10.1.20.5,10.1.20.600", false},
+        {"10.1.20.5;10.1.20.6", false},
+        {",", false},
+        {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidServerAddress(QString::fromLatin1(c.address)), c.valid) << c.address;
@@ -36,7 +60,10 @@ TEST(PromptRulesTest, TheServerMayBeAListOfBrokersEachOfThemChecked)
 
 TEST(PromptRulesTest, TheDepartmentListKeepsEachPieceAsItIs)
 {
-    const struct { const char *list; QStringList choices; } cases[] = {
+    const struct {
+        const char *list;
+        QStringList choices;
+    } cases[] = {
         {"ICU,CARDIO", {"ICU", "CARDIO"}},
         {"A,,B,", {"A", "", "B"}},
         {" A , B", {" A ", " B"}},
@@ -50,8 +77,7 @@ TEST(PromptRulesTest, TheDepartmentListKeepsEachPieceAsItIs)
 namespace {
 
 template <typename Prompt>
-struct Shown
-{
+struct Shown {
     Prompt prompt;
     QStringList messages;
     int endings = 0;
@@ -71,7 +97,11 @@ struct Shown
 
 TEST(ServerAddressPromptTest, ConfirmSaysWhatIsMissingOrWrongAndAcceptsAValidAddress)
 {
-    const struct { const char *typed; const char *message; bool accepted; } cases[] = {
+    const struct {
+        const char *typed;
+        const char *message;
+        bool accepted;
+    } cases[] = {
         {"", "Please, Insert the Server Ip Address", false},
         {"1.2.3", "Invalid IP Address", false},
         {"10.1.2.3", nullptr, true},
@@ -112,7 +142,10 @@ TEST(DepartmentPromptTest, TheFirstChoiceIsPreselectedAndAnEmptyOneIsRefused)
 
 TEST(PromptCancelTest, CancelEscapeOrClosingEndsTheApplication)
 {
-    const struct { const char *name; std::function<void(QDialog &, QPushButton *)> cancel; } cases[] = {
+    const struct {
+        const char *name;
+        std::function<void(QDialog &, QPushButton *)> cancel;
+    } cases[] = {
         {"button", [](QDialog &, QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }},
         {"escape", [](QDialog &d, QPushButton *) { QTest::keyClick(&d, Qt::Key_Escape); }},
         {"close", [](QDialog &d, QPushButton *) { d.close(); }},

@@ -12,7 +12,8 @@ QDateTime Noon()
 TTileSettings Settings()
 {
     TTileSettings s;
-    s.Station = std::make_shared<const TStationIdentity>(TStationIdentity{QStringLiteral("101"), QStringLiteral("ICU")});
+    s.Station =
+        std::make_shared<const TStationIdentity>(TStationIdentity{QStringLiteral("101"), QStringLiteral("ICU")});
     s.EchoQueue = QStringLiteral("/topic/echo");
     s.EchoMessage = QStringLiteral("echo");
     s.SoundAlarm = QStringLiteral("alarm.wav");
@@ -45,8 +46,8 @@ std::unique_ptr<TAlarmRecord> Alarm(const QString &aId, TAlarmSeverity aSeverity
 
 std::unique_ptr<TStompHelpMeAlarm> HelpCall(const QString &aId, const QString &aBeds, const QString &aRequesterPin)
 {
-    auto h = std::make_unique<TStompHelpMeAlarm>(aRequesterPin, aBeds, QStringLiteral("10:41"),
-                                                 QStringLiteral("Nurse ") + aRequesterPin);
+    auto h = std::make_unique<TStompHelpMeAlarm>(
+        aRequesterPin, aBeds, QStringLiteral("10:41"), QStringLiteral("Nurse ") + aRequesterPin);
     h->SetAlarmGUID(QStringLiteral("G-") + aId);
     h->SetAlarmId(aId);
     return h;
@@ -95,18 +96,18 @@ QStringList Describe(const TTileActions &aActions)
             if (a.Request.Body == u"alarm")
                 out << QStringLiteral("confirm ") + h.Value(QStringLiteral("guid"));
             else
-                out << QStringLiteral("request ") + Kind(h) + u' '
-                           + (h.IndexOf(QStringLiteral("guid")) >= 0 ? h.Value(QStringLiteral("guid"))
-                                                                     : h.Value(QStringLiteral("bedid")));
+                out << QStringLiteral("request ") + Kind(h) + u' ' +
+                           (h.IndexOf(QStringLiteral("guid")) >= 0 ? h.Value(QStringLiteral("guid"))
+                                                                   : h.Value(QStringLiteral("bedid")));
             break;
         }
         case TTileAction::TKind::HelpMeReceived:
-            out << QStringLiteral("helpme-received ") + a.HelpMe.GUID
-                       + (a.HelpMe.BlueCode ? QStringLiteral(" blue") : QStringLiteral(" help"));
+            out << QStringLiteral("helpme-received ") + a.HelpMe.GUID +
+                       (a.HelpMe.BlueCode ? QStringLiteral(" blue") : QStringLiteral(" help"));
             break;
         case TTileAction::TKind::HelpMeConfirm:
-            out << QStringLiteral("helpme-confirm ") + a.HelpMe.GUID
-                       + (a.HelpMe.BlueCode ? QStringLiteral(" blue") : QStringLiteral(" help"));
+            out << QStringLiteral("helpme-confirm ") + a.HelpMe.GUID +
+                       (a.HelpMe.BlueCode ? QStringLiteral(" blue") : QStringLiteral(" help"));
             break;
         }
     }

@@ -40,7 +40,8 @@ TileWard::TileWard(const QString &aPrefix, int aBeds)
     settings.host = halvora::test::brokerHost();
     settings.port = halvora::test::brokerPort();
     FBroker = std::make_unique<WardBroker>(
-        settings, FOptions.destinations.echo,
+        settings,
+        FOptions.destinations.echo,
         [this](const QList<QPair<QString, QString>> &h, const QString &b) {
             Requests << h;
             FRunner->onRequest(h, b);
@@ -57,8 +58,12 @@ TileWard::~TileWard()
 
 StompClientPtr SubscribedSession(const QString &aDestination)
 {
-    StompClientPtr session = StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {},
-                                                  QStringLiteral("guest"), QStringLiteral("guest"), STOMP_Version_1_0);
+    StompClientPtr session = StompUtils::NewStomp(halvora::test::brokerHost(),
+                                                  halvora::test::brokerPort(),
+                                                  {},
+                                                  QStringLiteral("guest"),
+                                                  QStringLiteral("guest"),
+                                                  STOMP_Version_1_0);
     auto receipt = StompUtils::NewHeaders();
     receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
     session->Subscribe(aDestination, amAuto, receipt);
@@ -75,8 +80,14 @@ StompFramePtr SendOnTestBroker(const TOutgoingRequest &aRequest, QString &aError
     TStompSenderSettings settings;
     settings.Port = halvora::test::brokerPort();
     settings.Login = settings.Passcode = QStringLiteral("guest");
-    return TStompSender::SendMessage(settings, halvora::test::brokerHost(), aRequest.Topic, aRequest.ReplyTopic,
-                                     aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
+    return TStompSender::SendMessage(settings,
+                                     halvora::test::brokerHost(),
+                                     aRequest.Topic,
+                                     aRequest.ReplyTopic,
+                                     aRequest.Body,
+                                     aRequest.Headers,
+                                     aError,
+                                     aRequest.TimeoutMs);
 }
 
 } // namespace tile_test

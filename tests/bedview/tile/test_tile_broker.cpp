@@ -68,7 +68,12 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     SendingPoster poster;
     SilentSound sound;
     const QString bedName = ward.beds()[0].name;
-    TBedFrame tile(nullptr, bedName, 1, common, TBedFrameServices{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
+    TBedFrame tile(nullptr,
+                   bedName,
+                   1,
+                   common,
+                   TBedFrameServices{
+                       settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}});
     TTileRouterHooks hooks;
     hooks.Addressee = [] { return TAlarmAddressee{kPin, false}; };
     const TTileRouter router(bus, {&tile}, std::move(hooks));
@@ -89,7 +94,8 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
         return aDone();
     };
 
-    for (const WardMessage &m : server.raiseAlarm(QStringLiteral("spo2_low"), bedName, {{QStringLiteral("pins"), kPin}}))
+    for (const WardMessage &m :
+         server.raiseAlarm(QStringLiteral("spo2_low"), bedName, {{QStringLiteral("pins"), kPin}}))
         ASSERT_TRUE(simBroker->send(m));
     ASSERT_TRUE(pumpUntil([&] { return tile.AlarmCount() == 1; })) << log.Errors.join('\n').toStdString();
     const TStompNotificationAlarmMessage &alarm = *tile.AlarmRecord(0);
@@ -122,5 +128,4 @@ TEST(TileThroughBroker, AlarmFromTheSimulatorAndTakeChargeBack)
     EXPECT_TRUE(server.takeNotes().isEmpty());
     for (const QString &error : poster.Errors)
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-
 }

@@ -7,8 +7,8 @@
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
-#include "bedview/parameters/frmShowParameters.h"
 #include "bedview/markup/uCommonData.h"
+#include "bedview/parameters/frmShowParameters.h"
 #include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
 #include "parser/ParserTargetFakes.h"
@@ -46,11 +46,14 @@ struct WorkerPoster final : IRequestPoster {
         Pool.start([this, aRequest = std::move(aRequest), aDone = std::move(aDone)] {
             QString error;
             StompFramePtr reply = SendOnTestBroker(aRequest, error);
-            QMetaObject::invokeMethod(qApp, [this, aDone, reply, error] {
-                Errors << error;
-                if (aDone)
-                    aDone(reply, error);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [this, aDone, reply, error] {
+                    Errors << error;
+                    if (aDone)
+                        aDone(reply, error);
+                },
+                Qt::QueuedConnection);
         });
     }
     QThreadPool Pool;
@@ -89,8 +92,8 @@ TEST(TileDetailThroughBroker, SavedPatientReturnsInTheBedListAndLiveValuesArrive
     WorkerPoster poster;
     SilentSound sound;
     const WardBed &wardBed = sim.Ward().beds()[0];
-    TBedFrameServices services{settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0,
-                               {}, {}, {}};
+    TBedFrameServices services{
+        settings, poster, sound, bus, [] { return QDateTime::currentDateTime(); }, {}, 0, {}, {}, {}};
     services.ParseReply = [&parser](const StompFramePtr &aFrame, const QString &aQueue) {
         parser.ParseMessageWithEvent(aFrame, aQueue);
     };

@@ -31,8 +31,8 @@ public:
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
                     ++Requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                                  + QByteArray::number(FPage.size()) + "\r\nConnection: close\r\n\r\n" + FPage);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                                  QByteArray::number(FPage.size()) + "\r\nConnection: close\r\n\r\n" + FPage);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -66,10 +66,14 @@ TEST(TileCamera, TileWithBrowserShowsTheLocalPage)
     QWidget row;
     new QHBoxLayout(&row);
     row.resize(800, 600);
-    TBedFrame *bed = TBedFactory::newBed(
-        &row, QStringLiteral("B7"), QStringLiteral("1,1"), 1, common,
-        TBedFrameServices{s, poster, sound, bus, [] { return Noon(); }, {}, 0, {}, {}, {}},
-        [&](const QString &, const QString &) { return server.Url(); });
+    TBedFrame *bed =
+        TBedFactory::newBed(&row,
+                            QStringLiteral("B7"),
+                            QStringLiteral("1,1"),
+                            1,
+                            common,
+                            TBedFrameServices{s, poster, sound, bus, [] { return Noon(); }, {}, 0, {}, {}, {}},
+                            [&](const QString &, const QString &) { return server.Url(); });
     row.show();
     TCameraView *camera = bed->BedURLWebBrowser();
     ASSERT_NE(camera, nullptr);

@@ -48,8 +48,8 @@ TEST(TileDetail, NotesLoseLineBreaksAndStopAtOneHundredCharacters)
 
 TEST(TileDetail, DeviceFilterAndTheUnreportedStatus)
 {
-    const TDeviceList devices{{"D1", "Pump", 100, "", false}, {"D2", "Monitor", 0, "", false},
-                              {"D3", "Vent", 300, "", false}};
+    const TDeviceList devices{
+        {"D1", "Pump", 100, "", false}, {"D2", "Monitor", 0, "", false}, {"D3", "Vent", 300, "", false}};
     const TDeviceList connected = DevicesToShow(devices, true);
     ASSERT_EQ(connected.size(), 1u);
     EXPECT_EQ(connected[0].Id(), "D1");
@@ -114,9 +114,12 @@ TEST(TileDetail, ExternalApplicationAndCameraAddresses)
         const char *address;
         bool shown;
     };
-    const CameraCase cameras[] = {{"http://10.0.0.5/cam1", true},  {"HTTPS://cam.ward/live", true},
-                                  {"file:///etc/passwd", false},   {"javascript:alert(1)", false},
-                                  {"ftp://cam.ward/x", false},     {"", false},
+    const CameraCase cameras[] = {{"http://10.0.0.5/cam1", true},
+                                  {"HTTPS://cam.ward/live", true},
+                                  {"file:///etc/passwd", false},
+                                  {"javascript:alert(1)", false},
+                                  {"ftp://cam.ward/x", false},
+                                  {"", false},
                                   {"http://", false}};
     for (const CameraCase &c : cameras)
         EXPECT_EQ(IsCameraAddress(QUrl(QString::fromUtf8(c.address))), c.shown) << c.address;

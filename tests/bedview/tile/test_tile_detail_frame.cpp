@@ -129,11 +129,11 @@ protected:
         return list;
     }
 
-    static std::unique_ptr<TStompDeviceRealTime> Live(const char *aBedId, const char *aDevice,
-                                                      TParameterValues aValues, TParameterDevices aGroups = {})
+    static std::unique_ptr<TStompDeviceRealTime> Live(const char *aBedId, const char *aDevice, TParameterValues aValues,
+                                                      TParameterDevices aGroups = {})
     {
-        auto record = std::make_unique<TStompDeviceRealTime>(QString::fromLatin1(aDevice), QStringLiteral("Dev"), 100,
-                                                             QString(), false);
+        auto record = std::make_unique<TStompDeviceRealTime>(
+            QString::fromLatin1(aDevice), QStringLiteral("Dev"), 100, QString(), false);
         record->SetBedID(QString::fromLatin1(aBedId));
         record->SetBedName(QStringLiteral("B1"));
         record->ParameterValues() = std::move(aValues);
@@ -173,8 +173,10 @@ TEST_F(TileDetailFrame, SaveSendsTheEditorsValuesAndClosesOnlyOnceSent)
     QTest::mouseClick(Child<QPushButton>(*frame, "btnConfirm"), Qt::LeftButton);
     ASSERT_EQ(Poster.Posted.size(), 1u);
     const QStringList headers = Poster.Headers(0);
-    for (const QString &expected : {QStringLiteral("bedname=B1"), QStringLiteral("patientname=Jürgen"),
-                                    QStringLiteral("patientsurname=Ñandú"), QStringLiteral("patientid=P-42"),
+    for (const QString &expected : {QStringLiteral("bedname=B1"),
+                                    QStringLiteral("patientname=Jürgen"),
+                                    QStringLiteral("patientsurname=Ñandú"),
+                                    QStringLiteral("patientid=P-42"),
                                     QStringLiteral("patientnotes=bp: 120/80 stable")})
         EXPECT_TRUE(headers.contains(expected)) << expected.toStdString() << " in " << headers.join(' ').toStdString();
     EXPECT_TRUE(editor->isVisible()) << "closed before the request left";
@@ -402,8 +404,13 @@ TEST_F(TileDetailFrame, FactoryReadsTheCameraOnlyWithACameraPanel)
         QWidget row;
         new QHBoxLayout(&row);
         QStringList reads;
-        TBedFrame *bed = TBedFactory::newBed(&row, QStringLiteral("B7"), QStringLiteral("3,2"), 4, Common,
-                                             Services(s), [&](const QString &aSection, const QString &aKey) {
+        TBedFrame *bed = TBedFactory::newBed(&row,
+                                             QStringLiteral("B7"),
+                                             QStringLiteral("3,2"),
+                                             4,
+                                             Common,
+                                             Services(s),
+                                             [&](const QString &aSection, const QString &aKey) {
                                                  reads << aSection + u' ' + aKey;
                                                  return QStringLiteral("file:///etc/passwd");
                                              });

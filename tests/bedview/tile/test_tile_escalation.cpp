@@ -33,17 +33,20 @@ TEST(TileEscalation, TheClocksFollowOpenAlarmsOnly)
         std::vector<std::pair<QString, bool>> rows; // alarm id, open
     } cases[] = {
         {"an alarm received", [](TBedTileState &) {}, {{"A1", true}}},
-        {"taken in charge here", [](TBedTileState &s) { s.OnStompTakeInChargeAlarm(TakenAt("A1", "101")); },
+        {"taken in charge here",
+         [](TBedTileState &s) { s.OnStompTakeInChargeAlarm(TakenAt("A1", "101")); },
          {{"A1", false}}},
         {"taken in charge at another station",
-         [](TBedTileState &s) { s.OnStompTakeInChargeAlarm(TakenAt("A1", "202")); }, {{"A1", false}}},
-        {"closed by the server", [](TBedTileState &s) { s.OnStompStatusAlarm(Status("A1", asAlarmOff)); },
+         [](TBedTileState &s) { s.OnStompTakeInChargeAlarm(TakenAt("A1", "202")); },
          {{"A1", false}}},
-        {"closed by the close timer", [](TBedTileState &s) { s.CloseOldAlarms(Noon().addSecs(61)); },
+        {"closed by the server",
+         [](TBedTileState &s) { s.OnStompStatusAlarm(Status("A1", asAlarmOff)); },
          {{"A1", false}}},
+        {"closed by the close timer", [](TBedTileState &s) { s.CloseOldAlarms(Noon().addSecs(61)); }, {{"A1", false}}},
         {"cleared: gone", [](TBedTileState &s) { s.ClearAlarms(); }, {}},
         {"a help call is no alarm to escalate",
-         [](TBedTileState &s) { s.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon()); }, {{"A1", true}}},
+         [](TBedTileState &s) { s.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon()); },
+         {{"A1", true}}},
         {"a system alarm is no bed's",
          [](TBedTileState &s) { s.OnStompNotificationAlarmMessage(Alarm("SYS-GW", asHigh, "SYS-GW"), Noon()); },
          {{"A1", true}}},
@@ -73,8 +76,7 @@ TEST(TileEscalation, LevelsBecomeTheNextSoundUpAndAHelpMeMarkedAsEscalation)
     state.OnStompNotificationAlarmMessage(Alarm("A1"), Noon());
     const TTileActions actions =
         EscalationActions({{"A1", "G-A1", 1, 20}, {"A1", "G-A1", 2, 40}, {"A1", "G-A1", 3, 60}}, state);
-    EXPECT_EQ(Describe(actions),
-              QStringList({"play help help.wav", "request hl1 G-A1", "request hl1 G-A1"}));
+    EXPECT_EQ(Describe(actions), QStringList({"play help help.wav", "request hl1 G-A1", "request hl1 G-A1"}));
     for (size_t i : {size_t(1), size_t(2)}) {
         EXPECT_EQ(actions[i].Request.Kind, TRequestKind::Nurse) << "ahead of the storm's receipts";
         EXPECT_TRUE(actions[i].Request.LogText.endsWith(QStringLiteral("by escalation, level %1").arg(i + 1)));
@@ -130,8 +132,8 @@ protected:
         s.Escalation = TEscalationSettings{1, 60, 0, 0, 1, true, aWard, false};
         s.SilencePeriod = 2;
         s.BedAlarmHtml = QStringLiteral("%BEDNAME%%HELP%");
-        auto frame = std::make_unique<TBedFrame>(nullptr, QStringLiteral("B1"), 3, Common,
-                                                 TBedFrameServices{s, Poster, Sound, Bus});
+        auto frame = std::make_unique<TBedFrame>(
+            nullptr, QStringLiteral("B1"), 3, Common, TBedFrameServices{s, Poster, Sound, Bus});
         frame->resize(600, 300);
         frame->show();
         return frame;
@@ -196,8 +198,8 @@ TEST_F(TileEscalationFrame, SilencedItWaitsForTheSilencePeriodToEnd)
     auto frame = Make(false);
     frame->OnStompNotificationAlarmMessage(Now("A1"));
     Bus.SendMessage(TStationSilenced(QDateTime::currentDateTime()));
-    EXPECT_TRUE(Header(*frame).contains(QStringLiteral("▲ in 2 s"))
-                || Header(*frame).contains(QStringLiteral("▲ in 1 s")));
+    EXPECT_TRUE(Header(*frame).contains(QStringLiteral("▲ in 2 s")) ||
+                Header(*frame).contains(QStringLiteral("▲ in 1 s")));
     QTest::qWait(1500);
     EXPECT_FALSE(HeardHelp()) << "held for the 2 s of silence";
     ASSERT_TRUE(QTest::qWaitFor([&] { return HeardHelp(); }, 2000));
@@ -212,9 +214,7 @@ TEST_F(TileEscalationFrame, EscalatedBedsFlashInStep)
     first->OnStompNotificationAlarmMessage(Now("A1"));
     QTest::qWait(700); // a phase apart on timers of their own
     second->OnStompNotificationAlarmMessage(Now("A2"));
-    const auto flashed = [](TBedFrame &aFrame) {
-        return QTest::qWaitFor([&] { return aFrame.FlashLit(); }, 3000);
-    };
+    const auto flashed = [](TBedFrame &aFrame) { return QTest::qWaitFor([&] { return aFrame.FlashLit(); }, 3000); };
     ASSERT_TRUE(flashed(*first));
     ASSERT_TRUE(flashed(*second));
     const auto colour = [](TBedFrame &aFrame) { return aFrame.BedPanel()->palette().color(QPalette::Window); };

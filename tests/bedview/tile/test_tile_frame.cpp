@@ -12,10 +12,10 @@
 
 #include <QApplication>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QPlainTextEdit>
-#include <QSignalSpy>
+#include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <map>
@@ -59,14 +59,24 @@ protected:
     std::unique_ptr<TBedFrame> Make(const QString &aName, TTileSettings aSettings = Settings(), int aViewRefreshMs = 0,
                                     IJournalSink *aJournal = nullptr)
     {
-        auto frame = std::make_unique<TBedFrame>(nullptr, aName, 3, Common,
-                                                 TBedFrameServices{std::move(aSettings), Poster, Sound, Bus,
-                                                                   [this] { return Now; }, {}, aViewRefreshMs, {},
+        auto frame = std::make_unique<TBedFrame>(nullptr,
+                                                 aName,
+                                                 3,
+                                                 Common,
+                                                 TBedFrameServices{std::move(aSettings),
+                                                                   Poster,
+                                                                   Sound,
+                                                                   Bus,
+                                                                   [this] { return Now; },
+                                                                   {},
+                                                                   aViewRefreshMs,
+                                                                   {},
                                                                    [this](const QString &aQuestion) {
                                                                        Questions << aQuestion;
                                                                        return ConfirmAnswer;
                                                                    },
-                                                                   {}, aJournal});
+                                                                   {},
+                                                                   aJournal});
         frame->resize(600, 300);
         return frame;
     }
@@ -366,7 +376,9 @@ TEST_F(TileFrame, ARowChangePaintsOnlyWhatChangedAndLooksLikeAWholeRepaint)
                 return i;
         return -1;
     };
-    const auto inTile = [&](QRect aViewportRect) { return aViewportRect.translated(list.viewport()->mapTo(frame.get(), QPoint())); };
+    const auto inTile = [&](QRect aViewportRect) {
+        return aViewportRect.translated(list.viewport()->mapTo(frame.get(), QPoint()));
+    };
     const QRect wholeList = inTile(list.viewport()->rect());
     const auto shownRows = [&] {
         std::uint64_t shown = 0;
@@ -393,16 +405,21 @@ TEST_F(TileFrame, ARowChangePaintsOnlyWhatChangedAndLooksLikeAWholeRepaint)
     const struct {
         const char *name;
         std::function<void()> change;
-        std::function<std::uint64_t()> drawn;  // rows drawn into their images again
-        std::function<QRegion()> painted;      // in the list
+        std::function<std::uint64_t()> drawn; // rows drawn into their images again
+        std::function<QRegion()> painted;     // in the list
     } cases[] = {
         {"a new alarm at the top, the oldest leaving",
-         [&] { frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("N"))); }, [] { return 2; },
+         [&] { frame->OnStompNotificationAlarmMessage(Alarm(QStringLiteral("N"))); },
+         [] { return 2; },
          [&] { return rowAndBelow(list.itemRect(0), true); }},
-        {"a row taken in charge", [&] { frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A5"))); },
-         [] { return 1; }, [&] { return changedRow(QStringLiteral("A5")); }},
-        {"a row closed", [&] { frame->OnStompStatusAlarm(Status(QStringLiteral("A6"), asAlarmOff)); },
-         [] { return 1; }, [&] { return changedRow(QStringLiteral("A6")); }},
+        {"a row taken in charge",
+         [&] { frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A5"))); },
+         [] { return 1; },
+         [&] { return changedRow(QStringLiteral("A5")); }},
+        {"a row closed",
+         [&] { frame->OnStompStatusAlarm(Status(QStringLiteral("A6"), asAlarmOff)); },
+         [] { return 1; },
+         [&] { return changedRow(QStringLiteral("A6")); }},
         {"a narrower tile", [&] { frame->resize(560, 800); }, shownRows, [&] { return QRegion(wholeList); }},
         {"a larger font", [&] { frame->setFont(larger); }, shownRows, [&] { return QRegion(wholeList); }},
     };

@@ -31,16 +31,25 @@ TEST(TileJournal, EachRuleIsToldAsTheEventsItCaused)
         QStringList expected;
     };
     const Step steps[] = {
-        {"a new alarm", [&] { state.OnStompNotificationAlarmMessage(Alarm("A1"), Noon()); }, TTileChangeCause::Server,
+        {"a new alarm",
+         [&] { state.OnStompNotificationAlarmMessage(Alarm("A1"), Noon()); },
+         TTileChangeCause::Server,
          {"alarm_received G-A1"}},
-        {"taken in charge", [&] { state.OnStompTakeInChargeAlarm(TakeCharge("A1")); }, TTileChangeCause::Server,
+        {"taken in charge",
+         [&] { state.OnStompTakeInChargeAlarm(TakeCharge("A1")); },
+         TTileChangeCause::Server,
          {"taken_in_charge G-A1  202 Mary"}},
-        {"a second alarm", [&] { state.OnStompNotificationAlarmMessage(Alarm("A2", asLow), Noon()); },
-         TTileChangeCause::Server, {"alarm_received G-A2"}},
+        {"a second alarm",
+         [&] { state.OnStompNotificationAlarmMessage(Alarm("A2", asLow), Noon()); },
+         TTileChangeCause::Server,
+         {"alarm_received G-A2"}},
         {"a third pushes the answered one out",
-         [&] { state.OnStompNotificationAlarmMessage(Alarm("A3"), Noon()); }, TTileChangeCause::Server,
+         [&] { state.OnStompNotificationAlarmMessage(Alarm("A3"), Noon()); },
+         TTileChangeCause::Server,
          {"alarm_received G-A3", "alarm_pushed_out G-A1"}},
-        {"closed by the server", [&] { state.OnStompStatusAlarm(Status("A3", asSolved)); }, TTileChangeCause::Server,
+        {"closed by the server",
+         [&] { state.OnStompStatusAlarm(Status("A3", asSolved)); },
+         TTileChangeCause::Server,
          {"alarm_closed G-A3 server"}},
         {"the repeat of an alarm",
          [&] {
@@ -48,12 +57,19 @@ TEST(TileJournal, EachRuleIsToldAsTheEventsItCaused)
              repeat->SetTimeAlarmReceived(Noon().addSecs(30));
              state.OnStompNotificationAlarmMessage(std::move(repeat), Noon().addSecs(30));
          },
-         TTileChangeCause::Server, {"alarm_received G-A2 repeat"}},
-        {"closed by age", [&] { state.CloseOldAlarms(Noon().addSecs(600)); }, TTileChangeCause::CloseTimer,
+         TTileChangeCause::Server,
+         {"alarm_received G-A2 repeat"}},
+        {"closed by age",
+         [&] { state.CloseOldAlarms(Noon().addSecs(600)); },
+         TTileChangeCause::CloseTimer,
          {"alarm_closed G-A2 close timer"}},
-        {"a help call", [&] { state.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon()); }, TTileChangeCause::Server,
+        {"a help call",
+         [&] { state.OnStompHelpMeAlarm(HelpCall("H1", "B1"), Noon()); },
+         TTileChangeCause::Server,
          {"help_raised G-H1 Help-Me 202"}}, // the row it pushed out was closed
-        {"clear all: only what was still open", [&] { state.ClearAlarms(); }, TTileChangeCause::ClearAll,
+        {"clear all: only what was still open",
+         [&] { state.ClearAlarms(); },
+         TTileChangeCause::ClearAll,
          {"alarm_closed G-H1 clear all alarms"}},
     };
     for (const Step &step : steps) {

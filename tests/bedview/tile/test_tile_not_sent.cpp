@@ -211,12 +211,14 @@ protected:
     }
     QPushButton &SendAgainButton(int aRow) const
     {
-        return *Bar().findChild<QWidget *>(QStringLiteral("NotSentRow") + QString::number(aRow))
+        return *Bar()
+                    .findChild<QWidget *>(QStringLiteral("NotSentRow") + QString::number(aRow))
                     ->findChild<QPushButton *>(QStringLiteral("SendAgain"));
     }
     QToolButton &DismissButton(int aRow) const
     {
-        return *Bar().findChild<QWidget *>(QStringLiteral("NotSentRow") + QString::number(aRow))
+        return *Bar()
+                    .findChild<QWidget *>(QStringLiteral("NotSentRow") + QString::number(aRow))
                     ->findChild<QToolButton *>(QStringLiteral("DismissNotSent"));
     }
     static QString Wire(const TOutgoingRequest &aRequest)
@@ -245,8 +247,9 @@ TEST_F(TileNotSentBar, AFailedCodeBlueStaysInSightUntilSentAgain)
 
     ASSERT_TRUE(Bar().isVisible());
     // The code blue failed last and is shown first.
-    EXPECT_EQ(ShownTexts(), (QStringList{"Not sent: Code Blue \u2013 Connection refused",
-                                         "Not sent: take in charge (ASYSTOLE) \u2013 No receipt from the broker"}));
+    EXPECT_EQ(ShownTexts(),
+              (QStringList{"Not sent: Code Blue \u2013 Connection refused",
+                           "Not sent: take in charge (ASYSTOLE) \u2013 No receipt from the broker"}));
     EXPECT_EQ(SendAgainButton(0).text(), "Send again");
     const auto wholeTextsShown = [&] {
         for (QLabel *label : Bar().findChildren<QLabel *>(QStringLiteral("NotSentText")))
@@ -275,9 +278,11 @@ TEST_F(TileNotSentBar, AFailedCodeBlueStaysInSightUntilSentAgain)
     Frame->AlarmsListBoxAnchorClick(QStringLiteral("takecharge:G-A1|alarm"));
     Poster.Finish(3);
     EXPECT_FALSE(Bar().isVisible());
-    EXPECT_EQ(Outcomes, (QStringList{"DoAlarmTakeCharge G-A1: No receipt from the broker",
-                                     "CodeBlue: Connection refused", "CodeBlue: sent",
-                                     "DoAlarmTakeCharge G-A1: sent"}));
+    EXPECT_EQ(Outcomes,
+              (QStringList{"DoAlarmTakeCharge G-A1: No receipt from the broker",
+                           "CodeBlue: Connection refused",
+                           "CodeBlue: sent",
+                           "DoAlarmTakeCharge G-A1: sent"}));
 }
 
 TEST_F(TileNotSentBar, MoreNoticesThanRoomAreCountedAndComeUpWhenOthersAreDismissed)

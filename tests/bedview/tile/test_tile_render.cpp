@@ -68,7 +68,8 @@ TEST(TileRender, HeaderHintAndTemplate)
 
     const TBedHeaderView high = RenderBedHeader(s, Look(asHigh), Patient());
     EXPECT_EQ(high.Hint, "ALARM_HIGH_ON|BED_ERROR|Dox Xxxx XXX: xx3|#CC0000|clWhite|");
-    EXPECT_EQ(high.HeaderHtml, "<BODY bgcolor=\"#CC0000\"><FONT color=\"clWhite\"> B1 </FONT> Dox Xxxx XXX: xx3   BED_ERROR");
+    EXPECT_EQ(high.HeaderHtml,
+              "<BODY bgcolor=\"#CC0000\"><FONT color=\"clWhite\"> B1 </FONT> Dox Xxxx XXX: xx3   BED_ERROR");
     EXPECT_EQ(high.ImageHtml, "<BODY bgcolor=\"#CC0000\"><IMG src=\"ALARM_HIGH_ON\">");
     EXPECT_TRUE(high.ImageVisible);
 
@@ -76,8 +77,8 @@ TEST(TileRender, HeaderHintAndTemplate)
     EXPECT_EQ(help.Hint, "HELP|BED_ERROR|Dox Xxxx XXX: xx3|||");
     EXPECT_TRUE(help.HeaderHtml.contains(" HELP ")) << help.HeaderHtml.toStdString();
     const TBedHeaderView blue = RenderBedHeader(s, Look(asNone, QStringLiteral("BLUE_CODE")), Patient());
-    EXPECT_TRUE(blue.HeaderHtml.contains(" CODE BLUE ")) << "the nurse reads words, not a picture name: "
-                                                         << blue.HeaderHtml.toStdString();
+    EXPECT_TRUE(blue.HeaderHtml.contains(" CODE BLUE "))
+        << "the nurse reads words, not a picture name: " << blue.HeaderHtml.toStdString();
     EXPECT_TRUE(blue.Hint.startsWith("BLUE_CODE|"));
 
     THeaderPatient nursed = Patient();
@@ -212,8 +213,14 @@ TEST(TileRender, AlarmTextSplitAndColours)
         EXPECT_EQ(t.ParamValue, c.pv) << c.description;
     }
 
-    const std::pair<int, const char *> colours[] = {{1, "#FF6060"}, {2, "clYellow"}, {3, "clYellow"}, {4, "clAqua"},
-                                                    {7, "#40D060"}, {0, "clWhite"},  {5, "clWhite"},  {255, "clWhite"}};
+    const std::pair<int, const char *> colours[] = {{1, "#FF6060"},
+                                                    {2, "clYellow"},
+                                                    {3, "clYellow"},
+                                                    {4, "clAqua"},
+                                                    {7, "#40D060"},
+                                                    {0, "clWhite"},
+                                                    {5, "clWhite"},
+                                                    {255, "clWhite"}};
     for (const auto &[code, colour] : colours)
         EXPECT_EQ(ParameterColor(code, false), colour) << code;
     EXPECT_EQ(ParameterColor(1, true), "clWhite");
@@ -225,9 +232,13 @@ TEST(TileRender, ShortTimeForTodayAndAnotherDay)
     struct Case {
         const char *start, *shown;
     } cases[] = {
-        {"13/12 10.41.07", "10.41.07"},   {"13/12/2026 10.41.07", "10.41.07"}, {" 13/12  10.41.07 ", " 13/12  10.41.07 "},
-        {"12/12 10.41.07", "12/12 10.41.07"}, {"13/12/2025 10.41.07", "13/12/2025 10.41.07"},
-        {"10.41.07", "10.41.07"},         {"", ""},
+        {"13/12 10.41.07", "10.41.07"},
+        {"13/12/2026 10.41.07", "10.41.07"},
+        {" 13/12  10.41.07 ", " 13/12  10.41.07 "},
+        {"12/12 10.41.07", "12/12 10.41.07"},
+        {"13/12/2025 10.41.07", "13/12/2025 10.41.07"},
+        {"10.41.07", "10.41.07"},
+        {"", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ShortAlarmTime(QString::fromLatin1(c.start), today), c.shown) << c.start;
@@ -248,46 +259,71 @@ TEST(TileRender, AlarmRowPicturesButtonsAndTexts)
         int row;
         const char *expected;
     } cases[] = {
-        {"open high", [](TAlarmRecord &) {}, 0,
+        {"open high",
+         [](TAlarmRecord &) {},
+         0,
          "#151515|ALARM_HIGH|EMPTY|ASYSTOLE||clWhite|10.40.00|||T:G-A1/alarm@300|H:G-A1/alarm@350"},
-        {"odd row, medium, parameter", [](TAlarmRecord &a) {
+        {"odd row, medium, parameter",
+         [](TAlarmRecord &a) {
              a.SetSeverity(asMedium);
              a.SetParameterName(QStringLiteral("HR"));
              a.SetParameterValue(QStringLiteral("0"));
              a.SetParameterColor(2);
-         }, 1, "#252525|ALARM_MEDIUM|EMPTY|ASYSTOLE|HR 0|clYellow|10.40.00|||T:G-A1/alarm@300|H:G-A1/alarm@350"},
-        {"taken", [](TAlarmRecord &a) {
+         },
+         1,
+         "#252525|ALARM_MEDIUM|EMPTY|ASYSTOLE|HR 0|clYellow|10.40.00|||T:G-A1/alarm@300|H:G-A1/alarm@350"},
+        {"taken",
+         [](TAlarmRecord &a) {
              a.SetTakeCharge(true);
              a.SetTakeInChargeUser(QStringLiteral("Mary"));
              a.SetTakeInChargeTime(QStringLiteral("10:42"));
              a.SetTakeInChargePin(QStringLiteral("202"));
-         }, 0, "#151515|ALARM_HIGH_FADED|ALARM_TIC|ASYSTOLE||clWhite|10.40.00|Take charge by Mary at 10:42|202||"},
-        {"taken and closed, no user", [](TAlarmRecord &a) {
+         },
+         0,
+         "#151515|ALARM_HIGH_FADED|ALARM_TIC|ASYSTOLE||clWhite|10.40.00|Take charge by Mary at 10:42|202||"},
+        {"taken and closed, no user",
+         [](TAlarmRecord &a) {
              a.SetTakeCharge(true);
              a.SetStatus(asSolved);
-         }, 0, "#151515|ALARM_HIGH_FADED|ALARM_TIC_OFF|ASYSTOLE||clWhite|10.40.00||||"},
-        {"closed low", [](TAlarmRecord &a) {
+         },
+         0,
+         "#151515|ALARM_HIGH_FADED|ALARM_TIC_OFF|ASYSTOLE||clWhite|10.40.00||||"},
+        {"closed low",
+         [](TAlarmRecord &a) {
              a.SetSeverity(asLow);
              a.SetStatus(asAlarmOff);
-         }, 0, "#151515|ALARM_LOW_FADED|ALARM_OFF|ASYSTOLE||clWhite|10.40.00||||"},
-        {"pump picture", [](TAlarmRecord &a) {
+         },
+         0,
+         "#151515|ALARM_LOW_FADED|ALARM_OFF|ASYSTOLE||clWhite|10.40.00||||"},
+        {"pump picture",
+         [](TAlarmRecord &a) {
              a.SetImageAlarm(QStringLiteral("Occlusion_06"));
              a.SetStatus(asAlarmOff);
              a.SetTimeStart(QStringLiteral("12/12 23.59.00"));
-         }, 0, "#151515|Occlusion_06|ALARM_OFF|ASYSTOLE||clWhite|12/12 23.59.00||||"},
-        {"technical, no severity", [](TAlarmRecord &a) { a.SetSeverity(asNone); }, 0,
+         },
+         0,
+         "#151515|Occlusion_06|ALARM_OFF|ASYSTOLE||clWhite|12/12 23.59.00||||"},
+        {"technical, no severity",
+         [](TAlarmRecord &a) { a.SetSeverity(asNone); },
+         0,
          "#151515||EMPTY|ASYSTOLE||clWhite|10.40.00|||T:G-A1/alarm@300|H:G-A1/alarm@350"},
-        {"no connection shows its render time", [](TAlarmRecord &a) { a.SetSeverity(asNoConnection); }, 0,
+        {"no connection shows its render time",
+         [](TAlarmRecord &a) { a.SetSeverity(asNoConnection); },
+         0,
          "#151515|SYS|EMPTY|ASYSTOLE||clWhite|10.41.07|||T:G-A1/alarm@300|H:G-A1/alarm@350"},
-        {"help from another station", [](TAlarmRecord &a) {
+        {"help from another station",
+         [](TAlarmRecord &a) {
              a.SetImageAlarm(QStringLiteral("HELP"));
              a.SetAlarmGUID(QStringLiteral("G-H1"));
-             static_cast<TStompAlarmMessage &>(a) = TStompAlarmMessage(QStringLiteral("G-H1"), QStringLiteral("202"),
-                                                                       QStringLiteral("H1"));
-         }, 0, "#151515|HELP|EMPTY|ASYSTOLE||clWhite|10.40.00|||T:G-H1/HELP@300|"},
-        {"own code blue", [](TAlarmRecord &a) {
-             a.SetImageAlarm(QStringLiteral("BLUE_CODE"));
-         }, 0, "#151515|BLUE_CODE|EMPTY|ASYSTOLE||clWhite|10.40.00||||"},
+             static_cast<TStompAlarmMessage &>(a) =
+                 TStompAlarmMessage(QStringLiteral("G-H1"), QStringLiteral("202"), QStringLiteral("H1"));
+         },
+         0,
+         "#151515|HELP|EMPTY|ASYSTOLE||clWhite|10.40.00|||T:G-H1/HELP@300|"},
+        {"own code blue",
+         [](TAlarmRecord &a) { a.SetImageAlarm(QStringLiteral("BLUE_CODE")); },
+         0,
+         "#151515|BLUE_CODE|EMPTY|ASYSTOLE||clWhite|10.40.00||||"},
     };
     for (const Case &c : cases) {
         auto alarm = Alarm(QStringLiteral("A1"));
@@ -320,8 +356,11 @@ TEST(TileRender, ServerTextsCannotBecomeMarkup)
 
     TTileSettings header = Settings();
     header.BedHtml = QStringLiteral("<FONT color=\"clWhite\">%BEDNAME%%PATIENT%</FONT>");
-    const THeaderPatient patient{QStringLiteral("B<1>"), QStringLiteral("Rossi <A href=\"takecharge:X|alarm\">"),
-                                 QString(), QString(), QString()};
+    const THeaderPatient patient{QStringLiteral("B<1>"),
+                                 QStringLiteral("Rossi <A href=\"takecharge:X|alarm\">"),
+                                 QString(),
+                                 QString(),
+                                 QString()};
     EXPECT_EQ(RenderBedHeader(header, THeaderAppearance{}, patient).HeaderHtml,
               "<FONT color=\"clWhite\"> B&lt;1&gt;  Rossi &lt;A href=\"takecharge:X|alarm\"&gt; </FONT>");
 }
@@ -359,8 +398,10 @@ TEST(TileRender, BothStripesOfARowAreThoseFilledOnTheirOwn)
             EXPECT_TRUE(stripes.Html[0].isNull() || stripes.Html[0].contains(u"%ROWBG% &gt; %ALARMTIME%"))
                 << stripes.Html[0].toStdString();
             if (!t.html) {
-                EXPECT_TRUE(stripes.Html[0].startsWith(u"<BODY bgcolor=\"#151515\"><IND x=\"")) << stripes.Html[0].toStdString();
-                EXPECT_TRUE(stripes.Html[1].startsWith(u"<BODY bgcolor=\"#252525\"><IND x=\"")) << stripes.Html[1].toStdString();
+                EXPECT_TRUE(stripes.Html[0].startsWith(u"<BODY bgcolor=\"#151515\"><IND x=\""))
+                    << stripes.Html[0].toStdString();
+                EXPECT_TRUE(stripes.Html[1].startsWith(u"<BODY bgcolor=\"#252525\"><IND x=\""))
+                    << stripes.Html[1].toStdString();
                 EXPECT_EQ(stripes.Html[0].mid(24), stripes.Html[1].mid(24));
                 EXPECT_FALSE(stripes.Html[0].contains(u"%COL")) << "every placeholder filled";
             }
@@ -378,12 +419,17 @@ TEST(TileRender, PlaceholdersInValuesStayText)
         std::function<void(TAlarmRecord &)> set;
         const char *shown;
     } cases[] = {
-        {"description", [](TAlarmRecord &a) { a.SetDescription(QStringLiteral("%PARAMCOLOR% %ROWBG%")); },
+        {"description",
+         [](TAlarmRecord &a) { a.SetDescription(QStringLiteral("%PARAMCOLOR% %ROWBG%")); },
          "%PARAMCOLOR% %ROWBG%"},
-        {"description of buttons", [&](TAlarmRecord &a) { a.SetDescription(buttons.left(96)); }, "%BUTTON_TIC%%BUTTON_TIC%"},
+        {"description of buttons",
+         [&](TAlarmRecord &a) { a.SetDescription(buttons.left(96)); },
+         "%BUTTON_TIC%%BUTTON_TIC%"},
         {"parameter", [](TAlarmRecord &a) { a.SetParameterName(QStringLiteral("%ALARMTIME%")); }, "%ALARMTIME%"},
         {"time", [](TAlarmRecord &a) { a.SetTimeStart(QStringLiteral("%BUTTON_HELP%")); }, "%BUTTON_HELP%"},
-        {"guid", [](TAlarmRecord &a) { a.SetAlarmGUID(QStringLiteral("G%ALARMTYPE%")); }, "takecharge:GALARMTYPE|alarm"},
+        {"guid",
+         [](TAlarmRecord &a) { a.SetAlarmGUID(QStringLiteral("G%ALARMTYPE%")); },
+         "takecharge:GALARMTYPE|alarm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,8 +449,8 @@ TEST(TileRender, PlaceholdersInValuesStayText)
     header.BedHtml = QStringLiteral("%BEDNAME%|%PATIENT%|%NURSE%");
     header.TextAssigned = QStringLiteral("by ");
     header.ShowNurse = true;
-    const THeaderPatient patient{QStringLiteral("%PATIENT%"), QStringLiteral("%NURSE%"), QString(), QString(),
-                                 QStringLiteral("%BEDNAME%")};
+    const THeaderPatient patient{
+        QStringLiteral("%PATIENT%"), QStringLiteral("%NURSE%"), QString(), QString(), QStringLiteral("%BEDNAME%")};
     EXPECT_EQ(RenderBedHeader(header, THeaderAppearance{}, patient).HeaderHtml, " %PATIENT% | %NURSE% |by %BEDNAME%");
 }
 
@@ -417,8 +463,7 @@ TEST(TileRender, DeviceAndParameterRows)
 
     s.ParameterHtml = QStringLiteral("<IND x=\"%COLDEVICEPARAMETER%\">%PARAMETERNAME%=%PARAMETERVALUE%");
     s.ColDeviceParameter = 120;
-    EXPECT_EQ(ParameterRowHtml(s, QStringLiteral("SpO2"), QStringLiteral("<84>")),
-              "<IND x=\"120\">SpO2=&lt;84&gt;");
+    EXPECT_EQ(ParameterRowHtml(s, QStringLiteral("SpO2"), QStringLiteral("<84>")), "<IND x=\"120\">SpO2=&lt;84&gt;");
 
     Tdm_CommonData common;
     s.DeviceHtml = QStringLiteral("%DEVICENAME% %DEVICESTATUS%");

@@ -25,9 +25,15 @@ TEST(TileRules, AcceptanceByPinAndBed)
         const char *bed;
         bool accepted;
     } cases[] = {
-        {"101", false, "B1", true},       {"202,101", false, "B1", true}, {"202", false, "B1", false},
-        {"202", true, "B1", true},        {"", false, "B1", true},        {"101", false, "B2", false},
-        {"101", false, "SYS-LINK", true}, {"101", false, "b1", false},    {"1010", false, "B1", false},
+        {"101", false, "B1", true},
+        {"202,101", false, "B1", true},
+        {"202", false, "B1", false},
+        {"202", true, "B1", true},
+        {"", false, "B1", true},
+        {"101", false, "B2", false},
+        {"101", false, "SYS-LINK", true},
+        {"101", false, "b1", false},
+        {"1010", false, "B1", false},
     };
     for (const Case &c : cases) {
         TTileSettings s = Settings();
@@ -45,7 +51,7 @@ TEST(TileRules, TrimmingKeepsAtMostTheLimitAndDropsAnsweredRowsFirst)
 {
     struct Case {
         const char *name;
-        QStringList taken;   // rows taken in charge before the new alarm
+        QStringList taken;    // rows taken in charge before the new alarm
         QStringList expected; // newest first
     } cases[] = {
         {"all open: the oldest goes", {}, {"A4", "A3", "A2"}},
@@ -91,11 +97,21 @@ TEST(TileRules, TheListedAlarmIdsFollowEveryRowThatComesAndGoes)
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"three alarms", [&] { for (const char *id : {"A1", "A2", "A3"}) state.OnStompNotificationAlarmMessage(Alarm(QString::fromLatin1(id)), Noon()); }},
+        {"three alarms",
+         [&] {
+             for (const char *id : {"A1", "A2", "A3"})
+                 state.OnStompNotificationAlarmMessage(Alarm(QString::fromLatin1(id)), Noon());
+         }},
         {"a repeat keeps one row", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A2")), Noon()); }},
-        {"a fourth pushes the oldest out", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A4")), Noon()); }},
-        {"a code blue's row", [&] { state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon()); }},
-        {"a system alarm", [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("SYS-NET"), asHigh, QStringLiteral("SYS")), Noon()); }},
+        {"a fourth pushes the oldest out",
+         [&] { state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("A4")), Noon()); }},
+        {"a code blue's row",
+         [&] { state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1")), Noon()); }},
+        {"a system alarm",
+         [&] {
+             state.OnStompNotificationAlarmMessage(Alarm(QStringLiteral("SYS-NET"), asHigh, QStringLiteral("SYS")),
+                                                   Noon());
+         }},
         {"taken in charge stays listed", [&] { state.OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A4"))); }},
         {"closed by age", [&] { state.CloseOldAlarms(Noon().addDays(1)); }},
         {"cleared", [&] { state.ClearAlarms(); }},
@@ -133,8 +149,8 @@ TEST(TileRules, RepeatKeepsItsRowAndFirstRecordAndIsArmedAgain)
     EXPECT_EQ(kept.Severity(), asMedium);
     EXPECT_EQ(kept.Status(), asNormal);
     EXPECT_FALSE(kept.TakeCharge());
-    EXPECT_TRUE(kept.TakeInChargeUser().isEmpty() && kept.TakeInChargePin().isEmpty()
-                && kept.TakeInChargeTime().isEmpty());
+    EXPECT_TRUE(kept.TakeInChargeUser().isEmpty() && kept.TakeInChargePin().isEmpty() &&
+                kept.TakeInChargeTime().isEmpty());
     EXPECT_EQ(kept.TimeAlarmReceived(), Noon().addSecs(90));
     EXPECT_EQ(actions, (QStringList{"confirm G-A2", "play alarm alarm.wav"}));
     EXPECT_TRUE(state.CloseOldAlarms(Noon().addSecs(140)).empty()) << "the refreshed receipt time counts";
@@ -164,7 +180,8 @@ TEST(TileRules, AnAlarmListedAgainTakenInChargeIsShownTakenAndNotHeard)
     // Never seen before and already taken: listed, silent.
     auto missed = Alarm(QStringLiteral("A2"), asMedium);
     missed->SetUserCharge(QStringLiteral("Nurse Ada"));
-    EXPECT_FALSE(Describe(state.OnStompNotificationAlarmMessage(std::move(missed), Noon())).join(u' ').contains("play"));
+    EXPECT_FALSE(
+        Describe(state.OnStompNotificationAlarmMessage(std::move(missed), Noon())).join(u' ').contains("play"));
     EXPECT_EQ(Ids(state), (QStringList{"A2", "A1"}));
     EXPECT_TRUE(state.Row(0).TakeCharge());
 }
@@ -226,7 +243,9 @@ TEST(TileRules, WhatStaysOpenIsHeardAgainAfterAStop)
         QStringList sound;
     } cases[] = {
         {"quiet tile", [](TBedTileState &) {}, {}},
-        {"open alarm", [](TBedTileState &t) { t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon()); }, {"play alarm alarm.wav"}},
+        {"open alarm",
+         [](TBedTileState &t) { t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon()); },
+         {"play alarm alarm.wav"}},
         {"taken alarm",
          [](TBedTileState &t) {
              t.OnStompNotificationAlarmMessage(Alarm("A1"), Noon());
@@ -336,9 +355,8 @@ TEST(TileRules, CallOverAnOpenAlarmKeepsTheAlarmLookButSoundsTheCall)
 TEST(TileRules, OwnCodeBlueShowsWithoutRaisingTheHelpEvent)
 {
     TBedTileState state(Settings(), QStringLiteral("B1"));
-    const QStringList actions =
-        Describe(state.OnStompCodeBlueAlarm(HelpCall(QStringLiteral("C1"), QStringLiteral("B1"), QStringLiteral("101")),
-                                            Noon()));
+    const QStringList actions = Describe(state.OnStompCodeBlueAlarm(
+        HelpCall(QStringLiteral("C1"), QStringLiteral("B1"), QStringLiteral("101")), Noon()));
     EXPECT_EQ(actions, QStringList{"play bluecode blue.wav"});
     ASSERT_EQ(state.RowCount(), 1);
     EXPECT_EQ(state.Row(0).ImageAlarm(), "BLUE_CODE");
@@ -355,8 +373,14 @@ TEST(TileRules, HelpCallReachesEveryBedItNamesAndNoOther)
         const char *tile;
         bool accepted;
     } cases[] = {
-        {"A|B", "A", true}, {"A|B", "B", true},  {"A|B", "C", false}, {"AB", "A", false},
-        {"A", "A", true},   {"-|A", "-", false}, {"", "A", false},    {"A B|C", "A", false},
+        {"A|B", "A", true},
+        {"A|B", "B", true},
+        {"A|B", "C", false},
+        {"AB", "A", false},
+        {"A", "A", true},
+        {"-|A", "-", false},
+        {"", "A", false},
+        {"A B|C", "A", false},
     };
     for (const Case &c : cases) {
         TBedTileState state(Settings(), QString::fromLatin1(c.tile));

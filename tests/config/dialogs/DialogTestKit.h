@@ -14,8 +14,7 @@
 
 namespace halvora::test {
 
-struct ScriptedAnswers : IDialogAnswers
-{
+struct ScriptedAnswers : IDialogAnswers {
     QStringList informed;
     QStringList asked;
     std::function<bool(const QString &)> reply = [](const QString &) { return true; };
@@ -35,8 +34,7 @@ struct ScriptedAnswers : IDialogAnswers
     }
 };
 
-struct FakeBedList : IBedListSource
-{
+struct FakeBedList : IBedListSource {
     std::optional<QStringList> list;
     int requests = 0;
     void RequestBedList() override { ++requests; }
@@ -46,8 +44,7 @@ struct FakeBedList : IBedListSource
 inline const QByteArray StationIni = "[SETTING]\nFORMAT_LAYOUT=1\n[CORVANE]\nIP=10.0.0.1\nDEPARTMENT=ICU\nPIN=77\n"
                                      "[STOMP]\n[LAYOUT_1]\nCOLUMN_FORBED=3\n";
 
-class DialogFixture : public ConfigFixture
-{
+class DialogFixture : public ConfigFixture {
 protected:
     ScriptedAnswers answers;
     FakeBedList beds;

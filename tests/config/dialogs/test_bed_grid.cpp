@@ -54,8 +54,9 @@ QStringList Numbered(int count)
 
 TEST(BedGridTest, SizeFollowsTheColumnSetting)
 {
-    const struct { int setting, columns, rows; } cases[] = {
-        {0, 3, 6}, {2, 3, 6}, {3, 3, 6}, {4, 4, 4}, {5, 4, 4}, {8, 4, 4}};
+    const struct {
+        int setting, columns, rows;
+    } cases[] = {{0, 3, 6}, {2, 3, 6}, {3, 3, 6}, {4, 4, 4}, {5, 4, 4}, {8, 4, 4}};
     for (const auto &c : cases) {
         const TBedGrid grid = TBedGrid::ForSetting(c.setting);
         EXPECT_EQ(grid.Columns(), c.columns) << c.setting;
@@ -74,8 +75,10 @@ TEST(BedGridTest, RepeatsAndHolesBecomeTheirWrites)
         {"gap kept", {{"A", "", "B"}}, {}, {{"1,1", "A"}, {"1,2", "_"}, {"1,3", "B"}}},
         {"trailing gap dropped", {{"A", "", ""}, {"", "C", ""}}, {}, {{"1,1", "A"}, {"2,1", "_"}, {"2,2", "C"}}},
         {"repeat in one row", {{"A", "A", ""}}, {{"A", 1, 0, 0, 0}}, {{"1,1", "A"}}},
-        {"repeat across rows", {{"A", "", "B"}, {"B", "C", ""}},
-         {{"B", 0, 1, 2, 0}}, {{"1,1", "A"}, {"1,2", "_"}, {"1,3", "B"}, {"2,2", "C"}}},
+        {"repeat across rows",
+         {{"A", "", "B"}, {"B", "C", ""}},
+         {{"B", 0, 1, 2, 0}},
+         {{"1,1", "A"}, {"1,2", "_"}, {"1,3", "B"}, {"2,2", "C"}}},
         {"unused row written nowhere", {{"", "", ""}, {"", "", "D"}}, {}, {{"2,1", "_"}, {"2,2", "_"}, {"2,3", "D"}}},
     };
     for (const auto &c : cases) {
@@ -97,9 +100,7 @@ TEST(BedGridTest, EveryPositionToThirteenByNineIsEmptiedBeforeTheCells)
     }
 }
 
-class BedGridFileTest : public ConfigFixture
-{
-};
+class BedGridFileTest : public ConfigFixture {};
 
 TEST_F(BedGridFileTest, TenImportedBedsWithFourColumnsReplaceEveryOtherPosition)
 {
@@ -148,7 +149,11 @@ TEST(BedGridTest, LoadingShowsEveryConfiguredPositionAndEachBedOnce)
 
 TEST(RawIniTest, OnlyTextWithTheStationsSectionsMayReplaceTheFile)
 {
-    const struct { const char *text; bool accepted; const char *mentions; } cases[] = {
+    const struct {
+        const char *text;
+        bool accepted;
+        const char *mentions;
+    } cases[] = {
         {"", false, "no [section]"},
         {"IP=1.2.3.4\n", false, "no [section]"},
         {"[CORVANE]\n[STOMP]\n", false, "[LAYOUT_1]"},

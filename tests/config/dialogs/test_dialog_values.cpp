@@ -9,9 +9,12 @@ using namespace halvora::test;
 
 TEST(DialogValuesTest, ANewServerNeedsANewWardAndPin)
 {
-    const struct { const char *ip, *ward, *pin; bool kept; } cases[] = {
+    const struct {
+        const char *ip, *ward, *pin;
+        bool kept;
+    } cases[] = {
         {"10.0.0.1", "ICU", "77", true},
-        {"10.0.0.2", "ICU", "77", false}, // only the address changed
+        {"10.0.0.2", "ICU", "77", false},          // only the address changed
         {"10.0.0.1, 10.0.0.2", "ICU", "77", true}, // a standby broker added
         {"10.0.0.2,10.0.0.3", "ICU", "77", false},
         {"", "ICU", "77", false},
@@ -31,15 +34,16 @@ TEST(DialogValuesTest, ANewServerNeedsANewWardAndPin)
     }
 }
 
-class DialogSaveTest : public ConfigFixture
-{
-};
+class DialogSaveTest : public ConfigFixture {};
 
 TEST_F(DialogSaveTest, NumbersFallBackToTheirDefaultsAndTheGridBoundsAreFixed)
 {
     WriteIni("[SETTING]\nFORMAT_LAYOUT=1\n[LAYOUT_1]\nMAX_ROW=4\nMAX_COL=3\n");
     auto conf = Make();
-    const struct { const char *text; int maxAlarms, timer, debug, monitor, columns; } cases[] = {
+    const struct {
+        const char *text;
+        int maxAlarms, timer, debug, monitor, columns;
+    } cases[] = {
         {"", 10, 300, 0, 1, 2},
         {"x", 10, 300, 0, 1, 2},
         {"4 ", 10, 300, 0, 1, 2}, // the whole text must be a number
@@ -67,7 +71,9 @@ TEST_F(DialogSaveTest, NumbersFallBackToTheirDefaultsAndTheGridBoundsAreFixed)
 
 TEST(MonitorLayoutTest, FourButtonsARowAndTheWindowGrowsByRows)
 {
-    const struct { int monitors, growth; } sizes[] = {{1, 0}, {4, 0}, {5, 190}, {6, 190}, {8, 190}, {9, 380}};
+    const struct {
+        int monitors, growth;
+    } sizes[] = {{1, 0}, {4, 0}, {5, 190}, {6, 190}, {8, 190}, {9, 380}};
     for (const auto &s : sizes)
         EXPECT_EQ(monitor_layout::Growth(s.monitors), s.growth) << s.monitors;
     EXPECT_EQ(monitor_layout::ButtonRect(1), QRect(20, 70, 170, 170));

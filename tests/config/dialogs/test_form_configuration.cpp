@@ -21,8 +21,7 @@ using namespace halvora::test;
 
 namespace {
 
-struct RealStarter : IProcessStarter
-{
+struct RealStarter : IProcessStarter {
     bool StartDetached(const QString &program, const QStringList &arguments) override
     {
         QString error;
@@ -37,18 +36,17 @@ bool Mentions(const QStringList &texts, const QString &piece)
 
 } // namespace
 
-class FormConfigurationTest : public DialogFixture
-{
-};
+class FormConfigurationTest : public DialogFixture {};
 
 TEST_F(FormConfigurationTest, ADraggedBedIsSavedAndTheStationRestartsThroughTheSupervisor)
 {
     // A stand-in supervisor that records the command line it was given.
     const QString recorded = exeDir + "argv.txt";
     WriteText(exeDir + TConfiguration::SupervisorName,
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + recorded.toUtf8() + ".tmp\"\nmv \"" + recorded.toUtf8()
-                  + ".tmp\" \"" + recorded.toUtf8() + "\"\n");
-    QFile(exeDir + TConfiguration::SupervisorName).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + recorded.toUtf8() + ".tmp\"\nmv \"" + recorded.toUtf8() +
+                  ".tmp\" \"" + recorded.toUtf8() + "\"\n");
+    QFile(exeDir + TConfiguration::SupervisorName)
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteIni(StationIni + "[1,1]\nBED=A\n[1,2]\nBED=B\n");
     TConfigurationEnvironment env = Environment();
     env.starter = std::make_unique<RealStarter>();
@@ -121,7 +119,12 @@ TEST_F(FormConfigurationTest, ASaveKeepsBedsBeyondTheUsualGridAndEachBedOnce)
 
 TEST_F(FormConfigurationTest, AnImportThatStopsLeavesTheArrangementAsItWas)
 {
-    const struct { const char *name; const char *columns; bool listArrived; const char *notice; } cases[] = {
+    const struct {
+        const char *name;
+        const char *columns;
+        bool listArrived;
+        const char *notice;
+    } cases[] = {
         {"chooser cancelled", "", true, nullptr},
         {"no columns", "0", true, "Need Columns > 0"},
         {"no bed list yet", "4", false, "No bed list is available"},
@@ -201,8 +204,9 @@ TEST_F(FormConfigurationTest, TheLanguageListNamesEachLanguageInItsOwnWordsAndIs
     QStringList offered;
     for (int i = 0; i < dialog->cbLanguage->count(); ++i)
         offered << dialog->cbLanguage->itemText(i);
-    EXPECT_EQ(offered, QStringList({"System language", "English", "Italiano", "Svenska", "Hrvatski", "Deutsch",
-                                    "日本語", "Français"}));
+    EXPECT_EQ(offered,
+              QStringList(
+                  {"System language", "English", "Italiano", "Svenska", "Hrvatski", "Deutsch", "日本語", "Français"}));
     EXPECT_EQ(dialog->cbLanguage->currentText(), "日本語") << "a code shows as its language";
 
     for (const auto &[choice, saved] : {std::pair{5, "Deutsch"}, std::pair{0, ""}}) {
@@ -242,8 +246,9 @@ TEST_F(FormConfigurationTest, TheAdvancedPageReplacesTheFileOnlyWithUsableTextAn
 
 TEST_F(FormConfigurationTest, TheAdvancedPageShowsAndSavesTheTlsSettings)
 {
-    WriteIni(QByteArray(StationIni).replace("[STOMP]\n", "[STOMP]\nSSL=1\nSSL_CA_FILE=/etc/ward/ca.pem\nSSL_VERIFY_HOST=0\n")
-             + "[1,1]\nBED=A\n");
+    WriteIni(QByteArray(StationIni)
+                 .replace("[STOMP]\n", "[STOMP]\nSSL=1\nSSL_CA_FILE=/etc/ward/ca.pem\nSSL_VERIFY_HOST=0\n") +
+             "[1,1]\nBED=A\n");
     conf = Make();
     OpenOn(*conf, false);
     TTlsSettingsBox &tls = *dialog->boxTls;
@@ -257,7 +262,8 @@ TEST_F(FormConfigurationTest, TheAdvancedPageShowsAndSavesTheTlsSettings)
     tls.chkSslVerifyHost->setChecked(true);
     QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
     TIniFile saved(iniFile);
-    for (const auto &[key, value] : {std::pair{"SSL", "1"}, std::pair{"SSL_CA_FILE", "/etc/ward/ca.pem"},
+    for (const auto &[key, value] : {std::pair{"SSL", "1"},
+                                     std::pair{"SSL_CA_FILE", "/etc/ward/ca.pem"},
                                      std::pair{"SSL_CERT_FILE", "/etc/ward/station.pem"},
                                      std::pair{"SSL_KEY_FILE", "/etc/ward/station.key"},
                                      std::pair{"SSL_VERIFY_HOST", "1"}})
@@ -271,14 +277,18 @@ TEST_F(FormConfigurationTest, TheTlsBoxReadsEveryYesNoSpellingAndShowsTheSafeSid
     const struct {
         const char *ssl, *verifyHost;
         bool sslChecked, verifyChecked;
-    } cases[] = {{"Yes", "off", true, false}, {"on", "NO", true, false}, {"false", "true", false, true},
-                 {"sure", "maybe", true, true}, {"", "", false, true}};
+    } cases[] = {{"Yes", "off", true, false},
+                 {"on", "NO", true, false},
+                 {"false", "true", false, true},
+                 {"sure", "maybe", true, true},
+                 {"", "", false, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.ssl) + "|" + c.verifyHost);
         dialog.reset();
-        WriteIni(QByteArray(StationIni).replace(
-                     "[STOMP]\n", QByteArray("[STOMP]\nSSL=") + c.ssl + "\nSSL_VERIFY_HOST=" + c.verifyHost + "\n")
-                 + "[1,1]\nBED=A\n");
+        WriteIni(QByteArray(StationIni)
+                     .replace("[STOMP]\n",
+                              QByteArray("[STOMP]\nSSL=") + c.ssl + "\nSSL_VERIFY_HOST=" + c.verifyHost + "\n") +
+                 "[1,1]\nBED=A\n");
         conf = Make();
         OpenOn(*conf, false);
         EXPECT_EQ(dialog->boxTls->chkSsl->isChecked(), c.sslChecked);
@@ -316,10 +326,14 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
     QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
 
     TIniFile saved(iniFile);
-    for (const auto &[key, value] :
-         {std::pair{"HIGH", "8"}, std::pair{"MEDIUM", "60"}, std::pair{"LOW", "45"}, std::pair{"TECHNICAL", "0"},
-          std::pair{"BETWEEN_LEVELS", "20"}, std::pair{"LEVEL_STATION", "0"}, std::pair{"LEVEL_WARD", "1"},
-          std::pair{"LEVEL_REPEAT", "1"}})
+    for (const auto &[key, value] : {std::pair{"HIGH", "8"},
+                                     std::pair{"MEDIUM", "60"},
+                                     std::pair{"LOW", "45"},
+                                     std::pair{"TECHNICAL", "0"},
+                                     std::pair{"BETWEEN_LEVELS", "20"},
+                                     std::pair{"LEVEL_STATION", "0"},
+                                     std::pair{"LEVEL_WARD", "1"},
+                                     std::pair{"LEVEL_REPEAT", "1"}})
         EXPECT_EQ(saved.ReadString("ESCALATION", key, "?"), value) << key;
     const TEscalationSettings read = Make()->fEscalation;
     EXPECT_EQ(read.HighDelay, 8);

@@ -14,7 +14,11 @@ using namespace halvora::test;
 
 TEST(FormPswTest, OnlyOkOrEnterConfirmsAndAnyOtherCloseIsARefusal)
 {
-    const struct { const char *name; std::function<void(TFormPsw &)> finish; bool confirmed; } cases[] = {
+    const struct {
+        const char *name;
+        std::function<void(TFormPsw &)> finish;
+        bool confirmed;
+    } cases[] = {
         {"enter", [](TFormPsw &f) { QTest::keyClick(f.psw, Qt::Key_Return); }, true},
         {"ok", [](TFormPsw &f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); }, true},
         {"window closed", [](TFormPsw &f) { f.close(); }, false},
@@ -53,9 +57,7 @@ TEST(FormColTest, CancelGivesAnEmptyTextAndOkTheNumber)
     EXPECT_FALSE(chooser.isVisible());
 }
 
-class MonitorChooserTest : public ConfigFixture
-{
-};
+class MonitorChooserTest : public ConfigFixture {};
 
 TEST_F(MonitorChooserTest, SixMonitorsMakeASecondRowAndAClickStoresTheChoiceAtOnce)
 {

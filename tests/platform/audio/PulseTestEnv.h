@@ -39,12 +39,12 @@ inline TSoundServerOutcome SoundServerOutcome(bool serverRuns, const QByteArray 
 } // namespace halvora::test
 
 // The first statement of a test that needs the private sound server.
-#define HALVORA_REQUIRE_SOUND_SERVER()                                                                           \
-    switch (::halvora::test::SoundServerOutcome(::halvora::test::UsePrivatePulseServer(), qgetenv("CI"))) {    \
-    case ::halvora::test::TSoundServerOutcome::Fail:                                                             \
-        FAIL() << "scripts/audio is not running, and CI=true needs the sound tests to run";                     \
-    case ::halvora::test::TSoundServerOutcome::Skip:                                                             \
-        GTEST_SKIP() << "scripts/audio is not running";                                                          \
-    case ::halvora::test::TSoundServerOutcome::Run:                                                              \
-        break;                                                                                                   \
+#define HALVORA_REQUIRE_SOUND_SERVER()                                                                                 \
+    switch (::halvora::test::SoundServerOutcome(::halvora::test::UsePrivatePulseServer(), qgetenv("CI"))) {            \
+    case ::halvora::test::TSoundServerOutcome::Fail:                                                                   \
+        FAIL() << "scripts/audio is not running, and CI=true needs the sound tests to run";                            \
+    case ::halvora::test::TSoundServerOutcome::Skip:                                                                   \
+        GTEST_SKIP() << "scripts/audio is not running";                                                                \
+    case ::halvora::test::TSoundServerOutcome::Run:                                                                    \
+        break;                                                                                                         \
     }

@@ -78,9 +78,12 @@ inline QString ToneOfStream(int aStream)
     constexpr int kRate = 16000;
     constexpr qint64 kBytes = 4 * kRate * 2;
     QProcess parec;
-    parec.start(QStringLiteral("parec"), {QStringLiteral("--monitor-stream=%1").arg(aStream), QStringLiteral("--raw"),
-                                          QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                                          QStringLiteral("--rate=%1").arg(kRate)});
+    parec.start(QStringLiteral("parec"),
+                {QStringLiteral("--monitor-stream=%1").arg(aStream),
+                 QStringLiteral("--raw"),
+                 QStringLiteral("--format=s16le"),
+                 QStringLiteral("--channels=1"),
+                 QStringLiteral("--rate=%1").arg(kRate)});
     if (!parec.waitForStarted(5000))
         return {};
     QByteArray samples;

@@ -38,9 +38,17 @@ TEST(SoundServerOutcome, AMissingServerSkipsOnlyOutsideCi)
 {
     using halvora::test::SoundServerOutcome;
     using Outcome = halvora::test::TSoundServerOutcome;
-    const struct { bool serverRuns; const char *ci; Outcome outcome; } cases[] = {
-        {true, "true", Outcome::Run}, {true, "", Outcome::Run},       {false, "", Outcome::Skip},
-        {false, "false", Outcome::Skip}, {false, "true", Outcome::Fail}, {false, "TRUE", Outcome::Fail},
+    const struct {
+        bool serverRuns;
+        const char *ci;
+        Outcome outcome;
+    } cases[] = {
+        {true, "true", Outcome::Run},
+        {true, "", Outcome::Run},
+        {false, "", Outcome::Skip},
+        {false, "false", Outcome::Skip},
+        {false, "true", Outcome::Fail},
+        {false, "TRUE", Outcome::Fail},
         {false, "1", Outcome::Fail},
     };
     for (const auto &c : cases) {

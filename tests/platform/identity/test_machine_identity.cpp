@@ -8,8 +8,8 @@
 namespace {
 
 void writeFile(const QString &path, const QByteArray &content,
-               QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                | QFile::ReadOther)
+               QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);

@@ -22,7 +22,7 @@ public:
     ~TDummyProgram(); // ends every process still running under the name
 
     const QString &Name() const { return fName; }
-    QString Folder() const;   // ends with "/"
+    QString Folder() const; // ends with "/"
     QString Path() const;
 
     // Starts a copy detached (not our child, as the supervisor's restarts are

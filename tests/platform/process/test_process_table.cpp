@@ -63,8 +63,8 @@ TEST(ProcessSystem, StartsDetachedWithArgumentsVerbatimAndNoShell)
 {
     TDummyProgram dummy;
     TSystemProcesses system;
-    const QStringList arguments{dummy.Path(), QStringLiteral("two words"), QStringLiteral("$(touch pwned);x"),
-                                QStringLiteral("HIDE")};
+    const QStringList arguments{
+        dummy.Path(), QStringLiteral("two words"), QStringLiteral("$(touch pwned);x"), QStringLiteral("HIDE")};
     QString error;
     ASSERT_TRUE(system.StartDetached(arguments, &error)) << error.toStdString();
     ASSERT_TRUE(dummy.WaitForStarts(1));

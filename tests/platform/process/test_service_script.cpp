@@ -36,8 +36,8 @@ TEST(ServiceScript, WritesNoKillLineWithoutAProcessId)
     script.StopProcess(0);
     script.StopProcess(4242);
     script.StartService(QStringLiteral("ztxSvc"));
-    EXPECT_EQ(script.Lines(), (QStringList{"#!/bin/sh", "# no running process found", "kill -9 4242",
-                                           "systemctl start -- 'ztxSvc'"}));
+    EXPECT_EQ(script.Lines(),
+              (QStringList{"#!/bin/sh", "# no running process found", "kill -9 4242", "systemctl start -- 'ztxSvc'"}));
 }
 
 TEST(ServiceScript, OutsideNamesStayOneShellWord)

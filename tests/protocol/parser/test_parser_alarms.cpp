@@ -15,11 +15,29 @@ const QString AlarmListQueue = QStringLiteral("/topic/al101");
 // A notification with a SpO2 block shown first and an IMG block shown second.
 QMap<int, QString> SpO2AndImgFields()
 {
-    return {{1, "101,102"}, {2, "GUID-1"}, {3, "Bed1"}, {4, "12/12 10.00.00"}, {6, "@SpO2_Alarm.png"},
-            {7, "SpO2"}, {8, "85"}, {10, "255"}, {11, "1"},
-            {12, "IMG"}, {13, "pic"}, {15, "7"}, {16, "1"},
-            {17, "HR"}, {18, "140"}, {20, "9"}, {21, "0"},
-            {27, "ICU"}, {28, "1"}, {30, "2"}, {33, "nurse1"}, {37, "act"}, {38, "A-1"}};
+    return {{1, "101,102"},
+            {2, "GUID-1"},
+            {3, "Bed1"},
+            {4, "12/12 10.00.00"},
+            {6, "@SpO2_Alarm.png"},
+            {7, "SpO2"},
+            {8, "85"},
+            {10, "255"},
+            {11, "1"},
+            {12, "IMG"},
+            {13, "pic"},
+            {15, "7"},
+            {16, "1"},
+            {17, "HR"},
+            {18, "140"},
+            {20, "9"},
+            {21, "0"},
+            {27, "ICU"},
+            {28, "1"},
+            {30, "2"},
+            {33, "nurse1"},
+            {37, "act"},
+            {38, "A-1"}};
 }
 
 class ParserAlarms : public ::testing::Test {
@@ -77,8 +95,8 @@ TEST_F(ParserAlarms, AlarmsAreStampedWithTheMomentTheirFrameArrived)
     const QDateTime arrived = QDateTime::currentDateTime().addSecs(-90);
     const QString item = "Desat|" + AlarmFields(SpO2AndImgFields());
     Rig.Parser.ParseMessageWithEvent(Frame({{"f", "0|" + AlarmFields(SpO2AndImgFields())}}), "/topic/alarm", arrived);
-    Rig.Parser.ParseMessageWithEvent(Frame({{"f", "3|ICU|101||1|"}, {"al0", item}}, AlarmListQueue), AlarmListQueue,
-                                     arrived);
+    Rig.Parser.ParseMessageWithEvent(
+        Frame({{"f", "3|ICU|101||1|"}, {"al0", item}}, AlarmListQueue), AlarmListQueue, arrived);
     const QDateTime before = QDateTime::currentDateTime();
     Rig.Receive(Frame({{"f", "0|" + AlarmFields(SpO2AndImgFields())}}));
     ASSERT_EQ(Rig.Published.Alarms.size(), 3u);
@@ -106,8 +124,7 @@ TEST_F(ParserAlarms, AlarmListTakesEveryShownBlockIncludingImg)
 TEST_F(ParserAlarms, AlarmListGapInTheNumberingLosesNoAlarm)
 {
     const QString item = "Desat|" + AlarmFields(SpO2AndImgFields());
-    Rig.Receive(Frame({{"f", "3|ICU|101|x|12|"}, {"al0", item}, {"al11", item}, {"al12", item}}),
-                AlarmListQueue);
+    Rig.Receive(Frame({{"f", "3|ICU|101|x|12|"}, {"al0", item}, {"al11", item}, {"al12", item}}), AlarmListQueue);
     EXPECT_EQ(Rig.Published.Alarms.size(), 2u) << "al0 and al11 are below the count of 12; al12 is not";
 }
 
@@ -120,11 +137,16 @@ TEST_F(ParserAlarms, SeverityAndStatusCodes)
         TAlarmStatus StatusChange;
     };
     const Case cases[] = {
-        {"1", asHigh, asNormal, asNormal},         {"2", asMedium, asSilence, asSilence},
-        {"3", asLow, asSoundOff, asSoundOff},      {"4", asTechnical, asPause, asPause},
-        {"5", asNone, asAlarmOff, asAlarmOff},     {"6", asNoConnection, asNoAlarm, asSolved},
-        {"0", asNone, asNoAlarm, asSolved},        {"", asNone, asNoAlarm, asSolved},
-        {"x1", asNone, asNoAlarm, asSolved},       {"99999999999", asNone, asNoAlarm, asSolved},
+        {"1", asHigh, asNormal, asNormal},
+        {"2", asMedium, asSilence, asSilence},
+        {"3", asLow, asSoundOff, asSoundOff},
+        {"4", asTechnical, asPause, asPause},
+        {"5", asNone, asAlarmOff, asAlarmOff},
+        {"6", asNoConnection, asNoAlarm, asSolved},
+        {"0", asNone, asNoAlarm, asSolved},
+        {"", asNone, asNoAlarm, asSolved},
+        {"x1", asNone, asNoAlarm, asSolved},
+        {"99999999999", asNone, asNoAlarm, asSolved},
     };
     FakeTile &tile = Rig.MainWindow.AddTile("Bed1");
     tile.ListAlarm("A-1");
@@ -157,8 +179,8 @@ TEST_F(ParserAlarms, AlarmImageRule)
         {"@help", "1", "help"},
         {"@unknown.png", "2", "ALARM_MEDIUM_ON"},
         {"", "4", "ALARM_TECH_ON"},
-        {"help", "1", "ALARM_HIGH_ON"},          // no "@": no picture name
-        {"x@help", "1", "ALARM_HIGH_ON"},        // first character dropped, "@help" is no picture
+        {"help", "1", "ALARM_HIGH_ON"},   // no "@": no picture name
+        {"x@help", "1", "ALARM_HIGH_ON"}, // first character dropped, "@help" is no picture
         {"@.png", "6", "ALARM_SYS_ON"},
         {"@", "9", "ALARM_SYS_ON"},
     };
@@ -226,9 +248,9 @@ TEST_F(ParserAlarms, TakeInChargeFieldsAndFilters)
     EXPECT_EQ(t.TimeTakeInCharge(), "12/12 10:00^01");
 
     const QString notDelivered[] = {
-        "1|202||A-5^x^303^u^t|",      // other station
-        "1|101||^x^303^u^t|",         // no alarm id
-        "1|101||A-6^x^303^u^t|",      // alarm listed nowhere
+        "1|202||A-5^x^303^u^t|", // other station
+        "1|101||^x^303^u^t|",    // no alarm id
+        "1|101||A-6^x^303^u^t|", // alarm listed nowhere
     };
     for (const QString &f : notDelivered)
         Rig.Receive(Frame({{"f", f}}));
@@ -271,8 +293,12 @@ TEST_F(ParserAlarms, HelpMePinFilter)
         bool Delivered;
     };
     const Case cases[] = {
-        {"", false, true},        {"101", false, true},   {"55,101,66", false, true},
-        {"1010,10", false, false}, {"202", false, false}, {"202", true, true},
+        {"", false, true},
+        {"101", false, true},
+        {"55,101,66", false, true},
+        {"1010,10", false, false},
+        {"202", false, false},
+        {"202", true, true},
     };
     FakeTile &tile = Rig.MainWindow.AddTile("Bed1");
     for (const Case &c : cases) {
@@ -357,8 +383,8 @@ TEST_F(ParserAlarms, ErrorGuardLogsAvLineAndKeepsWhatWasDelivered)
     EXPECT_EQ(a.Statuses.size(), 1u);
     EXPECT_TRUE(c.Statuses.empty()) << "handling ends at the error";
     ASSERT_EQ(Rig.Log.Errors.size(), 1);
-    EXPECT_EQ(Rig.Log.Errors[0], "AV tile failedFrame:MESSAGE[LF]destination:/topic/alarm[LF]f:7|101|A-1|5|[LF][LF]"
-                                     + QString(QChar(0)));
+    EXPECT_EQ(Rig.Log.Errors[0],
+              "AV tile failedFrame:MESSAGE[LF]destination:/topic/alarm[LF]f:7|101|A-1|5|[LF][LF]" + QString(QChar(0)));
 }
 
 TEST_F(ParserAlarms, OddFramesAreIgnoredQuietly)
@@ -366,8 +392,19 @@ TEST_F(ParserAlarms, OddFramesAreIgnoredQuietly)
     Rig.MainWindow.AddTile("Bed1").ListAlarm("");
     Rig.Parser.ParseMessageWithEvent(nullptr, "/topic/alarm");
     const std::vector<std::pair<QString, QString>> odd[] = {
-        {}, {{"f", ""}}, {{"f", "0"}}, {{"f", "0|"}}, {{"f", "1"}}, {{"f", "3"}}, {{"f", "7"}}, {{"f", "8"}},
-        {{"f", "12"}}, {{"f", "14"}}, {{"f", "99|a|b"}}, {{"f", "x|1|2"}}, {{"f", "|||||"}},
+        {},
+        {{"f", ""}},
+        {{"f", "0"}},
+        {{"f", "0|"}},
+        {{"f", "1"}},
+        {{"f", "3"}},
+        {{"f", "7"}},
+        {{"f", "8"}},
+        {{"f", "12"}},
+        {{"f", "14"}},
+        {{"f", "99|a|b"}},
+        {{"f", "x|1|2"}},
+        {{"f", "|||||"}},
     };
     for (const auto &headers : odd)
         Rig.Receive(Frame(headers));

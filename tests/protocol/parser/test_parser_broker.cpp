@@ -44,8 +44,11 @@ protected:
         }
 
         Listener = Connect();
-        for (const QString &d : {Destinations.alarm, Destinations.bed, Destinations.device + Pin,
-                                 Destinations.deviceDetail + Pin, Destinations.alarmList + Pin,
+        for (const QString &d : {Destinations.alarm,
+                                 Destinations.bed,
+                                 Destinations.device + Pin,
+                                 Destinations.deviceDetail + Pin,
+                                 Destinations.alarmList + Pin,
                                  Destinations.pumpsList + Pin})
             Listener->Subscribe(d);
         // The subscriptions are in place once the broker has answered the
@@ -65,8 +68,12 @@ protected:
 
     static StompClientPtr Connect()
     {
-        return StompUtils::NewStomp(halvora::test::brokerHost(), halvora::test::brokerPort(), {},
-                                    QStringLiteral("guest"), QStringLiteral("guest"), STOMP_Version_1_0);
+        return StompUtils::NewStomp(halvora::test::brokerHost(),
+                                    halvora::test::brokerPort(),
+                                    {},
+                                    QStringLiteral("guest"),
+                                    QStringLiteral("guest"),
+                                    STOMP_Version_1_0);
     }
 
     // Sends the messages, then hands each frame that arrives to the parser
@@ -142,9 +149,11 @@ TEST_F(ParserThroughBroker, AlarmDestinationMessages)
     Tile(bed.name).ListAlarm(alarm.id);
     WardHelpCall call{"G-9", "A43", Ward.beds()[1].name, "7002", "Anna", "01:02", true};
     TKeepAlive::ResetCounterTo(5);
-    Deliver({WardMessages::keepAlive(Destinations), WardMessages::alarmNotification(Destinations, alarm),
+    Deliver({WardMessages::keepAlive(Destinations),
+             WardMessages::alarmNotification(Destinations, alarm),
              WardMessages::takeInCharge(Destinations, alarm, "7002", "Mary", "01:03"),
-             WardMessages::alarmStatus(Destinations, alarm), WardMessages::helpMeRequest(Destinations, call, ""),
+             WardMessages::alarmStatus(Destinations, alarm),
+             WardMessages::helpMeRequest(Destinations, call, ""),
              WardMessages::helpMeInCharge(Destinations, call, "7003", "Joe", "01:04"),
              WardMessages::pagerList(Destinations, Ward.nurses()),
              WardMessages::stationCommand(Destinations, Pin, "2.4.1", {true, 40, 6, 10})});

@@ -26,8 +26,12 @@ TEST(ParserFields, FieldAtCountsFromOne)
         int Index;
         const char16_t *Field;
     } cases[] = {
-        {u"a,b,c", 1, u"a"}, {u"a,b,c", 3, u"c"}, {u"a,b,c", 4, u""},
-        {u"", 1, u""},       {u",b", 1, u""},     {u"a,,c", 2, u""},
+        {u"a,b,c", 1, u"a"},
+        {u"a,b,c", 3, u"c"},
+        {u"a,b,c", 4, u""},
+        {u"", 1, u""},
+        {u",b", 1, u""},
+        {u"a,,c", 2, u""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FieldAt(c.Text, u',', c.Index), QStringView(c.Field)) << c.Index;
@@ -61,12 +65,12 @@ TEST(ParserFields, NumberedHeadersReadEveryIndexBelowTheCount)
     } cases[] = {
         {"gap", {{"f", ""}, {"al0", "a"}, {"al11", "b"}}, 12, {{0, "a"}, {11, "b"}}},
         {"at the count", {{"f", ""}, {"al0", "a"}, {"al11", "b"}}, 11, {{0, "a"}}},
-        {"out of order, first of repeated",
-         {{"al2", "x"}, {"al0", "a"}, {"al2", "y"}}, 3, {{0, "a"}, {2, "x"}}},
-        {"not canonical", {{"al01", "a"}, {"al-1", "a"}, {"al", "a"}, {"al1x", "a"}, {"AL1", "a"}, {"bed1", "a"}},
-         5, {}},
-        {"huge count", {{"al5", "a"}, {"al123456789012", "b"}}, qint64(1) << 62,
-         {{5, "a"}, {123456789012, "b"}}},
+        {"out of order, first of repeated", {{"al2", "x"}, {"al0", "a"}, {"al2", "y"}}, 3, {{0, "a"}, {2, "x"}}},
+        {"not canonical",
+         {{"al01", "a"}, {"al-1", "a"}, {"al", "a"}, {"al1x", "a"}, {"AL1", "a"}, {"bed1", "a"}},
+         5,
+         {}},
+        {"huge count", {{"al5", "a"}, {"al123456789012", "b"}}, qint64(1) << 62, {{5, "a"}, {123456789012, "b"}}},
         {"no count", {{"al0", "a"}}, 0, {}},
         {"negative count", {{"al0", "a"}}, -4, {}},
     };

@@ -65,8 +65,7 @@ TEST_F(ParserLists, BedListReadsCountPlusOneHeadersAndSkipsUnknown)
     ASSERT_EQ(bed3.BedLists.size(), 1u) << "bed3 is the (count+1)th header";
     EXPECT_EQ(bed3.BedLists[0]->SummaryStatus(), 500) << "read although the trailing | is missing";
     EXPECT_TRUE(bed4.BedLists.empty()) << "bed4 is beyond count+1";
-    EXPECT_EQ(TStompParser::BedList().Entries(),
-              (QStringList{"Bed1=Ada|Byron|BED_OK|", "Bed3=Eve|Lee|BED_ERROR|"}));
+    EXPECT_EQ(TStompParser::BedList().Entries(), (QStringList{"Bed1=Ada|Byron|BED_OK|", "Bed3=Eve|Lee|BED_ERROR|"}));
 }
 
 TEST_F(ParserLists, BedListEntryIsAddedOnceAndDefaultsApply)
@@ -125,12 +124,12 @@ TEST_F(ParserLists, AutoLayoutRunsOnlyWhenABedIsNotShownAndARuleMatches)
         bool Restarted;
     };
     const Case cases[] = {
-        {false, "1-9|1|3|3;", {}, false},              // automatic bed lists off
-        {true, "1-9|1|3|3;", {"B1", "B2"}, false},      // every bed shown
-        {true, "5-9|1|3|3;", {}, false},                // no rule for 2 beds
-        {true, "1-9|1|3|3", {}, false},                 // rule not ended by ";"
-        {true, ";", {}, false},                         // one character: no rules
-        {true, "5-9|1|3|3;1-2|7|2|2;", {"B1"}, true},   // second rule
+        {false, "1-9|1|3|3;", {}, false},             // automatic bed lists off
+        {true, "1-9|1|3|3;", {"B1", "B2"}, false},    // every bed shown
+        {true, "5-9|1|3|3;", {}, false},              // no rule for 2 beds
+        {true, "1-9|1|3|3", {}, false},               // rule not ended by ";"
+        {true, ";", {}, false},                       // one character: no rules
+        {true, "5-9|1|3|3;1-2|7|2|2;", {"B1"}, true}, // second rule
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Rules.toStdString());
@@ -172,9 +171,8 @@ TEST_F(ParserLists, DeviceListBuildsOneRecordWithEveryDevice)
     const TStompDeviceListMessage &d = *Rig.Published.DeviceLists[0];
     EXPECT_EQ(d.BedID(), "B-1");
     EXPECT_EQ(d.BedName(), "Bed1");
-    const TDeviceList expected{{"D1", "Pump A", 100, "P3", true},
-                               {"D2", "Monitor", 0, "", false},
-                               {"D3", "Gate", 0, "", false}};
+    const TDeviceList expected{
+        {"D1", "Pump A", 100, "P3", true}, {"D2", "Monitor", 0, "", false}, {"D3", "Gate", 0, "", false}};
     EXPECT_EQ(d.DeviceList(), expected);
 
     Rig.Receive(Frame({{"f", "2||||0|"}, {"dev0", "a|b|c|d|1|"}}, DeviceQueue), DeviceQueue);
@@ -186,9 +184,9 @@ TEST_F(ParserLists, GapsInTheNumberingLoseNoBedOrDevice)
 {
     FakeTile &first = Rig.MainWindow.AddTile("Bed1");
     FakeTile &last = Rig.MainWindow.AddTile("Bed9");
-    Rig.Receive(Frame({{"f", "5|ICU|||9|"}, {"bed0", BedValue("1", "Bed1")}, {"bed9", BedValue("9", "Bed9")}},
-                      BedQueue),
-                BedQueue);
+    Rig.Receive(
+        Frame({{"f", "5|ICU|||9|"}, {"bed0", BedValue("1", "Bed1")}, {"bed9", BedValue("9", "Bed9")}}, BedQueue),
+        BedQueue);
     EXPECT_EQ(first.BedLists.size(), 1u);
     EXPECT_EQ(last.BedLists.size(), 1u) << "bed9 is the (count+1)th header";
 
@@ -204,17 +202,18 @@ TEST_F(ParserLists, GapsInTheNumberingLoseNoBedOrDevice)
 
 TEST_F(ParserLists, RealTimeValuesFormGroups)
 {
-    Rig.Receive(Frame({{"f", "1|B-1|Bed1|D1|Monitor|100|||10:00:00|HR|72|ECG|bpm||SpO2|97|SpO2|%||PR|70|SpO2|bpm||Temp|36.5|"}},
-                      DetailQueue),
-                DetailQueue);
+    Rig.Receive(
+        Frame({{"f", "1|B-1|Bed1|D1|Monitor|100|||10:00:00|HR|72|ECG|bpm||SpO2|97|SpO2|%||PR|70|SpO2|bpm||Temp|36.5|"}},
+              DetailQueue),
+        DetailQueue);
     ASSERT_EQ(Rig.Published.RealTimes.size(), 1u);
     const TStompDeviceRealTime &r = *Rig.Published.RealTimes[0];
     EXPECT_EQ(r.BedID(), "B-1");
     EXPECT_EQ(r.BedName(), "Bed1");
     EXPECT_EQ(r.Time(), "10:00:00");
     EXPECT_EQ(r.DeviceInfo(), TDeviceInfo("D1", "Monitor", 100, "", false));
-    const TParameterValues values{{"HR", "72"}, {"ECG", "bpm"}, {"SpO2", "97"}, {"SpO2", "%"},
-                                  {"PR", "70"}, {"SpO2", "bpm"}, {"Temp", "36.5"}};
+    const TParameterValues values{
+        {"HR", "72"}, {"ECG", "bpm"}, {"SpO2", "97"}, {"SpO2", "%"}, {"PR", "70"}, {"SpO2", "bpm"}, {"Temp", "36.5"}};
     EXPECT_EQ(r.ParameterValues(), values);
     ASSERT_EQ(r.ParameterDevices().size(), 2u);
     EXPECT_EQ(r.ParameterDevices()[0].Name(), "ECG");

@@ -42,7 +42,10 @@ public:
         Got << QStringLiteral("blue ") + aRecord->AlarmId();
     }
     void OnStompPagerList(const QString &aNurseName) override { Got << QStringLiteral("pagers ") + aNurseName; }
-    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage>, bool) override { Got << QStringLiteral("devices"); }
+    void OnStompDeviceList(std::unique_ptr<TStompDeviceListMessage>, bool) override
+    {
+        Got << QStringLiteral("devices");
+    }
     void OnStompRealTime(std::unique_ptr<TStompDeviceRealTime>) override { Got << QStringLiteral("live"); }
     int AlarmCount() const { return int(Alarms.size()); }
 
@@ -55,8 +58,8 @@ public:
 
 std::unique_ptr<TStompHelpMeAlarm> Call(const QString &aBed, const QString &aAlarmId, bool aBlue)
 {
-    auto call = std::make_unique<TStompHelpMeAlarm>(QStringLiteral("7002"), aBed, QStringLiteral("10:00"),
-                                                    QStringLiteral("Nurse 7002"));
+    auto call = std::make_unique<TStompHelpMeAlarm>(
+        QStringLiteral("7002"), aBed, QStringLiteral("10:00"), QStringLiteral("Nurse 7002"));
     call->SetAlarmId(aAlarmId);
     call->SetBlueCode(aBlue);
     return call;
@@ -73,18 +76,20 @@ TEST(TileRouter, AlarmsReachTheirTileByPinAndBed)
     };
     const std::vector<Case> cases{
         {"7001", "BED02", false, {0, 1, 0, 0}},
-        {"", "BED02", false, {0, 1, 0, 0}},              // no PIN list: for everyone
-        {"12,7001,34", "BED03", false, {0, 0, 1, 0}},    // the first tile showing the bed only
-        {"12,34", "BED02", false, {0, 0, 0, 0}},         // other stations' alarm dropped
-        {"12,34", "BED02", true, {0, 1, 0, 0}},          // unless every bed is seen
-        {"70011", "BED02", false, {0, 0, 0, 0}},         // whole PINs only
-        {"7001", "BED99", false, {0, 0, 0, 0}},          // no tile shows the bed
-        {"7001", "SYS_NET", false, {1, 1, 1, 1}},        // a system alarm: a copy each
+        {"", "BED02", false, {0, 1, 0, 0}},           // no PIN list: for everyone
+        {"12,7001,34", "BED03", false, {0, 0, 1, 0}}, // the first tile showing the bed only
+        {"12,34", "BED02", false, {0, 0, 0, 0}},      // other stations' alarm dropped
+        {"12,34", "BED02", true, {0, 1, 0, 0}},       // unless every bed is seen
+        {"70011", "BED02", false, {0, 0, 0, 0}},      // whole PINs only
+        {"7001", "BED99", false, {0, 0, 0, 0}},       // no tile shows the bed
+        {"7001", "SYS_NET", false, {1, 1, 1, 1}},     // a system alarm: a copy each
         {"12", "SYS_NET", false, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         Tile a("BED01", "1"), b("BED02", "2"), c1("BED03", "3"), d("BED03", "3");
-        RouteAlarm(TRoutedTiles{&a, &b, &c1, &d}, "7001", c.seeAll,
+        RouteAlarm(TRoutedTiles{&a, &b, &c1, &d},
+                   "7001",
+                   c.seeAll,
                    std::make_unique<TStompNotificationAlarmMessage>("G", c.pins, c.bed, "desc", "A1"));
         const std::vector<int> got{a.AlarmCount(), b.AlarmCount(), c1.AlarmCount(), d.AlarmCount()};
         EXPECT_EQ(got, c.expected) << c.pins << " " << c.bed;
@@ -112,8 +117,8 @@ TEST(TileRouter, EachRecordReachesItsTilesThroughTheBus)
     };
     const TTileRouter router(bus, {&a, nullptr, &b, &c, &d}, std::move(hooks));
 
-    bus.SendMessage(TStatusChangeMessage(
-        std::make_unique<TStompStatusAlarmMessage>(QString(), QStringLiteral("7001"), QStringLiteral("A2"), asSilence)));
+    bus.SendMessage(TStatusChangeMessage(std::make_unique<TStompStatusAlarmMessage>(
+        QString(), QStringLiteral("7001"), QStringLiteral("A2"), asSilence)));
     bus.SendMessage(TTakeInChargeMessage(
         std::make_unique<TStompTakeInChargeAlarm>(QString(), QStringLiteral("7001"), QStringLiteral("A1"))));
     bus.SendMessage(TStatusChangeMessage(std::make_unique<TStompStatusAlarmMessage>(
@@ -121,9 +126,14 @@ TEST(TileRouter, EachRecordReachesItsTilesThroughTheBus)
     bus.SendMessage(THelpCallMessage(Call(QStringLiteral("BED02"), QStringLiteral("H1"), false)));
     bus.SendMessage(THelpCallMessage(Call(QStringLiteral("BED03"), QStringLiteral("H2"), true)));
     bus.SendMessage(THelpCallMessage(Call(QStringLiteral("-"), QStringLiteral("H3"), true)));
-    bus.SendMessage(THelpTakenMessage(
-        {QStringLiteral("G9"), QStringLiteral("SYS"), true, QStringLiteral("BED02"), QStringLiteral("7003,Joe"), "10:21"}));
-    bus.SendMessage(TPagerListMessage({{QStringLiteral("BED02"), QStringLiteral("P1,P2")}, {QStringLiteral("BED09"), "P3"}}));
+    bus.SendMessage(THelpTakenMessage({QStringLiteral("G9"),
+                                       QStringLiteral("SYS"),
+                                       true,
+                                       QStringLiteral("BED02"),
+                                       QStringLiteral("7003,Joe"),
+                                       "10:21"}));
+    bus.SendMessage(
+        TPagerListMessage({{QStringLiteral("BED02"), QStringLiteral("P1,P2")}, {QStringLiteral("BED09"), "P3"}}));
     auto devices = std::make_unique<TStompDeviceListMessage>();
     devices->SetBedID(QStringLiteral("3"));
     bus.SendMessage(TDevicesForBed(std::move(devices)));
@@ -187,8 +197,8 @@ TEST(TileRouter, ARouterGoneRoutesNothing)
     }
     bus.SendMessage(TTakeInChargeMessage(
         std::make_unique<TStompTakeInChargeAlarm>(QString(), QStringLiteral("7001"), QStringLiteral("A1"))));
-    bus.SendMessage(TBedUpdateMessage(
-        std::make_unique<TStompNotificationAlarmMessage>("G", "7001", "BED01", "desc", "A2")));
+    bus.SendMessage(
+        TBedUpdateMessage(std::make_unique<TStompNotificationAlarmMessage>("G", "7001", "BED01", "desc", "A2")));
     EXPECT_TRUE(a.Got.isEmpty());
     EXPECT_EQ(a.AlarmCount(), 0);
 }

@@ -24,8 +24,7 @@ protected:
                  "[1,1]\nBED=Old1\nURL1=http://cam/1\n[1,2]\nBED=Old2\n[13,9]\nBED=Far\n[2,1]\nBED=Old3\n");
         Conf = Make();
         Settings = std::make_unique<TConfigurationParserSettings>(*Conf);
-        Parser = std::make_unique<TStompParser>(
-            TStompParserTargets{*Settings, Pictures, Bus, Log});
+        Parser = std::make_unique<TStompParser>(TStompParserTargets{*Settings, Pictures, Bus, Log});
     }
     void TearDown() override { TStompParser::BedList().Clear(); }
 

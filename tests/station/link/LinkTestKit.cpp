@@ -69,9 +69,8 @@ namespace {
 
 StompClientPtr Subscribed(const QString &aDestination, const TBrokerAddress &aBroker = TestBroker())
 {
-    StompClientPtr session = StompUtils::NewStomp(aBroker.Host, aBroker.Port, {},
-                                                  QStringLiteral("guest"), QStringLiteral("guest"),
-                                                  STOMP_Version_1_0);
+    StompClientPtr session = StompUtils::NewStomp(
+        aBroker.Host, aBroker.Port, {}, QStringLiteral("guest"), QStringLiteral("guest"), STOMP_Version_1_0);
     StompHeadersPtr receipt = StompUtils::NewHeaders();
     receipt->Add(QStringLiteral("receipt"), QStringLiteral("subscribed"));
     session->Subscribe(aDestination, amAuto, receipt);

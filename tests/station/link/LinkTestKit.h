@@ -3,17 +3,17 @@
 // settings, a subscriber that sees what the server would see, a responder
 // that plays the server's answers, and requests like the station's.
 
-#include "station/StationTestSupport.h"
 #include "failover/BrokerList.h"
 #include "protocol/uRequestPoster.h"
 #include "protocol/uStompSender.h"
+#include "station/StationTestSupport.h"
 #include "transport/StompClient.h"
 
 #include <QStringList>
 
 #include <atomic>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace raw_stomp {

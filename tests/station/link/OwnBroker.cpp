@@ -38,10 +38,9 @@ bool AllThreadsStopped(qint64 aPid)
 } // namespace
 
 TOwnBroker::TOwnBroker(int aOffset)
-    : FPort(aOffset
-            + (qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT") > 0
-                   ? qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT")
-                   : halvora::test::brokerPort() + 1010))
+    : FPort(aOffset + (qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT") > 0
+                           ? qEnvironmentVariableIntValue("HALVORA_LINK_BROKER_PORT")
+                           : halvora::test::brokerPort() + 1010))
 {
 }
 
@@ -66,8 +65,8 @@ bool TOwnBroker::Script(const QString &aVerb, QString *aOutput) const
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.start(QStringLiteral(HALVORA_BROKER_SCRIPT), {aVerb});
-    const bool ran = script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit
-                     && script.exitCode() == 0;
+    const bool ran =
+        script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
     if (aOutput)
         *aOutput = QString::fromUtf8(script.readAllStandardOutput());
     return ran;

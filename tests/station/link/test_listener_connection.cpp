@@ -52,13 +52,27 @@ struct Recorder {
                     OffMainThread |= QThread::currentThread() != qApp->thread();
                     Last = aReport;
                     switch (aReport) {
-                    case TListenerReport::Subscribed: ++Subscribed; break;
-                    case TListenerReport::ReceiveFailed: ++Failed; break;
-                    case TListenerReport::ResubscribeFailed: ++ResubscribeFailed; break;
-                    case TListenerReport::Resubscribed: ++Resubscribed; break;
-                    case TListenerReport::FrameDiscarded: ++Discarded; break;
-                    case TListenerReport::Moved: ++Moved; break;
-                    case TListenerReport::MoveFailed: ++MoveFailed; break;
+                    case TListenerReport::Subscribed:
+                        ++Subscribed;
+                        break;
+                    case TListenerReport::ReceiveFailed:
+                        ++Failed;
+                        break;
+                    case TListenerReport::ResubscribeFailed:
+                        ++ResubscribeFailed;
+                        break;
+                    case TListenerReport::Resubscribed:
+                        ++Resubscribed;
+                        break;
+                    case TListenerReport::FrameDiscarded:
+                        ++Discarded;
+                        break;
+                    case TListenerReport::Moved:
+                        ++Moved;
+                        break;
+                    case TListenerReport::MoveFailed:
+                        ++MoveFailed;
+                        break;
                     }
                 },
                 [this] { CaughtUpAt.push_back(Bodies.size()); }};
@@ -67,7 +81,13 @@ struct Recorder {
 
 TListenerEndpoint Endpoint(int aPort, const QString &aDestination)
 {
-    return {halvora::test::brokerHost(), aPort, QStringLiteral("guest"), QStringLiteral("guest"), aDestination, kStompDefaultMaxFrameBytes, nullptr};
+    return {halvora::test::brokerHost(),
+            aPort,
+            QStringLiteral("guest"),
+            QStringLiteral("guest"),
+            aDestination,
+            kStompDefaultMaxFrameBytes,
+            nullptr};
 }
 
 // Sends aBody to aDestination until the recorder has it (a subscription made
@@ -374,13 +394,16 @@ TEST(ListenerConnection, EveryListenerResubscribesAfterTheBrokerRestartsFiveTime
         ASSERT_TRUE(broker.Start());
         for (int i = 0; i < kListeners; ++i) {
             const Recorder &r = recorders[size_t(i)];
-            ASSERT_TRUE(WaitFor([&] { return r.Resubscribed > resubscribedBefore[size_t(i)] && r.Last == TListenerReport::Resubscribed; },
-                                15000))
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return r.Resubscribed > resubscribedBefore[size_t(i)] && r.Last == TListenerReport::Resubscribed;
+                },
+                15000))
                 << "round " << round;
         }
         for (int i = 0; i < kListeners; ++i)
-            EXPECT_TRUE(Deliver(port, destinations[size_t(i)], QStringLiteral("round %1").arg(round),
-                                recorders[size_t(i)]))
+            EXPECT_TRUE(
+                Deliver(port, destinations[size_t(i)], QStringLiteral("round %1").arg(round), recorders[size_t(i)]))
                 << "listener " << i << " round " << round;
     }
     for (const Recorder &r : recorders)
@@ -410,8 +433,9 @@ protected:
 
     const int Main = halvora::test::brokerPort();
     station_test::PrivateBroker Private{(qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT") > 0
-                                            ? qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT")
-                                            : halvora::test::brokerPort() + 1100) + aOffset};
+                                             ? qEnvironmentVariableIntValue("HALVORA_SILENT_BROKER_PORT")
+                                             : halvora::test::brokerPort() + 1100) +
+                                        aOffset};
     const QString Host = halvora::test::brokerHost();
 };
 
@@ -420,8 +444,7 @@ using MovingTwoBrokers = TwoBrokers<2>;
 
 TEST_F(FrozenTwoBrokers, AWorkingSessionStaysWhenOthersFailAndLeavesItsBrokerWhenItFreezes)
 {
-    auto choice = std::make_shared<TBrokerChoice>(
-        std::vector<TBrokerAddress>{{Host, Private.Port()}, {Host, Main}});
+    auto choice = std::make_shared<TBrokerChoice>(std::vector<TBrokerAddress>{{Host, Private.Port()}, {Host, Main}});
     const QString destination = halvora::test::uniqueDestination(QStringLiteral("frozen"));
     Recorder recorder;
     TListenerConnection listener(On(choice, destination), recorder.Events());
@@ -442,8 +465,7 @@ TEST_F(FrozenTwoBrokers, AWorkingSessionStaysWhenOthersFailAndLeavesItsBrokerWhe
 
 TEST_F(MovingTwoBrokers, APlannedMoveSubscribesOnTheNewBrokerBeforeLeavingTheOld)
 {
-    auto choice = std::make_shared<TBrokerChoice>(
-        std::vector<TBrokerAddress>{{Host, Main}, {Host, Private.Port()}});
+    auto choice = std::make_shared<TBrokerChoice>(std::vector<TBrokerAddress>{{Host, Main}, {Host, Private.Port()}});
     choice->Failed(0); // the station is away from its preferred broker
     const QString destination = halvora::test::uniqueDestination(QStringLiteral("planned"));
     Recorder recorder;

@@ -5,8 +5,8 @@
 // through them as it did through a session per request.
 #include "LinkTestKit.h"
 
-#include "station/link/RequestWorker.h"
 #include "station/link/RequestSessions.h"
+#include "station/link/RequestWorker.h"
 
 #include "broker/BrokerAddress.h"
 #include "broker/BrokerTls.h"
@@ -55,8 +55,14 @@ TEST(RequestSessions, TheServerSeesTheFramesASessionPerRequestSent)
         const TOutgoingRequest request = Request(topic, QStringLiteral("code blue"), c.Kind, replies, 100);
 
         QString error;
-        TStompSender::SendMessage(Settings(), TestBroker().Host, request.Topic, request.ReplyTopic, request.Body,
-                                  request.Headers, error, request.TimeoutMs);
+        TStompSender::SendMessage(Settings(),
+                                  TestBroker().Host,
+                                  request.Topic,
+                                  request.ReplyTopic,
+                                  request.Body,
+                                  request.Headers,
+                                  error,
+                                  request.TimeoutMs);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         const StompFramePtr perRequest = server.Next();
 

@@ -102,18 +102,42 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
         int Attempts;
     };
     const TCase cases[] = {
-        {"a nurse's request written to it: never confirmed, not sent again elsewhere", TBefore::Answered,
-         TRequestKind::Nurse, false, TSendOutcome::Unknown, 1},
-        {"a nurse's request after a quiet spell: the broker is asked to answer first", TBefore::QuietSpell,
-         TRequestKind::Nurse, false, TSendOutcome::Sent, 2},
-        {"an automatic request after a quiet spell", TBefore::QuietSpell, TRequestKind::Automatic, false,
-         TSendOutcome::Sent, 2},
-        {"an automatic request after others written blind", TBefore::WrittenBlind, TRequestKind::Automatic, false,
-         TSendOutcome::Sent, 2},
-        {"a request awaiting an answer: its subscription is never confirmed", TBefore::Answered,
-         TRequestKind::Automatic, true, TSendOutcome::Sent, 2},
-        {"no session yet: CONNECT is never answered", TBefore::NoSession, TRequestKind::Nurse, false,
-         TSendOutcome::Sent, 2},
+        {"a nurse's request written to it: never confirmed, not sent again elsewhere",
+         TBefore::Answered,
+         TRequestKind::Nurse,
+         false,
+         TSendOutcome::Unknown,
+         1},
+        {"a nurse's request after a quiet spell: the broker is asked to answer first",
+         TBefore::QuietSpell,
+         TRequestKind::Nurse,
+         false,
+         TSendOutcome::Sent,
+         2},
+        {"an automatic request after a quiet spell",
+         TBefore::QuietSpell,
+         TRequestKind::Automatic,
+         false,
+         TSendOutcome::Sent,
+         2},
+        {"an automatic request after others written blind",
+         TBefore::WrittenBlind,
+         TRequestKind::Automatic,
+         false,
+         TSendOutcome::Sent,
+         2},
+        {"a request awaiting an answer: its subscription is never confirmed",
+         TBefore::Answered,
+         TRequestKind::Automatic,
+         true,
+         TSendOutcome::Sent,
+         2},
+        {"no session yet: CONNECT is never answered",
+         TBefore::NoSession,
+         TRequestKind::Nurse,
+         false,
+         TSendOutcome::Sent,
+         2},
     };
     TOwnBroker own(2);
     ASSERT_TRUE(own.Start());
@@ -128,7 +152,8 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
         limits.ReceiptMs = 1000;
         limits.QuietMs = c.Before == TBefore::QuietSpell ? 200 : 60000;
         limits.UnheardFrames = 4;
-        auto sessions = std::make_unique<TRequestSessions>(std::vector{silent, TestBroker()}, nullptr, Settings(), limits);
+        auto sessions =
+            std::make_unique<TRequestSessions>(std::vector{silent, TestBroker()}, nullptr, Settings(), limits);
         // The broker just thawed may answer slower than the short limits on a
         // loaded machine; the case needs its session on that broker, so the
         // step before is tried again on fresh sessions until it lands there.
@@ -139,7 +164,8 @@ TEST(RequestSessionsFaults, ASilentBrokerHoldsARequestNoLongerThanItsBound)
                 break;
             ASSERT_LT(tries, 10) << "the test's own broker never took the first request";
             QThread::msleep(500);
-            sessions = std::make_unique<TRequestSessions>(std::vector{silent, TestBroker()}, nullptr, Settings(), limits);
+            sessions =
+                std::make_unique<TRequestSessions>(std::vector{silent, TestBroker()}, nullptr, Settings(), limits);
         }
         TSubscriber server(topic);
         ASSERT_TRUE(own.Freeze());

@@ -193,8 +193,14 @@ TEST(RequestWorker, RequestWithReplyThroughTheBroker)
     settings.Port = port;
     settings.Login = settings.Passcode = QStringLiteral("guest");
     TRequestWorker worker([&](const TOutgoingRequest &aRequest, QString &aError) {
-        return TStompSender::SendMessage(settings, host, aRequest.Topic, aRequest.ReplyTopic, aRequest.Body,
-                                         aRequest.Headers, aError, aRequest.TimeoutMs);
+        return TStompSender::SendMessage(settings,
+                                         host,
+                                         aRequest.Topic,
+                                         aRequest.ReplyTopic,
+                                         aRequest.Body,
+                                         aRequest.Headers,
+                                         aError,
+                                         aRequest.TimeoutMs);
     });
     TOutgoingRequest request = Named(QStringLiteral("ping"));
     request.Topic = requests;
@@ -247,8 +253,8 @@ TEST(RequestWorker, NurseRequestReachesTheServerAheadOfAConfirmationBacklog)
     std::atomic<int> started{0};
     TRequestWorker worker([&](const TOutgoingRequest &aRequest, QString &aError) {
         ++started;
-        return TStompSender::SendMessage(settings, host, aRequest.Topic, {}, aRequest.Body, aRequest.Headers, aError,
-                                         aRequest.TimeoutMs);
+        return TStompSender::SendMessage(
+            settings, host, aRequest.Topic, {}, aRequest.Body, aRequest.Headers, aError, aRequest.TimeoutMs);
     });
     constexpr int kConfirmations = 3000;
     for (int i = 1; i <= kConfirmations; ++i) {

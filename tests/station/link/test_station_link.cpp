@@ -4,8 +4,8 @@
 #include "station/StationHarness.h"
 #include "station/StationTestSupport.h"
 
-#include "parser/ParserTargetFakes.h"
 #include "broker/BrokerAddress.h"
+#include "parser/ParserTargetFakes.h"
 #include "protocol/parser/uStompParser.h"
 #include "protocol/uMessaging.h"
 #include "station/link/RequestSessions.h"
@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <csignal>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
     options.Pin = pin;
     TStationFolder folder(options);
     const Scenario scenario(QStringLiteral("1.0 alarm bed=BED01 kind=spo2_low id=LINK1 pins=%1\n").arg(pin));
-    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments()
-                 + QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "200"});
+    TWardsim sim(folder.WardsimDestinations() + scenario.Arguments() +
+                 QStringList{"--scenario-after-stations", "1", "--keepalive-ms", "200"});
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
 
     TRegistrationParser registration;
@@ -94,11 +94,12 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
     QList<TLinkState> seen;
     QObject::connect(&link, &TStationLink::StateChanged, [&](TLinkState aState) { seen << aState; });
     QStringList alarms;
-    QObject::connect(&link, &TStationLink::FrameReceived,
+    QObject::connect(&link,
+                     &TStationLink::FrameReceived,
                      [&](const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &) {
                          const QString fields = aFrame->Headers()->Value(QStringLiteral("f"));
-                         if (aDestination == link.Settings().AlarmQueue && fields.startsWith(u"0|")
-                             && fields.contains(u"|BED01|"))
+                         if (aDestination == link.Settings().AlarmQueue && fields.startsWith(u"0|") &&
+                             fields.contains(u"|BED01|"))
                              alarms << fields;
                      });
 
@@ -188,7 +189,12 @@ TEST(StationLink, LiveValuesDoNotHoldUpANursesRequest)
     take.Body = QStringLiteral("take in charge");
     take.Kind = TRequestKind::Nurse;
     link.Requests().Post(std::move(live));
-    ASSERT_TRUE(WaitFor([&] { std::lock_guard guard(lock); return sent.contains(QStringLiteral("live values")); }, 5000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::lock_guard guard(lock);
+            return sent.contains(QStringLiteral("live values"));
+        },
+        5000));
     bool taken = false;
     link.Requests().Post(std::move(take), [&](const StompFramePtr &, const QString &) { taken = true; });
     EXPECT_TRUE(WaitFor([&] { return taken; }, 2000)) << "the take-in-charge waited for the live values";

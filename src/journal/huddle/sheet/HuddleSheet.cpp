@@ -78,12 +78,22 @@ QString LoadTable(const std::vector<TLoadRow> &aRows, int aNameCaption)
 {
     QStringList rows;
     for (const TLoadRow &row : aRows)
-        rows << Row({Escaped(row.Name), QString::number(row.Alarms), QString::number(row.Audible),
-                     Seconds(row.MedianSecondsToInCharge), Seconds(row.P90SecondsToInCharge),
-                     QString::number(row.Escalations), Share(row.SelfEndedShare)});
-    return Table({Caption(aNameCaption), Caption(kAlarmsText), Caption(kAudibleText), Caption(kMedianText),
-                  Caption(kP90Text), Caption(kEscalationsText), Caption(kSelfEndedText)},
-                 rows, 16);
+        rows << Row({Escaped(row.Name),
+                     QString::number(row.Alarms),
+                     QString::number(row.Audible),
+                     Seconds(row.MedianSecondsToInCharge),
+                     Seconds(row.P90SecondsToInCharge),
+                     QString::number(row.Escalations),
+                     Share(row.SelfEndedShare)});
+    return Table({Caption(aNameCaption),
+                  Caption(kAlarmsText),
+                  Caption(kAudibleText),
+                  Caption(kMedianText),
+                  Caption(kP90Text),
+                  Caption(kEscalationsText),
+                  Caption(kSelfEndedText)},
+                 rows,
+                 16);
 }
 
 QString ShiftTable(const std::vector<TShiftRow> &aShifts)
@@ -92,11 +102,14 @@ QString ShiftTable(const std::vector<TShiftRow> &aShifts)
     for (const TShiftRow &shift : aShifts)
         rows << Row({shift.Span.Start.toString(kTimeFormat) + QStringLiteral(" – ") +
                          shift.Span.End.toString(QStringLiteral("HH:mm")),
-                     QString::number(shift.Alarms), Seconds(shift.MedianSecondsToInCharge),
-                     Seconds(shift.P90SecondsToInCharge), QString::number(shift.Escalations)});
+                     QString::number(shift.Alarms),
+                     Seconds(shift.MedianSecondsToInCharge),
+                     Seconds(shift.P90SecondsToInCharge),
+                     QString::number(shift.Escalations)});
     return Table(
         {Caption(kShiftText), Caption(kAlarmsText), Caption(kMedianText), Caption(kP90Text), Caption(kEscalationsText)},
-        rows, 32);
+        rows,
+        32);
 }
 
 QString DelayTable(const std::vector<TDelayRow> &aDelays)
@@ -126,7 +139,8 @@ QString HuddleSheetHtml(const THuddleFigures &aFigures, const QDateTime &aMadeAt
         QStringLiteral("<h2>%1</h2><p>%2<br><b>%3</b> %4</p>")
             .arg(Caption(kSheetText),
                  Caption(kPeriodText).arg(aFigures.From.toString(kTimeFormat), aFigures.To.toString(kTimeFormat)),
-                 QString::number(aFigures.Alarms), Caption(kAlarmsText));
+                 QString::number(aFigures.Alarms),
+                 Caption(kAlarmsText));
     if (aFigures.Alarms == 0)
         html += QStringLiteral("<p>%1</p>").arg(Caption(kNoAlarmText));
     html +=
@@ -146,8 +160,8 @@ QByteArray HuddleSheetPdf(const THuddleFigures &aFigures, const QDateTime &aMade
         return {};
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         writer.setTitle(TDAResourceLocalizer::Text(kSheetText));
         writer.setCreator(QStringLiteral("halvora"));
         QTextDocument document;
