@@ -173,6 +173,9 @@ struct TListenerConnection::TShared {
             QString error;
             try {
                 StompClientPtr client = Connect(target, index);
+                // Reported only once the broker has the subscription: the
+                // station asks the server then, and its answers come on topics.
+                AwaitReceipt(*client, QStringLiteral("subscribed"));
                 Listening(index);
                 Report(aAfterFailure ? TListenerReport::Resubscribed : TListenerReport::Subscribed,
                        target.Host + u':' + QString::number(target.Port));
@@ -254,7 +257,7 @@ struct TListenerConnection::TShared {
         StompClientPtr fresh;
         try {
             fresh = Connect(target, index);
-            AwaitReceipt(*fresh);
+            AwaitReceipt(*fresh, QStringLiteral("moved"));
         } catch (const std::exception &e) {
             BrokerFailed(index);
             Report(TListenerReport::MoveFailed, MessageOf(e));
@@ -270,11 +273,12 @@ struct TListenerConnection::TShared {
         return fresh;
     }
 
-    // Waits for the broker's receipt of a probe sent after the subscription;
-    // throws when none comes in time. Frames arriving meanwhile are delivered.
-    void AwaitReceipt(IStompClient &aClient)
+    // Waits for the broker's receipt of a probe sent after the subscription,
+    // which it answers only once the subscription is in place; throws when
+    // none comes in time. Frames arriving meanwhile are delivered.
+    void AwaitReceipt(IStompClient &aClient, const QString &aWhy)
     {
-        const QString id = QStringLiteral("moved-%1").arg(++Probes);
+        const QString id = aWhy + u'-' + QString::number(++Probes);
         if (!aClient.SendProbe(id))
             return;
         if (AwaitProbeReceipt(

@@ -303,6 +303,7 @@ void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport
         FListenerUp[aDestination] = true;
         NoteConnectError({});
         Trace(QStringLiteral("Subscribed ") + aDestination);
+        AskVersionIfUnheard(aDestination);
         break;
     case TListenerReport::ReceiveFailed:
         FListenerUp[aDestination] = false;
@@ -321,6 +322,7 @@ void TStationLink::OnListenerReport(const QString &aDestination, TListenerReport
         FLastResubscription = QDateTime::currentDateTimeUtc();
         ++FResubscriptions;
         Trace(QStringLiteral("Resubscribed ") + aDestination + QStringLiteral(" on ") + aText);
+        AskVersionIfUnheard(aDestination);
         ResyncSoon();
         break;
     case TListenerReport::Moved:
@@ -358,6 +360,7 @@ void TStationLink::NoteListenerBroker(const QString &aDestination, TListenerRepo
 void TStationLink::ListenersReady()
 {
     FListenersRunning = true;
+    FVersionUnheard = !FListenerUp.value(FSettings.AlarmQueue);
     SendStationVersion();
     TimerEchoToLisketServer.start();
     TimerPagerList.start();
@@ -454,6 +457,14 @@ void TStationLink::PostRequest(StompHeadersPtr aHeaders, const QString &aLogText
         if (!aError.isEmpty())
             SendFailed();
     });
+}
+
+void TStationLink::AskVersionIfUnheard(const QString &aDestination)
+{
+    if (aDestination != FSettings.AlarmQueue || !FListenersRunning || !std::exchange(FVersionUnheard, false))
+        return;
+    Trace(QStringLiteral("The alarm topic is subscribed now: the version is asked again"));
+    SendStationVersion();
 }
 
 void TStationLink::SendStationVersion()

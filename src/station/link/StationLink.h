@@ -186,6 +186,7 @@ private:
     void TerminateListeners();
     void StartConnectionMonitor();
     void SendStationVersion();
+    void AskVersionIfUnheard(const QString &aDestination);
     void PostRequest(StompHeadersPtr aHeaders, const QString &aLogText, bool aLossOnError,
                      TRequestKind aKind = TRequestKind::Automatic);
     void TimerEchoToLisketServerTimer();
@@ -242,6 +243,9 @@ private:
     bool FEchoInFlight = false;
     bool FPumpsListening = false;
     bool FListenersRunning = false;
+    // The version went out while the alarm topic, where its answer comes, had
+    // no subscription: it is asked again once that listener subscribes.
+    bool FVersionUnheard = false;
     bool FListenersTerminated = false;
     int FListenersSettling = 0;
     int FResubscriptions = 0;

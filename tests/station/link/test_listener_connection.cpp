@@ -15,6 +15,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -149,6 +150,39 @@ TEST(ListenerConnection, FramesReachTheMainThreadInOrderAndStopEndsPromptly)
     publisher->Send(destination, QStringLiteral("after stop"));
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(recorder.Bodies.size(), received);
+}
+
+// "Subscribed" means the broker has the subscription: a topic message sent
+// the moment it is reported reaches the listener. The station asks the server
+// for its configuration then, and the answer comes on a topic.
+TEST(ListenerConnection, ATopicMessageSentWhenSubscribedIsReportedIsHeard)
+{
+    const int port = halvora::test::brokerPort();
+    StompClientPtr publisher = station_test::Publisher(halvora::test::brokerHost(), port);
+    constexpr int kListeners = 12;
+    std::vector<Recorder> recorders(kListeners);
+    std::vector<std::unique_ptr<TListenerConnection>> listeners;
+    for (int i = 0; i < kListeners; ++i) {
+        const QString destination = halvora::test::uniqueDestination(QStringLiteral("subscribed"));
+        TListenerEvents events = recorders[std::size_t(i)].Events();
+        events.OnReport = [report = events.OnReport, publisher, destination](TListenerReport aReport,
+                                                                             const QString &aText) {
+            report(aReport, aText);
+            if (aReport == TListenerReport::Subscribed)
+                publisher->Send(destination, QStringLiteral("configuration"));
+        };
+        listeners.push_back(std::make_unique<TListenerConnection>(Endpoint(port, destination), events));
+    }
+    const auto subscribed = [&] {
+        return std::all_of(recorders.begin(), recorders.end(), [](const Recorder &r) { return r.Subscribed == 1; });
+    };
+    ASSERT_TRUE(WaitFor(subscribed, 10000));
+    const auto heard = [&] {
+        return int(std::count_if(
+            recorders.begin(), recorders.end(), [](const Recorder &r) { return r.Bodies.contains("configuration"); }));
+    };
+    WaitFor([&] { return heard() == kListeners; }, 3000);
+    EXPECT_EQ(heard(), kListeners);
 }
 
 // The listener notes when it read each frame: an alarm that waits for a busy

@@ -120,6 +120,42 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
     EXPECT_EQ(seen, (QList<TLinkState>{TLinkState::Online, TLinkState::Lost, TLinkState::Online}));
 }
 
+// The server answers the station's version on the alarm topic. When that
+// listener could not subscribe at first, the version is asked again once it
+// has: the configuration (the pumps list, the expected version) is not lost.
+TEST(StationLink, TheVersionIsAskedAgainOnceALateAlarmListenerSubscribes)
+{
+    const QString pin = QStringLiteral("7303");
+    TStationOptions options;
+    options.Pin = pin;
+    TStationFolder folder(options);
+    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+
+    TRegistrationParser registration;
+    const TLinkSettings settings = SettingsFor(folder, pin);
+    auto alarmAttempts = std::make_shared<std::atomic<int>>(0);
+    TLinkServices services = registration.Services();
+    services.ListenerSessions = [alarmAttempts, alarms = settings.AlarmQueue](const TListenerEndpoint &aEndpoint) {
+        if (aEndpoint.Destination == alarms && alarmAttempts->fetch_add(1) == 0)
+            throw EStomp(QStringLiteral("refused by the test"));
+        return TListenerConnection::DefaultFactory()(aEndpoint);
+    };
+    TStationLink link(settings, services);
+    int configurations = 0;
+    QObject::connect(&link,
+                     &TStationLink::FrameReceived,
+                     [&](const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &) {
+                         if (aDestination == settings.AlarmQueue &&
+                             aFrame->Headers()->Value(QStringLiteral("f")).startsWith(u"12|"))
+                             ++configurations;
+                     });
+    link.Start();
+    ASSERT_TRUE(WaitFor([&] { return link.ListenersRunning(); }, 30000)) << sim.Log().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return configurations > 0; }, 15000)) << sim.Log().toStdString();
+    EXPECT_GE(alarmAttempts->load(), 2);
+}
+
 // An echo that fails (every one, here) is the request's own affair: no
 // listener leaves its session, none changes broker, the station stays online.
 TEST(StationLink, FailedEchoesMoveNoListener)
