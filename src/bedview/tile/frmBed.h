@@ -187,9 +187,9 @@ public:
     QTimer &TimerClose() { return FTimerClose; }
 
 Q_SIGNALS:
-    // The tile's events, emitted on the main thread as they happen, in the
-    // order the rules gave them; connected directly, so a receiver sees the
-    // tile as it is at that moment.
+    // The tile's events in the order the rules gave them, for direct calls
+    // on the main thread: a receiver reads State() as it is then and takes
+    // an offered page at once. No type here is registered for queued calls.
     // A help call from another station reached this bed.
     void HelpMeReceived(const THelpMeEvent &aEvent);
     // The nurse takes a help call or code blue in charge (GUID, code blue).
