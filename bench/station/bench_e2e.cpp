@@ -607,13 +607,13 @@ TEscalationRun EscalationRun(int aPort, int aStormPerSecond, int aStormSeconds)
         TBedFrame *frame = station.Frame(i);
         if (!frame)
             continue;
-        frame->OnEscalated = [frame, &run](const TEscalationFired &aFired) {
+        QObject::connect(frame, &TBedFrame::Escalated, frame, [frame, &run](const TEscalationFired &aFired) {
             const int row = frame->State().FindAlarm(aFired.AlarmId);
             if (row < 0 || !aFired.AlarmId.startsWith(u"ESC"))
                 return;
             const QDateTime due = frame->State().Row(row).TimeAlarmReceived().addSecs(kEscalationDelaySecs);
             run.LateMs.push_back(double(due.msecsTo(QDateTime::currentDateTime())));
-        };
+        });
     }
     const std::vector<QString> beds = station.BedHints();
     station.EndServer();

@@ -160,15 +160,20 @@ void TMainForm::WireTile(QWidget *aTile)
     auto *frame = qobject_cast<TBedFrame *>(aTile);
     if (!frame)
         return;
-    frame->OnHelpMeReceived = [this](const THelpMeEvent &aEvent) { FHelpCalls->Show(aEvent); };
-    frame->OnHelpMeConfirm = [this](const QString &aGuid, bool aBlue) { FHelpCalls->Confirm(aGuid, aBlue); };
+    // Each event goes to the part that handles it, so a part already gone
+    // (the window closing) is never called.
+    TStationHelpCalls *calls = FHelpCalls.get();
+    connect(frame, &TBedFrame::HelpMeReceived, calls, &TStationHelpCalls::Show);
+    connect(frame, &TBedFrame::HelpMeConfirmed, calls, [calls](const QString &aGuid, bool aBlue) {
+        calls->Confirm(aGuid, aBlue);
+    });
     // One alarm ending stops the station's one sound: the others ask again.
-    frame->OnSoundStopped = [this] { RequestSoundOnAllTiles(); };
-    frame->OnAlarmSounded = [this, frame] {
+    connect(frame, &TBedFrame::SoundStopped, this, &TMainForm::RequestSoundOnAllTiles);
+    connect(frame, &TBedFrame::AlarmSounded, FWorkArea, [workArea = FWorkArea, frame] {
         const TBedTileState &bed = frame->State();
-        FWorkArea->NoteAlarm({bed.BedName(), bed.Header().Severity, bed.AlarmDesc(), QColor(bed.Header().TileColor)});
-    };
-    frame->OnShowPage = [this](QWidget *aPage) { FWorkArea->ShowPage(aPage); };
+        workArea->NoteAlarm({bed.BedName(), bed.Header().Severity, bed.AlarmDesc(), QColor(bed.Header().TileColor)});
+    });
+    connect(frame, &TBedFrame::PageOffered, FWorkArea, &TWorkAreaPanel::ShowPage);
     if (!FServices.JournalPath.isEmpty()) {
         QAction *history = frame->puMenu()->addAction(StationText(kHistoryText));
         history->setObjectName(QStringLiteral("mnuAlarmHistory"));

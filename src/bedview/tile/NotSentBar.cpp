@@ -68,14 +68,8 @@ TNotSentBar::TNotSentBar(QWidget *aParent) : QFrame(aParent)
         line->addWidget(row.SendAgain, 0, Qt::AlignVCenter);
         line->addWidget(row.Dismiss, 0, Qt::AlignVCenter);
         layout->addWidget(row.Panel);
-        connect(row.SendAgain, &QPushButton::clicked, this, [this, i] {
-            if (OnSendAgain)
-                OnSendAgain(FRows[i].Id);
-        });
-        connect(row.Dismiss, &QToolButton::clicked, this, [this, i] {
-            if (OnDismiss)
-                OnDismiss(FRows[i].Id);
-        });
+        connect(row.SendAgain, &QPushButton::clicked, this, [this, i] { Q_EMIT SendAgainRequested(FRows[i].Id); });
+        connect(row.Dismiss, &QToolButton::clicked, this, [this, i] { Q_EMIT DismissRequested(FRows[i].Id); });
         row.Panel->hide();
     }
     FMore = new QLabel(this);

@@ -9,7 +9,6 @@
 #include <QFrame>
 
 #include <array>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -28,9 +27,10 @@ public:
     // aNotices in the order they are to be shown.
     void Show(const std::vector<TNotSentNotice> &aNotices);
 
+Q_SIGNALS:
     // The nurse's buttons, by notice id.
-    std::function<void(quint64)> OnSendAgain;
-    std::function<void(quint64)> OnDismiss;
+    void SendAgainRequested(quint64 aNotice);
+    void DismissRequested(quint64 aNotice);
 
 private:
     void SetTexts();

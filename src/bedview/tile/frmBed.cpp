@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -136,8 +137,8 @@ void TBedFrame::BuildView(Tdm_CommonData &aCommon)
     });
 
     FNotSentBar = new TNotSentBar(this);
-    FNotSentBar->OnSendAgain = [this](quint64 aNotice) { SendAgain(aNotice); };
-    FNotSentBar->OnDismiss = [this](quint64 aNotice) { DismissNotSent(aNotice); };
+    connect(FNotSentBar, &TNotSentBar::SendAgainRequested, this, &TBedFrame::SendAgain);
+    connect(FNotSentBar, &TNotSentBar::DismissRequested, this, &TBedFrame::DismissNotSent);
 
     layout->addWidget(FBedPanel);
     layout->addWidget(FNotSentBar);
@@ -223,8 +224,8 @@ void TBedFrame::Apply(const TTileActions &aActions)
         switch (action.Kind) {
         case TTileAction::TKind::PlaySound:
             FServices.Sound.PlaySound(action.Sound, action.SoundEvent, SoundStartedNote(action));
-            if (action.SoundEvent == TSoundEvent::Alarm && OnAlarmSounded)
-                OnAlarmSounded();
+            if (action.SoundEvent == TSoundEvent::Alarm)
+                Q_EMIT AlarmSounded();
             break;
         case TTileAction::TKind::StopSound:
             FServices.Sound.StopSound();
@@ -238,17 +239,15 @@ void TBedFrame::Apply(const TTileActions &aActions)
                 FServices.Poster.Post(action.Request);
             break;
         case TTileAction::TKind::HelpMeReceived:
-            if (OnHelpMeReceived)
-                OnHelpMeReceived(action.HelpMe);
+            Q_EMIT HelpMeReceived(action.HelpMe);
             break;
         case TTileAction::TKind::HelpMeConfirm:
-            if (OnHelpMeConfirm)
-                OnHelpMeConfirm(action.HelpMe.GUID, action.HelpMe.BlueCode);
+            Q_EMIT HelpMeConfirmed(action.HelpMe.GUID, action.HelpMe.BlueCode);
             break;
         }
     }
-    if (stopped && OnSoundStopped)
-        OnSoundStopped();
+    if (stopped)
+        Q_EMIT SoundStopped();
 }
 
 void TBedFrame::PostNurseRequest(const TNurseRequestInfo &aInfo, const TOutgoingRequest &aRequest)
@@ -270,8 +269,7 @@ void TBedFrame::NurseRequestDone(const TNurseRequestInfo &aInfo, const TOutgoing
                  aRequest.LogText + QStringLiteral(" ") + aError);
     if (FNotSent.Outcome(aInfo, aRequest, aError))
         FNotSentBar->Show(FNotSent.Notices());
-    if (OnNurseRequestOutcome)
-        OnNurseRequestOutcome(aRequest, aError);
+    Q_EMIT NurseRequestFinished(aRequest, aError);
 }
 
 void TBedFrame::SendAgain(quint64 aNotice)
@@ -515,10 +513,12 @@ void TBedFrame::ShowAlarmText(int aRow)
 {
     if (aRow < 0 || aRow >= FState.RowCount())
         return;
-    if (OnShowPage) {
+    // Only a connected receiver takes the page over: emitted to nobody it
+    // would be a window nobody shows or frees.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TBedFrame::PageOffered))) {
         auto *page = new TAlarmTextView(nullptr, TAlarmTextView::TShown::Page);
         page->SetAlarm(FState.BedName(), FState.Row(aRow));
-        OnShowPage(page);
+        Q_EMIT PageOffered(page);
         return;
     }
     if (!FAlarmText)

@@ -154,24 +154,6 @@ public:
     void LoadCamera(const QString &aAddress);
     void ReloadCamera();
 
-    // Raised when a help call from another station reaches this bed.
-    std::function<void(const THelpMeEvent &)> OnHelpMeReceived;
-    // The nurse takes a help call or code blue in charge (GUID, code blue).
-    std::function<void(const QString &, bool)> OnHelpMeConfirm;
-    // The station's one sound was stopped by this tile.
-    std::function<void()> OnSoundStopped;
-    // This tile sounded a new alarm; State() shows it.
-    std::function<void()> OnAlarmSounded;
-    // Shows a page of this tile (an alarm's whole text) in the station's own
-    // window, which takes it over; none: the page opens as a window.
-    std::function<void(QWidget *)> OnShowPage;
-    // Each level an unanswered alarm of this bed reached, as it fires.
-    std::function<void(const TEscalationFired &)> OnEscalated;
-    // The outcome of each request a nurse made from this tile (a take in
-    // charge, a Help-Me, a code blue, and each time she sent one again):
-    // the request and the error text, empty when it was sent.
-    std::function<void(const TOutgoingRequest &, const QString &)> OnNurseRequestOutcome;
-
     const TBedTileState &State() const { return FState; }
     const QString &PosIni() const { return FPosIni; }
     void SetPosIni(const QString &aPosIni) { FPosIni = aPosIni; }
@@ -203,6 +185,29 @@ public:
     int VideoNumber() const { return FVideoNumber; }
     void SetVideoNumber(int aNumber) { FVideoNumber = aNumber; }
     QTimer &TimerClose() { return FTimerClose; }
+
+Q_SIGNALS:
+    // The tile's events in the order the rules gave them, for direct calls
+    // on the main thread: a receiver reads State() as it is then and takes
+    // an offered page at once. No type here is registered for queued calls.
+    // A help call from another station reached this bed.
+    void HelpMeReceived(const THelpMeEvent &aEvent);
+    // The nurse takes a help call or code blue in charge (GUID, code blue).
+    void HelpMeConfirmed(const QString &aGuid, bool aBlueCode);
+    // The station's one sound was stopped by this tile.
+    void SoundStopped();
+    // This tile sounded a new alarm; State() shows it.
+    void AlarmSounded();
+    // A page of this tile (an alarm's whole text) for the station's own
+    // window: a receiver takes it over. Emitted only while one is connected;
+    // with none the page opens as a window of the tile.
+    void PageOffered(QWidget *aPage);
+    // Each level an unanswered alarm of this bed reached, as it fires.
+    void Escalated(const TEscalationFired &aFired);
+    // The outcome of each request a nurse made from this tile (a take in
+    // charge, a Help-Me, a code blue, and each time she sent one again):
+    // the request and the error text, empty when it was sent.
+    void NurseRequestFinished(const TOutgoingRequest &aRequest, const QString &aError);
 
 protected:
     void resizeEvent(QResizeEvent *aEvent) override;

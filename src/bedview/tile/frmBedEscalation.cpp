@@ -40,9 +40,8 @@ void TBedFrame::EscalationTick()
     if (FServices.Journal)
         for (const TEscalationFired &f : fired)
             FServices.Journal->Record(EscalationEvent(f, FState.BedName(), now));
-    if (OnEscalated)
-        for (const TEscalationFired &f : fired)
-            OnEscalated(f);
+    for (const TEscalationFired &f : fired)
+        Q_EMIT Escalated(f);
     if (!fired.empty())
         Apply(EscalationActions(fired, FState));
     ScheduleEscalation();

@@ -211,7 +211,7 @@ TEST_F(TileFrame, ClickOnTakeChargeSendsTheRequestAndTheAnswerMarksTheRow)
     EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("\"EMPTY\""))) << "the row waits for the server";
 
     int stops = 0;
-    frame->OnSoundStopped = [&stops] { ++stops; };
+    QObject::connect(frame.get(), &TBedFrame::SoundStopped, frame.get(), [&stops] { ++stops; });
     frame->OnStompTakeInChargeAlarm(TakeCharge(QStringLiteral("A1")));
     EXPECT_TRUE(list.itemText(0).contains(QStringLiteral("ALARM_TIC")));
     EXPECT_LT(AnchorPoint(list, 0, QStringLiteral("takecharge:")).x(), 0) << "no button on a taken row";
@@ -323,6 +323,38 @@ TEST_F(TileFrame, LongServerTextsKeepTheRowsAndTheirButtonsInSight)
         EXPECT_TRUE(text->toPlainText().remove(u'\n').contains(description)) << "the whole description";
         EXPECT_TRUE(Requests().filter(QStringLiteral("request")).isEmpty());
     }
+}
+
+// The whole text is offered to the station as a page only while a receiver
+// listens; once the receiver is gone it opens as the tile's own window, so
+// a page is never made for nobody.
+TEST_F(TileFrame, TheWholeTextIsAStationPageWhileOneListensAndTheTilesWindowOnceItIsGone)
+{
+    auto frame = Make(QStringLiteral("B1"));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    auto alarm = Alarm(QStringLiteral("A1"));
+    alarm->SetDescription(QStringLiteral("Occlusion ").repeated(40)); // cut: the row links to the whole text
+    frame->OnStompNotificationAlarmMessage(std::move(alarm));
+    THTMListBox &list = *frame->AlarmsListBox();
+    const auto ownWindow = [&] { return frame->findChild<QPlainTextEdit *>(QStringLiteral("AlarmTextView")); };
+
+    auto station = std::make_unique<QObject>();
+    std::unique_ptr<QWidget> page;
+    QObject::connect(
+        frame.get(), &TBedFrame::PageOffered, station.get(), [&page](QWidget *aPage) { page.reset(aPage); });
+    ClickWhenStill(list, AnchorPoint(list, 0, QStringLiteral("alarmtext")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), "AlarmTextView");
+    EXPECT_TRUE(page->windowTitle().endsWith(QStringLiteral("B1")));
+    EXPECT_EQ(ownWindow(), nullptr);
+
+    station.reset();
+    page.reset();
+    ClickWhenStill(list, AnchorPoint(list, 0, QStringLiteral("alarmtext")));
+    ASSERT_NE(ownWindow(), nullptr);
+    EXPECT_TRUE(ownWindow()->isWindow());
+    EXPECT_TRUE(ownWindow()->isVisible());
 }
 
 // Where each widget of a tile was painted, in the tile's coordinates.
@@ -457,14 +489,17 @@ TEST_F(TileFrame, ARowChangePaintsOnlyWhatChangedAndLooksLikeAWholeRepaint)
     }
 }
 
-TEST_F(TileFrame, HelpCallsReachTheStationCallbacks)
+TEST_F(TileFrame, HelpCallsReachTheStationThroughTheTilesSignals)
 {
     auto frame = Make(QStringLiteral("B1"));
     frame->show();
     std::vector<THelpMeEvent> received;
     std::vector<std::pair<QString, bool>> confirmed;
-    frame->OnHelpMeReceived = [&](const THelpMeEvent &e) { received.push_back(e); };
-    frame->OnHelpMeConfirm = [&](const QString &g, bool blue) { confirmed.emplace_back(g, blue); };
+    QObject::connect(
+        frame.get(), &TBedFrame::HelpMeReceived, frame.get(), [&](const THelpMeEvent &e) { received.push_back(e); });
+    QObject::connect(frame.get(), &TBedFrame::HelpMeConfirmed, frame.get(), [&](const QString &g, bool blue) {
+        confirmed.emplace_back(g, blue);
+    });
 
     frame->OnStompHelpMeAlarm(HelpCall(QStringLiteral("H1"), QStringLiteral("A|B1")));
     ASSERT_EQ(received.size(), 1u);

@@ -187,9 +187,13 @@ protected:
         services.Confirm = [](const QString &) { return true; };
         Frame = std::make_unique<TBedFrame>(nullptr, QStringLiteral("B1"), 1, Common, std::move(services));
         Frame->resize(420, 360);
-        Frame->OnNurseRequestOutcome = [this](const TOutgoingRequest &aRequest, const QString &aError) {
-            Outcomes << aRequest.LogText + QStringLiteral(": ") + (aError.isEmpty() ? QStringLiteral("sent") : aError);
-        };
+        QObject::connect(Frame.get(),
+                         &TBedFrame::NurseRequestFinished,
+                         Frame.get(),
+                         [this](const TOutgoingRequest &aRequest, const QString &aError) {
+                             Outcomes << aRequest.LogText + QStringLiteral(": ") +
+                                             (aError.isEmpty() ? QStringLiteral("sent") : aError);
+                         });
         Frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
         Frame->OnStompBedList(std::make_unique<TStompBedList>(QStringLiteral("ID-1"), QStringLiteral("B1")));
