@@ -14,6 +14,7 @@
 
 #include "config/IniFile.h"
 #include "config/uConfiguration.h"
+#include "logging/uLogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,21 @@ struct Environment {
         ::tzset();
         if (!Folder.isValid() || !QDir().mkpath(Program) || !QDir().mkpath(Current))
             Fail("no temporary folder");
+        DropLogLines();
+    }
+    // Lines logged before the process's logger starts are held for it (up to
+    // a bound); here it never starts, so each held line would look like a
+    // leak to the fuzzer, which then scans the heap. A logger started and
+    // stopped at once, in this run's folder, drops them instead.
+    void DropLogLines() const
+    {
+        const QString before = QDir::currentPath();
+        TGlobalLogger *logger = TGlobalLogger::Global();
+        if (!logger || !QDir::setCurrent(Folder.path()))
+            Fail("no logger to stop");
+        logger->Initialize(QStringLiteral("fuzz_settings"), QStringLiteral("E"));
+        logger->Finalize();
+        QDir::setCurrent(before);
     }
     void Write(const char *aBytes, std::size_t aSize) const
     {
@@ -96,17 +112,27 @@ struct Environment {
     QString IniFile = Program + QLatin1String(TConfiguration::IniName);
 };
 
-// Every value of the file, as its sections and keys list them.
+// Reads every value of the file, as its sections and keys list them, and
+// checks each against the reader's cut; lists them in aValues when given
+// (only the write check compares them, and building the list costs more
+// than reading).
+void ReadEveryValue(const TIniFile &aIni, QStringList *aValues)
+{
+    const QString missing = QStringLiteral("\x01missing");
+    for (const QString &section : aIni.ReadSections())
+        for (const QString &key : aIni.ReadSection(section)) {
+            const QString value = aIni.ReadString(section, key, missing);
+            if (value.size() > TIniFile::MaxValueLength)
+                Fail("a value over the cut", section + u'/' + key);
+            if (aValues)
+                *aValues << section + u'\x1f' + key + u'\x1f' + value;
+        }
+}
+
 QStringList Values(const TIniFile &aIni)
 {
     QStringList values;
-    for (const QString &section : aIni.ReadSections())
-        for (const QString &key : aIni.ReadSection(section)) {
-            const QString value = aIni.ReadString(section, key, QStringLiteral("\x01missing"));
-            if (value.size() > TIniFile::MaxValueLength)
-                Fail("a value over the cut", section + u'/' + key);
-            values << section + u'\x1f' + key + u'\x1f' + value;
-        }
+    ReadEveryValue(aIni, &values);
     return values;
 }
 
@@ -141,12 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const char *bytes = reinterpret_cast<const char *>(data);
     env.Write(bytes, size);
     TIniFile ini(env.IniFile);
-    const QStringList before = Values(ini);
     std::uint32_t digest = 2166136261u; // FNV-1a
     for (std::size_t i = 0; i < size; ++i)
         digest = (digest ^ data[i]) * 16777619u;
     if ((digest & 3) == 0)
-        CheckWrite(env, ini, before);
+        CheckWrite(env, ini, Values(ini));
+    else
+        ReadEveryValue(ini, nullptr);
     if (((digest >> 2) & 7) != 0)
         return 0;
     env.Write(bytes, size);
