@@ -112,4 +112,18 @@ std::string FakePeer::handshake(FakeConnection &c)
     return connect;
 }
 
+bool FakePeer::answerProbe(FakeConnection &c)
+{
+    const std::string begin = c.readFrame();
+    const std::string::size_type at = begin.find("\nreceipt:");
+    if (begin.rfind("BEGIN", 0) != 0 || at == std::string::npos)
+        return false;
+    const std::string::size_type from = at + 9;
+    const std::string id = begin.substr(from, begin.find('\n', from) - from);
+    if (c.readFrame().rfind("ABORT", 0) != 0)
+        return false;
+    c.send("RECEIPT\nreceipt-id:" + id + "\n\n" + '\0' + "\n");
+    return true;
+}
+
 } // namespace halvora::test

@@ -39,6 +39,10 @@ public:
 
     // Answers CONNECT with CONNECTED (session "fake-1"); returns the CONNECT frame.
     static std::string handshake(FakeConnection &c);
+    // Reads the probe a listener sends after its SUBSCRIBE (BEGIN asking a
+    // receipt, then ABORT) and answers it, as a broker does once the
+    // subscription is in place; false when the frames were not that.
+    static bool answerProbe(FakeConnection &c);
 
 private:
     int fListenFd = -1;

@@ -232,26 +232,34 @@ TEST(ListenerConnection, CaughtUpFollowsTheLastOfTheWaitingFrames)
     EXPECT_EQ(recorder.CaughtUpAt.back(), recorder.Bodies.size());
 }
 
-// A session that breaks on its second poll, then sessions that fail to open:
+// A session that breaks once subscribed, then sessions that fail to open:
 // the listener reports each failure, forces the loss through the keep-alive
 // counter, and goes on with the next good session. No callback ever waits on
 // the main thread, and the main thread never opens a session.
 TEST(ListenerConnection, BrokenSessionIsReplacedOnTheListenerThread)
 {
+    using halvora::test::FakeConnection;
+    using halvora::test::FakePeer;
     const int port = halvora::test::brokerPort();
     const QString destination = halvora::test::uniqueDestination(QStringLiteral("broken"));
+    // The first session: its peer confirms the subscription, then hangs up.
+    FakePeer breaking([](FakeConnection &aConnection) {
+        FakePeer::handshake(aConnection);
+        aConnection.readFrame(); // SUBSCRIBE
+        FakePeer::answerProbe(aConnection);
+        aConnection.close();
+    });
     std::atomic<int> opened{0};
     std::atomic<bool> openedOnMain{false};
-    std::vector<StompClientPtr> sessions;
     auto factory = [&](const TListenerEndpoint &aEndpoint) -> StompClientPtr {
         openedOnMain = openedOnMain || QThread::currentThread() == qApp->thread();
         const int n = ++opened;
         if (n == 2 || n == 3)
             throw EStomp(QStringLiteral("Connection refused"));
-        StompClientPtr client = TListenerConnection::DefaultFactory()(aEndpoint);
+        TListenerEndpoint endpoint = aEndpoint;
         if (n == 1)
-            client->Disconnect(); // the next receive fails
-        return client;
+            endpoint.Port = breaking.port();
+        return TListenerConnection::DefaultFactory()(endpoint);
     };
     TKeepAlive::ResetCounter();
     Recorder recorder;
@@ -294,6 +302,7 @@ TEST(ListenerConnection, MalformedFrameIsDroppedAndTheAlarmsBehindItArrive)
         FakePeer peer([&](FakeConnection &aConnection) {
             FakePeer::handshake(aConnection);
             aConnection.readFrame(); // SUBSCRIBE
+            FakePeer::answerProbe(aConnection);
             aConnection.send(alarm("before") + c.frame);
             int sentAt = 0;
             for (const int atMs : {0, 100, 250, 500}) {
