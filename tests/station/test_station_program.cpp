@@ -220,8 +220,11 @@ TEST(StationProgram, SilentListenerSessionIsReplacedBeforeTheLossShows)
 {
     using halvora::test::FakeConnection;
     using halvora::test::FakePeer;
+    // Confirms the subscription, then never says another word.
     FakePeer silent([](FakeConnection &aConnection) {
         FakePeer::handshake(aConnection);
+        aConnection.readFrame(); // SUBSCRIBE
+        FakePeer::answerProbe(aConnection);
         aConnection.waitClosed(120000);
     });
     TStationWithWard ward(Options(), QString());

@@ -185,6 +185,34 @@ TEST(ListenerConnection, ATopicMessageSentWhenSubscribedIsReportedIsHeard)
     EXPECT_EQ(heard(), kListeners);
 }
 
+// A broker that takes the SUBSCRIBE but never confirms it has not
+// subscribed the listener: that is a failed attempt, retried, never
+// "Subscribed" while the station would in truth be deaf.
+TEST(ListenerConnection, ASubscriptionTheBrokerNeverConfirmsIsAFailedAttempt)
+{
+    using halvora::test::FakeConnection;
+    using halvora::test::FakePeer;
+    FakePeer mute([](FakeConnection &aConnection) {
+        FakePeer::handshake(aConnection);
+        aConnection.waitClosed(30000);
+    });
+    const int port = halvora::test::brokerPort();
+    const QString destination = halvora::test::uniqueDestination(QStringLiteral("unconfirmed"));
+    std::atomic<int> opened{0};
+    auto factory = [&](const TListenerEndpoint &aEndpoint) {
+        TListenerEndpoint endpoint = aEndpoint;
+        if (++opened == 1)
+            endpoint.Port = mute.port();
+        return TListenerConnection::DefaultFactory()(endpoint);
+    };
+    Recorder recorder;
+    TListenerConnection listener(Endpoint(port, destination), recorder.Events(), factory);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Resubscribed == 1; }, 15000));
+    EXPECT_EQ(recorder.Subscribed, 0);
+    EXPECT_EQ(recorder.ResubscribeFailed, 1);
+    EXPECT_TRUE(Deliver(port, destination, QStringLiteral("confirmed"), recorder));
+}
+
 // The listener notes when it read each frame: an alarm that waits for a busy
 // main thread keeps the moment it arrived, in local time.
 TEST(ListenerConnection, AFrameKeepsTheMomentItArrivedWhileTheMainThreadIsBusy)
