@@ -13,3 +13,7 @@ class TPictureContainer;
 // a colour of its own takes `defaultColor`.
 void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayout &layout, const QRectF &area,
                  const TPictureContainer *pictures, const QColor &defaultColor);
+
+// Whether a piece drawn by paintMarkup could touch a pixel of `visible` (in
+// the text's coordinates); false only when it surely cannot.
+bool markupFragmentMayShow(const MarkupFragment &f, const QRectF &visible);
