@@ -1,5 +1,6 @@
 #include "bedview/markup/MarkupPainter.h"
 
+#include "bedview/markup/MarkupMeasures.h"
 #include "bedview/markup/PictureContainer.h"
 
 #include <QPainter>
@@ -12,6 +13,30 @@ bool markupFragmentMayShow(const MarkupFragment &f, const QRectF &visible)
 {
     const qreal margin = f.kind == MarkupFragment::Kind::Text ? std::max<qreal>(f.rect.height(), 1) : 1;
     return f.rect.adjusted(-margin, -margin, margin, margin).intersects(visible);
+}
+
+namespace {
+
+// Text that draws the same from kept glyphs as from QPainter::drawText: one
+// line of Latin script, without the lines drawText adds (underline, strike),
+// by a painter that only moves.
+bool drawnFromKeptGlyphs(const QPainter &painter, const QFont &font, const QString &text)
+{
+    if (font.underline() || font.strikeOut() || font.overline() ||
+        painter.worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+}
+
+} // namespace
+
+void drawMarkupText(QPainter &painter, const QFont &font, QPointF baseline, const QString &text)
+{
+    const QList<QGlyphRun> *runs = drawnFromKeptGlyphs(painter, font, text) ? markupShapedText(font, text) : nullptr;
+    if (!runs)
+        return painter.drawText(baseline, text);
+    for (const QGlyphRun &run : *runs)
+        painter.drawGlyphRun(baseline, run);
 }
 
 void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayout &layout, const QRectF &area,
@@ -39,7 +64,7 @@ void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayou
                 painter.setPen(style.color.isValid() ? style.color : defaultColor);
                 currentStyle = f.style;
             }
-            painter.drawText(QPointF(f.rect.left(), f.baseline), f.text);
+            drawMarkupText(painter, style.font, QPointF(f.rect.left(), f.baseline), f.text);
             break;
         }
         case MarkupFragment::Kind::Image:

@@ -280,6 +280,59 @@ TEST(MarkupPictures, APaintThroughAClipIsTheWholePaintSeenThroughIt)
     }
 }
 
+// Row texts are drawn from glyphs kept between rows: each must look exactly
+// as QPainter::drawText draws it, drawn once or again from the kept glyphs,
+// at whole and fractional places, by a painter moved or scaled, in fonts
+// with and without lines and in scripts the kept glyphs leave to drawText.
+TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
+{
+    const QString texts[] = {QStringLiteral("ASYSTOLE"),
+                             QStringLiteral("HR 142"),
+                             QStringLiteral("10.41.07  Take charge by Nurse"),
+                             QStringLiteral("Wfj \u00C5gy \u00B5g/kg \u00B0C"),
+                             QStringLiteral("\u0394\u03B9\u03AC\u03B3\u03BD\u03C9\u03C3\u03B7"),
+                             QStringLiteral("\u0645\u0631\u064A\u0636 12")};
+    const struct {
+        int pixelSize;
+        bool bold, italic, underline;
+        QPointF at;
+        QTransform transform;
+    } cases[] = {
+        {13, false, false, false, {0, 14}, {}},
+        {13, true, false, false, {3.5, 14.25}, {}},
+        {17, false, true, false, {12.71, 20.5}, {}},
+        {24, true, true, false, {0.3, 30}, QTransform::fromTranslate(0.5, 0.25)},
+        {13, false, false, true, {2, 15}, {}},
+        {16, false, false, false, {1.5, 16}, QTransform::fromScale(1.5, 1.5)},
+    };
+    for (const auto &c : cases) {
+        QFont font = testFont();
+        font.setPixelSize(c.pixelSize);
+        font.setBold(c.bold);
+        font.setItalic(c.italic);
+        font.setUnderline(c.underline);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString() + " " + std::to_string(c.pixelSize) + "px at " + std::to_string(c.at.x()));
+            const auto draw = [&](bool kept) {
+                QImage canvas(520, 60, QImage::Format_RGB32);
+                canvas.fill(Qt::black);
+                QPainter painter(&canvas);
+                painter.setTransform(c.transform);
+                painter.setFont(font);
+                painter.setPen(Qt::white);
+                if (kept)
+                    drawMarkupText(painter, font, c.at, text);
+                else
+                    painter.drawText(c.at, text);
+                return canvas;
+            };
+            const QImage expected = draw(false);
+            EXPECT_EQ(draw(true), expected);
+            EXPECT_EQ(draw(true), expected); // again, from the kept glyphs
+        }
+    }
+}
+
 TEST(MarkupCommonData, StatusImageTable)
 {
     const std::tuple<int, bool, const char *> cases[] = {{100, true, "GATEWAY_OK"},
