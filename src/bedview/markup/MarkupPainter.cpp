@@ -19,10 +19,10 @@ namespace {
 
 // Text that draws the same from kept glyphs as from QPainter::drawText: one
 // line of Latin script, without the lines drawText adds (underline, strike),
-// by a painter that only moves.
+// by a left-to-right painter that only moves.
 bool drawnFromKeptGlyphs(const QPainter &painter, const QFont &font, const QString &text)
 {
-    if (font.underline() || font.strikeOut() || font.overline() ||
+    if (font.underline() || font.strikeOut() || font.overline() || painter.layoutDirection() != Qt::LeftToRight ||
         painter.worldTransform().type() > QTransform::TxTranslate)
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });

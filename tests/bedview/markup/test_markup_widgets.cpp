@@ -282,8 +282,9 @@ TEST(MarkupPictures, APaintThroughAClipIsTheWholePaintSeenThroughIt)
 
 // Row texts are drawn from glyphs kept between rows: each must look exactly
 // as QPainter::drawText draws it, drawn once or again from the kept glyphs,
-// at whole and fractional places, by a painter moved or scaled, in fonts
-// with and without lines and in scripts the kept glyphs leave to drawText.
+// at whole and fractional places, by a painter moved, scaled or right to
+// left, in fonts with and without lines and in scripts the kept glyphs leave
+// to drawText.
 TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
 {
     const QString texts[] = {QStringLiteral("ASYSTOLE"),
@@ -297,6 +298,7 @@ TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
         bool bold, italic, underline;
         QPointF at;
         QTransform transform;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
     } cases[] = {
         {13, false, false, false, {0, 14}, {}},
         {13, true, false, false, {3.5, 14.25}, {}},
@@ -304,6 +306,7 @@ TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
         {24, true, true, false, {0.3, 30}, QTransform::fromTranslate(0.5, 0.25)},
         {13, false, false, true, {2, 15}, {}},
         {16, false, false, false, {1.5, 16}, QTransform::fromScale(1.5, 1.5)},
+        {13, false, false, false, {2, 15}, {}, Qt::RightToLeft},
     };
     for (const auto &c : cases) {
         QFont font = testFont();
@@ -318,6 +321,7 @@ TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
                 canvas.fill(Qt::black);
                 QPainter painter(&canvas);
                 painter.setTransform(c.transform);
+                painter.setLayoutDirection(c.direction);
                 painter.setFont(font);
                 painter.setPen(Qt::white);
                 if (kept)
