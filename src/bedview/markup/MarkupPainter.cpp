@@ -18,11 +18,12 @@ bool markupFragmentMayShow(const MarkupFragment &f, const QRectF &visible)
 namespace {
 
 // Text that draws the same from kept glyphs as from QPainter::drawText: one
-// line of Latin script, without the lines drawText adds (underline, strike),
-// by a left-to-right painter that only moves.
+// line of Latin script (left to right whether the painter's direction is
+// that or automatic), without the lines drawText adds (underline, strike),
+// by a painter that only moves and does not lay out right to left.
 bool drawnFromKeptGlyphs(const QPainter &painter, const QFont &font, const QString &text)
 {
-    if (font.underline() || font.strikeOut() || font.overline() || painter.layoutDirection() != Qt::LeftToRight ||
+    if (font.underline() || font.strikeOut() || font.overline() || painter.layoutDirection() == Qt::RightToLeft ||
         painter.worldTransform().type() > QTransform::TxTranslate)
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });

@@ -307,6 +307,7 @@ TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
         {13, false, false, true, {2, 15}, {}},
         {16, false, false, false, {1.5, 16}, QTransform::fromScale(1.5, 1.5)},
         {13, false, false, false, {2, 15}, {}, Qt::RightToLeft},
+        {13, true, false, false, {2.5, 15}, {}, Qt::LayoutDirectionAuto},
     };
     for (const auto &c : cases) {
         QFont font = testFont();
