@@ -270,12 +270,14 @@ private:
     void apply(const Tag &tag)
     {
         const auto is = [&tag](const char *lowerName) { return isName(tag.name, QLatin1String(lowerName)); };
+        const std::int16_t anchorBefore = fAnchor;
         if (is("body")) {
             if (!tag.closing)
                 if (auto color = parseMarkupColor(tag.attribute(QLatin1String("bgcolor"))))
                     fDoc.background = *color;
         } else if (is("font")) {
             tag.closing ? popStyle() : pushFont(tag);
+            fStyle = -1;
         } else if (is("b") || is("strong")) {
             toggle(fStack.back().bold, tag.closing);
         } else if (is("i") || is("em")) {
@@ -310,6 +312,8 @@ private:
             }
         }
         // Anything else (unknown tags, comments, SHAD, SUB...) is ignored.
+        if (fAnchor != anchorBefore)
+            fStyle = -1;
     }
 
     static MarkupAlign paragraphAlign(QStringView value)
@@ -339,7 +343,11 @@ private:
         token.height = toInt(tag.attribute(QLatin1String("height")), 0, kMaxPictureSide).value_or(0);
     }
 
-    static void toggle(int &counter, bool closing) { counter = closing ? std::max(0, counter - 1) : counter + 1; }
+    void toggle(int &counter, bool closing)
+    {
+        counter = closing ? std::max(0, counter - 1) : counter + 1;
+        fStyle = -1;
+    }
 
     void pushFont(const Tag &tag)
     {
@@ -386,7 +394,15 @@ private:
         return fDoc.tokens.back();
     }
 
+    // Most tags change no style: the one found stays until one does.
     std::int16_t currentStyle()
+    {
+        if (fStyle < 0)
+            fStyle = findStyle();
+        return fStyle;
+    }
+
+    std::int16_t findStyle()
     {
         const StyleState &s = fStack.back();
         const bool underline = s.underline > 0 || fAnchor >= 0;
@@ -453,6 +469,7 @@ private:
     std::vector<StyleState> fStack;
     QString fPending;
     std::int16_t fAnchor = -1;
+    std::int16_t fStyle = -1; // currentStyle's answer until the style changes
     bool fNoTagEnd = false;
 };
 

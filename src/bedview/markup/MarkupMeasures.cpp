@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,8 @@ namespace {
 // (about 1 MB), emptied whole when either is reached.
 constexpr qsizetype kMaxFonts = 64;
 constexpr qsizetype kMaxWords = 8192;
+// Bound of each thread's shaped texts (a few glyphs each), emptied whole when reached.
+constexpr qsizetype kMaxShapedTexts = 4096;
 
 // Bumped when the installed fonts change: the same font may measure
 // differently afterwards.
@@ -58,6 +62,7 @@ public:
         const int generation = gFontGeneration.load(std::memory_order_relaxed);
         if (generation != fGeneration || fFonts.size() >= kMaxFonts) {
             fFonts.clear();
+            fShaped.clear();
             fWords = 0;
             fGeneration = generation;
         }
@@ -81,8 +86,26 @@ public:
     // Bound: the 16 last styled fonts.
     std::deque<MarkupKeptStyle> &styles() { return fStyles; }
 
+    const QList<QGlyphRun> &shaped(const QFont &font, const QString &text)
+    {
+        const int generation = gFontGeneration.load(std::memory_order_relaxed);
+        if (generation != fGeneration) {
+            fFonts.clear();
+            fShaped.clear();
+            fWords = 0;
+            fGeneration = generation;
+        }
+        const auto key = std::make_pair(font, text);
+        if (const auto known = fShaped.constFind(key); known != fShaped.constEnd())
+            return *known;
+        if (fShaped.size() >= kMaxShapedTexts)
+            fShaped.clear();
+        return *fShaped.insert(key, shapeText(font, text));
+    }
+
     void forget()
     {
+        fShaped.clear();
         fStyles.clear();
         fFonts.clear();
         fWords = 0;
@@ -110,7 +133,31 @@ public:
     }
 
 private:
+    // One line of text shaped as QPainter::drawText shapes it, glyph
+    // positions relative to the start of its baseline.
+    static QList<QGlyphRun> shapeText(const QFont &font, const QString &text)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &position : positions)
+                position.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+        return runs;
+    }
+
     QHash<QFont, std::shared_ptr<MarkupFontMeasures>> fFonts;
+    QHash<std::pair<QFont, QString>, QList<QGlyphRun>> fShaped;
     std::deque<MarkupKeptStyle> fStyles;
     qsizetype fWords = 0;
     int fGeneration = -1;
@@ -142,6 +189,13 @@ qreal MarkupFontMeasures::wordWidth(const QString &word)
         cache->countWord();
     fWords.insert(word, width);
     return width;
+}
+
+const QList<QGlyphRun> *markupShapedText(const QFont &font, const QString &text)
+{
+    followFontChanges();
+    MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread();
+    return cache ? &cache->shaped(font, text) : nullptr;
 }
 
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font)

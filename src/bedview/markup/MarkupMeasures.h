@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -36,6 +38,14 @@ private:
 // in all (about 1 MB); past that it starts again. A change of the installed
 // fonts empties it.
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font);
+
+// A text of one line shaped in a font, as QPainter::drawText would shape
+// it, kept per thread with the measures: a ward's rows draw the same few
+// texts again and again, and shaping costs about half of drawing one. Glyph
+// positions are relative to the start of the baseline. Null when the
+// thread's cache is gone (its locals are being destroyed). Bounded: 4096
+// texts per thread.
+const QList<QGlyphRun> *markupShapedText(const QFont &font, const QString &text);
 
 // What markup changes in a base font.
 struct MarkupFontChange {

@@ -2,6 +2,7 @@
 #include "markup_fixtures.h"
 
 #include "bedview/markup/CachedScrollBar.h"
+#include "bedview/markup/MarkupPainter.h"
 #include "bedview/markup/MarkupText.h"
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
@@ -212,6 +213,128 @@ TEST(MarkupPictures, APictureStaysInsideItsBox)
         }
         EXPECT_GT(opaquePixels(own), 0);
         EXPECT_EQ(own, clipped);
+    }
+}
+
+// A text painted through a clip (a row cut by the view) skips the pieces
+// the clip cannot show: what shows must be exactly the whole painting seen
+// through that clip, in bands and strips that cut glyphs, overhangs,
+// underlines, rules and pictures at every few pixels.
+TEST(MarkupPictures, APaintThroughAClipIsTheWholePaintSeenThroughIt)
+{
+    Tdm_CommonData common;
+    const TPictureContainer *pictures = &common.PictureContainerData();
+    AlarmSample help;
+    help.helpButton = true;
+    help.description = QStringLiteral("Ventricular fibrillation with a long text that wraps over the row");
+    const struct {
+        QString html;
+        QPointF at; // the area's top left
+    } cases[] = {
+        {filledAlarmRow(AlarmSample{}), {0, 0}},
+        {filledAlarmRow(help), {3.5, 2.25}},
+        {QStringLiteral(
+             "<BODY bgcolor=\"#202020\"><I><FONT size=\"20\">Wfj \u00C5gy</FONT></I> <U>under</U> "
+             "<S>struck</S><HR color=\"clRed\">tail <IMG src=\"ALARM_HIGH\" width=\"10\" height=\"10\"></BODY>"),
+         {0, 0}},
+        {QStringLiteral("<FONT size=\"28\"><B><I>fjord</I></B></FONT><BR><A href=\"x\">link</A>"), {1, 0.5}},
+    };
+    constexpr int kWidth = 420;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html.toStdString());
+        const MarkupDocument doc = parseMarkup(c.html, testFont());
+        const MarkupLayout layout = layoutMarkup(doc, MarkupLayoutOptions{kWidth, 0}, pictures);
+        const int height = int(std::ceil(layout.height + c.at.y())) + 2;
+        const QRectF area(c.at, QSizeF(kWidth, layout.height));
+        const auto paint = [&](const QRect &clip) {
+            QImage canvas(kWidth + 8, height, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::magenta);
+            QPainter painter(&canvas);
+            if (!clip.isNull())
+                painter.setClipRect(clip);
+            paintMarkup(painter, doc, layout, area, pictures, Qt::white);
+            return canvas;
+        };
+        const QImage whole = paint({});
+        std::vector<QRect> clips;
+        for (int y = 0; y < height; y += 3)
+            for (int h : {1, 4, 10})
+                clips.emplace_back(0, y, kWidth + 8, h);
+        for (const MarkupFragment &f : layout.fragments)
+            for (int dx : {-2, 0, 1, 2})
+                clips.emplace_back(int(std::floor(f.rect.right() + c.at.x())) + dx, 0, 2, height);
+        int skipped = 0;
+        for (const QRect &clip : clips) {
+            QImage expected(whole.size(), whole.format());
+            expected.fill(Qt::magenta);
+            QPainter(&expected).drawImage(clip, whole, clip);
+            const QImage seen = paint(clip);
+            if (seen != expected) {
+                ADD_FAILURE() << "clip " << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+                break;
+            }
+            for (const MarkupFragment &f : layout.fragments)
+                skipped += markupFragmentMayShow(f, QRectF(clip).translated(-c.at)) ? 0 : 1;
+        }
+        EXPECT_GT(skipped, 0); // the shortcut was taken
+    }
+}
+
+// Row texts are drawn from glyphs kept between rows: each must look exactly
+// as QPainter::drawText draws it, drawn once or again from the kept glyphs,
+// at whole and fractional places, by a painter moved, scaled or right to
+// left, in fonts with and without lines and in scripts the kept glyphs leave
+// to drawText.
+TEST(MarkupPictures, KeptGlyphsDrawTheTextAsDrawTextDoes)
+{
+    const QString texts[] = {QStringLiteral("ASYSTOLE"),
+                             QStringLiteral("HR 142"),
+                             QStringLiteral("10.41.07  Take charge by Nurse"),
+                             QStringLiteral("Wfj \u00C5gy \u00B5g/kg \u00B0C"),
+                             QStringLiteral("\u0394\u03B9\u03AC\u03B3\u03BD\u03C9\u03C3\u03B7"),
+                             QStringLiteral("\u0645\u0631\u064A\u0636 12")};
+    const struct {
+        int pixelSize;
+        bool bold, italic, underline;
+        QPointF at;
+        QTransform transform;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+    } cases[] = {
+        {13, false, false, false, {0, 14}, {}},
+        {13, true, false, false, {3.5, 14.25}, {}},
+        {17, false, true, false, {12.71, 20.5}, {}},
+        {24, true, true, false, {0.3, 30}, QTransform::fromTranslate(0.5, 0.25)},
+        {13, false, false, true, {2, 15}, {}},
+        {16, false, false, false, {1.5, 16}, QTransform::fromScale(1.5, 1.5)},
+        {13, false, false, false, {2, 15}, {}, Qt::RightToLeft},
+        {13, true, false, false, {2.5, 15}, {}, Qt::LayoutDirectionAuto},
+    };
+    for (const auto &c : cases) {
+        QFont font = testFont();
+        font.setPixelSize(c.pixelSize);
+        font.setBold(c.bold);
+        font.setItalic(c.italic);
+        font.setUnderline(c.underline);
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString() + " " + std::to_string(c.pixelSize) + "px at " + std::to_string(c.at.x()));
+            const auto draw = [&](bool kept) {
+                QImage canvas(520, 60, QImage::Format_RGB32);
+                canvas.fill(Qt::black);
+                QPainter painter(&canvas);
+                painter.setTransform(c.transform);
+                painter.setLayoutDirection(c.direction);
+                painter.setFont(font);
+                painter.setPen(Qt::white);
+                if (kept)
+                    drawMarkupText(painter, font, c.at, text);
+                else
+                    painter.drawText(c.at, text);
+                return canvas;
+            };
+            const QImage expected = draw(false);
+            EXPECT_EQ(draw(true), expected);
+            EXPECT_EQ(draw(true), expected); // again, from the kept glyphs
+        }
     }
 }
 
