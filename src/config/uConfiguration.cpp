@@ -70,8 +70,6 @@ private:
 TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std::move(environment))
 {
     fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
-    if (fEnv.player)
-        fEnv.player->OnPlaybackStarted([this](const QString &aFile) { SoundPlays(aFile); });
     fDirSettings = fEnv.settingsFolder.isEmpty() ? fDirExe : WithSeparator(QDir(fEnv.settingsFolder).absolutePath());
     fSecrets = TConfigSecrets::Load(fDirSettings + QLatin1String(TConfigSecrets::KeyFileName));
     for (const QString &problem : fSecrets.problems)
@@ -91,10 +89,11 @@ TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std
     LoadFromFile(false);
 }
 
-TConfiguration::~TConfiguration()
+TConfiguration::~TConfiguration() = default;
+
+TServiceDevices TConfiguration::TakeServiceDevices()
 {
-    if (fEnv.player)
-        fEnv.player->Stop();
+    return {std::move(fEnv.player), std::move(fEnv.audio), std::move(fEnv.starter), fEnv.ui};
 }
 
 void TConfiguration::ResolveFolders()

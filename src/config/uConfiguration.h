@@ -1,7 +1,8 @@
 #pragma once
 // The station's single configuration object: every setting of halvora.ini as
-// a typed field, the encrypted passwords, the bed positions, and the small
-// system services built on them (alarm sound, restart, fatal error, trace).
+// a typed field, the encrypted passwords and the bed positions. The sound,
+// restart, fatal-error and trace services are built from it
+// (SystemServices.h).
 //
 // Fields are public and named as the settings are known (fMonitor,
 // fTimerClose ...); reading or assigning a field is what reading or writing
@@ -10,7 +11,6 @@
 #include "config/ConfigServices.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
-#include "config/SoundEvent.h"
 
 #include <QSet>
 #include <QString>
@@ -21,12 +21,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// The events that sound, each with a built-in tone of its own for when its
-// configured file is not set or cannot be played.
-
-// Told the file that plays once the sound server plays it.
-using TSoundStarted = std::function<void(const QString &aFile)>;
 
 // A settings file that could not be written, and why.
 struct TSettingsWriteFailure {
@@ -81,47 +75,20 @@ public:
     QString CryptText(const QString &aText, bool aEncrypt);
     void PurgeOldLogs();
 
-    // --- services -------------------------------------------------------------
-    // `ASoundFileName` is the event's configured file (fSoundAlarm ...). It
-    // starts unless a sound plays that it does not outrank (SoundOutranks).
-    // aStarted is told the file (the configured or the built-in one) once it
-    // really plays; never when nothing plays, or when another sound or a stop
-    // came first.
-    void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent, TSoundStarted aStarted = {});
-    void StopSound();
-    // Told each sound that could not play: the file, and what sounded instead
-    // (empty when nothing did). Called on the main thread.
-    void OnSoundFailed(std::function<void(const QString &aFile, const QString &aInstead)> aFailed);
-    void UnmuteEndpoint();
-    void SetEndpointVolume(int aLevel);
-    // Starts the supervisor to end this process (aClose) or to restart it;
-    // only the first call of a run does, as the supervisor ends the process.
-    void RestartHalvora(const QString &aMessage, bool aClose);
-    // Told before the supervisor is started by RestartHalvora, with its
-    // reason (aRestart: the station starts again): the supervisor ends the
-    // process at once, so what the station still holds must be written now.
-    void OnSupervisorEnding(std::function<void(const QString &aReason, bool aRestart)> aEnding);
-    void FatalError(const QString &aMessage);
-    void LogSw(const QString &aSuffix, const QString &aMsg) const;
-
-    // The supervisor command lines as they are logged; the started process
-    // gets the same pieces as an argument vector.
-    QString RestartCommandLine() const; // RestartHalvora, restart form
-    QString StopCommandLine() const;    // RestartHalvora, stop form
-    QString FatalCommandLine() const;   // FatalError
-    QString SupervisorProgram() const;  // executable folder + supervisor name
-    QStringList SupervisorArguments(bool aRestart) const;
-    QString FatalErrorLogFileName() const; // of the current hour
-    QString LogFolder() const;             // "log" below the current folder, with separator
-
-    bool SoundON() const
+    // The sound player, audio endpoint, process starter and messages, for
+    // the services (SystemServices.h); the configuration keeps its messages.
+    TServiceDevices TakeServiceDevices();
+    const QString &ExecutableFile() const
     {
-        return fSoundON;
+        return fEnv.executableFile;
     }
-    void SetSoundON(bool value)
+    const QStringList &Arguments() const
     {
-        fSoundON = value;
+        return fEnv.arguments;
     }
+    QString LogFolder() const; // "log" below the current folder, with separator
+
+    // Whether the audio endpoint's volume and mute can be set.
     bool SoundSetting() const
     {
         return FSoundSetting;
@@ -323,22 +290,11 @@ private:
     void ReadBedPositions();
     void ReadEscalationKeys();
     void WriteEscalationKeys();
-    QString BuiltInSoundFor(TSoundEvent aEvent) const;
-    bool PlayLooping(const QString &aFile);
-    void SoundPlays(const QString &aFile);
-    QString StationFolderPiece() const;
-    QString ParamPiece() const;
-    void StartSupervisor(bool aRestart);
 
     TConfigurationEnvironment fEnv;
     TConfigSecrets fSecrets;
     QSet<QString> fUnreadableSecrets;
     bool fLastCryptFailed = false;
-    bool fSoundON = false;
-    TSoundEvent fPlayingEvent = TSoundEvent::Alarm; // the last one started
-    std::function<void(const QString &, const QString &)> fSoundFailed;
-    TSoundStarted fSoundStarted; // of the sound last asked for, until it plays
-    QString fSoundStartedFile;
     bool FSoundSetting = true;
     bool fUnreadableReported = false;
     // The shipped defaults, read in place while halvora.ini cannot be made.
@@ -346,8 +302,6 @@ private:
     std::vector<TUnsavedValue> fUnsaved;
     std::optional<TSettingsWriteFailure> fWriteFailure;
     std::function<void(const TSettingsWriteFailure &)> fWriteFailed;
-    std::function<void(const QString &, bool)> fSupervisorEnding;
-    bool fEndAsked = false;
 };
 
 // The single configuration of the process, made on the first call. The

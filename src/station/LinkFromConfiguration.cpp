@@ -84,13 +84,12 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     s.Passcode = aConf.fBrokerPasscode;
     s.MaxFrameBytes = MaxFrameBytes(aConf);
     s.Tls = BrokerTls(aConf);
-    s.Sender = SenderSettingsFromConfiguration();
+    s.Sender = SenderSettingsFromConfiguration(aConf);
     s.Sender.Port = s.Port;
     s.Sender.MaxFrameBytes = s.MaxFrameBytes;
     s.Sender.Tls = s.Tls;
     // The worker thread must not reach the configuration, which is released
     // at destruction while a request may still be on the network.
-    s.Sender.Trace = nullptr;
     if (aConf.fDebug == 3) {
         s.Sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
             LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
@@ -102,7 +101,7 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     s.EchoMessage = aConf.fEchoMessage;
     s.Guid = aConf.fGUID;
     s.Department = aConf.fDepartment;
-    s.BedListFilter = BedListFilterFromConfiguration();
+    s.BedListFilter = BedListFilterFromConfiguration(aConf);
     s.Pin = aConf.fPIN;
     s.DeviceQueue = aConf.fDeviceQueue;
     s.AlarmQueue = aConf.fAlarmQueue;

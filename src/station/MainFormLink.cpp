@@ -150,7 +150,7 @@ void TMainForm::ShowConnectionLost(bool aLost)
             FBedList->Toggle();
         if (PanelRight->isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
-        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+        Sound().PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
         EnableViewTimers(false);
         return;
     }
@@ -158,8 +158,8 @@ void TMainForm::ShowConnectionLost(bool aLost)
         EnableViewTimers(true);
     // Only the disconnection sound is meant: the tiles with open alarms ask
     // for theirs again at once.
-    conf.StopSound();
-    conf.SetSoundON(false);
+    Sound().StopSound();
+    Sound().SetSoundON(false);
     RequestSoundOnAllTiles();
 }
 

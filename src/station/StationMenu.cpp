@@ -123,10 +123,14 @@ void TStationMenu::Configuration()
     TParserBedListSource beds(FTargets.RetrieveBedList);
     // Registration waits while the dialog is open.
     conf.fMainPosition = false;
-    TFormConfiguration::Execute(
-        conf, beds, *level == TPasswordLevel::pswSysAdmin, &FTargets.Window, [journal = FTargets.Journal, level] {
-            RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
-        });
+    TFormConfiguration::Execute(conf,
+                                FTargets.Restart,
+                                beds,
+                                *level == TPasswordLevel::pswSysAdmin,
+                                &FTargets.Window,
+                                [journal = FTargets.Journal, level] {
+                                    RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
+                                });
     conf.fMainPosition = true;
 }
 

@@ -1,4 +1,5 @@
 // halvora: the ward nurse station.
+#include "config/SystemServices.h"
 #include "config/uConfiguration.h"
 #include "journal/JournalFiles.h"
 #include "journal/JournalWriter.h"
@@ -26,7 +27,12 @@ int main(int argc, char *argv[])
     station_messages::HoldFor(nullptr);
     PrepareConfiguration(StationConfigurationEnvironment());
     TConfiguration &conf = GetConfiguration();
-    TFatalErrorPath::Prepare({conf.SupervisorProgram(), conf.SupervisorArguments(true)}, conf.LogFolder());
+    // Built from the loaded settings; they outlive the window, which frees
+    // the configuration as it goes.
+    const TSystemServices system = TSystemServices::Build(conf);
+    const TSupervisorCommand &supervisor = system.Restart->Command();
+    TFatalErrorPath::Prepare({supervisor.Program(), supervisor.Arguments(true)}, conf.LogFolder());
+    TFatalErrorPath::StopThrough(system.Restart.get());
     TFatalErrorPath::InstallSignalHandlers();
     QTimer utcOffset;
     QObject::connect(&utcOffset, &QTimer::timeout, &TFatalErrorPath::RefreshUtcOffset);
@@ -45,6 +51,10 @@ int main(int argc, char *argv[])
 
     QtStationPrompts prompts;
     TMainFormServices services;
+    services.Configuration = &conf;
+    services.Sound = system.Sound.get();
+    services.Restart = system.Restart.get();
+    services.Trace = system.Trace.get();
     services.Prompts = &prompts;
     services.Journal = &journal;
     services.JournalPath = journal.Path();
@@ -60,5 +70,6 @@ int main(int argc, char *argv[])
         result = app.exec();
     }
     JournalUnexpectedErrors(nullptr);
+    TFatalErrorPath::StopThrough(nullptr);
     return result;
 }

@@ -1,6 +1,7 @@
 // The configuration store on temporary folders.
 #include "ConfigTestSupport.h"
 #include "config/AesCipher.h"
+#include "config/SupervisorCommand.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,7 +67,7 @@ TEST_F(ConfigurationTest, SettingsFolderHoldsTheSettingsAndTheProgramFolderTheSh
     EXPECT_EQ(conf->fDirProgram, settings + "ini" + Sep());
     EXPECT_EQ(conf->Secrets().cipherKey, key);
     EXPECT_EQ(conf->fPsw, "778899");
-    EXPECT_EQ(conf->SupervisorProgram(), exeDir + "skorvex");
+    EXPECT_EQ(TSupervisorCommand::Of(*conf).Program(), exeDir + "skorvex");
     EXPECT_EQ(ui->messages, QStringList());
 }
 

@@ -1,10 +1,11 @@
 #include "station/adapters/uParserConfiguration.h"
 
+#include "config/RestartService.h"
 #include "config/uConfiguration.h"
 #include "protocol/parser/ParserFields.h"
 
-TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration)
-    : FConfiguration(aConfiguration),
+TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration, IRestartService &aRestart)
+    : FConfiguration(aConfiguration), FRestart(aRestart),
       FTinToLettoServer(
           aConfiguration.ReadValue(QLatin1String(TinLettoSection), QLatin1String(TinLettoKey), false, QString())
               .trimmed())
@@ -92,5 +93,5 @@ void TConfigurationParserSettings::CloseIniFile()
 
 void TConfigurationParserSettings::RestartHalvora(const QString &aReason)
 {
-    FConfiguration.RestartHalvora(aReason, false);
+    FRestart.RestartHalvora(aReason, false);
 }

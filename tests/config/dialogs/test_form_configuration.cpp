@@ -78,7 +78,7 @@ TEST_F(FormConfigurationTest, ADraggedBedIsSavedAndTheStationRestartsThroughTheS
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recorded); }, 10000));
     const QStringList argv = QString::fromUtf8(ReadText(recorded)).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(argv, conf->SupervisorArguments(true));
+    EXPECT_EQ(argv, services.Restart->Command().Arguments(true));
     EXPECT_EQ(argv.value(1), "restart");
     EXPECT_EQ(ui->terminations, 1);
 }
