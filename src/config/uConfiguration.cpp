@@ -383,20 +383,20 @@ void TConfiguration::ReadStationKeys()
     fDepartment = ReadText(CORVANE, QStringLiteral("DEPARTMENT"), QString());
     fPIN = ReadText(CORVANE, QStringLiteral("PIN"), QString());
     fGUID = ReadText(CORVANE, QStringLiteral("GUID"), StationUniqueId());
-    fInstallationQueue = ReadText(STOMP, QStringLiteral("INSTALLATION_QUEUE"), QStringLiteral("/topic/install"));
-    fEchoQueue = ReadText(STOMP, QStringLiteral("ECHO_QUEUE"), QStringLiteral("/topic/echo"));
-    fEchoMessage = ReadText(STOMP, QStringLiteral("ECHO_MESSAGE"), QStringLiteral("echo"));
-    fAlarmQueue = ReadText(STOMP, QStringLiteral("ALARM_QUEUE"), QStringLiteral("/topic/alarm"));
-    fBedQueue = ReadText(STOMP, QStringLiteral("BED_QUEUE"), QStringLiteral("/topic/bed"));
-    fDeviceQueue = ReadText(STOMP, QStringLiteral("DEVICE_QUEUE"), QStringLiteral("/topic/dev"));
-    fDeviceDetailQueue = ReadText(STOMP, QStringLiteral("DEVICEDETAIL_QUEUE"), QStringLiteral("/topic/devDet"));
-    fAlarmListQueue = ReadText(STOMP, QStringLiteral("ECHO_ALARMLIST"), QStringLiteral("/topic/al"));
-    fPumpsListQueue = ReadText(STOMP, QStringLiteral("PUMPSLIST_QUEUE"), QStringLiteral("/topic/pumpslist"));
-    fBrokerLogin = ReadText(STOMP, QStringLiteral("LOGIN"), fSecrets.defaultBrokerLogin);
+    fStomp.fInstallationQueue = ReadText(STOMP, QStringLiteral("INSTALLATION_QUEUE"), QStringLiteral("/topic/install"));
+    fStomp.fEchoQueue = ReadText(STOMP, QStringLiteral("ECHO_QUEUE"), QStringLiteral("/topic/echo"));
+    fStomp.fEchoMessage = ReadText(STOMP, QStringLiteral("ECHO_MESSAGE"), QStringLiteral("echo"));
+    fStomp.fAlarmQueue = ReadText(STOMP, QStringLiteral("ALARM_QUEUE"), QStringLiteral("/topic/alarm"));
+    fStomp.fBedQueue = ReadText(STOMP, QStringLiteral("BED_QUEUE"), QStringLiteral("/topic/bed"));
+    fStomp.fDeviceQueue = ReadText(STOMP, QStringLiteral("DEVICE_QUEUE"), QStringLiteral("/topic/dev"));
+    fStomp.fDeviceDetailQueue = ReadText(STOMP, QStringLiteral("DEVICEDETAIL_QUEUE"), QStringLiteral("/topic/devDet"));
+    fStomp.fAlarmListQueue = ReadText(STOMP, QStringLiteral("ECHO_ALARMLIST"), QStringLiteral("/topic/al"));
+    fStomp.fPumpsListQueue = ReadText(STOMP, QStringLiteral("PUMPSLIST_QUEUE"), QStringLiteral("/topic/pumpslist"));
+    fStomp.fBrokerLogin = ReadText(STOMP, QStringLiteral("LOGIN"), fSecrets.defaultBrokerLogin);
     // The passcode is kept encrypted; until one is set the built-in one serves.
-    fBrokerPasscode = fIniFile->ValueExists(STOMP, QStringLiteral("PASSCODE"))
-                          ? ReadValue(STOMP, QStringLiteral("PASSCODE"), true, QString())
-                          : fSecrets.defaultBrokerPasscode;
+    fStomp.fBrokerPasscode = fIniFile->ValueExists(STOMP, QStringLiteral("PASSCODE"))
+                                 ? ReadValue(STOMP, QStringLiteral("PASSCODE"), true, QString())
+                                 : fSecrets.defaultBrokerPasscode;
     fPsw = ReadValue(SETTING, QStringLiteral("PSW"), true, fSecrets.defaultPassword);
     fPswNurse = ReadValue(SETTING, QStringLiteral("PSWNURSE"), true, fSecrets.defaultPassword);
     fLogOnLine = ReadInt(SETTING, QStringLiteral("LOGONLINE"), 2);

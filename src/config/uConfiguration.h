@@ -11,6 +11,7 @@
 #include "config/ConfigServices.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
+#include "config/StompSettings.h"
 
 #include <QSet>
 #include <QString>
@@ -110,7 +111,13 @@ public:
     int fFrameHeight = 0;
     bool fMainPosition = false;
 
-    // --- SETTING, CORVANE, STOMP ------------------------------------------------------
+    // --- settings per section, written only by the loader ---------------------------
+    const TStompSettings &Stomp() const
+    {
+        return fStomp;
+    }
+
+    // --- SETTING, CORVANE ---------------------------------------------------------------
     QString fFormatLayout;
     QString fFormatLayoutTitle;
     bool fIconized = false;
@@ -119,17 +126,6 @@ public:
     QString fDepartment;
     QString fPIN;
     QString fGUID;
-    QString fInstallationQueue;
-    QString fEchoQueue;
-    QString fEchoMessage;
-    QString fAlarmQueue;
-    QString fBedQueue;
-    QString fDeviceQueue;
-    QString fDeviceDetailQueue;
-    QString fAlarmListQueue;
-    QString fPumpsListQueue;
-    QString fBrokerLogin;    // [STOMP] LOGIN
-    QString fBrokerPasscode; // [STOMP] PASSCODE, stored encrypted
     QString fPsw;
     QString fPswNurse;
     int fLogOnLine = 0;
@@ -292,6 +288,7 @@ private:
     void WriteEscalationKeys();
 
     TConfigurationEnvironment fEnv;
+    TStompSettings fStomp;
     TConfigSecrets fSecrets;
     QSet<QString> fUnreadableSecrets;
     bool fLastCryptFailed = false;

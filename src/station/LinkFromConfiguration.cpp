@@ -80,8 +80,8 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     TLinkSettings s;
     s.Host = aConf.fIpAddress;
     s.Port = BrokerPort(aConf);
-    s.Login = aConf.fBrokerLogin;
-    s.Passcode = aConf.fBrokerPasscode;
+    s.Login = aConf.Stomp().fBrokerLogin;
+    s.Passcode = aConf.Stomp().fBrokerPasscode;
     s.MaxFrameBytes = MaxFrameBytes(aConf);
     s.Tls = BrokerTls(aConf);
     s.Sender = SenderSettingsFromConfiguration(aConf);
@@ -96,18 +96,18 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
         };
         s.Trace = s.Sender.Trace;
     }
-    s.InstallationQueue = aConf.fInstallationQueue;
-    s.EchoQueue = aConf.fEchoQueue;
-    s.EchoMessage = aConf.fEchoMessage;
+    s.InstallationQueue = aConf.Stomp().fInstallationQueue;
+    s.EchoQueue = aConf.Stomp().fEchoQueue;
+    s.EchoMessage = aConf.Stomp().fEchoMessage;
     s.Guid = aConf.fGUID;
     s.Department = aConf.fDepartment;
     s.BedListFilter = BedListFilterFromConfiguration(aConf);
     s.Pin = aConf.fPIN;
-    s.DeviceQueue = aConf.fDeviceQueue;
-    s.AlarmQueue = aConf.fAlarmQueue;
-    s.BedQueue = aConf.fBedQueue;
-    s.AlarmListQueue = aConf.fAlarmListQueue;
-    s.PumpsListQueue = aConf.fPumpsListQueue;
+    s.DeviceQueue = aConf.Stomp().fDeviceQueue;
+    s.AlarmQueue = aConf.Stomp().fAlarmQueue;
+    s.BedQueue = aConf.Stomp().fBedQueue;
+    s.AlarmListQueue = aConf.Stomp().fAlarmListQueue;
+    s.PumpsListQueue = aConf.Stomp().fPumpsListQueue;
     s.RetrieveAlarmList = aConf.fRetrieveAlarmList;
     s.ShowPumpsList = aConf.fShowPumpsList;
     s.PumpsListRefreshSec = aConf.fShowPumpsListRefreshTime;

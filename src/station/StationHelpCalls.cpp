@@ -64,8 +64,8 @@ void TStationHelpCalls::Confirm(const QString &aGuid, bool aBlueCode, std::funct
     confirmed.Actor = conf.fPIN;
     confirmed.Detail = QLatin1String(aBlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
     TOutgoingRequest request;
-    request.Topic = conf.fEchoQueue;
-    request.Body = conf.fEchoMessage;
+    request.Topic = conf.Stomp().fEchoQueue;
+    request.Body = conf.Stomp().fEchoMessage;
     request.Headers = TStompHeadersFactory::TakeInChargeHelpMeRequest(aGuid, conf.fPIN);
     request.LogSource = QStringLiteral("Main");
     request.LogText = QStringLiteral("TakeInChargeHelpMe ") + aGuid;

@@ -103,7 +103,7 @@ TEST_F(ConfigurationTest, NoFileAtAllReportsTheMissingImageAndRunsOnDefaults)
     EXPECT_FALSE(conf->DefaultsInstalled);
     EXPECT_EQ(ui->messages, QStringList{conf->fDirProgram + "halvora.dat not found!"});
     EXPECT_EQ(ui->terminations, 1);
-    EXPECT_EQ(conf->fInstallationQueue, "/topic/install");
+    EXPECT_EQ(conf->Stomp().fInstallationQueue, "/topic/install");
     EXPECT_EQ(conf->fTimerClose, 60);
     EXPECT_EQ(conf->fPsw, "403172");
     // What the load wrote: the protected passwords and the pump tile.
@@ -543,14 +543,14 @@ TEST_F(ConfigurationTest, BrokerLoginDefaultsAndEncryptedPasscode)
 {
     WriteIni(Complete);
     auto conf = Make();
-    EXPECT_EQ(conf->fBrokerLogin, "guest");
-    EXPECT_EQ(conf->fBrokerPasscode, "vbrok");
+    EXPECT_EQ(conf->Stomp().fBrokerLogin, "guest");
+    EXPECT_EQ(conf->Stomp().fBrokerPasscode, "vbrok");
 
     const QString passcode = AesEncryptHex(TConfigSecrets::BuiltIn().cipherKey, "s3cret").text;
     WriteIni(Complete + "[STOMP]\nLOGIN=ward7\nPASSCODE=" + passcode.toLatin1() + "\n");
     conf = Make();
-    EXPECT_EQ(conf->fBrokerLogin, "ward7");
-    EXPECT_EQ(conf->fBrokerPasscode, "s3cret");
+    EXPECT_EQ(conf->Stomp().fBrokerLogin, "ward7");
+    EXPECT_EQ(conf->Stomp().fBrokerPasscode, "s3cret");
 }
 
 TEST_F(ConfigurationTest, OneConfigurationPerProcessUntilFreed)

@@ -24,8 +24,8 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
 {
     TTileSettings s;
     s.Station = std::move(aStation);
-    s.EchoQueue = c.fEchoQueue;
-    s.EchoMessage = c.fEchoMessage;
+    s.EchoQueue = c.Stomp().fEchoQueue;
+    s.EchoMessage = c.Stomp().fEchoMessage;
     s.SeeAllBeds = c.fSeeAllBeds;
     s.CVMobileActive = c.fCVMobileActive;
     s.FilterDepartment = c.fFilterDepartment;
@@ -95,7 +95,7 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.BedPadding = c.fBedPadding;
 
     s.IpAddress = c.fIpAddress;
-    s.DeviceDetailQueue = c.fDeviceDetailQueue;
+    s.DeviceDetailQueue = c.Stomp().fDeviceDetailQueue;
     s.ExternalApplication = c.fExternalApplication;
     s.ExternalApplicationUrl = c.fExternalApplicationUrl;
 

@@ -34,27 +34,27 @@ QString TConfigurationParserSettings::IpAddress() const
 }
 QString TConfigurationParserSettings::AlarmQueue() const
 {
-    return FConfiguration.fAlarmQueue;
+    return FConfiguration.Stomp().fAlarmQueue;
 }
 QString TConfigurationParserSettings::BedQueue() const
 {
-    return FConfiguration.fBedQueue;
+    return FConfiguration.Stomp().fBedQueue;
 }
 QString TConfigurationParserSettings::DeviceQueue() const
 {
-    return FConfiguration.fDeviceQueue;
+    return FConfiguration.Stomp().fDeviceQueue;
 }
 QString TConfigurationParserSettings::DeviceDetailQueue() const
 {
-    return FConfiguration.fDeviceDetailQueue;
+    return FConfiguration.Stomp().fDeviceDetailQueue;
 }
 QString TConfigurationParserSettings::AlarmListQueue() const
 {
-    return FConfiguration.fAlarmListQueue;
+    return FConfiguration.Stomp().fAlarmListQueue;
 }
 QString TConfigurationParserSettings::PumpsListQueue() const
 {
-    return FConfiguration.fPumpsListQueue;
+    return FConfiguration.Stomp().fPumpsListQueue;
 }
 
 QStringList TConfigurationParserSettings::PositionBeds() const

@@ -5,8 +5,8 @@
 TStompSenderSettings SenderSettingsFromConfiguration(const TConfiguration &aConfiguration)
 {
     TStompSenderSettings settings;
-    settings.Login = aConfiguration.fBrokerLogin;
-    settings.Passcode = aConfiguration.fBrokerPasscode;
+    settings.Login = aConfiguration.Stomp().fBrokerLogin;
+    settings.Passcode = aConfiguration.Stomp().fBrokerPasscode;
     return settings;
 }
 
