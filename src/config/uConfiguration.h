@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+struct TDialogValues;
+
 // A settings file that could not be written, and why.
 struct TSettingsWriteFailure {
     QString File;
@@ -116,6 +118,10 @@ public:
     {
         return fStomp;
     }
+    const TEscalationSettings &Escalation() const
+    {
+        return fEscalation;
+    }
 
     // --- SETTING, CORVANE ---------------------------------------------------------------
     QString fFormatLayout;
@@ -153,7 +159,6 @@ public:
     int fTimerDisconnection = 0;
     int fTimerDisconnectionDefault = 0;
     int fTimerSoundOff = 0;
-    TEscalationSettings fEscalation; // [ESCALATION]
     int fTimerBedList = 0;
     QString fSoundPeriodOff;
     bool fSoundActive = false;
@@ -289,6 +294,10 @@ private:
 
     TConfigurationEnvironment fEnv;
     TStompSettings fStomp;
+    TEscalationSettings fEscalation;
+
+    // The configuration dialog's save path writes the sections it edits.
+    friend void CopyIntoConfiguration(const TDialogValues &values, TConfiguration &conf);
     TConfigSecrets fSecrets;
     QSet<QString> fUnreadableSecrets;
     bool fLastCryptFailed = false;

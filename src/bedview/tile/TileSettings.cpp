@@ -31,7 +31,7 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.FilterDepartment = c.fFilterDepartment;
     s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
     s.TimerClose = c.fTimerClose;
-    s.Escalation = c.fEscalation;
+    s.Escalation = c.Escalation();
     s.SilencePeriod = c.fTimerSoundOff;
     s.Debug = c.fDebug;
 

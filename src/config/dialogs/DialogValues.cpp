@@ -22,7 +22,7 @@ TDialogValues ValuesFromConfiguration(const TConfiguration &c)
     v.showMultipleMonitor = c.fShowMultipleMonitor;
     v.maxAlarmsPerBed = QString::number(c.fMaxAlarmsPerBed);
     v.timerSoundOff = QString::number(c.fTimerSoundOff);
-    v.escalation = c.fEscalation;
+    v.escalation = c.Escalation();
     v.showBedStatus = c.fShowBedStatus;
     v.showAlarmLoad = c.fShowAlarmLoad;
     v.showPatient = c.fShowPatient;

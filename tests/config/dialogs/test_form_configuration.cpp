@@ -302,7 +302,7 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
 {
     WriteIni(QByteArray(StationIni) + "[1,1]\nBED=A\n");
     conf = Make();
-    EXPECT_EQ(conf->fEscalation, TEscalationSettings{});
+    EXPECT_EQ(conf->Escalation(), TEscalationSettings{});
     OpenOn(*conf, false);
     dialog->pages->setCurrentWidget(dialog->tabMain);
     TEscalationBox &box = *dialog->boxEscalation;
@@ -335,7 +335,7 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
                                      std::pair{"LEVEL_WARD", "1"},
                                      std::pair{"LEVEL_REPEAT", "1"}})
         EXPECT_EQ(saved.ReadString("ESCALATION", key, "?"), value) << key;
-    const TEscalationSettings read = Make()->fEscalation;
+    const TEscalationSettings read = Make()->Escalation();
     EXPECT_EQ(read.HighDelay, 8);
     EXPECT_TRUE(read.WardLevel && read.RepeatLevel && !read.LocalLevel);
 }
