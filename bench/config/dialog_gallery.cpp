@@ -79,7 +79,9 @@ int main(int argc, char **argv)
     env.currentFolder = folder.path();
     env.ui = std::make_unique<PrintingUi>();
     TConfiguration conf(std::move(env));
-    conf.fPsw = QStringLiteral("admin-pw"); // the sample file holds no passwords
+    // The sample file holds no passwords.
+    conf.WriteValue(QStringLiteral("SETTING"), QStringLiteral("PSW"), true, QStringLiteral("admin-pw"));
+    conf.LoadFromFile(false);
     const TSystemServices services = TSystemServices::Build(conf);
     SampleBeds beds;
     TMessageBoxAnswers answers(nullptr);

@@ -17,7 +17,7 @@ TSystemServices TSystemServices::Build(TConfiguration &aConfiguration)
     TServiceDevices devices = aConfiguration.TakeServiceDevices();
     TSystemServices services;
     services.Starter = devices.starter ? std::move(devices.starter) : std::make_unique<TNoStarter>();
-    services.Trace = std::make_unique<TLevelTrace>(aConfiguration.fDebug);
+    services.Trace = std::make_unique<TLevelTrace>(aConfiguration.Setting().fDebug);
     const TSupervisorCommand command = TSupervisorCommand::Of(aConfiguration);
     services.Fatal = std::make_unique<TFatalErrors>(
         aConfiguration.LogFolder(), command, *services.Starter, [ui = std::move(devices.ui)] {

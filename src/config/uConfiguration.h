@@ -11,6 +11,7 @@
 #include "config/ConfigServices.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
+#include "config/SettingSection.h"
 #include "config/StompSettings.h"
 
 #include <QSet>
@@ -114,6 +115,10 @@ public:
     bool fMainPosition = false;
 
     // --- settings per section, written only by the loader ---------------------------
+    const TSettingSection &Setting() const
+    {
+        return fSetting;
+    }
     const TStompSettings &Stomp() const
     {
         return fStomp;
@@ -123,27 +128,11 @@ public:
         return fEscalation;
     }
 
-    // --- SETTING, CORVANE ---------------------------------------------------------------
-    QString fFormatLayout;
-    QString fFormatLayoutTitle;
-    bool fIconized = false;
-    std::uint8_t fExternalApplication = 0;
+    // --- CORVANE ------------------------------------------------------------------------
     QString fIpAddress;
     QString fDepartment;
     QString fPIN;
     QString fGUID;
-    QString fPsw;
-    QString fPswNurse;
-    int fLogOnLine = 0;
-    int fJournalDays = 400;    // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
-    QString fJournalExportDir; // [SETTING] JOURNAL_EXPORT_DIR: the history's CSV files; empty: export/ by the settings
-    QString fShiftStarts = QStringLiteral("07:00,15:00,23:00"); // [SETTING] SHIFT_STARTS: the huddle sheet's shifts
-    std::uint8_t fDebug = 0;
-    bool fCVMobileActive = false;
-    QString fFilterDepartment;
-    QString fLanguage; // block name or language code; empty: the desktop's
-    bool fRetrieveAlarmList = false;
-    QString fFormatLayoutAuto;
 
     // --- LAYOUT_1 -------------------------------------------------------------------
     int fMonitor = 1;
@@ -293,6 +282,7 @@ private:
     void WriteEscalationKeys();
 
     TConfigurationEnvironment fEnv;
+    TSettingSection fSetting;
     TStompSettings fStomp;
     TEscalationSettings fEscalation;
 

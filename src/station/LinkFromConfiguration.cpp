@@ -90,7 +90,7 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     s.Sender.Tls = s.Tls;
     // The worker thread must not reach the configuration, which is released
     // at destruction while a request may still be on the network.
-    if (aConf.fDebug == 3) {
+    if (aConf.Setting().fDebug == 3) {
         s.Sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
             LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
         };
@@ -108,7 +108,7 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     s.BedQueue = aConf.Stomp().fBedQueue;
     s.AlarmListQueue = aConf.Stomp().fAlarmListQueue;
     s.PumpsListQueue = aConf.Stomp().fPumpsListQueue;
-    s.RetrieveAlarmList = aConf.fRetrieveAlarmList;
+    s.RetrieveAlarmList = aConf.Setting().fRetrieveAlarmList;
     s.ShowPumpsList = aConf.fShowPumpsList;
     s.PumpsListRefreshSec = aConf.fShowPumpsListRefreshTime;
     s.FileVersion = StationFileVersion();

@@ -66,7 +66,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
 
     TConfiguration &conf = Conf();
     // Chosen before any window is built, so that every text is in it.
-    SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
+    SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.Setting().fLanguage));
     station_messages::HoldFor(this);
     FTileSound = std::make_unique<TServiceTileSound>(Sound());
     Sound().OnSoundFailed([this](const QString &aFile, const QString &aInstead) {
@@ -192,7 +192,8 @@ void TMainForm::CheckStartConditions()
 void TMainForm::ShowPanelTitle()
 {
     const TConfiguration &conf = Conf();
-    FHeader->SetTitle(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
+    FHeader->SetTitle(StationPanelTitle(
+        conf.fDepartment, conf.Setting().fFilterDepartment, conf.Setting().fCVMobileActive, conf.fPIN));
 }
 
 void TMainForm::ShowPanelStatus(const QString &aMsg)

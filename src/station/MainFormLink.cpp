@@ -69,7 +69,7 @@ void TMainForm::MakeLink()
     connect(link, &TStationLink::RegistrationCancelled, this, &TMainForm::EndStation);
     connect(link, &TStationLink::RegisteredAs, this, &TMainForm::OnRegisteredAs);
     connect(link, &TStationLink::FirstPoll, this, [this] {
-        if (Conf().fIconized)
+        if (Conf().Setting().fIconized)
             showMinimized();
     });
     connect(link, &TStationLink::BrokerChanged, this, &TMainForm::ShowBrokerInUse);

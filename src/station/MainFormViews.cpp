@@ -246,7 +246,7 @@ void TMainForm::TimerAlarmTimer()
     if (conf.fTimerBedList > 0 && FBedListRefreshCount > conf.fTimerBedList && FLink->Usable()) {
         Trace().LogSw(Source(),
                       QStringLiteral("Refresh bedlist %1-%2").arg(FBedListRefreshCount).arg(conf.fTimerBedList));
-        if (conf.fIconized)
+        if (conf.Setting().fIconized)
             showMinimized();
         FLink->RetrieveBedList(false);
         FBedListRefreshCount = 0;

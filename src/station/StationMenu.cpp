@@ -101,14 +101,14 @@ std::optional<TPasswordLevel> TStationMenu::RequestPassword()
 {
     const TConfiguration &conf = FTargets.Configuration;
     return MatchPassword(FTargets.Prompts.AskPassword(),
-                         {conf.fPsw, conf.SecretReadable(QStringLiteral("PSW"))},
-                         {conf.fPswNurse, conf.SecretReadable(QStringLiteral("PSWNURSE"))});
+                         {conf.Setting().fPsw, conf.SecretReadable(QStringLiteral("PSW"))},
+                         {conf.Setting().fPswNurse, conf.SecretReadable(QStringLiteral("PSWNURSE"))});
 }
 
 bool TStationMenu::PasswordGivenIfSet()
 {
     const TConfiguration &conf = FTargets.Configuration;
-    const bool set = !conf.fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"));
+    const bool set = !conf.Setting().fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"));
     return !set || RequestPassword().has_value();
 }
 
@@ -170,7 +170,7 @@ QWidget *TStationMenu::OpenHistory(const QString &aBed)
 {
     const TConfiguration &conf = FTargets.Configuration;
     auto *history = new THistoryWindow(TJournalSource(FTargets.JournalPath), aBed);
-    history->SetExportFolder(JournalExportFolder(conf.fJournalExportDir, conf.fDirSettings));
+    history->SetExportFolder(JournalExportFolder(conf.Setting().fJournalExportDir, conf.fDirSettings));
     return FTargets.WorkArea.ShowPage(history);
 }
 

@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     utcOffset.start(10 * 60 * 1000);
 
     // The journal lives beside log/, below the folder the station starts from.
-    TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.fJournalDays});
+    TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.Setting().fJournalDays});
     QObject::connect(&journal, &TJournal::Fault, [](const QString &aText) { LogError(aText); });
     // The chain's head, beside the system log: verify --witness reads either.
     QObject::connect(&journal, &TJournal::Witnessed, [](const QString &aLine) { LogError(aLine); });

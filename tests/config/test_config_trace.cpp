@@ -56,7 +56,7 @@ TEST_F(TraceTest, TracesOnlyAtFullDebugAndNeverForTheDashSource)
     TGlobalLogger::Global()->Initialize("HLV", "DEITW");
 
     WriteIni("[SETTING]\nDEBUG=3\n");
-    TLevelTrace(Make()->fDebug).LogSw("Main", "traced at level three");
+    TLevelTrace(Make()->Setting().fDebug).LogSw("Main", "traced at level three");
     TLevelTrace(3).LogSw("-", "never traced");
     TLevelTrace(2).LogSw("Bed", "not traced at level two");
 

@@ -39,8 +39,8 @@ TEST_F(ConfigurationTest, FreshInstallFromTheShippedDefaultIni)
     EXPECT_TRUE(conf->DefaultsInstalled);
     EXPECT_TRUE(QFileInfo::exists(iniFile));
     EXPECT_TRUE(conf->fBorderIcons);
-    EXPECT_EQ(conf->fPsw, "403172");
-    EXPECT_EQ(conf->fPswNurse, "403172");
+    EXPECT_EQ(conf->Setting().fPsw, "403172");
+    EXPECT_EQ(conf->Setting().fPswNurse, "403172");
     EXPECT_TRUE(conf->fSoundActive);
     for (const QString &sound : {conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode, conf->fSoundDisconnection})
         EXPECT_TRUE(QFileInfo::exists(QStringLiteral(HALVORA_RESOURCES "/") + sound)) << sound.toStdString();
@@ -66,7 +66,7 @@ TEST_F(ConfigurationTest, SettingsFolderHoldsTheSettingsAndTheProgramFolderTheSh
     EXPECT_FALSE(QFileInfo::exists(iniFile));
     EXPECT_EQ(conf->fDirProgram, settings + "ini" + Sep());
     EXPECT_EQ(conf->Secrets().cipherKey, key);
-    EXPECT_EQ(conf->fPsw, "778899");
+    EXPECT_EQ(conf->Setting().fPsw, "778899");
     EXPECT_EQ(TSupervisorCommand::Of(*conf).Program(), exeDir + "skorvex");
     EXPECT_EQ(ui->messages, QStringList());
 }
@@ -81,8 +81,8 @@ TEST_F(ConfigurationTest, FreshInstallFromTheDefaultImage)
     EXPECT_EQ(conf->fDefFileName, exeDir + "def" + Sep() + "halvora.def");
     EXPECT_TRUE(QFileInfo::exists(conf->fDirProgram + "halvora.dat"));
     EXPECT_EQ(conf->fIpAddress, "10.0.0.1");
-    EXPECT_EQ(conf->fPsw, "secret1");
-    EXPECT_EQ(conf->fPswNurse, "nurse2");
+    EXPECT_EQ(conf->Setting().fPsw, "secret1");
+    EXPECT_EQ(conf->Setting().fPswNurse, "nurse2");
     const TIniFile live(iniFile);
     EXPECT_EQ(live.ReadString("SETTING", "PSW", ""), AesEncryptHex(key, "secret1").text);
     EXPECT_TRUE(ui->messages.isEmpty());
@@ -105,7 +105,7 @@ TEST_F(ConfigurationTest, NoFileAtAllReportsTheMissingImageAndRunsOnDefaults)
     EXPECT_EQ(ui->terminations, 1);
     EXPECT_EQ(conf->Stomp().fInstallationQueue, "/topic/install");
     EXPECT_EQ(conf->fTimerClose, 60);
-    EXPECT_EQ(conf->fPsw, "403172");
+    EXPECT_EQ(conf->Setting().fPsw, "403172");
     // What the load wrote: the protected passwords and the pump tile.
     const TIniFile live(iniFile);
     EXPECT_EQ(live.ReadString("SETTING", "PSW", ""), QString::fromLatin1(Psw403172));
@@ -140,7 +140,7 @@ TEST_F(ConfigurationTest, FormatLayoutWithoutANumberBecomesOneAndIsWrittenBack)
         SCOPED_TRACE(c.stored);
         WriteIni(CompleteWith(QByteArray("FORMAT_LAYOUT=") + c.stored + "\n"));
         auto conf = Make();
-        EXPECT_EQ(conf->fFormatLayout, "1");
+        EXPECT_EQ(conf->Setting().fFormatLayout, "1");
         EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "FORMAT_LAYOUT", "?"), c.after);
     }
 }
@@ -165,9 +165,9 @@ TEST_F(ConfigurationTest, OnlyTheSuffixedLayoutSectionIsReadAndWritten)
 TEST_F(ConfigurationTest, TheResolutionSectionWinsOverSetting)
 {
     WriteIni(CompleteWith("FORMAT_LAYOUT_AUTO=from-setting\n") + "[1920X1080]\nFORMAT_LAYOUT_AUTO=from-screen\n");
-    EXPECT_EQ(Make()->fFormatLayoutAuto, "from-screen");
+    EXPECT_EQ(Make()->Setting().fFormatLayoutAuto, "from-screen");
     resolution = QSize(1280, 1024);
-    EXPECT_EQ(Make()->fFormatLayoutAuto, "from-setting");
+    EXPECT_EQ(Make()->Setting().fFormatLayoutAuto, "from-setting");
 }
 
 TEST_F(ConfigurationTest, MonitorFollowsTheFileTheArgumentAndTheMonitorsPresent)
@@ -201,10 +201,10 @@ TEST_F(ConfigurationTest, SettingsReadByType)
              "[LAYOUT_1]\nSOUND_PERIODOFF=23,0,1\nSHOW_NURSE=0\nBED_PADDING=7px\n"
              "TIMER_CLOSE_ALARM=$20\nCOLUMN_FORBED=abc\nBORDER_ICONS=0\n");
     auto conf = Make();
-    EXPECT_FALSE(conf->fIconized);
-    EXPECT_FALSE(conf->fCVMobileActive);
-    EXPECT_TRUE(conf->fRetrieveAlarmList);
-    EXPECT_EQ(conf->fDebug, 3); // 8 bits of 259
+    EXPECT_FALSE(conf->Setting().fIconized);
+    EXPECT_FALSE(conf->Setting().fCVMobileActive);
+    EXPECT_TRUE(conf->Setting().fRetrieveAlarmList);
+    EXPECT_EQ(conf->Setting().fDebug, 3); // 8 bits of 259
     EXPECT_EQ(conf->fSoundPeriodOff, ",23,0,1,");
     EXPECT_FALSE(conf->fShowNurse);
     EXPECT_EQ(conf->fBedPadding, 5);
@@ -248,12 +248,11 @@ TEST_F(ConfigurationTest, PasswordsAreStoredEncryptedByLength)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.password.toStdString());
-        conf->fPswNurse = c.password;
-        conf->SaveToFile();
+        conf->WriteValue("SETTING", "PSWNURSE", true, c.password);
         const QString stored = TIniFile(iniFile).ReadString("SETTING", "PSWNURSE", "");
         EXPECT_EQ(stored.size(), c.hexDigits);
         EXPECT_EQ(stored, stored.toUpper());
-        EXPECT_EQ(Make()->fPswNurse, c.password.trimmed());
+        EXPECT_EQ(Make()->Setting().fPswNurse, c.password.trimmed());
     }
     // An empty password is the encryption of seven blanks.
     EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "PSWNURSE", ""), "BB443004224419896C9B53C22BB3D7FE");
@@ -263,8 +262,8 @@ TEST_F(ConfigurationTest, APasswordTypedIntoTheFileReadsEmptyWithTheCipherMessag
 {
     WriteIni("[SETTING]\nPSW=" + Psw403172 + "\nPSWNURSE=1234\n" + Corvane);
     auto conf = Make();
-    EXPECT_EQ(conf->fPsw, "403172");
-    EXPECT_EQ(conf->fPswNurse, "");
+    EXPECT_EQ(conf->Setting().fPsw, "403172");
+    EXPECT_EQ(conf->Setting().fPswNurse, "");
     EXPECT_TRUE(conf->SecretReadable("PSW"));
     EXPECT_FALSE(conf->SecretReadable("PSWNURSE")) << "an empty entry must not pass for it";
     ASSERT_EQ(ui->messages.size(), 1);
@@ -276,8 +275,8 @@ TEST_F(ConfigurationTest, MissingPasswordKeysTakeTheDefaultAsPlainText)
 {
     WriteIni("[CORVANE]\nIP=10.1.20.5\nDEPARTMENT=ICU\nPIN=\n[STOMP]\nPORT=61613\n");
     auto conf = Make();
-    EXPECT_EQ(conf->fPsw, TConfigSecrets::BuiltIn().defaultPassword);
-    EXPECT_EQ(conf->fPswNurse, TConfigSecrets::BuiltIn().defaultPassword);
+    EXPECT_EQ(conf->Setting().fPsw, TConfigSecrets::BuiltIn().defaultPassword);
+    EXPECT_EQ(conf->Setting().fPswNurse, TConfigSecrets::BuiltIn().defaultPassword);
     EXPECT_TRUE(conf->SecretReadable("PSW"));
     EXPECT_TRUE(conf->SecretReadable("PSWNURSE"));
     EXPECT_EQ(ui->messages, QStringList{}) << "no cipher warning";
@@ -388,7 +387,7 @@ TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSa
             EXPECT_EQ(conf->DefaultsInstalled, !withIni);
             EXPECT_EQ(conf->fIpAddress, withIni ? "127.0.0.1" : "");
             EXPECT_TRUE(conf->fSoundActive);
-            EXPECT_EQ(conf->fPsw, "403172");
+            EXPECT_EQ(conf->Setting().fPsw, "403172");
             EXPECT_EQ(ui->messages, QStringList());
             EXPECT_EQ(ui->terminations, 0);
 
@@ -439,7 +438,7 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
         ASSERT_EQ(ui->messages.size(), 1) << ui->messages.join('|').toStdString();
         EXPECT_TRUE(ui->messages[0].startsWith(iniFile + " cannot be read")) << ui->messages[0].toStdString();
         EXPECT_EQ(ui->terminations, 0);
-        EXPECT_EQ(conf->fPsw, TConfigSecrets::BuiltIn().defaultPassword); // not a blank password
+        EXPECT_EQ(conf->Setting().fPsw, TConfigSecrets::BuiltIn().defaultPassword); // not a blank password
         EXPECT_EQ(conf->fTimerClose, 60);
         EXPECT_EQ(QFileInfo(iniFile).isFile(), entry.keepsFile);
         if (entry.keepsFile) {
@@ -487,7 +486,7 @@ TEST_F(ConfigurationTest, AMangledFileGivesDefaults)
 
 TEST_F(ConfigurationTest, PurgeRemovesOnlyFilesOlderThanTheKeptDays)
 {
-    WriteIni(CompleteWith("LOGONLINE=0\n"));
+    WriteIni(CompleteWith("LOGONLINE=2\n"));
     auto conf = Make();
     const QString log = cwd + "log/";
     const QDateTime now = QDateTime::currentDateTime();
@@ -509,7 +508,6 @@ TEST_F(ConfigurationTest, PurgeRemovesOnlyFilesOlderThanTheKeptDays)
         ASSERT_TRUE(file.setFileTime(now.addDays(-f.ageDays).addSecs(-60), QFileDevice::FileModificationTime));
     }
     QDir().mkpath(log + "sub.old");
-    conf->fLogOnLine = 2;
     conf->PurgeOldLogs();
     for (const auto &f : files)
         EXPECT_EQ(QFileInfo::exists(log + f.name), f.kept) << f.name;
@@ -522,7 +520,7 @@ TEST_F(ConfigurationTest, SecretsComeFromTheKeyFileWhenOneIsGiven)
     WriteText(exeDir + "halvora.key", "[SECRETS]\nCIPHER_KEY=" + key + "\nDEFAULT_PASSWORD=778899\n");
     QFile::setPermissions(exeDir + "halvora.key", QFile::ReadOwner | QFile::WriteOwner);
     auto conf = Make(); // no file: the default password is protected with the new key
-    EXPECT_EQ(conf->fPsw, "778899");
+    EXPECT_EQ(conf->Setting().fPsw, "778899");
     EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "PSW", ""), AesEncryptHex(key, "778899").text);
     EXPECT_TRUE(conf->Secrets().problems.isEmpty());
 

@@ -223,8 +223,9 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
     const TStationFolder folder(Options(2));
     RecordingPrompts prompts;
     TStation station(folder, prompts, {}, [](TConfiguration &aConf) {
-        aConf.fPsw = "Admin";
-        aConf.fPswNurse = "Ward";
+        aConf.WriteValue("SETTING", "PSW", true, "Admin");
+        aConf.WriteValue("SETTING", "PSWNURSE", true, "Ward");
+        aConf.LoadFromFile(false);
     });
     TMainForm &form = station.Form();
 
@@ -258,7 +259,7 @@ TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
 
     form.BedList().Toggle();
     ASSERT_TRUE(form.BedList().ShowBedDetail("BED01"));
-    ward.Prompts.Password = GetConfiguration().fPsw;
+    ward.Prompts.Password = GetConfiguration().Setting().fPsw;
     form.StationMenu().ClearAllAlarms();
     EXPECT_EQ(alarms("BED01"), 0);
     EXPECT_EQ(alarms("BED03"), 0) << "the bed hidden behind the detail view is cleared too";

@@ -27,13 +27,13 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.EchoQueue = c.Stomp().fEchoQueue;
     s.EchoMessage = c.Stomp().fEchoMessage;
     s.SeeAllBeds = c.fSeeAllBeds;
-    s.CVMobileActive = c.fCVMobileActive;
-    s.FilterDepartment = c.fFilterDepartment;
+    s.CVMobileActive = c.Setting().fCVMobileActive;
+    s.FilterDepartment = c.Setting().fFilterDepartment;
     s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
     s.TimerClose = c.fTimerClose;
     s.Escalation = c.Escalation();
     s.SilencePeriod = c.fTimerSoundOff;
-    s.Debug = c.fDebug;
+    s.Debug = c.Setting().fDebug;
 
     s.SoundAlarm = c.fSoundAlarm;
     s.SoundHelp = c.fSoundHelp;
@@ -96,7 +96,7 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
 
     s.IpAddress = c.fIpAddress;
     s.DeviceDetailQueue = c.Stomp().fDeviceDetailQueue;
-    s.ExternalApplication = c.fExternalApplication;
+    s.ExternalApplication = c.Setting().fExternalApplication;
     s.ExternalApplicationUrl = c.fExternalApplicationUrl;
 
     s.TextCameraHint = Text(kShowHideCameraText);

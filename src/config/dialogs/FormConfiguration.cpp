@@ -123,9 +123,9 @@ void TFormConfiguration::LoadElements()
     boxTls->Load(fConf);
     LoadBeds();
     cbLayout->clear();
-    cbLayout->addItems(fConf.fFormatLayoutTitle.split(QLatin1Char(';')));
+    cbLayout->addItems(fConf.Setting().fFormatLayoutTitle.split(QLatin1Char(';')));
     for (int i = 0; i < cbLayout->count(); ++i)
-        if (cbLayout->itemText(i).contains(fConf.fFormatLayout)) {
+        if (cbLayout->itemText(i).contains(fConf.Setting().fFormatLayout)) {
             cbLayout->setCurrentIndex(i);
             break;
         }

@@ -26,7 +26,7 @@ bool TConfigurationParserSettings::AutoBedList() const
 }
 QString TConfigurationParserSettings::FormatLayoutAuto() const
 {
-    return FConfiguration.fFormatLayoutAuto;
+    return FConfiguration.Setting().fFormatLayoutAuto;
 }
 QString TConfigurationParserSettings::IpAddress() const
 {

@@ -12,5 +12,5 @@ TStompSenderSettings SenderSettingsFromConfiguration(const TConfiguration &aConf
 
 TBedListFilter BedListFilterFromConfiguration(const TConfiguration &aConfiguration)
 {
-    return {aConfiguration.fCVMobileActive, aConfiguration.fFilterDepartment};
+    return {aConfiguration.Setting().fCVMobileActive, aConfiguration.Setting().fFilterDepartment};
 }

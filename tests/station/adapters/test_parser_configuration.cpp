@@ -60,8 +60,9 @@ TEST_F(ParserOnConfiguration, SettingsComeFromTheConfiguration)
 
 TEST_F(ParserOnConfiguration, AutoLayoutRewritesIniAndRestarts)
 {
+    Conf->WriteValue("SETTING", "FORMAT_LAYOUT_AUTO", false, "1-4|1|2|2;5-8|2|4|2;");
+    Conf->LoadFromFile(false);
     Conf->fAutoBedList = true;
-    Conf->fFormatLayoutAuto = "1-4|1|2|2;5-8|2|4|2;";
     ReceiveBeds(6);
     ASSERT_TRUE(Log.Errors.isEmpty()) << Log.Errors.join('\n').toStdString();
 
@@ -81,8 +82,9 @@ TEST_F(ParserOnConfiguration, AutoLayoutRewritesIniAndRestarts)
 
 TEST_F(ParserOnConfiguration, RejectedLayoutLeavesIniAlone)
 {
+    Conf->WriteValue("SETTING", "FORMAT_LAYOUT_AUTO", false, "1-4|1|2|2;5-8|2|4|2;");
+    Conf->LoadFromFile(false);
     Conf->fAutoBedList = true;
-    Conf->fFormatLayoutAuto = "1-4|1|2|2;5-8|2|4|2;";
     const QByteArray before = Ini();
     ReceiveBeds(8);
     EXPECT_EQ(MainWindow.PanelStatus, QStringList{"Error bedlist layout:2 Beds layout: 8 < found: 8"});
