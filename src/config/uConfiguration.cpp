@@ -368,7 +368,7 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     ReadColumnKeys();
     ReadEscalationKeys();
 
-    if (DefaultsInstalled || fIpAddress.isEmpty() || fDepartment.isEmpty() || fPIN.isEmpty())
+    if (DefaultsInstalled || fCorvane.fIpAddress.isEmpty() || fCorvane.fDepartment.isEmpty() || fCorvane.fPIN.isEmpty())
         fBorderIcons = true;
     ReadBedPositions();
     if (fSetting.fLogOnLine > 0)
@@ -379,10 +379,10 @@ void TConfiguration::ReadStationKeys()
 {
     fSetting.fIconized = ReadFlag(SETTING, QStringLiteral("ICONIZED"), false);
     fSetting.fExternalApplication = std::uint8_t(ReadInt(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), 0));
-    fIpAddress = ReadText(CORVANE, QStringLiteral("IP"), QString());
-    fDepartment = ReadText(CORVANE, QStringLiteral("DEPARTMENT"), QString());
-    fPIN = ReadText(CORVANE, QStringLiteral("PIN"), QString());
-    fGUID = ReadText(CORVANE, QStringLiteral("GUID"), StationUniqueId());
+    fCorvane.fIpAddress = ReadText(CORVANE, QStringLiteral("IP"), QString());
+    fCorvane.fDepartment = ReadText(CORVANE, QStringLiteral("DEPARTMENT"), QString());
+    fCorvane.fPIN = ReadText(CORVANE, QStringLiteral("PIN"), QString());
+    fCorvane.fGUID = ReadText(CORVANE, QStringLiteral("GUID"), StationUniqueId());
     fStomp.fInstallationQueue = ReadText(STOMP, QStringLiteral("INSTALLATION_QUEUE"), QStringLiteral("/topic/install"));
     fStomp.fEchoQueue = ReadText(STOMP, QStringLiteral("ECHO_QUEUE"), QStringLiteral("/topic/echo"));
     fStomp.fEchoMessage = ReadText(STOMP, QStringLiteral("ECHO_MESSAGE"), QStringLiteral("echo"));
@@ -578,6 +578,12 @@ void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
 
 void TConfiguration::SaveOrKeep(const QString &aHeader, const QString &aValue)
 {
+    if (aHeader == u"IP")
+        fCorvane.fIpAddress = aValue;
+    else if (aHeader == u"DEPARTMENT")
+        fCorvane.fDepartment = aValue;
+    else if (aHeader == u"PIN")
+        fCorvane.fPIN = aValue;
     IniScope scope(*this);
     if (fIniFile->Unreadable())
         return; // reported when opened; writing would replace what could not be read
@@ -591,9 +597,9 @@ void TConfiguration::SaveOrKeep(const QString &aHeader, const QString &aValue)
 
 void TConfiguration::WriteSettings()
 {
-    WriteValue(CORVANE, QStringLiteral("PIN"), false, fPIN);
-    WriteValue(CORVANE, QStringLiteral("IP"), false, fIpAddress);
-    WriteValue(CORVANE, QStringLiteral("DEPARTMENT"), false, fDepartment);
+    WriteValue(CORVANE, QStringLiteral("PIN"), false, fCorvane.fPIN);
+    WriteValue(CORVANE, QStringLiteral("IP"), false, fCorvane.fIpAddress);
+    WriteValue(CORVANE, QStringLiteral("DEPARTMENT"), false, fCorvane.fDepartment);
     WriteValue(SETTING, QStringLiteral("PSW"), true, fSetting.fPsw);
     WriteValue(SETTING, QStringLiteral("PSWNURSE"), true, fSetting.fPswNurse);
     WriteValue(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fSetting.fFormatLayout);

@@ -9,6 +9,7 @@
 // its property does. A saved configuration takes effect through a restart.
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
+#include "config/CorvaneSettings.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
 #include "config/SettingSection.h"
@@ -54,9 +55,10 @@ public:
     // Writes what an earlier write could not, then [CORVANE] aHeader or,
     // without one, every setting; raises EIniWrite when the file refuses.
     void SaveToFile(const QString &aHeader = QString(), const QString &aValue = QString());
-    // The station's own saves (the address it asked for, the ward and PIN
-    // registration gave): written now or, when the file refuses, kept for
-    // the next save; the station goes on either way.
+    // The station's own saves of [CORVANE] IP, DEPARTMENT or PIN (the
+    // address it asked for, the ward and PIN registration gave): in force at
+    // once, and written now or, when the file refuses, kept for the next
+    // save; the station goes on either way.
     void SaveOrKeep(const QString &aHeader, const QString &aValue);
     void SaveMonitorPosition(int aMonitor);
     // The settings file that refused a write since the last save that went
@@ -115,6 +117,10 @@ public:
     bool fMainPosition = false;
 
     // --- settings per section, written only by the loader ---------------------------
+    const TCorvaneSettings &Corvane() const
+    {
+        return fCorvane;
+    }
     const TSettingSection &Setting() const
     {
         return fSetting;
@@ -127,12 +133,6 @@ public:
     {
         return fEscalation;
     }
-
-    // --- CORVANE ------------------------------------------------------------------------
-    QString fIpAddress;
-    QString fDepartment;
-    QString fPIN;
-    QString fGUID;
 
     // --- LAYOUT_1 -------------------------------------------------------------------
     int fMonitor = 1;
@@ -283,6 +283,7 @@ private:
 
     TConfigurationEnvironment fEnv;
     TSettingSection fSetting;
+    TCorvaneSettings fCorvane;
     TStompSettings fStomp;
     TEscalationSettings fEscalation;
 

@@ -78,7 +78,7 @@ halvora::net::TlsSettings BrokerTls(TConfiguration &aConfiguration)
 TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
 {
     TLinkSettings s;
-    s.Host = aConf.fIpAddress;
+    s.Host = aConf.Corvane().fIpAddress;
     s.Port = BrokerPort(aConf);
     s.Login = aConf.Stomp().fBrokerLogin;
     s.Passcode = aConf.Stomp().fBrokerPasscode;
@@ -99,10 +99,10 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     s.InstallationQueue = aConf.Stomp().fInstallationQueue;
     s.EchoQueue = aConf.Stomp().fEchoQueue;
     s.EchoMessage = aConf.Stomp().fEchoMessage;
-    s.Guid = aConf.fGUID;
-    s.Department = aConf.fDepartment;
+    s.Guid = aConf.Corvane().fGUID;
+    s.Department = aConf.Corvane().fDepartment;
     s.BedListFilter = BedListFilterFromConfiguration(aConf);
-    s.Pin = aConf.fPIN;
+    s.Pin = aConf.Corvane().fPIN;
     s.DeviceQueue = aConf.Stomp().fDeviceQueue;
     s.AlarmQueue = aConf.Stomp().fAlarmQueue;
     s.BedQueue = aConf.Stomp().fBedQueue;

@@ -98,7 +98,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
                                                                         FSilence->Sound(),
                                                                         [this] { return MainMonitorWorkArea(); },
                                                                         [this] { RequestSoundOnAllTiles(); }});
-    FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
+    FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.Corvane().fPIN, conf.Corvane().fDepartment});
     FFirstStart = conf.DefaultsInstalled;
     conf.DefaultsInstalled = false;
     PrepareBeds();
@@ -192,8 +192,10 @@ void TMainForm::CheckStartConditions()
 void TMainForm::ShowPanelTitle()
 {
     const TConfiguration &conf = Conf();
-    FHeader->SetTitle(StationPanelTitle(
-        conf.fDepartment, conf.Setting().fFilterDepartment, conf.Setting().fCVMobileActive, conf.fPIN));
+    FHeader->SetTitle(StationPanelTitle(conf.Corvane().fDepartment,
+                                        conf.Setting().fFilterDepartment,
+                                        conf.Setting().fCVMobileActive,
+                                        conf.Corvane().fPIN));
 }
 
 void TMainForm::ShowPanelStatus(const QString &aMsg)

@@ -57,7 +57,7 @@ void TMainForm::MakeLink()
     connect(link, &TStationLink::RegistrationStarted, this, [this](bool aFirstAttempt) {
         // Only the first attempt: a retry must not cover the error panel.
         if (aFirstAttempt)
-            FSplash->Show(QStringLiteral("Halvora - ") + Conf().fIpAddress);
+            FSplash->Show(QStringLiteral("Halvora - ") + Conf().Corvane().fIpAddress);
     });
     connect(link, &TStationLink::RegistrationEnded, this, [this] { FSplash->Close(); });
     connect(link, &TStationLink::RegistrationFailed, this, [this](const QString &aError) {
@@ -82,16 +82,12 @@ void TMainForm::MakeLink()
 void TMainForm::OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin)
 {
     TConfiguration &conf = Conf();
-    if (aDepartmentChosen) {
-        conf.fDepartment = aDepartment;
+    if (aDepartmentChosen)
         conf.SaveOrKeep(QStringLiteral("DEPARTMENT"), aDepartment);
-    }
-    if (!aPin.isEmpty()) {
-        conf.fPIN = aPin;
+    if (!aPin.isEmpty())
         conf.SaveOrKeep(QStringLiteral("PIN"), aPin);
-    }
     // In force at once on every tile: they read it at each use.
-    *FStation = TStationIdentity{conf.fPIN, conf.fDepartment};
+    *FStation = TStationIdentity{conf.Corvane().fPIN, conf.Corvane().fDepartment};
     BedListPanel->setVisible(true);
     ShowPanelTitle();
 }
@@ -170,8 +166,11 @@ void TMainForm::ShowLossBanner()
     const TConfiguration &conf = Conf();
     const QString reason =
         LossReasonText(StationText(kLossReasonText), FLink->BrokerInUse(), FLink->LastConnectError());
-    const QString html = ConnectionErrorHtml(
-        conf.fMessageErrorHTML, StationText(kCannotConnectText), conf.fIpAddress, FLossTime, MarkupEscape(reason));
+    const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML,
+                                             StationText(kCannotConnectText),
+                                             conf.Corvane().fIpAddress,
+                                             FLossTime,
+                                             MarkupEscape(reason));
     FHeader->ShowLoss(html);
 }
 

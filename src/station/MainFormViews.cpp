@@ -155,7 +155,7 @@ void TMainForm::PrepareBeds()
         WireTile(FTileWidgets.back());
     }
     TTileRouterHooks hooks;
-    hooks.Addressee = [this] { return TAlarmAddressee{Conf().fPIN, Conf().fSeeAllBeds}; };
+    hooks.Addressee = [this] { return TAlarmAddressee{Conf().Corvane().fPIN, Conf().fSeeAllBeds}; };
     hooks.BedsNotShown = [this](const QStringList &aBeds) {
         RunAutoBedLayout({*FParserSettings, *FParserLog, [this](const QString &aText) { ShowPanelStatus(aText); }},
                          aBeds);

@@ -20,14 +20,13 @@ bool CheckStartConditions(TConfiguration &aConf, IStationPrompts &aPrompts)
         aPrompts.ShowMessage(StationText(kNoSupervisorText).replace(QStringLiteral("%s"), supervisor));
         LogError(supervisor + QStringLiteral(" not found"));
     }
-    if (aConf.fIpAddress.isEmpty()) {
+    if (aConf.Corvane().fIpAddress.isEmpty()) {
         const std::optional<QString> address = aPrompts.AskServerAddress();
         if (!address)
             return false;
-        aConf.fIpAddress = *address;
         aConf.SaveOrKeep(QStringLiteral("IP"), *address);
     }
-    if (aConf.fIpAddress.isEmpty()) {
+    if (aConf.Corvane().fIpAddress.isEmpty()) {
         aPrompts.ShowMessage(StationText(kNoServerText));
         LogError(QStringLiteral("Cannot connect to empty server"));
     }

@@ -62,7 +62,7 @@ TEST_F(ConfigurationTest, SettingsFolderHoldsTheSettingsAndTheProgramFolderTheSh
     auto conf = std::make_unique<TConfiguration>(std::move(env));
 
     EXPECT_TRUE(conf->DefaultsInstalled);
-    EXPECT_EQ(conf->fIpAddress, "10.0.0.1");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.1");
     EXPECT_FALSE(QFileInfo::exists(iniFile));
     EXPECT_EQ(conf->fDirProgram, settings + "ini" + Sep());
     EXPECT_EQ(conf->Secrets().cipherKey, key);
@@ -80,7 +80,7 @@ TEST_F(ConfigurationTest, FreshInstallFromTheDefaultImage)
     EXPECT_TRUE(conf->DefaultsInstalled);
     EXPECT_EQ(conf->fDefFileName, exeDir + "def" + Sep() + "halvora.def");
     EXPECT_TRUE(QFileInfo::exists(conf->fDirProgram + "halvora.dat"));
-    EXPECT_EQ(conf->fIpAddress, "10.0.0.1");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.1");
     EXPECT_EQ(conf->Setting().fPsw, "secret1");
     EXPECT_EQ(conf->Setting().fPswNurse, "nurse2");
     const TIniFile live(iniFile);
@@ -349,7 +349,7 @@ TEST_F(ConfigurationTest, AWriteRefusedDuringTheLoadIsKeptForTheNextSave)
         conf = Make();
     }
     EXPECT_EQ(Ini(), Complete);
-    EXPECT_EQ(conf->fIpAddress, "127.0.0.1");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "127.0.0.1");
     EXPECT_TRUE(conf->FPumpLayout.contains("%TIMEREMAING%"));
     ASSERT_TRUE(conf->WriteFailure());
     EXPECT_EQ(conf->WriteFailure()->File, iniFile);
@@ -385,7 +385,7 @@ TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSa
             const RefusedSettingsFolder refused(exeDir);
             conf = Make();
             EXPECT_EQ(conf->DefaultsInstalled, !withIni);
-            EXPECT_EQ(conf->fIpAddress, withIni ? "127.0.0.1" : "");
+            EXPECT_EQ(conf->Corvane().fIpAddress, withIni ? "127.0.0.1" : "");
             EXPECT_TRUE(conf->fSoundActive);
             EXPECT_EQ(conf->Setting().fPsw, "403172");
             EXPECT_EQ(ui->messages, QStringList());
@@ -457,7 +457,7 @@ TEST_F(ConfigurationTest, AWindowsEraFileKeepsItsWardNameThroughStartsAndSaves)
     const QString ward = QString::fromUtf8("Reparto Pediatri\xC3\xA0");
     for (int start = 0; start < 2; ++start) {
         auto conf = Make();
-        EXPECT_EQ(conf->fDepartment, ward);
+        EXPECT_EQ(conf->Corvane().fDepartment, ward);
         conf->SaveToFile();
     }
     const QByteArray text = Ini();
@@ -558,7 +558,7 @@ TEST_F(ConfigurationTest, OneConfigurationPerProcessUntilFreed)
     TConfiguration &first = GetConfiguration();
     EXPECT_EQ(&GetConfiguration(), &first);
     EXPECT_TRUE(ConfigurationExists());
-    EXPECT_EQ(first.fPIN, "77");
+    EXPECT_EQ(first.Corvane().fPIN, "77");
     FreeConf();
     EXPECT_FALSE(ConfigurationExists());
 }

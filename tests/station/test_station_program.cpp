@@ -104,7 +104,7 @@ TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
     const QString ini = ward.Folder.IniText();
     EXPECT_TRUE(ini.contains("DEPARTMENT=CARDIO")) << ini.toStdString();
     EXPECT_TRUE(QRegularExpression("PIN=\\d+").match(ini).hasMatch()) << "the server's PIN is stored";
-    EXPECT_EQ(form.HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().fPIN);
+    EXPECT_EQ(form.HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().Corvane().fPIN);
 
     const QString log = ward.Log();
     const QStringList step2 = LinesWith(log, "RX registration step 2");

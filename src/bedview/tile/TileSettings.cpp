@@ -94,7 +94,7 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.ItemParameterHeight = c.fItemParameterHeight;
     s.BedPadding = c.fBedPadding;
 
-    s.IpAddress = c.fIpAddress;
+    s.IpAddress = c.Corvane().fIpAddress;
     s.DeviceDetailQueue = c.Stomp().fDeviceDetailQueue;
     s.ExternalApplication = c.Setting().fExternalApplication;
     s.ExternalApplicationUrl = c.fExternalApplicationUrl;

@@ -10,9 +10,9 @@
 TDialogValues ValuesFromConfiguration(const TConfiguration &c)
 {
     TDialogValues v;
-    v.ipAddress = c.fIpAddress;
-    v.pin = c.fPIN;
-    v.ward = c.fDepartment;
+    v.ipAddress = c.Corvane().fIpAddress;
+    v.pin = c.Corvane().fPIN;
+    v.ward = c.Corvane().fDepartment;
     v.externalApplication = c.Setting().fExternalApplication;
     v.psw = c.Setting().fPsw;
     v.pswNurse = c.Setting().fPswNurse;
@@ -80,9 +80,9 @@ void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
         c.fSetting.fFormatLayout = LayoutName(v.layoutEntry);
     c.fSoundPeriodOff = v.soundPeriodOff;
     c.fShowPatient = std::uint8_t(v.showPatient < 0 ? 0 : v.showPatient);
-    c.fIpAddress = v.ipAddress;
-    c.fPIN = v.pin;
-    c.fDepartment = v.ward;
+    c.fCorvane.fIpAddress = v.ipAddress;
+    c.fCorvane.fPIN = v.pin;
+    c.fCorvane.fDepartment = v.ward;
     c.fSetting.fPsw = v.psw;
     c.fSetting.fPswNurse = v.pswNurse;
     c.fMaxAlarmsPerBed = NumberOr(v.maxAlarmsPerBed, 10);

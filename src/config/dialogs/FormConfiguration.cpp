@@ -245,7 +245,7 @@ void TFormConfiguration::btnSaveClick()
     if (emptyGrid && !fAnswers.Confirm(dialog_texts::EmptyGridQuestion()))
         return;
     TDialogValues values = CollectValues();
-    ForgetWardForNewServer(values, fConf.fIpAddress);
+    ForgetWardForNewServer(values, fConf.Corvane().fIpAddress);
     edPin->setText(values.pin);
     edWard->setText(values.ward);
     UpdateBedsList(false, emptyGrid);

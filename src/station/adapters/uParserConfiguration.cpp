@@ -14,7 +14,7 @@ TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConf
 
 QString TConfigurationParserSettings::PIN() const
 {
-    return FConfiguration.fPIN;
+    return FConfiguration.Corvane().fPIN;
 }
 bool TConfigurationParserSettings::SeeAllBeds() const
 {
@@ -30,7 +30,7 @@ QString TConfigurationParserSettings::FormatLayoutAuto() const
 }
 QString TConfigurationParserSettings::IpAddress() const
 {
-    return FConfiguration.fIpAddress;
+    return FConfiguration.Corvane().fIpAddress;
 }
 QString TConfigurationParserSettings::AlarmQueue() const
 {

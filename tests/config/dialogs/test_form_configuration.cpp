@@ -240,7 +240,7 @@ TEST_F(FormConfigurationTest, TheAdvancedPageReplacesTheFileOnlyWithUsableTextAn
     EXPECT_EQ(answers.informed, QStringList{"Saved!"});
     EXPECT_TRUE(Mentions(answers.asked, "Restart Halvora?"));
     EXPECT_EQ(dialog->edIpAddress->text(), "10.0.0.9");
-    EXPECT_EQ(conf->fIpAddress, "10.0.0.9");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.9");
     EXPECT_EQ(Cell(0, 0), "A");
 }
 
