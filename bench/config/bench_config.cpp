@@ -59,9 +59,9 @@ void WriteFullIni(const QString &exeDir)
     env.player = std::make_unique<Player>();
     env.starter = std::make_unique<Starter>();
     TConfiguration conf(std::move(env));
-    conf.fIpAddress = "10.1.2.3";
-    conf.fDepartment = "ICU";
-    conf.fPIN = "4711";
+    conf.SaveOrKeep("IP", "10.1.2.3");
+    conf.SaveOrKeep("DEPARTMENT", "ICU");
+    conf.SaveOrKeep("PIN", "4711");
     conf.SaveToFile();
     conf.OpenIniFile();
     for (int r = 1; r <= 4; ++r)

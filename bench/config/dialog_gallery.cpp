@@ -4,6 +4,7 @@
 //   config_dialog_gallery <main|beds|layout|advanced|psw|col|monitor|ip|department> [seconds]
 #include "bedview/prompts/fmRequestDepartment.h"
 #include "bedview/prompts/fmRequestServerIpAddress.h"
+#include "config/SystemServices.h"
 #include "config/dialogs/BedGridView.h"
 #include "config/dialogs/FormCol.h"
 #include "config/dialogs/FormConfiguration.h"
@@ -78,7 +79,10 @@ int main(int argc, char **argv)
     env.currentFolder = folder.path();
     env.ui = std::make_unique<PrintingUi>();
     TConfiguration conf(std::move(env));
-    conf.fPsw = QStringLiteral("admin-pw"); // the sample file holds no passwords
+    // The sample file holds no passwords.
+    conf.WriteValue(QStringLiteral("SETTING"), QStringLiteral("PSW"), true, QStringLiteral("admin-pw"));
+    conf.LoadFromFile(false);
+    const TSystemServices services = TSystemServices::Build(conf);
     SampleBeds beds;
     TMessageBoxAnswers answers(nullptr);
 
@@ -86,7 +90,7 @@ int main(int argc, char **argv)
     const QStringList pages{
         QStringLiteral("main"), QStringLiteral("beds"), QStringLiteral("layout"), QStringLiteral("advanced")};
     if (pages.contains(what)) {
-        auto dialog = std::make_unique<TFormConfiguration>(conf, answers, beds);
+        auto dialog = std::make_unique<TFormConfiguration>(conf, *services.Restart, answers, beds);
         dialog->SysAdmin = true;
         dialog->showMaximized();
         dialog->pages->setCurrentIndex(int(pages.indexOf(what)));

@@ -55,7 +55,7 @@ struct TConfigurationEnvironment {
     QString currentFolder;  // base of the relative "log" and "ini" folders
     QString settingsFolder; // halvora.ini, halvora.key and ini/; empty: the program's folder
     std::unique_ptr<IScreenFacts> screen;
-    std::unique_ptr<IConfigurationUi> ui;
+    std::shared_ptr<IConfigurationUi> ui; // shared with the fatal-error service
     std::unique_ptr<ISoundPlayer> player;
     std::unique_ptr<IAudioEndpoint> audio; // none: volume and mute cannot be controlled
     std::unique_ptr<IProcessStarter> starter;
@@ -67,4 +67,13 @@ struct TConfigurationEnvironment {
     // station whose program folder is read-only; the station then starts
     // from it, so its logs and journal are kept there too.
     static TConfigurationEnvironment FromApplication();
+};
+
+// What the sound, restart and fatal-error services take over from the
+// environment once the settings are loaded.
+struct TServiceDevices {
+    std::unique_ptr<ISoundPlayer> player;
+    std::unique_ptr<IAudioEndpoint> audio;
+    std::unique_ptr<IProcessStarter> starter;
+    std::shared_ptr<IConfigurationUi> ui;
 };

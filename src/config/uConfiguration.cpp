@@ -70,14 +70,12 @@ private:
 TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std::move(environment))
 {
     fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
-    if (fEnv.player)
-        fEnv.player->OnPlaybackStarted([this](const QString &aFile) { SoundPlays(aFile); });
     fDirSettings = fEnv.settingsFolder.isEmpty() ? fDirExe : WithSeparator(QDir(fEnv.settingsFolder).absolutePath());
     fSecrets = TConfigSecrets::Load(fDirSettings + QLatin1String(TConfigSecrets::KeyFileName));
     for (const QString &problem : fSecrets.problems)
         ConfigLogError(problem);
 
-    fExternalApplication = 0;
+    fSetting.fExternalApplication = 0;
     fShowPumpsList = false;
     fShowPumpsListRefreshTime = 30;
     FSoundSetting = fEnv.audio != nullptr;
@@ -91,10 +89,11 @@ TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std
     LoadFromFile(false);
 }
 
-TConfiguration::~TConfiguration()
+TConfiguration::~TConfiguration() = default;
+
+TServiceDevices TConfiguration::TakeServiceDevices()
 {
-    if (fEnv.player)
-        fEnv.player->Stop();
+    return {std::move(fEnv.player), std::move(fEnv.audio), std::move(fEnv.starter), fEnv.ui};
 }
 
 void TConfiguration::ResolveFolders()
@@ -230,8 +229,8 @@ void TConfiguration::ProtectPasswords()
 
 QString TConfiguration::SectionName(const QString &aSection) const
 {
-    if (!fFormatLayout.isEmpty() && aSection.toUpper().contains(LAYOUT))
-        return aSection + u'_' + fFormatLayout;
+    if (!fSetting.fFormatLayout.isEmpty() && aSection.toUpper().contains(LAYOUT))
+        return aSection + u'_' + fSetting.fFormatLayout;
     return aSection;
 }
 
@@ -351,17 +350,17 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     IniScope scope(*this);
     fMainPosition = true;
 
-    fFormatLayout = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT"), QStringLiteral("1"));
-    if (IniIntValue(fFormatLayout) == 0) {
-        fFormatLayout = QStringLiteral("1");
-        WriteOrKeep(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
+    fSetting.fFormatLayout = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT"), QStringLiteral("1"));
+    if (IniIntValue(fSetting.fFormatLayout) == 0) {
+        fSetting.fFormatLayout = QStringLiteral("1");
+        WriteOrKeep(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fSetting.fFormatLayout);
     }
-    fFormatLayoutTitle = ReadText(SETTING,
-                                  QStringLiteral("FORMAT_LAYOUT_TITLE"),
-                                  QStringLiteral("1-Large Layout;2-Medium Layout;3-Small Layout"));
+    fSetting.fFormatLayoutTitle = ReadText(SETTING,
+                                           QStringLiteral("FORMAT_LAYOUT_TITLE"),
+                                           QStringLiteral("1-Large Layout;2-Medium Layout;3-Small Layout"));
     if (!fLayoutProgram.isEmpty())
-        fFormatLayout = fLayoutProgram;
-    fFormatLayout = QStringLiteral("1"); // every layout key lives in [LAYOUT_1]
+        fSetting.fFormatLayout = fLayoutProgram;
+    fSetting.fFormatLayout = QStringLiteral("1"); // every layout key lives in [LAYOUT_1]
 
     ReadStationKeys();
     ReadLayoutKeys();
@@ -369,52 +368,52 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     ReadColumnKeys();
     ReadEscalationKeys();
 
-    if (DefaultsInstalled || fIpAddress.isEmpty() || fDepartment.isEmpty() || fPIN.isEmpty())
+    if (DefaultsInstalled || fCorvane.fIpAddress.isEmpty() || fCorvane.fDepartment.isEmpty() || fCorvane.fPIN.isEmpty())
         fBorderIcons = true;
     ReadBedPositions();
-    if (fLogOnLine > 0)
+    if (fSetting.fLogOnLine > 0)
         PurgeOldLogs();
 }
 
 void TConfiguration::ReadStationKeys()
 {
-    fIconized = ReadFlag(SETTING, QStringLiteral("ICONIZED"), false);
-    fExternalApplication = std::uint8_t(ReadInt(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), 0));
-    fIpAddress = ReadText(CORVANE, QStringLiteral("IP"), QString());
-    fDepartment = ReadText(CORVANE, QStringLiteral("DEPARTMENT"), QString());
-    fPIN = ReadText(CORVANE, QStringLiteral("PIN"), QString());
-    fGUID = ReadText(CORVANE, QStringLiteral("GUID"), StationUniqueId());
-    fInstallationQueue = ReadText(STOMP, QStringLiteral("INSTALLATION_QUEUE"), QStringLiteral("/topic/install"));
-    fEchoQueue = ReadText(STOMP, QStringLiteral("ECHO_QUEUE"), QStringLiteral("/topic/echo"));
-    fEchoMessage = ReadText(STOMP, QStringLiteral("ECHO_MESSAGE"), QStringLiteral("echo"));
-    fAlarmQueue = ReadText(STOMP, QStringLiteral("ALARM_QUEUE"), QStringLiteral("/topic/alarm"));
-    fBedQueue = ReadText(STOMP, QStringLiteral("BED_QUEUE"), QStringLiteral("/topic/bed"));
-    fDeviceQueue = ReadText(STOMP, QStringLiteral("DEVICE_QUEUE"), QStringLiteral("/topic/dev"));
-    fDeviceDetailQueue = ReadText(STOMP, QStringLiteral("DEVICEDETAIL_QUEUE"), QStringLiteral("/topic/devDet"));
-    fAlarmListQueue = ReadText(STOMP, QStringLiteral("ECHO_ALARMLIST"), QStringLiteral("/topic/al"));
-    fPumpsListQueue = ReadText(STOMP, QStringLiteral("PUMPSLIST_QUEUE"), QStringLiteral("/topic/pumpslist"));
-    fBrokerLogin = ReadText(STOMP, QStringLiteral("LOGIN"), fSecrets.defaultBrokerLogin);
+    fSetting.fIconized = ReadFlag(SETTING, QStringLiteral("ICONIZED"), false);
+    fSetting.fExternalApplication = std::uint8_t(ReadInt(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), 0));
+    fCorvane.fIpAddress = ReadText(CORVANE, QStringLiteral("IP"), QString());
+    fCorvane.fDepartment = ReadText(CORVANE, QStringLiteral("DEPARTMENT"), QString());
+    fCorvane.fPIN = ReadText(CORVANE, QStringLiteral("PIN"), QString());
+    fCorvane.fGUID = ReadText(CORVANE, QStringLiteral("GUID"), StationUniqueId());
+    fStomp.fInstallationQueue = ReadText(STOMP, QStringLiteral("INSTALLATION_QUEUE"), QStringLiteral("/topic/install"));
+    fStomp.fEchoQueue = ReadText(STOMP, QStringLiteral("ECHO_QUEUE"), QStringLiteral("/topic/echo"));
+    fStomp.fEchoMessage = ReadText(STOMP, QStringLiteral("ECHO_MESSAGE"), QStringLiteral("echo"));
+    fStomp.fAlarmQueue = ReadText(STOMP, QStringLiteral("ALARM_QUEUE"), QStringLiteral("/topic/alarm"));
+    fStomp.fBedQueue = ReadText(STOMP, QStringLiteral("BED_QUEUE"), QStringLiteral("/topic/bed"));
+    fStomp.fDeviceQueue = ReadText(STOMP, QStringLiteral("DEVICE_QUEUE"), QStringLiteral("/topic/dev"));
+    fStomp.fDeviceDetailQueue = ReadText(STOMP, QStringLiteral("DEVICEDETAIL_QUEUE"), QStringLiteral("/topic/devDet"));
+    fStomp.fAlarmListQueue = ReadText(STOMP, QStringLiteral("ECHO_ALARMLIST"), QStringLiteral("/topic/al"));
+    fStomp.fPumpsListQueue = ReadText(STOMP, QStringLiteral("PUMPSLIST_QUEUE"), QStringLiteral("/topic/pumpslist"));
+    fStomp.fBrokerLogin = ReadText(STOMP, QStringLiteral("LOGIN"), fSecrets.defaultBrokerLogin);
     // The passcode is kept encrypted; until one is set the built-in one serves.
-    fBrokerPasscode = fIniFile->ValueExists(STOMP, QStringLiteral("PASSCODE"))
-                          ? ReadValue(STOMP, QStringLiteral("PASSCODE"), true, QString())
-                          : fSecrets.defaultBrokerPasscode;
-    fPsw = ReadValue(SETTING, QStringLiteral("PSW"), true, fSecrets.defaultPassword);
-    fPswNurse = ReadValue(SETTING, QStringLiteral("PSWNURSE"), true, fSecrets.defaultPassword);
-    fLogOnLine = ReadInt(SETTING, QStringLiteral("LOGONLINE"), 2);
-    fJournalDays = ReadInt(SETTING, QStringLiteral("JOURNAL_DAYS"), 400);
-    fJournalExportDir = ReadText(SETTING, QStringLiteral("JOURNAL_EXPORT_DIR"), QString());
-    fShiftStarts = ReadText(SETTING, QStringLiteral("SHIFT_STARTS"), QStringLiteral("07:00,15:00,23:00"));
-    fDebug = std::uint8_t(ReadInt(SETTING, QStringLiteral("DEBUG"), 0));
-    fCVMobileActive = ReadFlag(SETTING, QStringLiteral("CVMOBILE_ACTIVE"), false);
-    fFilterDepartment = ReadText(SETTING, QStringLiteral("FILTER_DEPARTMENT"), QString());
-    fLanguage = ReadText(SETTING, QStringLiteral("LANGUAGE"), QString());
-    fRetrieveAlarmList = ReadFlag(SETTING, QStringLiteral("RETRIEVEALARMLIST"), false);
+    fStomp.fBrokerPasscode = fIniFile->ValueExists(STOMP, QStringLiteral("PASSCODE"))
+                                 ? ReadValue(STOMP, QStringLiteral("PASSCODE"), true, QString())
+                                 : fSecrets.defaultBrokerPasscode;
+    fSetting.fPsw = ReadValue(SETTING, QStringLiteral("PSW"), true, fSecrets.defaultPassword);
+    fSetting.fPswNurse = ReadValue(SETTING, QStringLiteral("PSWNURSE"), true, fSecrets.defaultPassword);
+    fSetting.fLogOnLine = ReadInt(SETTING, QStringLiteral("LOGONLINE"), 2);
+    fSetting.fJournalDays = ReadInt(SETTING, QStringLiteral("JOURNAL_DAYS"), 400);
+    fSetting.fJournalExportDir = ReadText(SETTING, QStringLiteral("JOURNAL_EXPORT_DIR"), QString());
+    fSetting.fShiftStarts = ReadText(SETTING, QStringLiteral("SHIFT_STARTS"), QStringLiteral("07:00,15:00,23:00"));
+    fSetting.fDebug = std::uint8_t(ReadInt(SETTING, QStringLiteral("DEBUG"), 0));
+    fSetting.fCVMobileActive = ReadFlag(SETTING, QStringLiteral("CVMOBILE_ACTIVE"), false);
+    fSetting.fFilterDepartment = ReadText(SETTING, QStringLiteral("FILTER_DEPARTMENT"), QString());
+    fSetting.fLanguage = ReadText(SETTING, QStringLiteral("LANGUAGE"), QString());
+    fSetting.fRetrieveAlarmList = ReadFlag(SETTING, QStringLiteral("RETRIEVEALARMLIST"), false);
 
     const QSize resolution = Screen().Resolution();
     const QString resolutionSection = QStringLiteral("%1X%2").arg(resolution.width()).arg(resolution.height());
-    fFormatLayoutAuto = ReadText(resolutionSection, QStringLiteral("FORMAT_LAYOUT_AUTO"), QString());
-    if (fFormatLayoutAuto.isEmpty())
-        fFormatLayoutAuto = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT_AUTO"), QString());
+    fSetting.fFormatLayoutAuto = ReadText(resolutionSection, QStringLiteral("FORMAT_LAYOUT_AUTO"), QString());
+    if (fSetting.fFormatLayoutAuto.isEmpty())
+        fSetting.fFormatLayoutAuto = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT_AUTO"), QString());
 }
 
 void TConfiguration::ReadLayoutKeys()
@@ -579,6 +578,12 @@ void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
 
 void TConfiguration::SaveOrKeep(const QString &aHeader, const QString &aValue)
 {
+    if (aHeader == u"IP")
+        fCorvane.fIpAddress = aValue;
+    else if (aHeader == u"DEPARTMENT")
+        fCorvane.fDepartment = aValue;
+    else if (aHeader == u"PIN")
+        fCorvane.fPIN = aValue;
     IniScope scope(*this);
     if (fIniFile->Unreadable())
         return; // reported when opened; writing would replace what could not be read
@@ -592,16 +597,16 @@ void TConfiguration::SaveOrKeep(const QString &aHeader, const QString &aValue)
 
 void TConfiguration::WriteSettings()
 {
-    WriteValue(CORVANE, QStringLiteral("PIN"), false, fPIN);
-    WriteValue(CORVANE, QStringLiteral("IP"), false, fIpAddress);
-    WriteValue(CORVANE, QStringLiteral("DEPARTMENT"), false, fDepartment);
-    WriteValue(SETTING, QStringLiteral("PSW"), true, fPsw);
-    WriteValue(SETTING, QStringLiteral("PSWNURSE"), true, fPswNurse);
-    WriteValue(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fFormatLayout);
-    WriteIntValue(SETTING, QStringLiteral("DEBUG"), fDebug);
-    WriteIntValue(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), fExternalApplication);
-    WriteValue(SETTING, QStringLiteral("FILTER_DEPARTMENT"), false, fFilterDepartment);
-    WriteValue(SETTING, QStringLiteral("LANGUAGE"), false, fLanguage);
+    WriteValue(CORVANE, QStringLiteral("PIN"), false, fCorvane.fPIN);
+    WriteValue(CORVANE, QStringLiteral("IP"), false, fCorvane.fIpAddress);
+    WriteValue(CORVANE, QStringLiteral("DEPARTMENT"), false, fCorvane.fDepartment);
+    WriteValue(SETTING, QStringLiteral("PSW"), true, fSetting.fPsw);
+    WriteValue(SETTING, QStringLiteral("PSWNURSE"), true, fSetting.fPswNurse);
+    WriteValue(SETTING, QStringLiteral("FORMAT_LAYOUT"), false, fSetting.fFormatLayout);
+    WriteIntValue(SETTING, QStringLiteral("DEBUG"), fSetting.fDebug);
+    WriteIntValue(SETTING, QStringLiteral("EXTERNAL_APPLICATION"), fSetting.fExternalApplication);
+    WriteValue(SETTING, QStringLiteral("FILTER_DEPARTMENT"), false, fSetting.fFilterDepartment);
+    WriteValue(SETTING, QStringLiteral("LANGUAGE"), false, fSetting.fLanguage);
     WriteEscalationKeys();
     WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fShowBedStatus);
     WriteFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), fShowAlarmLoad);
@@ -680,7 +685,7 @@ void TConfiguration::PurgeOldLogs()
         if (!entry.isFile())
             continue;
         const qint64 wholeDays = entry.lastModified().secsTo(now) / 86400;
-        if (wholeDays > fLogOnLine && !QFile::remove(entry.absoluteFilePath()))
+        if (wholeDays > fSetting.fLogOnLine && !QFile::remove(entry.absoluteFilePath()))
             return;
     }
 }

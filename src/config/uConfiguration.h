@@ -1,16 +1,19 @@
 #pragma once
 // The station's single configuration object: every setting of halvora.ini as
-// a typed field, the encrypted passwords, the bed positions, and the small
-// system services built on them (alarm sound, restart, fatal error, trace).
+// a typed field, the encrypted passwords and the bed positions. The sound,
+// restart, fatal-error and trace services are built from it
+// (SystemServices.h).
 //
 // Fields are public and named as the settings are known (fMonitor,
 // fTimerClose ...); reading or assigning a field is what reading or writing
 // its property does. A saved configuration takes effect through a restart.
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
+#include "config/CorvaneSettings.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
-#include "config/SoundEvent.h"
+#include "config/SettingSection.h"
+#include "config/StompSettings.h"
 
 #include <QSet>
 #include <QString>
@@ -22,11 +25,7 @@
 #include <optional>
 #include <vector>
 
-// The events that sound, each with a built-in tone of its own for when its
-// configured file is not set or cannot be played.
-
-// Told the file that plays once the sound server plays it.
-using TSoundStarted = std::function<void(const QString &aFile)>;
+struct TDialogValues;
 
 // A settings file that could not be written, and why.
 struct TSettingsWriteFailure {
@@ -56,9 +55,10 @@ public:
     // Writes what an earlier write could not, then [CORVANE] aHeader or,
     // without one, every setting; raises EIniWrite when the file refuses.
     void SaveToFile(const QString &aHeader = QString(), const QString &aValue = QString());
-    // The station's own saves (the address it asked for, the ward and PIN
-    // registration gave): written now or, when the file refuses, kept for
-    // the next save; the station goes on either way.
+    // The station's own saves of [CORVANE] IP, DEPARTMENT or PIN (the
+    // address it asked for, the ward and PIN registration gave): in force at
+    // once, and written now or, when the file refuses, kept for the next
+    // save; the station goes on either way.
     void SaveOrKeep(const QString &aHeader, const QString &aValue);
     void SaveMonitorPosition(int aMonitor);
     // The settings file that refused a write since the last save that went
@@ -81,47 +81,20 @@ public:
     QString CryptText(const QString &aText, bool aEncrypt);
     void PurgeOldLogs();
 
-    // --- services -------------------------------------------------------------
-    // `ASoundFileName` is the event's configured file (fSoundAlarm ...). It
-    // starts unless a sound plays that it does not outrank (SoundOutranks).
-    // aStarted is told the file (the configured or the built-in one) once it
-    // really plays; never when nothing plays, or when another sound or a stop
-    // came first.
-    void PlaySound(const QString &ASoundFileName, TSoundEvent aEvent, TSoundStarted aStarted = {});
-    void StopSound();
-    // Told each sound that could not play: the file, and what sounded instead
-    // (empty when nothing did). Called on the main thread.
-    void OnSoundFailed(std::function<void(const QString &aFile, const QString &aInstead)> aFailed);
-    void UnmuteEndpoint();
-    void SetEndpointVolume(int aLevel);
-    // Starts the supervisor to end this process (aClose) or to restart it;
-    // only the first call of a run does, as the supervisor ends the process.
-    void RestartHalvora(const QString &aMessage, bool aClose);
-    // Told before the supervisor is started by RestartHalvora, with its
-    // reason (aRestart: the station starts again): the supervisor ends the
-    // process at once, so what the station still holds must be written now.
-    void OnSupervisorEnding(std::function<void(const QString &aReason, bool aRestart)> aEnding);
-    void FatalError(const QString &aMessage);
-    void LogSw(const QString &aSuffix, const QString &aMsg) const;
-
-    // The supervisor command lines as they are logged; the started process
-    // gets the same pieces as an argument vector.
-    QString RestartCommandLine() const; // RestartHalvora, restart form
-    QString StopCommandLine() const;    // RestartHalvora, stop form
-    QString FatalCommandLine() const;   // FatalError
-    QString SupervisorProgram() const;  // executable folder + supervisor name
-    QStringList SupervisorArguments(bool aRestart) const;
-    QString FatalErrorLogFileName() const; // of the current hour
-    QString LogFolder() const;             // "log" below the current folder, with separator
-
-    bool SoundON() const
+    // The sound player, audio endpoint, process starter and messages, for
+    // the services (SystemServices.h); the configuration keeps its messages.
+    TServiceDevices TakeServiceDevices();
+    const QString &ExecutableFile() const
     {
-        return fSoundON;
+        return fEnv.executableFile;
     }
-    void SetSoundON(bool value)
+    const QStringList &Arguments() const
     {
-        fSoundON = value;
+        return fEnv.arguments;
     }
+    QString LogFolder() const; // "log" below the current folder, with separator
+
+    // Whether the audio endpoint's volume and mute can be set.
     bool SoundSetting() const
     {
         return FSoundSetting;
@@ -143,38 +116,23 @@ public:
     int fFrameHeight = 0;
     bool fMainPosition = false;
 
-    // --- SETTING, CORVANE, STOMP ------------------------------------------------------
-    QString fFormatLayout;
-    QString fFormatLayoutTitle;
-    bool fIconized = false;
-    std::uint8_t fExternalApplication = 0;
-    QString fIpAddress;
-    QString fDepartment;
-    QString fPIN;
-    QString fGUID;
-    QString fInstallationQueue;
-    QString fEchoQueue;
-    QString fEchoMessage;
-    QString fAlarmQueue;
-    QString fBedQueue;
-    QString fDeviceQueue;
-    QString fDeviceDetailQueue;
-    QString fAlarmListQueue;
-    QString fPumpsListQueue;
-    QString fBrokerLogin;    // [STOMP] LOGIN
-    QString fBrokerPasscode; // [STOMP] PASSCODE, stored encrypted
-    QString fPsw;
-    QString fPswNurse;
-    int fLogOnLine = 0;
-    int fJournalDays = 400;    // [SETTING] JOURNAL_DAYS: whole days of alarm journal kept, 0 all
-    QString fJournalExportDir; // [SETTING] JOURNAL_EXPORT_DIR: the history's CSV files; empty: export/ by the settings
-    QString fShiftStarts = QStringLiteral("07:00,15:00,23:00"); // [SETTING] SHIFT_STARTS: the huddle sheet's shifts
-    std::uint8_t fDebug = 0;
-    bool fCVMobileActive = false;
-    QString fFilterDepartment;
-    QString fLanguage; // block name or language code; empty: the desktop's
-    bool fRetrieveAlarmList = false;
-    QString fFormatLayoutAuto;
+    // --- settings per section, written only by the loader ---------------------------
+    const TCorvaneSettings &Corvane() const
+    {
+        return fCorvane;
+    }
+    const TSettingSection &Setting() const
+    {
+        return fSetting;
+    }
+    const TStompSettings &Stomp() const
+    {
+        return fStomp;
+    }
+    const TEscalationSettings &Escalation() const
+    {
+        return fEscalation;
+    }
 
     // --- LAYOUT_1 -------------------------------------------------------------------
     int fMonitor = 1;
@@ -190,7 +148,6 @@ public:
     int fTimerDisconnection = 0;
     int fTimerDisconnectionDefault = 0;
     int fTimerSoundOff = 0;
-    TEscalationSettings fEscalation; // [ESCALATION]
     int fTimerBedList = 0;
     QString fSoundPeriodOff;
     bool fSoundActive = false;
@@ -323,22 +280,18 @@ private:
     void ReadBedPositions();
     void ReadEscalationKeys();
     void WriteEscalationKeys();
-    QString BuiltInSoundFor(TSoundEvent aEvent) const;
-    bool PlayLooping(const QString &aFile);
-    void SoundPlays(const QString &aFile);
-    QString StationFolderPiece() const;
-    QString ParamPiece() const;
-    void StartSupervisor(bool aRestart);
 
     TConfigurationEnvironment fEnv;
+    TSettingSection fSetting;
+    TCorvaneSettings fCorvane;
+    TStompSettings fStomp;
+    TEscalationSettings fEscalation;
+
+    // The configuration dialog's save path writes the sections it edits.
+    friend void CopyIntoConfiguration(const TDialogValues &values, TConfiguration &conf);
     TConfigSecrets fSecrets;
     QSet<QString> fUnreadableSecrets;
     bool fLastCryptFailed = false;
-    bool fSoundON = false;
-    TSoundEvent fPlayingEvent = TSoundEvent::Alarm; // the last one started
-    std::function<void(const QString &, const QString &)> fSoundFailed;
-    TSoundStarted fSoundStarted; // of the sound last asked for, until it plays
-    QString fSoundStartedFile;
     bool FSoundSetting = true;
     bool fUnreadableReported = false;
     // The shipped defaults, read in place while halvora.ini cannot be made.
@@ -346,8 +299,6 @@ private:
     std::vector<TUnsavedValue> fUnsaved;
     std::optional<TSettingsWriteFailure> fWriteFailure;
     std::function<void(const TSettingsWriteFailure &)> fWriteFailed;
-    std::function<void(const QString &, bool)> fSupervisorEnding;
-    bool fEndAsked = false;
 };
 
 // The single configuration of the process, made on the first call. The

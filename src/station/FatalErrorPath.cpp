@@ -1,6 +1,6 @@
 #include "station/FatalErrorPath.h"
 
-#include "config/uConfiguration.h"
+#include "config/RestartService.h"
 #include "journal/JournalSink.h"
 #include "station/StatusWindow.h"
 
@@ -42,6 +42,7 @@ char gAltStack[64 * 1024];
 
 QString gLogFolderText;
 TSupervisorCall gRestart;
+IRestartService *gStopThrough = nullptr;
 
 bool CopyText(char *aTarget, size_t aSize, const QByteArray &aText)
 {
@@ -232,6 +233,11 @@ void StartDetached(const TSupervisorCall &aCall)
 
 } // namespace
 
+void TFatalErrorPath::StopThrough(IRestartService *aRestart)
+{
+    gStopThrough = aRestart;
+}
+
 void TFatalErrorPath::Prepare(const TSupervisorCall &aRestart, const QString &aLogFolder)
 {
     gPrepared = false;
@@ -288,8 +294,8 @@ void TFatalErrorPath::CVException(const QString &aMessage)
     const TSupervisorCall restart = gRestart;
     status->OnRestart = [restart] { StartSupervisor()(restart); };
     status->OnStopRestart = [] {
-        if (ConfigurationExists())
-            return GetConfiguration().RestartHalvora(QStringLiteral("StopStatus"), true);
+        if (gStopThrough)
+            return gStopThrough->RestartHalvora(QStringLiteral("StopStatus"), true);
         // The stop form: no "restart" verb, so the supervisor only ends us.
         TSupervisorCall stop = gRestart;
         stop.Arguments.removeAll(QStringLiteral("restart"));

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class IRestartService;
+
 struct TSupervisorCall {
     QString Program;
     QStringList Arguments; // one argument each; no shell ever sees them
@@ -24,6 +26,11 @@ public:
     // The application's unhandled-exception handler: writes the log line and
     // opens a new status window counting down to the restart.
     static void CVException(const QString &aMessage);
+
+    // The station's restart service, through which the status window's stop
+    // ends the station (its journal rows first, and only once); none: the
+    // stop form of the prepared command line is started directly.
+    static void StopThrough(IRestartService *aRestart);
 
     // Writes "hh.nn.ss: AV:" + message to the log of the current hour.
     static void WriteFatalLine(const QString &aMessage);

@@ -78,38 +78,37 @@ halvora::net::TlsSettings BrokerTls(TConfiguration &aConfiguration)
 TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
 {
     TLinkSettings s;
-    s.Host = aConf.fIpAddress;
+    s.Host = aConf.Corvane().fIpAddress;
     s.Port = BrokerPort(aConf);
-    s.Login = aConf.fBrokerLogin;
-    s.Passcode = aConf.fBrokerPasscode;
+    s.Login = aConf.Stomp().fBrokerLogin;
+    s.Passcode = aConf.Stomp().fBrokerPasscode;
     s.MaxFrameBytes = MaxFrameBytes(aConf);
     s.Tls = BrokerTls(aConf);
-    s.Sender = SenderSettingsFromConfiguration();
+    s.Sender = SenderSettingsFromConfiguration(aConf);
     s.Sender.Port = s.Port;
     s.Sender.MaxFrameBytes = s.MaxFrameBytes;
     s.Sender.Tls = s.Tls;
     // The worker thread must not reach the configuration, which is released
     // at destruction while a request may still be on the network.
-    s.Sender.Trace = nullptr;
-    if (aConf.fDebug == 3) {
+    if (aConf.Setting().fDebug == 3) {
         s.Sender.Trace = [](const QString &aSuffix, const QString &aMsg) {
             LogDebug(QStringLiteral("[SW:") + aSuffix + QStringLiteral("] ") + aMsg);
         };
         s.Trace = s.Sender.Trace;
     }
-    s.InstallationQueue = aConf.fInstallationQueue;
-    s.EchoQueue = aConf.fEchoQueue;
-    s.EchoMessage = aConf.fEchoMessage;
-    s.Guid = aConf.fGUID;
-    s.Department = aConf.fDepartment;
-    s.BedListFilter = BedListFilterFromConfiguration();
-    s.Pin = aConf.fPIN;
-    s.DeviceQueue = aConf.fDeviceQueue;
-    s.AlarmQueue = aConf.fAlarmQueue;
-    s.BedQueue = aConf.fBedQueue;
-    s.AlarmListQueue = aConf.fAlarmListQueue;
-    s.PumpsListQueue = aConf.fPumpsListQueue;
-    s.RetrieveAlarmList = aConf.fRetrieveAlarmList;
+    s.InstallationQueue = aConf.Stomp().fInstallationQueue;
+    s.EchoQueue = aConf.Stomp().fEchoQueue;
+    s.EchoMessage = aConf.Stomp().fEchoMessage;
+    s.Guid = aConf.Corvane().fGUID;
+    s.Department = aConf.Corvane().fDepartment;
+    s.BedListFilter = BedListFilterFromConfiguration(aConf);
+    s.Pin = aConf.Corvane().fPIN;
+    s.DeviceQueue = aConf.Stomp().fDeviceQueue;
+    s.AlarmQueue = aConf.Stomp().fAlarmQueue;
+    s.BedQueue = aConf.Stomp().fBedQueue;
+    s.AlarmListQueue = aConf.Stomp().fAlarmListQueue;
+    s.PumpsListQueue = aConf.Stomp().fPumpsListQueue;
+    s.RetrieveAlarmList = aConf.Setting().fRetrieveAlarmList;
     s.ShowPumpsList = aConf.fShowPumpsList;
     s.PumpsListRefreshSec = aConf.fShowPumpsListRefreshTime;
     s.FileVersion = StationFileVersion();

@@ -10,6 +10,8 @@
 #include "bedview/markup/WidgetColors.h"
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/TileSettings.h"
+#include "bedview/tile/TileSound.h"
+#include "config/SystemServices.h"
 #include "config/uConfiguration.h"
 #include "identity/uVersionInfo.h"
 #include "journal/JournalWriter.h"
@@ -64,17 +66,19 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
 
     TConfiguration &conf = Conf();
     // Chosen before any window is built, so that every text is in it.
-    SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.fLanguage));
+    SetStationLanguageOffset(TDAResourceLocalizer::ChooseOffset(conf.Setting().fLanguage));
     station_messages::HoldFor(this);
-    conf.OnSoundFailed([this](const QString &aFile, const QString &aInstead) {
+    FTileSound = std::make_unique<TServiceTileSound>(Sound());
+    Sound().OnSoundFailed([this](const QString &aFile, const QString &aInstead) {
         if (FServices.Journal)
             FServices.Journal->Record(SoundFailedEvent(aFile, aInstead));
     });
-    conf.OnSupervisorEnding([this](const QString &aReason, bool aRestart) { BeforeSupervisorEnds(aReason, aRestart); });
+    Restart().OnSupervisorEnding(
+        [this](const QString &aReason, bool aRestart) { BeforeSupervisorEnds(aReason, aRestart); });
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
-    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
+    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf, Restart());
     FParserLog = std::make_unique<TGlobalParserLog>();
     FParser = std::make_unique<TStompParser>(
         TStompParserTargets{*FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});
@@ -94,7 +98,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
                                                                         FSilence->Sound(),
                                                                         [this] { return MainMonitorWorkArea(); },
                                                                         [this] { RequestSoundOnAllTiles(); }});
-    FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.fPIN, conf.fDepartment});
+    FStation = std::make_shared<TStationIdentity>(TStationIdentity{conf.Corvane().fPIN, conf.Corvane().fDepartment});
     FFirstStart = conf.DefaultsInstalled;
     conf.DefaultsInstalled = false;
     PrepareBeds();
@@ -105,7 +109,22 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
 
 TConfiguration &TMainForm::Conf() const
 {
-    return GetConfiguration();
+    return *FServices.Configuration;
+}
+
+ISoundService &TMainForm::Sound() const
+{
+    return *FServices.Sound;
+}
+
+IRestartService &TMainForm::Restart() const
+{
+    return *FServices.Restart;
+}
+
+const ITrace &TMainForm::Trace() const
+{
+    return *FServices.Trace;
 }
 
 void TMainForm::BuildWindow()
@@ -143,7 +162,7 @@ void TMainForm::SetObservers()
 {
     TMessageManager &bus = TMessageManager::DefaultManager();
     FSubscriptions.push_back(bus.SubscribeToMessage<TShowBedParams>([this](TShowBedParams &aMessage) {
-        GetConfiguration().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
+        Trace().LogSw(Source(), QStringLiteral("ShowBedParams ") + aMessage.Value());
         FBedList->ShowBedParams(aMessage.Value());
     }));
     FSubscriptions.push_back(bus.SubscribeToMessage<TConfigurationMessage>(
@@ -173,7 +192,10 @@ void TMainForm::CheckStartConditions()
 void TMainForm::ShowPanelTitle()
 {
     const TConfiguration &conf = Conf();
-    FHeader->SetTitle(StationPanelTitle(conf.fDepartment, conf.fFilterDepartment, conf.fCVMobileActive, conf.fPIN));
+    FHeader->SetTitle(StationPanelTitle(conf.Corvane().fDepartment,
+                                        conf.Setting().fFilterDepartment,
+                                        conf.Setting().fCVMobileActive,
+                                        conf.Corvane().fPIN));
 }
 
 void TMainForm::ShowPanelStatus(const QString &aMsg)
@@ -251,14 +273,13 @@ void ShowJournalNotices(TJournal &aJournal, TMainForm &aForm)
 
 void TMainForm::ShutDown()
 {
-    TConfiguration &conf = Conf();
     if (!FMenu->PasswordGivenIfSet())
         return;
     if (!FServices.Prompts->Confirm(
             StationText(kConfirmCloseText).replace(QStringLiteral("%s"), QStringLiteral("Halvora"))))
         return;
     Note(TJournalKind::ShutDown);
-    conf.RestartHalvora(QStringLiteral("ShutDown"), true);
+    Restart().RestartHalvora(QStringLiteral("ShutDown"), true);
     EndStation();
 }
 
@@ -284,11 +305,10 @@ void TMainForm::BeforeSupervisorEnds(const QString &aReason, bool aRestart)
 
 void TMainForm::closeEvent(QCloseEvent *aEvent)
 {
-    TConfiguration &conf = Conf();
     if (!FShuttingDown)
-        conf.RestartHalvora(QStringLiteral("window closed"), false);
-    conf.StopSound();
-    conf.SetSoundON(false);
+        Restart().RestartHalvora(QStringLiteral("window closed"), false);
+    Sound().StopSound();
+    Sound().SetSoundON(false);
     QMainWindow::closeEvent(aEvent);
 }
 
@@ -300,9 +320,9 @@ TMainForm::~TMainForm()
         TMessageManager::DefaultManager().Unsubscribe(id);
     FLink->Stop();
     station_messages::Release();
-    Conf().OnSoundFailed({});
+    Sound().OnSoundFailed({});
     Conf().OnWriteFailed({});
-    Conf().OnSupervisorEnding({});
+    Restart().OnSupervisorEnding({});
     for (QTimer *timer : {&TimerWeb, &TimerSound, &TimerPumpFirstPage})
         timer->stop();
     FRouter.reset();

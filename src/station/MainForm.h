@@ -32,6 +32,10 @@ class TWorkAreaPanel;
 class QToolButton;
 class TConfiguration;
 class TConfigurationParserSettings;
+class ISoundService;
+class IRestartService;
+class ITileSound;
+class ITrace;
 class TStationSplash;
 class TStompParser;
 class Tdm_CommonData;
@@ -131,10 +135,14 @@ private:
     void OnAppTerminate(const QString &aServerVersion);
     void Note(TJournalKind aKind, const QString &aDetail = {}, const QString &aActor = {});
     TConfiguration &Conf() const;
+    ISoundService &Sound() const;
+    IRestartService &Restart() const;
+    const ITrace &Trace() const;
 
     TMainFormServices FServices;
     std::unique_ptr<TStationLink> FLink;
     std::unique_ptr<TConfigurationParserSettings> FParserSettings;
+    std::unique_ptr<ITileSound> FTileSound; // the tiles' way to the station's sound
     std::unique_ptr<Tdm_CommonData> FdmCommon;
     std::unique_ptr<IParserPictures> FPictures;
     std::unique_ptr<IParserLog> FParserLog;

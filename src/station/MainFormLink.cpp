@@ -57,7 +57,7 @@ void TMainForm::MakeLink()
     connect(link, &TStationLink::RegistrationStarted, this, [this](bool aFirstAttempt) {
         // Only the first attempt: a retry must not cover the error panel.
         if (aFirstAttempt)
-            FSplash->Show(QStringLiteral("Halvora - ") + Conf().fIpAddress);
+            FSplash->Show(QStringLiteral("Halvora - ") + Conf().Corvane().fIpAddress);
     });
     connect(link, &TStationLink::RegistrationEnded, this, [this] { FSplash->Close(); });
     connect(link, &TStationLink::RegistrationFailed, this, [this](const QString &aError) {
@@ -69,7 +69,7 @@ void TMainForm::MakeLink()
     connect(link, &TStationLink::RegistrationCancelled, this, &TMainForm::EndStation);
     connect(link, &TStationLink::RegisteredAs, this, &TMainForm::OnRegisteredAs);
     connect(link, &TStationLink::FirstPoll, this, [this] {
-        if (Conf().fIconized)
+        if (Conf().Setting().fIconized)
             showMinimized();
     });
     connect(link, &TStationLink::BrokerChanged, this, &TMainForm::ShowBrokerInUse);
@@ -82,16 +82,12 @@ void TMainForm::MakeLink()
 void TMainForm::OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin)
 {
     TConfiguration &conf = Conf();
-    if (aDepartmentChosen) {
-        conf.fDepartment = aDepartment;
+    if (aDepartmentChosen)
         conf.SaveOrKeep(QStringLiteral("DEPARTMENT"), aDepartment);
-    }
-    if (!aPin.isEmpty()) {
-        conf.fPIN = aPin;
+    if (!aPin.isEmpty())
         conf.SaveOrKeep(QStringLiteral("PIN"), aPin);
-    }
     // In force at once on every tile: they read it at each use.
-    *FStation = TStationIdentity{conf.fPIN, conf.fDepartment};
+    *FStation = TStationIdentity{conf.Corvane().fPIN, conf.Corvane().fDepartment};
     BedListPanel->setVisible(true);
     ShowPanelTitle();
 }
@@ -150,7 +146,7 @@ void TMainForm::ShowConnectionLost(bool aLost)
             FBedList->Toggle();
         if (PanelRight->isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
-        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+        Sound().PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
         EnableViewTimers(false);
         return;
     }
@@ -158,8 +154,8 @@ void TMainForm::ShowConnectionLost(bool aLost)
         EnableViewTimers(true);
     // Only the disconnection sound is meant: the tiles with open alarms ask
     // for theirs again at once.
-    conf.StopSound();
-    conf.SetSoundON(false);
+    Sound().StopSound();
+    Sound().SetSoundON(false);
     RequestSoundOnAllTiles();
 }
 
@@ -170,8 +166,11 @@ void TMainForm::ShowLossBanner()
     const TConfiguration &conf = Conf();
     const QString reason =
         LossReasonText(StationText(kLossReasonText), FLink->BrokerInUse(), FLink->LastConnectError());
-    const QString html = ConnectionErrorHtml(
-        conf.fMessageErrorHTML, StationText(kCannotConnectText), conf.fIpAddress, FLossTime, MarkupEscape(reason));
+    const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML,
+                                             StationText(kCannotConnectText),
+                                             conf.Corvane().fIpAddress,
+                                             FLossTime,
+                                             MarkupEscape(reason));
     FHeader->ShowLoss(html);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the main window's source files share.
 
+#include "config/SystemServices.h"
 #include "config/uConfiguration.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "station/StationRules.h"

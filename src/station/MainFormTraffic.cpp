@@ -61,7 +61,7 @@ void TMainForm::OnAppTerminate(const QString &aServerVersion)
         return;
     FLink->StopForWrongVersion();
     Note(TJournalKind::WrongVersion, aServerVersion, own);
-    Conf().SetSoundON(false);
+    Sound().SetSoundON(false);
     auto *form = new TWrongVersionForm(aServerVersion, ComparableVersion(own), this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     connect(form, &QDialog::accepted, this, [this] { EndStation(); });

@@ -75,6 +75,7 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     FMenu = std::make_unique<TStationMenu>(
         TStationMenu::TTargets{*this,
                                conf,
+                               Restart(),
                                *FServices.Prompts,
                                *FGrid,
                                *FWorkArea,
@@ -91,7 +92,7 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
     PanelRight->setFixedWidth(TPumpsPanel::kWidth);
     PanelRight->layout()->addWidget(FPumps);
 
-    FSilence = std::make_unique<TStationSilence>(FIcons, conf, FServices.Journal);
+    FSilence = std::make_unique<TStationSilence>(FIcons, conf, Sound(), FServices.Journal);
 
     TimerAlarm.setInterval(1000);
     TimerAlarm.setSingleShot(true);
@@ -124,8 +125,19 @@ void TMainForm::PrepareBeds()
         OnMessage(aDestination, aFrame);
     };
     const auto confirm = [this](const QString &aQuestion) { return FServices.Prompts->Confirm(aQuestion); };
-    std::vector<TCreatedTile> created = factory(
-        {conf, FLink->Requests(), *FdmCommon, FGrid->widget(), parseReply, FStation, confirm, FServices.Journal});
+    const auto trace = [&trace = Trace()](const QString &aSource, const QString &aText) {
+        trace.LogSw(aSource, aText);
+    };
+    std::vector<TCreatedTile> created = factory({conf,
+                                                 FLink->Requests(),
+                                                 *FdmCommon,
+                                                 FGrid->widget(),
+                                                 parseReply,
+                                                 FStation,
+                                                 confirm,
+                                                 FServices.Journal,
+                                                 FTileSound.get(),
+                                                 trace});
     if (created.size() > size_t(kMaxBeds))
         created.resize(kMaxBeds);
     TGridPlan placed;
@@ -143,7 +155,7 @@ void TMainForm::PrepareBeds()
         WireTile(FTileWidgets.back());
     }
     TTileRouterHooks hooks;
-    hooks.Addressee = [this] { return TAlarmAddressee{Conf().fPIN, Conf().fSeeAllBeds}; };
+    hooks.Addressee = [this] { return TAlarmAddressee{Conf().Corvane().fPIN, Conf().fSeeAllBeds}; };
     hooks.BedsNotShown = [this](const QStringList &aBeds) {
         RunAutoBedLayout({*FParserSettings, *FParserLog, [this](const QString &aText) { ShowPanelStatus(aText); }},
                          aBeds);
@@ -186,7 +198,7 @@ void TMainForm::RequestSoundOnAllTiles()
     // The lost connection is still open too; the higher sound of the two wins.
     if (FLink->Lost()) {
         TConfiguration &conf = Conf();
-        conf.PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+        Sound().PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
     }
     for (TBedFrame *frame : BedFrames(*FGrid))
         frame->RequestSoundIfOpen();
@@ -232,13 +244,14 @@ void TMainForm::TimerAlarmTimer()
     TConfiguration &conf = Conf();
     if (FLink->Usable())
         FBedList->Update(false);
-    if (!conf.fSoundActive)
+    if (!Sound().SoundActive())
         return;
     FSilence->AlarmTick();
     ++FBedListRefreshCount;
     if (conf.fTimerBedList > 0 && FBedListRefreshCount > conf.fTimerBedList && FLink->Usable()) {
-        conf.LogSw(Source(), QStringLiteral("Refresh bedlist %1-%2").arg(FBedListRefreshCount).arg(conf.fTimerBedList));
-        if (conf.fIconized)
+        Trace().LogSw(Source(),
+                      QStringLiteral("Refresh bedlist %1-%2").arg(FBedListRefreshCount).arg(conf.fTimerBedList));
+        if (conf.Setting().fIconized)
             showMinimized();
         FLink->RetrieveBedList(false);
         FBedListRefreshCount = 0;

@@ -1,5 +1,6 @@
 #include "station/StartConditions.h"
 
+#include "config/SupervisorCommand.h"
 #include "config/uConfiguration.h"
 #include "logging/uLogger.h"
 #include "station/StationPrompts.h"
@@ -14,19 +15,18 @@ constexpr int kNoSupervisorText = 221;
 
 bool CheckStartConditions(TConfiguration &aConf, IStationPrompts &aPrompts)
 {
-    const QString supervisor = aConf.SupervisorProgram();
+    const QString supervisor = TSupervisorCommand::Of(aConf).Program();
     if (!QFileInfo::exists(supervisor)) {
         aPrompts.ShowMessage(StationText(kNoSupervisorText).replace(QStringLiteral("%s"), supervisor));
         LogError(supervisor + QStringLiteral(" not found"));
     }
-    if (aConf.fIpAddress.isEmpty()) {
+    if (aConf.Corvane().fIpAddress.isEmpty()) {
         const std::optional<QString> address = aPrompts.AskServerAddress();
         if (!address)
             return false;
-        aConf.fIpAddress = *address;
         aConf.SaveOrKeep(QStringLiteral("IP"), *address);
     }
-    if (aConf.fIpAddress.isEmpty()) {
+    if (aConf.Corvane().fIpAddress.isEmpty()) {
         aPrompts.ShowMessage(StationText(kNoServerText));
         LogError(QStringLiteral("Cannot connect to empty server"));
     }

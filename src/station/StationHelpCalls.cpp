@@ -61,12 +61,12 @@ void TStationHelpCalls::Confirm(const QString &aGuid, bool aBlueCode, std::funct
     const TConfiguration &conf = FTargets.Configuration;
     TJournalEvent confirmed = JournalEvent(TJournalKind::HelpConfirmed);
     confirmed.Guid = aGuid;
-    confirmed.Actor = conf.fPIN;
+    confirmed.Actor = conf.Corvane().fPIN;
     confirmed.Detail = QLatin1String(aBlueCode ? JournalHelpKind::CodeBlue : JournalHelpKind::HelpMe);
     TOutgoingRequest request;
-    request.Topic = conf.fEchoQueue;
-    request.Body = conf.fEchoMessage;
-    request.Headers = TStompHeadersFactory::TakeInChargeHelpMeRequest(aGuid, conf.fPIN);
+    request.Topic = conf.Stomp().fEchoQueue;
+    request.Body = conf.Stomp().fEchoMessage;
+    request.Headers = TStompHeadersFactory::TakeInChargeHelpMeRequest(aGuid, conf.Corvane().fPIN);
     request.LogSource = QStringLiteral("Main");
     request.LogText = QStringLiteral("TakeInChargeHelpMe ") + aGuid;
     request.Kind = TRequestKind::Nurse;

@@ -101,14 +101,14 @@ std::optional<TPasswordLevel> TStationMenu::RequestPassword()
 {
     const TConfiguration &conf = FTargets.Configuration;
     return MatchPassword(FTargets.Prompts.AskPassword(),
-                         {conf.fPsw, conf.SecretReadable(QStringLiteral("PSW"))},
-                         {conf.fPswNurse, conf.SecretReadable(QStringLiteral("PSWNURSE"))});
+                         {conf.Setting().fPsw, conf.SecretReadable(QStringLiteral("PSW"))},
+                         {conf.Setting().fPswNurse, conf.SecretReadable(QStringLiteral("PSWNURSE"))});
 }
 
 bool TStationMenu::PasswordGivenIfSet()
 {
     const TConfiguration &conf = FTargets.Configuration;
-    const bool set = !conf.fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"));
+    const bool set = !conf.Setting().fPsw.isEmpty() || !conf.SecretReadable(QStringLiteral("PSW"));
     return !set || RequestPassword().has_value();
 }
 
@@ -123,10 +123,14 @@ void TStationMenu::Configuration()
     TParserBedListSource beds(FTargets.RetrieveBedList);
     // Registration waits while the dialog is open.
     conf.fMainPosition = false;
-    TFormConfiguration::Execute(
-        conf, beds, *level == TPasswordLevel::pswSysAdmin, &FTargets.Window, [journal = FTargets.Journal, level] {
-            RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
-        });
+    TFormConfiguration::Execute(conf,
+                                FTargets.Restart,
+                                beds,
+                                *level == TPasswordLevel::pswSysAdmin,
+                                &FTargets.Window,
+                                [journal = FTargets.Journal, level] {
+                                    RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
+                                });
     conf.fMainPosition = true;
 }
 
@@ -166,7 +170,7 @@ QWidget *TStationMenu::OpenHistory(const QString &aBed)
 {
     const TConfiguration &conf = FTargets.Configuration;
     auto *history = new THistoryWindow(TJournalSource(FTargets.JournalPath), aBed);
-    history->SetExportFolder(JournalExportFolder(conf.fJournalExportDir, conf.fDirSettings));
+    history->SetExportFolder(JournalExportFolder(conf.Setting().fJournalExportDir, conf.fDirSettings));
     return FTargets.WorkArea.ShowPage(history);
 }
 

@@ -15,6 +15,7 @@
 class IStationPrompts;
 class QMenu;
 class QWidget;
+class IRestartService;
 class TConfiguration;
 class TWardGrid;
 class TWorkAreaPanel;
@@ -24,6 +25,7 @@ public:
     struct TTargets {
         QWidget &Window; // holds the menu and the dialogs
         TConfiguration &Configuration;
+        IRestartService &Restart;
         IStationPrompts &Prompts;
         const TWardGrid &Grid;
         TWorkAreaPanel &WorkArea;

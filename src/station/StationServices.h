@@ -15,7 +15,11 @@
 #include <memory>
 #include <vector>
 
+class IRestartService;
+class ISoundService;
 class IStationPrompts;
+class ITileSound;
+class ITrace;
 class QScreen;
 class TConfiguration;
 class Tdm_CommonData;
@@ -41,6 +45,9 @@ struct TTileFactoryContext {
     // Asks the nurse a yes/no question through the station's prompts.
     std::function<bool(const QString &)> Confirm = nullptr;
     IJournalSink *Journal = nullptr;
+    ITileSound *Sound = nullptr;
+    // Trace lines (source, text), as the station's trace writes them.
+    std::function<void(const QString &, const QString &)> Trace = nullptr;
 };
 
 // Makes one tile per configured bed position.
@@ -58,6 +65,11 @@ struct TStationGridPlan {
 TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen);
 
 struct TMainFormServices {
+    // The loaded settings and the services built from them; required.
+    TConfiguration *Configuration = nullptr;
+    ISoundService *Sound = nullptr;
+    IRestartService *Restart = nullptr;
+    const ITrace *Trace = nullptr;
     IStationPrompts *Prompts = nullptr;
     TTileFactory MakeTiles;                   // empty: a bed tile per configured position
     TRequestSend Send;                        // empty: the request sender on the configured broker

@@ -1,6 +1,7 @@
 #include "station/StationSilence.h"
 
 #include "bedview/tile/TileEscalation.h"
+#include "config/SoundService.h"
 #include "config/uConfiguration.h"
 #include "station/views/HeaderIcons.h"
 #include "station/views/SilenceControl.h"
@@ -10,27 +11,27 @@
 
 namespace {
 
-class TConfigurationSilenceSound final : public ISilenceSound {
+class TServiceSilenceSound final : public ISilenceSound {
 public:
-    explicit TConfigurationSilenceSound(TConfiguration &aConfiguration) : FConfiguration(aConfiguration) {}
-    bool SoundActive() const override { return FConfiguration.fSoundActive; }
-    void SetSoundActive(bool aActive) override { FConfiguration.fSoundActive = aActive; }
-    bool SoundPlaying() const override { return FConfiguration.SoundON(); }
+    explicit TServiceSilenceSound(ISoundService &aSound) : FSound(aSound) {}
+    bool SoundActive() const override { return FSound.SoundActive(); }
+    void SetSoundActive(bool aActive) override { FSound.SetSoundActive(aActive); }
+    bool SoundPlaying() const override { return FSound.SoundON(); }
     void StopSound() override
     {
-        FConfiguration.StopSound();
-        FConfiguration.SetSoundON(false);
+        FSound.StopSound();
+        FSound.SetSoundON(false);
     }
 
 private:
-    TConfiguration &FConfiguration;
+    ISoundService &FSound;
 };
 
 } // namespace
 
-TStationSilence::TStationSilence(const THeaderIcons &aIcons, TConfiguration &aConfiguration, IJournalSink *aJournal)
-    : FConfiguration(aConfiguration), FJournal(aJournal),
-      FSound(std::make_unique<TConfigurationSilenceSound>(aConfiguration)),
+TStationSilence::TStationSilence(const THeaderIcons &aIcons, const TConfiguration &aConfiguration,
+                                 ISoundService &aSound, IJournalSink *aJournal)
+    : FConfiguration(aConfiguration), FJournal(aJournal), FSound(std::make_unique<TServiceSilenceSound>(aSound)),
       FControl(std::make_unique<TSilenceControl>(*FSound, *aIcons.ImageSilenceOn, *aIcons.ImageSilenceOff,
                                                  aConfiguration.fSoundActive, aConfiguration.fSoundPeriodOff))
 {

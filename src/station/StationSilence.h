@@ -1,6 +1,6 @@
 #pragma once
 // The silence button and the sound-off hours acting on the station's one
-// sound (held by the configuration): each change is a row of the journal,
+// sound (its service): each change is a row of the journal,
 // and a silence is told to the tiles, whose escalation holds for it.
 
 #include "journal/JournalSink.h"
@@ -8,13 +8,17 @@
 #include <memory>
 
 class ISilenceSound;
+class ISoundService;
 class TConfiguration;
 class TSilenceControl;
 struct THeaderIcons;
 
 class TStationSilence {
 public:
-    TStationSilence(const THeaderIcons &aIcons, TConfiguration &aConfiguration, IJournalSink *aJournal);
+    // SOUND_ACTIVE and the sound-off hours as configured; the sound's
+    // service holds whether sound is on now.
+    TStationSilence(const THeaderIcons &aIcons, const TConfiguration &aConfiguration, ISoundService &aSound,
+                    IJournalSink *aJournal);
     ~TStationSilence();
 
     ISilenceSound &Sound() const { return *FSound; }
@@ -25,7 +29,7 @@ public:
     void SoundHoursTick();
 
 private:
-    TConfiguration &FConfiguration;
+    const TConfiguration &FConfiguration;
     IJournalSink *FJournal;
     std::unique_ptr<ISilenceSound> FSound;
     std::unique_ptr<TSilenceControl> FControl;

@@ -7,7 +7,7 @@
 TStatisticsWindow *StatisticsPage(const QString &aJournalPath, const TConfiguration &aConf)
 {
     auto *window = new TStatisticsWindow(TJournalSource(aJournalPath));
-    window->Huddle()->SetShiftStarts(aConf.fShiftStarts);
-    window->Huddle()->SetExportFolder(JournalExportFolder(aConf.fJournalExportDir, aConf.fDirSettings));
+    window->Huddle()->SetShiftStarts(aConf.Setting().fShiftStarts);
+    window->Huddle()->SetExportFolder(JournalExportFolder(aConf.Setting().fJournalExportDir, aConf.fDirSettings));
     return window;
 }

@@ -15,7 +15,6 @@
 
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext)
 {
-    static TConfigurationSound sound;
     const TConfiguration &conf = aContext.Configuration;
     const TTileSettings settings = TileSettingsFromConfiguration(conf, aContext.Station);
     std::vector<std::pair<QString, QString>> positions;
@@ -30,11 +29,13 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
                                                aContext.Common,
                                                TBedFrameServices{.Settings = settings,
                                                                  .Poster = aContext.Poster,
-                                                                 .Sound = sound,
+                                                                 .Sound = *aContext.Sound,
                                                                  .Bus = TMessageManager::DefaultManager(),
+                                                                 .DebugLog = aContext.Trace,
                                                                  .ParseReply = aContext.ParseReply,
                                                                  .Confirm = aContext.Confirm,
-                                                                 .Journal = aContext.Journal});
+                                                                 .Journal = aContext.Journal},
+                                               ConfigurationIniReader(aContext.Configuration));
         tiles.push_back({frame, std::make_unique<TBedFrameTile>(*frame)});
     }
     return tiles;

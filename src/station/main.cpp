@@ -1,4 +1,5 @@
 // halvora: the ward nurse station.
+#include "config/SystemServices.h"
 #include "config/uConfiguration.h"
 #include "journal/JournalFiles.h"
 #include "journal/JournalWriter.h"
@@ -26,14 +27,19 @@ int main(int argc, char *argv[])
     station_messages::HoldFor(nullptr);
     PrepareConfiguration(StationConfigurationEnvironment());
     TConfiguration &conf = GetConfiguration();
-    TFatalErrorPath::Prepare({conf.SupervisorProgram(), conf.SupervisorArguments(true)}, conf.LogFolder());
+    // Built from the loaded settings; they outlive the window, which frees
+    // the configuration as it goes.
+    const TSystemServices system = TSystemServices::Build(conf);
+    const TSupervisorCommand &supervisor = system.Restart->Command();
+    TFatalErrorPath::Prepare({supervisor.Program(), supervisor.Arguments(true)}, conf.LogFolder());
+    TFatalErrorPath::StopThrough(system.Restart.get());
     TFatalErrorPath::InstallSignalHandlers();
     QTimer utcOffset;
     QObject::connect(&utcOffset, &QTimer::timeout, &TFatalErrorPath::RefreshUtcOffset);
     utcOffset.start(10 * 60 * 1000);
 
     // The journal lives beside log/, below the folder the station starts from.
-    TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.fJournalDays});
+    TJournal journal(TJournalOptions{DefaultJournalPath(QDir::currentPath()), conf.Setting().fJournalDays});
     QObject::connect(&journal, &TJournal::Fault, [](const QString &aText) { LogError(aText); });
     // The chain's head, beside the system log: verify --witness reads either.
     QObject::connect(&journal, &TJournal::Witnessed, [](const QString &aLine) { LogError(aLine); });
@@ -45,6 +51,10 @@ int main(int argc, char *argv[])
 
     QtStationPrompts prompts;
     TMainFormServices services;
+    services.Configuration = &conf;
+    services.Sound = system.Sound.get();
+    services.Restart = system.Restart.get();
+    services.Trace = system.Trace.get();
     services.Prompts = &prompts;
     services.Journal = &journal;
     services.JournalPath = journal.Path();
@@ -60,5 +70,6 @@ int main(int argc, char *argv[])
         result = app.exec();
     }
     JournalUnexpectedErrors(nullptr);
+    TFatalErrorPath::StopThrough(nullptr);
     return result;
 }

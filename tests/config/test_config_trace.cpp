@@ -2,6 +2,7 @@
 // is made, before the log starts, and the trace (its own test program, as it
 // initialises that logger).
 #include "ConfigTestSupport.h"
+#include "config/TraceService.h"
 #include "logging/uLogger.h"
 
 #include <QDirIterator>
@@ -55,11 +56,9 @@ TEST_F(TraceTest, TracesOnlyAtFullDebugAndNeverForTheDashSource)
     TGlobalLogger::Global()->Initialize("HLV", "DEITW");
 
     WriteIni("[SETTING]\nDEBUG=3\n");
-    auto conf = Make();
-    conf->LogSw("Main", "traced at level three");
-    conf->LogSw("-", "never traced");
-    conf->fDebug = 2;
-    conf->LogSw("Bed", "not traced at level two");
+    TLevelTrace(Make()->Setting().fDebug).LogSw("Main", "traced at level three");
+    TLevelTrace(3).LogSw("-", "never traced");
+    TLevelTrace(2).LogSw("Bed", "not traced at level two");
 
     TGlobalLogger::Global()->Finalize();
     QDir::setCurrent(saved);

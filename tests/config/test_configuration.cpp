@@ -1,6 +1,7 @@
 // The configuration store on temporary folders.
 #include "ConfigTestSupport.h"
 #include "config/AesCipher.h"
+#include "config/SupervisorCommand.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,8 +39,8 @@ TEST_F(ConfigurationTest, FreshInstallFromTheShippedDefaultIni)
     EXPECT_TRUE(conf->DefaultsInstalled);
     EXPECT_TRUE(QFileInfo::exists(iniFile));
     EXPECT_TRUE(conf->fBorderIcons);
-    EXPECT_EQ(conf->fPsw, "403172");
-    EXPECT_EQ(conf->fPswNurse, "403172");
+    EXPECT_EQ(conf->Setting().fPsw, "403172");
+    EXPECT_EQ(conf->Setting().fPswNurse, "403172");
     EXPECT_TRUE(conf->fSoundActive);
     for (const QString &sound : {conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode, conf->fSoundDisconnection})
         EXPECT_TRUE(QFileInfo::exists(QStringLiteral(HALVORA_RESOURCES "/") + sound)) << sound.toStdString();
@@ -61,12 +62,12 @@ TEST_F(ConfigurationTest, SettingsFolderHoldsTheSettingsAndTheProgramFolderTheSh
     auto conf = std::make_unique<TConfiguration>(std::move(env));
 
     EXPECT_TRUE(conf->DefaultsInstalled);
-    EXPECT_EQ(conf->fIpAddress, "10.0.0.1");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.1");
     EXPECT_FALSE(QFileInfo::exists(iniFile));
     EXPECT_EQ(conf->fDirProgram, settings + "ini" + Sep());
     EXPECT_EQ(conf->Secrets().cipherKey, key);
-    EXPECT_EQ(conf->fPsw, "778899");
-    EXPECT_EQ(conf->SupervisorProgram(), exeDir + "skorvex");
+    EXPECT_EQ(conf->Setting().fPsw, "778899");
+    EXPECT_EQ(TSupervisorCommand::Of(*conf).Program(), exeDir + "skorvex");
     EXPECT_EQ(ui->messages, QStringList());
 }
 
@@ -79,9 +80,9 @@ TEST_F(ConfigurationTest, FreshInstallFromTheDefaultImage)
     EXPECT_TRUE(conf->DefaultsInstalled);
     EXPECT_EQ(conf->fDefFileName, exeDir + "def" + Sep() + "halvora.def");
     EXPECT_TRUE(QFileInfo::exists(conf->fDirProgram + "halvora.dat"));
-    EXPECT_EQ(conf->fIpAddress, "10.0.0.1");
-    EXPECT_EQ(conf->fPsw, "secret1");
-    EXPECT_EQ(conf->fPswNurse, "nurse2");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.1");
+    EXPECT_EQ(conf->Setting().fPsw, "secret1");
+    EXPECT_EQ(conf->Setting().fPswNurse, "nurse2");
     const TIniFile live(iniFile);
     EXPECT_EQ(live.ReadString("SETTING", "PSW", ""), AesEncryptHex(key, "secret1").text);
     EXPECT_TRUE(ui->messages.isEmpty());
@@ -102,9 +103,9 @@ TEST_F(ConfigurationTest, NoFileAtAllReportsTheMissingImageAndRunsOnDefaults)
     EXPECT_FALSE(conf->DefaultsInstalled);
     EXPECT_EQ(ui->messages, QStringList{conf->fDirProgram + "halvora.dat not found!"});
     EXPECT_EQ(ui->terminations, 1);
-    EXPECT_EQ(conf->fInstallationQueue, "/topic/install");
+    EXPECT_EQ(conf->Stomp().fInstallationQueue, "/topic/install");
     EXPECT_EQ(conf->fTimerClose, 60);
-    EXPECT_EQ(conf->fPsw, "403172");
+    EXPECT_EQ(conf->Setting().fPsw, "403172");
     // What the load wrote: the protected passwords and the pump tile.
     const TIniFile live(iniFile);
     EXPECT_EQ(live.ReadString("SETTING", "PSW", ""), QString::fromLatin1(Psw403172));
@@ -139,7 +140,7 @@ TEST_F(ConfigurationTest, FormatLayoutWithoutANumberBecomesOneAndIsWrittenBack)
         SCOPED_TRACE(c.stored);
         WriteIni(CompleteWith(QByteArray("FORMAT_LAYOUT=") + c.stored + "\n"));
         auto conf = Make();
-        EXPECT_EQ(conf->fFormatLayout, "1");
+        EXPECT_EQ(conf->Setting().fFormatLayout, "1");
         EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "FORMAT_LAYOUT", "?"), c.after);
     }
 }
@@ -164,9 +165,9 @@ TEST_F(ConfigurationTest, OnlyTheSuffixedLayoutSectionIsReadAndWritten)
 TEST_F(ConfigurationTest, TheResolutionSectionWinsOverSetting)
 {
     WriteIni(CompleteWith("FORMAT_LAYOUT_AUTO=from-setting\n") + "[1920X1080]\nFORMAT_LAYOUT_AUTO=from-screen\n");
-    EXPECT_EQ(Make()->fFormatLayoutAuto, "from-screen");
+    EXPECT_EQ(Make()->Setting().fFormatLayoutAuto, "from-screen");
     resolution = QSize(1280, 1024);
-    EXPECT_EQ(Make()->fFormatLayoutAuto, "from-setting");
+    EXPECT_EQ(Make()->Setting().fFormatLayoutAuto, "from-setting");
 }
 
 TEST_F(ConfigurationTest, MonitorFollowsTheFileTheArgumentAndTheMonitorsPresent)
@@ -200,10 +201,10 @@ TEST_F(ConfigurationTest, SettingsReadByType)
              "[LAYOUT_1]\nSOUND_PERIODOFF=23,0,1\nSHOW_NURSE=0\nBED_PADDING=7px\n"
              "TIMER_CLOSE_ALARM=$20\nCOLUMN_FORBED=abc\nBORDER_ICONS=0\n");
     auto conf = Make();
-    EXPECT_FALSE(conf->fIconized);
-    EXPECT_FALSE(conf->fCVMobileActive);
-    EXPECT_TRUE(conf->fRetrieveAlarmList);
-    EXPECT_EQ(conf->fDebug, 3); // 8 bits of 259
+    EXPECT_FALSE(conf->Setting().fIconized);
+    EXPECT_FALSE(conf->Setting().fCVMobileActive);
+    EXPECT_TRUE(conf->Setting().fRetrieveAlarmList);
+    EXPECT_EQ(conf->Setting().fDebug, 3); // 8 bits of 259
     EXPECT_EQ(conf->fSoundPeriodOff, ",23,0,1,");
     EXPECT_FALSE(conf->fShowNurse);
     EXPECT_EQ(conf->fBedPadding, 5);
@@ -247,12 +248,11 @@ TEST_F(ConfigurationTest, PasswordsAreStoredEncryptedByLength)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.password.toStdString());
-        conf->fPswNurse = c.password;
-        conf->SaveToFile();
+        conf->WriteValue("SETTING", "PSWNURSE", true, c.password);
         const QString stored = TIniFile(iniFile).ReadString("SETTING", "PSWNURSE", "");
         EXPECT_EQ(stored.size(), c.hexDigits);
         EXPECT_EQ(stored, stored.toUpper());
-        EXPECT_EQ(Make()->fPswNurse, c.password.trimmed());
+        EXPECT_EQ(Make()->Setting().fPswNurse, c.password.trimmed());
     }
     // An empty password is the encryption of seven blanks.
     EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "PSWNURSE", ""), "BB443004224419896C9B53C22BB3D7FE");
@@ -262,8 +262,8 @@ TEST_F(ConfigurationTest, APasswordTypedIntoTheFileReadsEmptyWithTheCipherMessag
 {
     WriteIni("[SETTING]\nPSW=" + Psw403172 + "\nPSWNURSE=1234\n" + Corvane);
     auto conf = Make();
-    EXPECT_EQ(conf->fPsw, "403172");
-    EXPECT_EQ(conf->fPswNurse, "");
+    EXPECT_EQ(conf->Setting().fPsw, "403172");
+    EXPECT_EQ(conf->Setting().fPswNurse, "");
     EXPECT_TRUE(conf->SecretReadable("PSW"));
     EXPECT_FALSE(conf->SecretReadable("PSWNURSE")) << "an empty entry must not pass for it";
     ASSERT_EQ(ui->messages.size(), 1);
@@ -275,8 +275,8 @@ TEST_F(ConfigurationTest, MissingPasswordKeysTakeTheDefaultAsPlainText)
 {
     WriteIni("[CORVANE]\nIP=10.1.20.5\nDEPARTMENT=ICU\nPIN=\n[STOMP]\nPORT=61613\n");
     auto conf = Make();
-    EXPECT_EQ(conf->fPsw, TConfigSecrets::BuiltIn().defaultPassword);
-    EXPECT_EQ(conf->fPswNurse, TConfigSecrets::BuiltIn().defaultPassword);
+    EXPECT_EQ(conf->Setting().fPsw, TConfigSecrets::BuiltIn().defaultPassword);
+    EXPECT_EQ(conf->Setting().fPswNurse, TConfigSecrets::BuiltIn().defaultPassword);
     EXPECT_TRUE(conf->SecretReadable("PSW"));
     EXPECT_TRUE(conf->SecretReadable("PSWNURSE"));
     EXPECT_EQ(ui->messages, QStringList{}) << "no cipher warning";
@@ -349,7 +349,7 @@ TEST_F(ConfigurationTest, AWriteRefusedDuringTheLoadIsKeptForTheNextSave)
         conf = Make();
     }
     EXPECT_EQ(Ini(), Complete);
-    EXPECT_EQ(conf->fIpAddress, "127.0.0.1");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "127.0.0.1");
     EXPECT_TRUE(conf->FPumpLayout.contains("%TIMEREMAING%"));
     ASSERT_TRUE(conf->WriteFailure());
     EXPECT_EQ(conf->WriteFailure()->File, iniFile);
@@ -385,9 +385,9 @@ TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSa
             const RefusedSettingsFolder refused(exeDir);
             conf = Make();
             EXPECT_EQ(conf->DefaultsInstalled, !withIni);
-            EXPECT_EQ(conf->fIpAddress, withIni ? "127.0.0.1" : "");
+            EXPECT_EQ(conf->Corvane().fIpAddress, withIni ? "127.0.0.1" : "");
             EXPECT_TRUE(conf->fSoundActive);
-            EXPECT_EQ(conf->fPsw, "403172");
+            EXPECT_EQ(conf->Setting().fPsw, "403172");
             EXPECT_EQ(ui->messages, QStringList());
             EXPECT_EQ(ui->terminations, 0);
 
@@ -438,7 +438,7 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
         ASSERT_EQ(ui->messages.size(), 1) << ui->messages.join('|').toStdString();
         EXPECT_TRUE(ui->messages[0].startsWith(iniFile + " cannot be read")) << ui->messages[0].toStdString();
         EXPECT_EQ(ui->terminations, 0);
-        EXPECT_EQ(conf->fPsw, TConfigSecrets::BuiltIn().defaultPassword); // not a blank password
+        EXPECT_EQ(conf->Setting().fPsw, TConfigSecrets::BuiltIn().defaultPassword); // not a blank password
         EXPECT_EQ(conf->fTimerClose, 60);
         EXPECT_EQ(QFileInfo(iniFile).isFile(), entry.keepsFile);
         if (entry.keepsFile) {
@@ -457,7 +457,7 @@ TEST_F(ConfigurationTest, AWindowsEraFileKeepsItsWardNameThroughStartsAndSaves)
     const QString ward = QString::fromUtf8("Reparto Pediatri\xC3\xA0");
     for (int start = 0; start < 2; ++start) {
         auto conf = Make();
-        EXPECT_EQ(conf->fDepartment, ward);
+        EXPECT_EQ(conf->Corvane().fDepartment, ward);
         conf->SaveToFile();
     }
     const QByteArray text = Ini();
@@ -486,7 +486,7 @@ TEST_F(ConfigurationTest, AMangledFileGivesDefaults)
 
 TEST_F(ConfigurationTest, PurgeRemovesOnlyFilesOlderThanTheKeptDays)
 {
-    WriteIni(CompleteWith("LOGONLINE=0\n"));
+    WriteIni(CompleteWith("LOGONLINE=2\n"));
     auto conf = Make();
     const QString log = cwd + "log/";
     const QDateTime now = QDateTime::currentDateTime();
@@ -508,7 +508,6 @@ TEST_F(ConfigurationTest, PurgeRemovesOnlyFilesOlderThanTheKeptDays)
         ASSERT_TRUE(file.setFileTime(now.addDays(-f.ageDays).addSecs(-60), QFileDevice::FileModificationTime));
     }
     QDir().mkpath(log + "sub.old");
-    conf->fLogOnLine = 2;
     conf->PurgeOldLogs();
     for (const auto &f : files)
         EXPECT_EQ(QFileInfo::exists(log + f.name), f.kept) << f.name;
@@ -521,7 +520,7 @@ TEST_F(ConfigurationTest, SecretsComeFromTheKeyFileWhenOneIsGiven)
     WriteText(exeDir + "halvora.key", "[SECRETS]\nCIPHER_KEY=" + key + "\nDEFAULT_PASSWORD=778899\n");
     QFile::setPermissions(exeDir + "halvora.key", QFile::ReadOwner | QFile::WriteOwner);
     auto conf = Make(); // no file: the default password is protected with the new key
-    EXPECT_EQ(conf->fPsw, "778899");
+    EXPECT_EQ(conf->Setting().fPsw, "778899");
     EXPECT_EQ(TIniFile(iniFile).ReadString("SETTING", "PSW", ""), AesEncryptHex(key, "778899").text);
     EXPECT_TRUE(conf->Secrets().problems.isEmpty());
 
@@ -542,14 +541,14 @@ TEST_F(ConfigurationTest, BrokerLoginDefaultsAndEncryptedPasscode)
 {
     WriteIni(Complete);
     auto conf = Make();
-    EXPECT_EQ(conf->fBrokerLogin, "guest");
-    EXPECT_EQ(conf->fBrokerPasscode, "vbrok");
+    EXPECT_EQ(conf->Stomp().fBrokerLogin, "guest");
+    EXPECT_EQ(conf->Stomp().fBrokerPasscode, "vbrok");
 
     const QString passcode = AesEncryptHex(TConfigSecrets::BuiltIn().cipherKey, "s3cret").text;
     WriteIni(Complete + "[STOMP]\nLOGIN=ward7\nPASSCODE=" + passcode.toLatin1() + "\n");
     conf = Make();
-    EXPECT_EQ(conf->fBrokerLogin, "ward7");
-    EXPECT_EQ(conf->fBrokerPasscode, "s3cret");
+    EXPECT_EQ(conf->Stomp().fBrokerLogin, "ward7");
+    EXPECT_EQ(conf->Stomp().fBrokerPasscode, "s3cret");
 }
 
 TEST_F(ConfigurationTest, OneConfigurationPerProcessUntilFreed)
@@ -559,7 +558,7 @@ TEST_F(ConfigurationTest, OneConfigurationPerProcessUntilFreed)
     TConfiguration &first = GetConfiguration();
     EXPECT_EQ(&GetConfiguration(), &first);
     EXPECT_TRUE(ConfigurationExists());
-    EXPECT_EQ(first.fPIN, "77");
+    EXPECT_EQ(first.Corvane().fPIN, "77");
     FreeConf();
     EXPECT_FALSE(ConfigurationExists());
 }

@@ -1,5 +1,6 @@
 // Sound, volume, supervisor command lines and the fatal-error log.
 #include "ConfigTestSupport.h"
+#include "config/SystemServices.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,14 +39,15 @@ protected:
 TEST_F(ServicesTest, ASoundPlaysUntilStoppedAndIsNotReplacedMeanwhile)
 {
     auto conf = MakeWithSound("");
-    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
-    conf->PlaySound(sound("b.wav"), TSoundEvent::Alarm);
+    const TSystemServices s = TSystemServices::Build(*conf);
+    s.Sound->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
+    s.Sound->PlaySound(sound("b.wav"), TSoundEvent::Alarm);
     EXPECT_EQ(player->played, QStringList{sound("a.wav")});
-    EXPECT_TRUE(conf->SoundON());
-    conf->StopSound();
-    EXPECT_FALSE(conf->SoundON());
+    EXPECT_TRUE(s.Sound->SoundON());
+    s.Sound->StopSound();
+    EXPECT_FALSE(s.Sound->SoundON());
     EXPECT_FALSE(player->playing);
-    conf->PlaySound("b.wav", TSoundEvent::Alarm); // a relative name is taken from the program's folder
+    s.Sound->PlaySound("b.wav", TSoundEvent::Alarm); // a relative name is taken from the program's folder
     EXPECT_EQ(player->played, QStringList({sound("a.wav"), sound("b.wav")}));
 }
 
@@ -72,16 +74,17 @@ TEST_F(ServicesTest, ASoundThatOutranksThePlayingOneReplacesIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto conf = MakeWithSound("SOUND_ALARM=\nSOUND_HELP=\n");
+        const TSystemServices s = TSystemServices::Build(*conf);
         for (const E event : c.asked)
-            conf->PlaySound(QString(), event);
+            s.Sound->PlaySound(QString(), event);
         QStringList expected;
         for (const QString &name : c.played)
             expected << exeDir + "sounds" + QDir::separator() + name + ".wav";
         EXPECT_EQ(player->played, expected);
         EXPECT_EQ(player->stops, int(c.played.size()) - 1) << "each replaced sound was stopped first";
         EXPECT_TRUE(player->playing);
-        conf->StopSound();
-        conf->PlaySound(QString(), E::Alarm);
+        s.Sound->StopSound();
+        s.Sound->PlaySound(QString(), E::Alarm);
         EXPECT_EQ(player->played.last(), exeDir + "sounds" + QDir::separator() + "alarm.wav")
             << "after a stop the next sound starts, whatever its rank";
     }
@@ -90,19 +93,21 @@ TEST_F(ServicesTest, ASoundThatOutranksThePlayingOneReplacesIt)
 TEST_F(ServicesTest, SoundOffMeansNothingStarts)
 {
     auto conf = MakeWithSound("SOUND_ACTIVE=0\n");
-    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
+    const TSystemServices s = TSystemServices::Build(*conf);
+    s.Sound->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
     EXPECT_TRUE(player->played.isEmpty());
-    EXPECT_FALSE(conf->SoundON());
+    EXPECT_FALSE(s.Sound->SoundON());
 }
 
 TEST_F(ServicesTest, StopSoundSilencesASoundEvenAfterSoundWasSwitchedOff)
 {
     auto conf = MakeWithSound("");
-    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
-    conf->fSoundActive = false; // the sound-off hours begin
-    conf->StopSound();
+    const TSystemServices s = TSystemServices::Build(*conf);
+    s.Sound->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
+    s.Sound->SetSoundActive(false); // the sound-off hours begin
+    s.Sound->StopSound();
     EXPECT_FALSE(player->playing);
-    EXPECT_TRUE(conf->SoundON()); // the flag keeps its rule
+    EXPECT_TRUE(s.Sound->SoundON()); // the flag keeps its rule
 }
 
 TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
@@ -123,9 +128,10 @@ TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.layout) + c.builtIn);
         auto conf = MakeWithSound(c.layout);
+        const TSystemServices s = TSystemServices::Build(*conf);
         const QString configured[] = {
             conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode, conf->fSoundDisconnection};
-        conf->PlaySound(configured[int(c.event)], c.event);
+        s.Sound->PlaySound(configured[int(c.event)], c.event);
         EXPECT_EQ(player->played, QStringList{exeDir + "sounds" + QDir::separator() + c.builtIn});
     }
 }
@@ -147,8 +153,9 @@ TEST_F(ServicesTest, VolumeAndMuteFollowTheSettings)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.layout);
         auto conf = MakeWithSound(c.layout);
+        const TSystemServices s = TSystemServices::Build(*conf);
         EXPECT_TRUE(conf->SoundSetting());
-        conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
+        s.Sound->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
         ASSERT_EQ(audio->calls.size(), c.calls.size());
         for (size_t i = 0; i < c.calls.size(); ++i) {
             EXPECT_EQ(audio->calls[i].kind, c.calls[i].first);
@@ -161,8 +168,9 @@ TEST_F(ServicesTest, WithoutAnAudioDeviceTheSoundStillPlays)
 {
     withAudio = false;
     auto conf = MakeWithSound("VOLUME_SOUND=2\nREMOVE_MUTE=1\n");
+    const TSystemServices s = TSystemServices::Build(*conf);
     EXPECT_FALSE(conf->SoundSetting());
-    conf->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
+    s.Sound->PlaySound(sound("a.wav"), TSoundEvent::Alarm);
     EXPECT_EQ(player->played, QStringList{sound("a.wav")});
 }
 
@@ -188,15 +196,16 @@ TEST_F(ServicesTest, SupervisorCommandLines)
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         WriteIni(Configured);
         auto conf = Make(c.arguments);
-        EXPECT_EQ(conf->RestartCommandLine(), sup + " halvora restart " + dir + c.param);
-        EXPECT_EQ(conf->StopCommandLine(), sup + " halvora" + dir + c.param);
-        EXPECT_EQ(conf->FatalCommandLine(), sup + " halvora restart" + dir + c.param);
+        const TSystemServices s = TSystemServices::Build(*conf);
+        EXPECT_EQ(s.Restart->Command().RestartCommandLine(), sup + " halvora restart " + dir + c.param);
+        EXPECT_EQ(s.Restart->Command().StopCommandLine(), sup + " halvora" + dir + c.param);
+        EXPECT_EQ(s.Restart->Command().FatalCommandLine(), sup + " halvora restart" + dir + c.param);
         QStringList restart{"halvora", "restart", "DIR=" + exeDir};
         if (!c.param.isEmpty())
             restart << c.param.mid(1);
-        EXPECT_EQ(conf->SupervisorArguments(true), restart);
+        EXPECT_EQ(s.Restart->Command().Arguments(true), restart);
         restart.removeAt(1);
-        EXPECT_EQ(conf->SupervisorArguments(false), restart);
+        EXPECT_EQ(s.Restart->Command().Arguments(false), restart);
     }
 }
 
@@ -204,13 +213,14 @@ TEST_F(ServicesTest, StopStartsTheSupervisorInKillOnlyModeAndReturns)
 {
     WriteIni(Configured);
     auto conf = Make({"/d/Cfg; rm -rf x"});
-    conf->RestartHalvora("ShutDown", true);
+    const TSystemServices s = TSystemServices::Build(*conf);
+    s.Restart->RestartHalvora("ShutDown", true);
     ASSERT_EQ(starter->starts.size(), 1u);
     EXPECT_EQ(starter->starts[0].program, exeDir + TConfiguration::SupervisorName);
     EXPECT_EQ(starter->starts[0].arguments,
               QStringList({"halvora", "DIR=" + exeDir, "PARAM=/d/Cfg; rm -rf x" + QString(QDir::separator())}));
     EXPECT_EQ(ui->terminations, 0);
-    EXPECT_FALSE(QFileInfo::exists(conf->FatalErrorLogFileName()));
+    EXPECT_FALSE(QFileInfo::exists(s.Fatal->FatalErrorLogFileName()));
 }
 
 // The station is told before the supervisor starts, which ends it at once;
@@ -220,19 +230,20 @@ TEST_F(ServicesTest, RestartLogsTheFatalLineStartsTheSupervisorOnceAndEnds)
 {
     WriteIni(Configured);
     auto conf = Make();
+    const TSystemServices s = TSystemServices::Build(*conf);
     QStringList told;
-    conf->OnSupervisorEnding([&](const QString &aReason, bool aRestart) {
+    s.Restart->OnSupervisorEnding([&](const QString &aReason, bool aRestart) {
         told << QStringLiteral("%1 %2 after %3 starts").arg(aReason).arg(aRestart).arg(starter->starts.size());
     });
-    conf->RestartHalvora("Configuration", false);
-    conf->RestartHalvora("window closed", false);
-    conf->RestartHalvora("ShutDown", true);
+    s.Restart->RestartHalvora("Configuration", false);
+    s.Restart->RestartHalvora("window closed", false);
+    s.Restart->RestartHalvora("ShutDown", true);
     EXPECT_EQ(told, QStringList{"Configuration 1 after 0 starts"});
     ASSERT_EQ(starter->starts.size(), 1u);
-    EXPECT_EQ(starter->starts[0].arguments, conf->SupervisorArguments(true));
+    EXPECT_EQ(starter->starts[0].arguments, s.Restart->Command().Arguments(true));
     EXPECT_EQ(ui->terminations, 1);
-    const QString log = QString::fromUtf8(ReadText(conf->FatalErrorLogFileName()));
-    EXPECT_TRUE(log.endsWith(": AV:" + conf->RestartCommandLine() + "\n")) << log.toStdString();
+    const QString log = QString::fromUtf8(ReadText(s.Fatal->FatalErrorLogFileName()));
+    EXPECT_TRUE(log.endsWith(": AV:" + s.Restart->Command().RestartCommandLine() + "\n")) << log.toStdString();
     EXPECT_EQ(log.count(": AV:"), 1);
 }
 
@@ -240,13 +251,14 @@ TEST_F(ServicesTest, FatalErrorsOfOneHourShareTheirLogFile)
 {
     WriteIni(Configured);
     auto conf = Make();
-    const QString name = conf->FatalErrorLogFileName();
+    const TSystemServices s = TSystemServices::Build(*conf);
+    const QString name = s.Fatal->FatalErrorLogFileName();
     EXPECT_EQ(name,
               cwd + "log" + QDir::separator() + "WEBERROR_HLV_" + QDateTime::currentDateTime().toString("yyyyMMddHH") +
                   ".LOG");
-    conf->FatalError("first");
-    conf->FatalError("second");
-    if (conf->FatalErrorLogFileName() != name)
+    s.Fatal->FatalError("first");
+    s.Fatal->FatalError("second");
+    if (s.Fatal->FatalErrorLogFileName() != name)
         GTEST_SKIP() << "the hour changed during the test";
     const QStringList lines = QString::fromUtf8(ReadText(name)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
@@ -261,8 +273,9 @@ TEST_F(ServicesTest, AnUnwritableFatalLogStillRestarts)
 {
     WriteIni(Configured);
     auto conf = Make();
-    QDir().mkpath(conf->FatalErrorLogFileName()); // a folder in the file's place
-    conf->FatalError("boom");
+    const TSystemServices s = TSystemServices::Build(*conf);
+    QDir().mkpath(s.Fatal->FatalErrorLogFileName()); // a folder in the file's place
+    s.Fatal->FatalError("boom");
     EXPECT_EQ(starter->starts.size(), 1u);
     EXPECT_EQ(ui->terminations, 1);
 }

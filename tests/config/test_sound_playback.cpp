@@ -2,6 +2,7 @@
 #include "ConfigTestSupport.h"
 
 #include "config/QtSoundPlayer.h"
+#include "config/SystemServices.h"
 #include "platform/audio/PulseTestEnv.h"
 #include "platform/audio/SoundServerProbe.h"
 
@@ -97,22 +98,23 @@ TEST_F(SoundServiceOnTheServer, CodeBlueReplacesTheAlarmToneAndLowerSoundsWait)
     TConfigurationEnvironment environment = Environment();
     environment.player = std::make_unique<TQtSoundPlayer>();
     TConfiguration conf(std::move(environment));
-    conf.PlaySound(QString(), TSoundEvent::Alarm);
+    const TSystemServices services = TSystemServices::Build(conf);
+    services.Sound->PlaySound(QString(), TSoundEvent::Alarm);
     const int alarm = WaitForOurOneStream(5000);
     ASSERT_GE(alarm, 0);
     EXPECT_EQ(ToneOfStream(alarm), "alarm");
 
-    conf.PlaySound(QString(), TSoundEvent::BlueCode);
+    services.Sound->PlaySound(QString(), TSoundEvent::BlueCode);
     const int blue = WaitForOurOneStream(5000, alarm);
     ASSERT_GE(blue, 0) << "a stream of its own, the alarm tone's gone";
     EXPECT_EQ(ToneOfStream(blue), "code_blue");
 
-    conf.PlaySound(QString(), TSoundEvent::Alarm);
-    conf.PlaySound(QString(), TSoundEvent::Help);
+    services.Sound->PlaySound(QString(), TSoundEvent::Alarm);
+    services.Sound->PlaySound(QString(), TSoundEvent::Help);
     RunEventsFor(300);
     EXPECT_EQ(OurStreams(), QList<int>{blue}) << "the code blue goes on alone";
 
-    conf.StopSound();
+    services.Sound->StopSound();
     EXPECT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 5000));
 }
 
@@ -132,8 +134,9 @@ TEST_F(SoundServiceOnTheServer, OnlyASoundTheServerPlaysIsToldStarted)
     TConfigurationEnvironment environment = Environment();
     environment.player = std::make_unique<TQtSoundPlayer>();
     TConfiguration conf(std::move(environment));
+    const TSystemServices services = TSystemServices::Build(conf);
     QStringList failed;
-    conf.OnSoundFailed([&](const QString &aFile, const QString &) { failed << aFile; });
+    services.Sound->OnSoundFailed([&](const QString &aFile, const QString &) { failed << aFile; });
 
     struct Case {
         const char *name;
@@ -142,21 +145,21 @@ TEST_F(SoundServiceOnTheServer, OnlyASoundTheServerPlaysIsToldStarted)
     };
     const Case cases[] = {
         {"the built-in tone",
-         [&](const TSoundStarted &s) { conf.PlaySound(QString(), TSoundEvent::Alarm, s); },
+         [&](const TSoundStarted &s) { services.Sound->PlaySound(QString(), TSoundEvent::Alarm, s); },
          exeDir + "sounds/alarm.wav"},
         {"a file the server cannot decode",
-         [&](const TSoundStarted &s) { conf.PlaySound("undecodable.wav", TSoundEvent::Alarm, s); },
+         [&](const TSoundStarted &s) { services.Sound->PlaySound("undecodable.wav", TSoundEvent::Alarm, s); },
          {}},
         {"an alarm under a playing Code Blue",
          [&](const TSoundStarted &s) {
-             conf.PlaySound(QString(), TSoundEvent::BlueCode);
-             conf.PlaySound(QString(), TSoundEvent::Alarm, s);
+             services.Sound->PlaySound(QString(), TSoundEvent::BlueCode);
+             services.Sound->PlaySound(QString(), TSoundEvent::Alarm, s);
          },
          {}},
         {"a sound stopped before it plays",
          [&](const TSoundStarted &s) {
-             conf.PlaySound(QString(), TSoundEvent::Help, s);
-             conf.StopSound();
+             services.Sound->PlaySound(QString(), TSoundEvent::Help, s);
+             services.Sound->StopSound();
          },
          {}},
     };
@@ -165,7 +168,7 @@ TEST_F(SoundServiceOnTheServer, OnlyASoundTheServerPlaysIsToldStarted)
         c.play([&](const QString &aFile) { told << aFile; });
         RunEventsFor(1500);
         EXPECT_EQ(told, c.started.isEmpty() ? QStringList() : QStringList{c.started}) << c.name;
-        conf.StopSound();
+        services.Sound->StopSound();
         ASSERT_TRUE(WaitFor([] { return OurStreams().isEmpty(); }, 5000)) << c.name;
     }
     EXPECT_EQ(failed, QStringList{exeDir + "undecodable.wav"}) << "the decoder's refusal is reported as before";

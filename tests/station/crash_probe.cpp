@@ -2,6 +2,7 @@
 // crash_probe FOLDER exception|segv|segv-threads|abort|heap [FIRST_ARGUMENT]
 // The configuration lives in FOLDER, as the station's would beside its
 // program; the supervisor there is the test's stand-in.
+#include "config/SystemServices.h"
 #include "config/uConfiguration.h"
 #include "station/FatalErrorPath.h"
 #include "station/HalvoraApplication.h"
@@ -32,7 +33,11 @@ int main(int argc, char *argv[])
         environment.arguments << QString::fromLocal8Bit(argv[3]);
     PrepareConfiguration(std::move(environment));
     TConfiguration &conf = GetConfiguration();
-    TFatalErrorPath::Prepare({conf.SupervisorProgram(), conf.SupervisorArguments(true)}, conf.LogFolder());
+    // As the program's start has them.
+    const TSystemServices services = TSystemServices::Build(conf);
+    const TSupervisorCommand &supervisor = services.Restart->Command();
+    TFatalErrorPath::Prepare({supervisor.Program(), supervisor.Arguments(true)}, conf.LogFolder());
+    TFatalErrorPath::StopThrough(services.Restart.get());
     TFatalErrorPath::InstallSignalHandlers();
 
     QTimer::singleShot(0, [mode] {
@@ -71,5 +76,7 @@ int main(int argc, char *argv[])
             std::free(neighbour);
         }
     });
-    return app.exec();
+    const int result = app.exec();
+    TFatalErrorPath::StopThrough(nullptr);
+    return result;
 }

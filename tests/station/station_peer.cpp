@@ -26,10 +26,10 @@ namespace {
 
 // Tab-separated key=value fields; a tile's field is "tile:<bed>" with its
 // row count and the PINs that took its rows in charge.
-QString StateLine(TMainForm &aForm)
+QString StateLine(TMainForm &aForm, const ISoundService &aSound)
 {
     QStringList fields{QStringLiteral("registered=%1").arg(aForm.Registered() && aForm.ListenersRunning()),
-                       QStringLiteral("sound=%1").arg(GetConfiguration().SoundON()),
+                       QStringLiteral("sound=%1").arg(aSound.SoundON()),
                        QStringLiteral("helpme=%1").arg(aForm.HelpPopups().HelpMePopups().size()),
                        QStringLiteral("incharge=%1").arg(aForm.HelpPopups().InChargePopups().size())};
     if (!aForm.HelpPopups().HelpMePopups().empty())
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     QString last;
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&] {
-        const QString line = StateLine(form);
+        const QString line = StateLine(form, station.Sound());
         if (line != last) {
             last = line;
             std::printf("%s\n", qPrintable(line));

@@ -454,7 +454,7 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         std::optional<QStringList> BedList() const override { return QStringList{QStringLiteral("bed=BED01")}; }
     } beds;
     WalkModal(walk, QStringLiteral("configuration (system administrator)"), [&] {
-        TFormConfiguration::Execute(GetConfiguration(), beds, true, &form);
+        TFormConfiguration::Execute(GetConfiguration(), station.Restart(), beds, true, &form);
     });
     WalkModal(walk, QStringLiteral("about"), [&] { form.StationMenu().About(); });
     WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.StationMenu().ChooseMonitor(); });

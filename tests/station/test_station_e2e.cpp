@@ -159,7 +159,7 @@ TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
 
     ASSERT_TRUE(WaitFor([&] { return FirstRow(a, "BED02") != nullptr; }, 20000)) << ward.Diagnostics().toStdString();
     ASSERT_TRUE(ward.B->WaitState("tile:BED02", "1/-")) << ward.Diagnostics().toStdString();
-    EXPECT_TRUE(GetConfiguration().SoundON());
+    EXPECT_TRUE(ward.A->Sound().SoundON());
     EXPECT_TRUE(ward.B->WaitState("sound", "1"));
 
     ASSERT_TRUE(ClickRowButton(a, "BED02", "takecharge:"));
@@ -167,7 +167,7 @@ TEST(StationEndToEnd, AlarmForTwoStationsIsTakenOnOneAndMarkedOnBoth)
         << ward.Diagnostics().toStdString();
     EXPECT_TRUE(ward.B->WaitState("tile:BED02", "1/7001"))
         << "the server's answer marks it on B too: " << ward.Diagnostics().toStdString();
-    EXPECT_TRUE(WaitFor([] { return !GetConfiguration().SoundON(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !ward.A->Sound().SoundON(); }, 5000));
     EXPECT_TRUE(ward.B->WaitState("sound", "0"));
     const QStringList takes = LinesWith(ward.Sim.Log(), "RX take in charge");
     ASSERT_EQ(takes.size(), 1) << ward.Diagnostics().toStdString();

@@ -267,7 +267,7 @@ TEST(StationJournal, AJournalThatCannotBeUsedCostsNoAlarmAndSaysSo)
         ASSERT_TRUE(ward.Start());
         TMainForm &form = ward.Form();
         ASSERT_TRUE(WaitFor([&] { return AlarmsOf(form, "BED01") == 1; }, 20000));
-        EXPECT_TRUE(GetConfiguration().SoundON()) << "the alarm sounds";
+        EXPECT_TRUE(ward.Sound().SoundON()) << "the alarm sounds";
         ASSERT_TRUE(WaitFor([&] { return form.statusBar()->isVisible(); }, 5000));
         EXPECT_TRUE(form.statusBar()->currentMessage().startsWith(c.notice))
             << form.statusBar()->currentMessage().toStdString();

@@ -104,7 +104,7 @@ TEST(StationProgram, RegistersAndKeepsItsRequestRhythm)
     const QString ini = ward.Folder.IniText();
     EXPECT_TRUE(ini.contains("DEPARTMENT=CARDIO")) << ini.toStdString();
     EXPECT_TRUE(QRegularExpression("PIN=\\d+").match(ini).hasMatch()) << "the server's PIN is stored";
-    EXPECT_EQ(form.HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().fPIN);
+    EXPECT_EQ(form.HeaderTitle(), "Halvora - CARDIO - Pin " + GetConfiguration().Corvane().fPIN);
 
     const QString log = ward.Log();
     const QStringList step2 = LinesWith(log, "RX registration step 2");
@@ -178,7 +178,7 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
             return count;
         };
         ASSERT_TRUE(WaitFor([&] { return tilesShowing(IsOpenAlarm) == 4; }, 15000)) << ward.Log().toStdString();
-        EXPECT_TRUE(GetConfiguration().SoundON());
+        EXPECT_TRUE(ward.Sound().SoundON());
         const QString stationPin = QRegularExpression("PIN=(\\d+)").match(ward.Folder.IniText()).captured(1);
         EXPECT_TRUE(WaitFor([&] { return LinesWith(ward.Log(), "RX technical confirmation").size() == 4; }, 5000))
             << "one per tile: " << ward.Log().toStdString();
@@ -188,7 +188,7 @@ TEST(StationProgram, SystemAlarmShowsOnEveryTileAndClosesOnEvery)
 
         const auto closed = [](const TStompNotificationAlarmMessage &aRow) { return IsAlarmClosed(aRow.Status()); };
         ASSERT_TRUE(WaitFor([&] { return tilesShowing(closed) == 4; }, 15000)) << ward.Log().toStdString();
-        EXPECT_FALSE(GetConfiguration().SoundON());
+        EXPECT_FALSE(ward.Sound().SoundON());
     }
 }
 
@@ -276,7 +276,7 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     EXPECT_TRUE(form.ErrorPanelHtml().contains("Cannot connect to Corvane Server"))
         << form.ErrorPanelHtml().toStdString();
     EXPECT_TRUE(form.ErrorPanelHtml().contains("Ip:" + halvora::test::brokerHost()));
-    EXPECT_TRUE(GetConfiguration().SoundON()) << "the disconnection sound plays";
+    EXPECT_TRUE(ward.Sound().SoundON()) << "the disconnection sound plays";
     EXPECT_FALSE(form.GridPanel()->isVisible());
     EXPECT_TRUE(pumps.isVisible());
     EXPECT_EQ(gapToRightEdge(), connectedGap) << "the pumps stay at the right edge without the grid";
@@ -286,7 +286,7 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
     sim.Signal(SIGUSR2);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000));
     EXPECT_TRUE(form.GridPanel()->isVisible());
-    EXPECT_FALSE(GetConfiguration().SoundON());
+    EXPECT_FALSE(ward.Sound().SoundON());
     EXPECT_TRUE(form.WorkerTimersOn());
     EXPECT_TRUE(form.Registered());
     EXPECT_TRUE(WaitFor([&] { return !pumps.ShownTiles().empty(); }, 5000))

@@ -2,8 +2,10 @@
 // popups against the ward simulator on the real broker: one bed's alarm taken
 // in charge leaves another bed's sounding; a dismissed help call stays on its
 // tile without a sound while a new call sounds; a station without its
-// supervisor still sounds its alarms.
+// supervisor still sounds its alarms; the program itself sounds an alarm
+// through the services its start builds.
 #include "station/StationProbes.h"
+#include "station/StationTestSupport.h"
 #include "station/StationWithWard.h"
 
 #include "bedview/tile/frmBed.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -106,4 +109,25 @@ TEST(StationSound, MissingSupervisorIsReportedAndAlarmsStillSound)
     EXPECT_EQ(ward.Prompts.Messages, QStringList{supervisor + " not found"});
     ASSERT_TRUE(WaitFor([&] { return FirstRow(ward.Form(), "BED01") != nullptr; }, 15000)) << ward.Log().toStdString();
     EXPECT_TRUE(WaitFor(OurStreamPlays, 6000)) << "the alarm sounds";
+}
+
+// The window, tiles and services are wired by the program's start, not by a
+// test's harness: the real program sounds an alarm addressed to it.
+TEST(StationSound, TheProgramItselfSoundsAnAlarm)
+{
+    HALVORA_REQUIRE_SOUND_SERVER();
+    const TStationFolder folder(Options());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HALVORA_BIN_DIR "/halvora"), folder.Executable()));
+    const station_test::Scenario steps{QStringLiteral("3 alarm bed=BED01 kind=spo2_low id=PROG1 pins=7001\n")};
+    TWardsim sim(folder.WardsimDestinations() + steps.Arguments() +
+                 QStringList{"--keepalive-ms", "1000", "--scenario-after-stations", "1"});
+    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
+    QProcess station;
+    station.setWorkingDirectory(folder.Path());
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.start(folder.Executable(), {});
+    ASSERT_TRUE(station.waitForStarted(10000));
+    EXPECT_TRUE(WaitFor([&] { return StreamPlaysOf(station.processId()); }, 30000)) << sim.Log().toStdString();
+    station.kill();
+    station.waitForFinished(10000);
 }

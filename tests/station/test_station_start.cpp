@@ -127,7 +127,7 @@ TEST(StationStart, ASettingsFolderThatCannotBeWrittenStartsTheStationAndIsToldOn
     EXPECT_TRUE(prompts.Messages.isEmpty()) << "told once the window shows";
     form.show();
     ASSERT_TRUE(Registered(form)) << sim.Log().toStdString();
-    EXPECT_FALSE(GetConfiguration().fPIN.isEmpty()) << "the server's PIN, kept in memory";
+    EXPECT_FALSE(GetConfiguration().Corvane().fPIN.isEmpty()) << "the server's PIN, kept in memory";
     ASSERT_TRUE(WaitFor([&] { return !prompts.Messages.isEmpty(); }, 2000));
     WaitFor([] { return false; }, 300);
 

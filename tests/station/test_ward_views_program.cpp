@@ -223,8 +223,9 @@ TEST(WardViewsProgram, PasswordsGuardTheMenuCommands)
     const TStationFolder folder(Options(2));
     RecordingPrompts prompts;
     TStation station(folder, prompts, {}, [](TConfiguration &aConf) {
-        aConf.fPsw = "Admin";
-        aConf.fPswNurse = "Ward";
+        aConf.WriteValue("SETTING", "PSW", true, "Admin");
+        aConf.WriteValue("SETTING", "PSWNURSE", true, "Ward");
+        aConf.LoadFromFile(false);
     });
     TMainForm &form = station.Form();
 
@@ -258,7 +259,7 @@ TEST(WardViewsProgram, ClearAllAlarmsInOneBedsDetailClearsEveryBed)
 
     form.BedList().Toggle();
     ASSERT_TRUE(form.BedList().ShowBedDetail("BED01"));
-    ward.Prompts.Password = GetConfiguration().fPsw;
+    ward.Prompts.Password = GetConfiguration().Setting().fPsw;
     form.StationMenu().ClearAllAlarms();
     EXPECT_EQ(alarms("BED01"), 0);
     EXPECT_EQ(alarms("BED03"), 0) << "the bed hidden behind the detail view is cleared too";
@@ -272,13 +273,13 @@ TEST(WardViewsProgram, RestoredConnectionKeepsOpenAlarmsAudible)
     TWardsim &sim = ward.Sim;
     ASSERT_TRUE(ward.Start());
     TMainForm &form = ward.Form();
-    ASSERT_TRUE(WaitFor([] { return GetConfiguration().SoundON(); }, 15000)) << "the alarm sounds";
+    ASSERT_TRUE(WaitFor([&] { return ward.Sound().SoundON(); }, 15000)) << "the alarm sounds";
 
     sim.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 15000));
     sim.Signal(SIGUSR2);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 8000));
-    EXPECT_TRUE(GetConfiguration().SoundON()) << "the open alarm asks for its sound again";
+    EXPECT_TRUE(ward.Sound().SoundON()) << "the open alarm asks for its sound again";
 }
 
 // A lost connection closes the bed list panel, so no frozen list and no bed
@@ -376,7 +377,7 @@ TEST(WardViewsProgram, AnAlarmAndACodeBlueArrivingWhileThePageIsOpenAreSeenAndHe
 
     ASSERT_TRUE(WaitFor([&] { return !form.HelpPopups().HelpMePopups().empty(); }, 20000)) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return TileOf(form, "BED02")->AlarmCount() == 1; }, 5000));
-    EXPECT_TRUE(GetConfiguration().SoundON()) << "heard with the page open";
+    EXPECT_TRUE(ward.Sound().SoundON()) << "heard with the page open";
     EXPECT_TRUE(form.WorkArea().isVisible()) << "the page stays until the nurse closes it";
 
     TPopupHelpMeForm *popup = form.HelpPopups().HelpMePopups().front();

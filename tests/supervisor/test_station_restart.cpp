@@ -3,6 +3,7 @@
 // starts it again with the station's first argument exactly as it was.
 #include "ConfigTestSupport.h"
 #include "DummyProcess.h"
+#include "config/SystemServices.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -15,15 +16,16 @@ namespace {
 
 class StationWithSkorvex : public ConfigFixture {
 protected:
-    // The station's configuration as the installed program has it: skorvex in
+    // The station's services as the installed program has them: skorvex in
     // the station's folder and the real detached process start.
-    std::unique_ptr<TConfiguration> Configuration(const TDummyProgram &station, const QStringList &arguments)
+    TSystemServices Services(const TDummyProgram &station, const QStringList &arguments)
     {
         EXPECT_TRUE(QFile::copy(QStringLiteral(SKORVEX_PROGRAM), SupervisorPath(station)));
         TConfigurationEnvironment env = Environment(arguments);
         env.executableFile = station.Path();
         env.starter = TConfigurationEnvironment::FromApplication().starter;
-        return std::make_unique<TConfiguration>(std::move(env));
+        TConfiguration configuration(std::move(env));
+        return TSystemServices::Build(configuration);
     }
 
     static QString SupervisorPath(const TDummyProgram &station)
@@ -65,9 +67,9 @@ TEST_F(StationWithSkorvex, RestartGivesTheFirstArgumentBackUnchanged)
         const std::string label = c.arguments.join(u'|').toStdString();
         TDummyProgram station(QStringLiteral("halvora"));
         const quint32 old = station.Start(c.arguments);
-        auto conf = Configuration(station, c.arguments);
+        const TSystemServices services = Services(station, c.arguments);
 
-        conf->RestartHalvora(QStringLiteral("Configuration"), false);
+        services.Restart->RestartHalvora(QStringLiteral("Configuration"), false);
 
         ASSERT_TRUE(station.WaitForStarts(2)) << label;
         const TDummyStart restarted = station.Starts().back();
@@ -85,9 +87,9 @@ TEST_F(StationWithSkorvex, StopEndsEveryStationProcessAndStartsNone)
     TDummyProgram station(QStringLiteral("halvora"));
     station.Start(arguments);
     station.Start();
-    auto conf = Configuration(station, arguments);
+    const TSystemServices services = Services(station, arguments);
 
-    conf->RestartHalvora(QStringLiteral("ShutDown"), true);
+    services.Restart->RestartHalvora(QStringLiteral("ShutDown"), true);
 
     EXPECT_TRUE(station.WaitUntilNoneRuns());
     EXPECT_TRUE(WaitForSupervisorEnd(station));

@@ -2,6 +2,7 @@
 
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
+#include "station/FatalErrorPath.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -198,8 +199,15 @@ TStation::TStation(const QString &aFolderPath, IStationPrompts &aPrompts, TMainF
     environment.currentFolder = folder;
     environment.arguments.clear();
     PrepareConfiguration(std::move(environment));
+    TConfiguration &configuration = GetConfiguration();
     if (aAdjust)
-        aAdjust(GetConfiguration());
+        aAdjust(configuration);
+    FSystem = TSystemServices::Build(configuration);
+    TFatalErrorPath::StopThrough(FSystem.Restart.get());
+    aServices.Configuration = &configuration;
+    aServices.Sound = FSystem.Sound.get();
+    aServices.Restart = FSystem.Restart.get();
+    aServices.Trace = FSystem.Trace.get();
     aServices.Prompts = &aPrompts;
     // A registration lost to a loaded machine is tried again sooner in tests.
     if (aServices.RegistrationRetryMs == TMainFormServices{}.RegistrationRetryMs)
@@ -208,7 +216,11 @@ TStation::TStation(const QString &aFolderPath, IStationPrompts &aPrompts, TMainF
     FForm = std::make_unique<TMainForm>(std::move(aServices));
 }
 
-TStation::~TStation() = default;
+TStation::~TStation()
+{
+    FForm.reset();
+    TFatalErrorPath::StopThrough(nullptr);
+}
 
 qint64 LogLineTime(const QString &aLine)
 {

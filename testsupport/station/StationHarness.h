@@ -3,6 +3,7 @@
 // halvora.ini, a stand-in supervisor that records its arguments, the ward
 // simulator as a real process on the real broker, and the main window.
 
+#include "config/SystemServices.h"
 #include "station/MainForm.h"
 #include "station/StationPrompts.h"
 
@@ -109,11 +110,15 @@ public:
              const std::function<void(TConfiguration &)> &aAdjust = {});
     ~TStation();
     TMainForm &Form() { return *FForm; }
+    // The station's one sound, as its tiles and window play it.
+    const ISoundService &Sound() const { return *FSystem.Sound; }
+    IRestartService &Restart() const { return *FSystem.Restart; }
     bool Terminated() const { return *FTerminated; }
     void Destroy() { FForm.reset(); }
 
 private:
     std::shared_ptr<bool> FTerminated = std::make_shared<bool>(false);
+    TSystemServices FSystem; // outlives the window, as in the program
     std::unique_ptr<TMainForm> FForm;
 };
 

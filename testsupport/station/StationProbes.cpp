@@ -47,12 +47,17 @@ bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefi
 
 bool OurStreamPlays()
 {
+    return StreamPlaysOf(QCoreApplication::applicationPid());
+}
+
+bool StreamPlaysOf(qint64 aPid)
+{
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
     if (!pactl.waitForFinished(5000))
         return false;
     return QString::fromUtf8(pactl.readAllStandardOutput())
-        .contains(QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid()));
+        .contains(QStringLiteral("application.process.id = \"%1\"").arg(aPid));
 }
 
 } // namespace station_probes

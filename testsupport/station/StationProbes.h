@@ -21,5 +21,7 @@ bool ClickRowButton(TMainForm &aForm, const QString &aBed, const QString &aPrefi
 // Whether the sound server plays a stream of this process (the test must
 // point the process at it first, see PulseTestEnv.h).
 bool OurStreamPlays();
+// The same for another process, such as the program itself.
+bool StreamPlaysOf(qint64 aPid);
 
 } // namespace station_probes

@@ -49,6 +49,7 @@ public:
     // subscribed.
     bool Start(TMainFormServices aServices = {}, const std::function<void(TConfiguration &)> &aAdjust = {});
     TMainForm &Form() { return Station->Form(); }
+    const ISoundService &Sound() const { return Station->Sound(); }
     QString Log() { return Sim.Log(); }
 
     // The journal's file, which need not exist yet, and the journal, opened

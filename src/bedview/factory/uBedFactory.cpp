@@ -7,27 +7,27 @@
 
 #include <QBoxLayout>
 
-QString ReadConfigurationIni(const QString &aSection, const QString &aKey)
+TIniReader ConfigurationIniReader(TConfiguration &aConfiguration)
 {
-    if (!ConfigurationExists())
-        return {};
-    TConfiguration &configuration = GetConfiguration();
-    QString value;
-    try {
-        configuration.OpenIniFile();
-        if (configuration.fIniFile)
-            value = configuration.fIniFile->ReadString(aSection, aKey, QString());
-    } catch (...) {
-        value.clear();
-    }
-    configuration.CloseIniFile();
-    return value;
+    return [&aConfiguration](const QString &aSection, const QString &aKey) {
+        QString value;
+        try {
+            aConfiguration.OpenIniFile();
+            if (aConfiguration.fIniFile)
+                value = aConfiguration.fIniFile->ReadString(aSection, aKey, QString());
+        } catch (...) {
+            value.clear();
+        }
+        aConfiguration.CloseIniFile();
+        return value;
+    };
 }
 
 TBedFrame *TBedFactory::newBed(QWidget *aParent, const QString &aName, const QString &aPos, int aIndex,
                                Tdm_CommonData &aCommon, TBedFrameServices aServices, const TIniReader &aReadIni)
 {
     const TTileSettings settings = aServices.Settings;
+    const auto trace = aServices.DebugLog;
     auto *bed = new TBedFrame(aParent, aName, aIndex, aCommon, std::move(aServices));
     bed->SetPosIni(aPos);
     if (aParent && aParent->layout())
@@ -60,7 +60,7 @@ TBedFrame *TBedFactory::newBed(QWidget *aParent, const QString &aName, const QSt
     }
 
     bed->show();
-    if (settings.Debug == 3)
-        ConfigurationTrace(QStringLiteral("bedfactory"), QStringLiteral("NewBed ") + aName);
+    if (settings.Debug == 3 && trace)
+        trace(QStringLiteral("bedfactory"), QStringLiteral("NewBed ") + aName);
     return bed;
 }

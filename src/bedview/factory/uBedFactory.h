@@ -11,16 +11,18 @@
 // closing the file are the reader's business.
 using TIniReader = std::function<QString(const QString &aSection, const QString &aKey)>;
 
+class TConfiguration;
+
 // Through the configuration object: open, read (default empty), close.
-QString ReadConfigurationIni(const QString &aSection, const QString &aKey);
+TIniReader ConfigurationIniReader(TConfiguration &aConfiguration);
 
 class TBedFactory {
 public:
     TBedFactory() = delete;
 
     // A new, shown tile in aParent (laid left to right when aParent has a
-    // horizontal layout). aName "_" gives a tile without header.
+    // horizontal layout). aName "_" gives a tile without header. Without
+    // aReadIni a camera panel has no address.
     static TBedFrame *newBed(QWidget *aParent, const QString &aName, const QString &aPos, int aIndex,
-                             Tdm_CommonData &aCommon, TBedFrameServices aServices,
-                             const TIniReader &aReadIni = ReadConfigurationIni);
+                             Tdm_CommonData &aCommon, TBedFrameServices aServices, const TIniReader &aReadIni = {});
 };

@@ -24,16 +24,16 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
 {
     TTileSettings s;
     s.Station = std::move(aStation);
-    s.EchoQueue = c.fEchoQueue;
-    s.EchoMessage = c.fEchoMessage;
+    s.EchoQueue = c.Stomp().fEchoQueue;
+    s.EchoMessage = c.Stomp().fEchoMessage;
     s.SeeAllBeds = c.fSeeAllBeds;
-    s.CVMobileActive = c.fCVMobileActive;
-    s.FilterDepartment = c.fFilterDepartment;
+    s.CVMobileActive = c.Setting().fCVMobileActive;
+    s.FilterDepartment = c.Setting().fFilterDepartment;
     s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
     s.TimerClose = c.fTimerClose;
-    s.Escalation = c.fEscalation;
+    s.Escalation = c.Escalation();
     s.SilencePeriod = c.fTimerSoundOff;
-    s.Debug = c.fDebug;
+    s.Debug = c.Setting().fDebug;
 
     s.SoundAlarm = c.fSoundAlarm;
     s.SoundHelp = c.fSoundHelp;
@@ -94,9 +94,9 @@ TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIde
     s.ItemParameterHeight = c.fItemParameterHeight;
     s.BedPadding = c.fBedPadding;
 
-    s.IpAddress = c.fIpAddress;
-    s.DeviceDetailQueue = c.fDeviceDetailQueue;
-    s.ExternalApplication = c.fExternalApplication;
+    s.IpAddress = c.Corvane().fIpAddress;
+    s.DeviceDetailQueue = c.Stomp().fDeviceDetailQueue;
+    s.ExternalApplication = c.Setting().fExternalApplication;
     s.ExternalApplicationUrl = c.fExternalApplicationUrl;
 
     s.TextCameraHint = Text(kShowHideCameraText);

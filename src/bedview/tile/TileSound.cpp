@@ -1,15 +1,12 @@
 #include "bedview/tile/TileSound.h"
 
-#include "config/uConfiguration.h"
-
-void TConfigurationSound::PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted aStarted)
+void TServiceTileSound::PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted aStarted)
 {
-    GetConfiguration().PlaySound(aSoundFile, aEvent, std::move(aStarted));
+    FSound.PlaySound(aSoundFile, aEvent, std::move(aStarted));
 }
 
-void TConfigurationSound::StopSound()
+void TServiceTileSound::StopSound()
 {
-    TConfiguration &configuration = GetConfiguration();
-    configuration.StopSound();
-    configuration.SetSoundON(false);
+    FSound.StopSound();
+    FSound.SetSoundON(false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The station's one alarm sound as a tile asks for it.
 
-#include "config/uConfiguration.h"
+#include "config/SoundService.h"
 
 #include <QString>
 
@@ -15,9 +15,13 @@ public:
     virtual void StopSound() = 0;
 };
 
-// Through the configuration object's sound service.
-class TConfigurationSound final : public ITileSound {
+// Through the station's sound service.
+class TServiceTileSound final : public ITileSound {
 public:
+    explicit TServiceTileSound(ISoundService &aSound) : FSound(aSound) {}
     void PlaySound(const QString &aSoundFile, TSoundEvent aEvent, TSoundStarted aStarted) override;
     void StopSound() override;
+
+private:
+    ISoundService &FSound;
 };

@@ -10,7 +10,6 @@
 #include "bedview/tile/NotSentBar.h"
 #include "bedview/tile/TileFlash.h"
 #include "bedview/tile/TileRowSync.h"
-#include "config/uConfiguration.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "logging/uLogger.h"
 #include "protocol/uMessaging.h"
@@ -39,12 +38,6 @@ constexpr int kImageWidth = 50;
 constexpr int kClickMoveGuardMs = 1000;
 
 } // namespace
-
-void ConfigurationTrace(const QString &aSource, const QString &aText)
-{
-    if (ConfigurationExists())
-        GetConfiguration().LogSw(aSource, aText);
-}
 
 TBedFrame::TBedFrame(QWidget *aParent, const QString &aName, int aIndex, Tdm_CommonData &aCommon,
                      TBedFrameServices aServices)

@@ -43,9 +43,6 @@ class QUrl;
 class QVBoxLayout;
 class TPictureContainer;
 
-// The configuration's trace entry (LogSw), when the configuration exists.
-void ConfigurationTrace(const QString &aSource, const QString &aText);
-
 // What a tile needs from the station.
 struct TBedFrameServices {
     TTileSettings Settings;
@@ -54,9 +51,9 @@ struct TBedFrameServices {
     TMessageManager &Bus;
     // Local time; tests give a fixed clock.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
-    // Trace lines (source, text), written only at debug level 3; by default
-    // through the configuration's trace.
-    std::function<void(const QString &, const QString &)> DebugLog = ConfigurationTrace;
+    // Trace lines (source, text), written only at debug level 3; none: not
+    // written.
+    std::function<void(const QString &, const QString &)> DebugLog = nullptr;
     // The header and rows are redrawn at once, and then at most once per
     // this many milliseconds while changes keep coming (an alarm storm);
     // sounds, requests and events never wait. 0: always at once. A change

@@ -10,19 +10,19 @@
 TDialogValues ValuesFromConfiguration(const TConfiguration &c)
 {
     TDialogValues v;
-    v.ipAddress = c.fIpAddress;
-    v.pin = c.fPIN;
-    v.ward = c.fDepartment;
-    v.externalApplication = c.fExternalApplication;
-    v.psw = c.fPsw;
-    v.pswNurse = c.fPswNurse;
-    v.debug = QString::number(c.fDebug);
+    v.ipAddress = c.Corvane().fIpAddress;
+    v.pin = c.Corvane().fPIN;
+    v.ward = c.Corvane().fDepartment;
+    v.externalApplication = c.Setting().fExternalApplication;
+    v.psw = c.Setting().fPsw;
+    v.pswNurse = c.Setting().fPswNurse;
+    v.debug = QString::number(c.Setting().fDebug);
     v.borderIcons = c.fBorderIcons;
     v.monitor = QString::number(c.fMonitor);
     v.showMultipleMonitor = c.fShowMultipleMonitor;
     v.maxAlarmsPerBed = QString::number(c.fMaxAlarmsPerBed);
     v.timerSoundOff = QString::number(c.fTimerSoundOff);
-    v.escalation = c.fEscalation;
+    v.escalation = c.Escalation();
     v.showBedStatus = c.fShowBedStatus;
     v.showAlarmLoad = c.fShowAlarmLoad;
     v.showPatient = c.fShowPatient;
@@ -39,7 +39,7 @@ TDialogValues ValuesFromConfiguration(const TConfiguration &c)
     v.columnForBed = QString::number(c.fColumnForBed);
     v.showScrollBox = c.fShowScroolBox;
     v.seeAllBeds = c.fSeeAllBeds;
-    v.language = LanguageChoice(c.fLanguage);
+    v.language = LanguageChoice(c.Setting().fLanguage);
     return v;
 }
 
@@ -77,14 +77,14 @@ QString LayoutName(const QString &entry)
 void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
 {
     if (!v.layoutEntry.isEmpty())
-        c.fFormatLayout = LayoutName(v.layoutEntry);
+        c.fSetting.fFormatLayout = LayoutName(v.layoutEntry);
     c.fSoundPeriodOff = v.soundPeriodOff;
     c.fShowPatient = std::uint8_t(v.showPatient < 0 ? 0 : v.showPatient);
-    c.fIpAddress = v.ipAddress;
-    c.fPIN = v.pin;
-    c.fDepartment = v.ward;
-    c.fPsw = v.psw;
-    c.fPswNurse = v.pswNurse;
+    c.fCorvane.fIpAddress = v.ipAddress;
+    c.fCorvane.fPIN = v.pin;
+    c.fCorvane.fDepartment = v.ward;
+    c.fSetting.fPsw = v.psw;
+    c.fSetting.fPswNurse = v.pswNurse;
     c.fMaxAlarmsPerBed = NumberOr(v.maxAlarmsPerBed, 10);
     c.fMAXROW = 12;
     c.fMAXCOL = 8;
@@ -97,7 +97,7 @@ void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
     c.fShowAlarmLoad = v.showAlarmLoad;
     c.fTimerSoundOff = NumberOr(v.timerSoundOff, 300);
     c.fEscalation = v.escalation;
-    c.fDebug = std::uint8_t(NumberOr(v.debug, 0));
+    c.fSetting.fDebug = std::uint8_t(NumberOr(v.debug, 0));
     c.fMonitor = NumberOr(v.monitor, 1);
     c.fShowMultipleMonitor = v.showMultipleMonitor;
     c.fShowScroolBox = v.showScrollBox;
@@ -110,8 +110,8 @@ void CopyIntoConfiguration(const TDialogValues &v, TConfiguration &c)
     c.fStyleHLV.clear();
     c.fColumnForBed = NumberOr(v.columnForBed, 2);
     c.fAutoBedList = true;
-    c.fExternalApplication = std::uint8_t(v.externalApplication < 0 ? 0 : v.externalApplication);
-    c.fLanguage = LanguageSetting(v.language);
+    c.fSetting.fExternalApplication = std::uint8_t(v.externalApplication < 0 ? 0 : v.externalApplication);
+    c.fSetting.fLanguage = LanguageSetting(v.language);
 }
 
 int LanguageChoice(const QString &setting)

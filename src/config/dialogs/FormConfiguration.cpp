@@ -1,5 +1,6 @@
 #include "config/dialogs/FormConfiguration.h"
 
+#include "config/RestartService.h"
 #include "config/dialogs/BedGridView.h"
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogTexts.h"
@@ -38,9 +39,9 @@ constexpr int kSaveBeforeExitText = 217;
 constexpr int kSaveAndRestartText = 218;
 } // namespace
 
-TFormConfiguration::TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds,
-                                       QWidget *parent)
-    : QDialog(parent), fConf(conf), fAnswers(answers), fBeds(beds)
+TFormConfiguration::TFormConfiguration(TConfiguration &conf, IRestartService &restart, IDialogAnswers &answers,
+                                       IBedListSource &beds, QWidget *parent)
+    : QDialog(parent), fConf(conf), fRestart(restart), fAnswers(answers), fBeds(beds)
 {
     setObjectName(QStringLiteral("FormConfiguration"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -80,11 +81,11 @@ TFormConfiguration::TFormConfiguration(TConfiguration &conf, IDialogAnswers &ans
 
 TFormConfiguration::~TFormConfiguration() = default;
 
-bool TFormConfiguration::Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent,
-                                 std::function<void()> onSaved)
+bool TFormConfiguration::Execute(TConfiguration &conf, IRestartService &restart, IBedListSource &beds, bool sysAdmin,
+                                 QWidget *parent, std::function<void()> onSaved)
 {
     TMessageBoxAnswers answers(nullptr);
-    TFormConfiguration dialog(conf, answers, beds, parent);
+    TFormConfiguration dialog(conf, restart, answers, beds, parent);
     dialog.SysAdmin = sysAdmin;
     dialog.OnSaved = std::move(onSaved);
     dialog.setWindowState(Qt::WindowMaximized);
@@ -122,9 +123,9 @@ void TFormConfiguration::LoadElements()
     boxTls->Load(fConf);
     LoadBeds();
     cbLayout->clear();
-    cbLayout->addItems(fConf.fFormatLayoutTitle.split(QLatin1Char(';')));
+    cbLayout->addItems(fConf.Setting().fFormatLayoutTitle.split(QLatin1Char(';')));
     for (int i = 0; i < cbLayout->count(); ++i)
-        if (cbLayout->itemText(i).contains(fConf.fFormatLayout)) {
+        if (cbLayout->itemText(i).contains(fConf.Setting().fFormatLayout)) {
             cbLayout->setCurrentIndex(i);
             break;
         }
@@ -244,7 +245,7 @@ void TFormConfiguration::btnSaveClick()
     if (emptyGrid && !fAnswers.Confirm(dialog_texts::EmptyGridQuestion()))
         return;
     TDialogValues values = CollectValues();
-    ForgetWardForNewServer(values, fConf.fIpAddress);
+    ForgetWardForNewServer(values, fConf.Corvane().fIpAddress);
     edPin->setText(values.pin);
     edWard->setText(values.ward);
     UpdateBedsList(false, emptyGrid);
@@ -270,7 +271,7 @@ void TFormConfiguration::Restart()
     accept();
     if (OnSaved)
         OnSaved();
-    fConf.RestartHalvora(QStringLiteral("Configuration saved"), false);
+    fRestart.RestartHalvora(QStringLiteral("Configuration saved"), false);
 }
 
 void TFormConfiguration::reject()

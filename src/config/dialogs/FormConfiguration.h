@@ -30,6 +30,7 @@ class TBedPanel;
 class TTlsSettingsBox;
 class TEscalationBox;
 class TConfiguration;
+class IRestartService;
 
 class TFormConfiguration : public QDialog, public ITranslatableView {
     Q_OBJECT
@@ -38,15 +39,16 @@ public:
     static constexpr auto ShowPagesKey = Qt::CTRL | Qt::Key_F11;
     static constexpr auto HidePagesKey = Qt::CTRL | Qt::Key_F12;
 
-    TFormConfiguration(TConfiguration &conf, IDialogAnswers &answers, IBedListSource &beds, QWidget *parent = nullptr);
+    TFormConfiguration(TConfiguration &conf, IRestartService &restart, IDialogAnswers &answers, IBedListSource &beds,
+                       QWidget *parent = nullptr);
     ~TFormConfiguration() override;
 
     // Shows the dialog modally with message boxes for its questions. A saved
     // configuration restarts the station through the supervisor; onSaved is
     // told first, as the supervisor ends the station once it runs. The answer
     // tells whether that happened.
-    static bool Execute(TConfiguration &conf, IBedListSource &beds, bool sysAdmin, QWidget *parent,
-                        std::function<void()> onSaved = {});
+    static bool Execute(TConfiguration &conf, IRestartService &restart, IBedListSource &beds, bool sysAdmin,
+                        QWidget *parent, std::function<void()> onSaved = {});
 
     std::function<void()> OnSaved; // the settings are written, the restart comes next
     bool SysAdmin = false;
@@ -120,6 +122,7 @@ private:
     void btnSaveLayoutDefaultClick();
 
     TConfiguration &fConf;
+    IRestartService &fRestart;
     IDialogAnswers &fAnswers;
     IBedListSource &fBeds;
     TBedGrid fGrid{3, 6};

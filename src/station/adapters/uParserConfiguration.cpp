@@ -1,10 +1,11 @@
 #include "station/adapters/uParserConfiguration.h"
 
+#include "config/RestartService.h"
 #include "config/uConfiguration.h"
 #include "protocol/parser/ParserFields.h"
 
-TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration)
-    : FConfiguration(aConfiguration),
+TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration, IRestartService &aRestart)
+    : FConfiguration(aConfiguration), FRestart(aRestart),
       FTinToLettoServer(
           aConfiguration.ReadValue(QLatin1String(TinLettoSection), QLatin1String(TinLettoKey), false, QString())
               .trimmed())
@@ -13,7 +14,7 @@ TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConf
 
 QString TConfigurationParserSettings::PIN() const
 {
-    return FConfiguration.fPIN;
+    return FConfiguration.Corvane().fPIN;
 }
 bool TConfigurationParserSettings::SeeAllBeds() const
 {
@@ -25,35 +26,35 @@ bool TConfigurationParserSettings::AutoBedList() const
 }
 QString TConfigurationParserSettings::FormatLayoutAuto() const
 {
-    return FConfiguration.fFormatLayoutAuto;
+    return FConfiguration.Setting().fFormatLayoutAuto;
 }
 QString TConfigurationParserSettings::IpAddress() const
 {
-    return FConfiguration.fIpAddress;
+    return FConfiguration.Corvane().fIpAddress;
 }
 QString TConfigurationParserSettings::AlarmQueue() const
 {
-    return FConfiguration.fAlarmQueue;
+    return FConfiguration.Stomp().fAlarmQueue;
 }
 QString TConfigurationParserSettings::BedQueue() const
 {
-    return FConfiguration.fBedQueue;
+    return FConfiguration.Stomp().fBedQueue;
 }
 QString TConfigurationParserSettings::DeviceQueue() const
 {
-    return FConfiguration.fDeviceQueue;
+    return FConfiguration.Stomp().fDeviceQueue;
 }
 QString TConfigurationParserSettings::DeviceDetailQueue() const
 {
-    return FConfiguration.fDeviceDetailQueue;
+    return FConfiguration.Stomp().fDeviceDetailQueue;
 }
 QString TConfigurationParserSettings::AlarmListQueue() const
 {
-    return FConfiguration.fAlarmListQueue;
+    return FConfiguration.Stomp().fAlarmListQueue;
 }
 QString TConfigurationParserSettings::PumpsListQueue() const
 {
-    return FConfiguration.fPumpsListQueue;
+    return FConfiguration.Stomp().fPumpsListQueue;
 }
 
 QStringList TConfigurationParserSettings::PositionBeds() const
@@ -92,5 +93,5 @@ void TConfigurationParserSettings::CloseIniFile()
 
 void TConfigurationParserSettings::RestartHalvora(const QString &aReason)
 {
-    FConfiguration.RestartHalvora(aReason, false);
+    FRestart.RestartHalvora(aReason, false);
 }

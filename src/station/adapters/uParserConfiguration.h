@@ -3,6 +3,7 @@
 
 #include "protocol/parser/uParserTargets.h"
 
+class IRestartService;
 class TConfiguration;
 
 class TConfigurationParserSettings final : public IParserSettings {
@@ -14,7 +15,7 @@ public:
 
     // Reads the TIN_LETTO_SERVER setting once; everything else is read from
     // the configuration when the parser needs it.
-    explicit TConfigurationParserSettings(TConfiguration &aConfiguration);
+    TConfigurationParserSettings(TConfiguration &aConfiguration, IRestartService &aRestart);
 
     QString PIN() const override;
     bool SeeAllBeds() const override;
@@ -37,5 +38,6 @@ public:
 
 private:
     TConfiguration &FConfiguration;
+    IRestartService &FRestart;
     QString FTinToLettoServer;
 };

@@ -2,18 +2,15 @@
 
 #include "config/uConfiguration.h"
 
-TStompSenderSettings SenderSettingsFromConfiguration()
+TStompSenderSettings SenderSettingsFromConfiguration(const TConfiguration &aConfiguration)
 {
-    const TConfiguration &configuration = GetConfiguration();
     TStompSenderSettings settings;
-    settings.Login = configuration.fBrokerLogin;
-    settings.Passcode = configuration.fBrokerPasscode;
-    settings.Trace = [](const QString &aSuffix, const QString &aMsg) { GetConfiguration().LogSw(aSuffix, aMsg); };
+    settings.Login = aConfiguration.Stomp().fBrokerLogin;
+    settings.Passcode = aConfiguration.Stomp().fBrokerPasscode;
     return settings;
 }
 
-TBedListFilter BedListFilterFromConfiguration()
+TBedListFilter BedListFilterFromConfiguration(const TConfiguration &aConfiguration)
 {
-    const TConfiguration &configuration = GetConfiguration();
-    return {configuration.fCVMobileActive, configuration.fFilterDepartment};
+    return {aConfiguration.Setting().fCVMobileActive, aConfiguration.Setting().fFilterDepartment};
 }

@@ -5,8 +5,11 @@
 #include "protocol/uStompHeadersFactory.h"
 #include "protocol/uStompSender.h"
 
-// Broker login and passcode, port 61613, and the configuration's trace.
-TStompSenderSettings SenderSettingsFromConfiguration();
+class TConfiguration;
+
+// Broker login and passcode, port 61613; no trace, which the link sets, as
+// its worker thread must not reach the station's services.
+TStompSenderSettings SenderSettingsFromConfiguration(const TConfiguration &aConfiguration);
 
 // CVMOBILE_ACTIVE and FILTER_DEPARTMENT.
-TBedListFilter BedListFilterFromConfiguration();
+TBedListFilter BedListFilterFromConfiguration(const TConfiguration &aConfiguration);

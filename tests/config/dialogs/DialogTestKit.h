@@ -3,6 +3,7 @@
 // the user's answers scripted and the server's bed list on demand.
 #include "config/ConfigTestSupport.h"
 #include "config/IniFile.h"
+#include "config/SystemServices.h"
 #include "config/dialogs/BedGridView.h"
 #include "config/dialogs/BedPanel.h"
 #include "config/dialogs/DialogSupport.h"
@@ -49,6 +50,7 @@ protected:
     ScriptedAnswers answers;
     FakeBedList beds;
     std::unique_ptr<TConfiguration> conf;
+    TSystemServices services;
     std::unique_ptr<TFormConfiguration> dialog;
 
     void Open(const QByteArray &positions, bool sysAdmin = true)
@@ -60,7 +62,8 @@ protected:
 
     void OpenOn(TConfiguration &configuration, bool sysAdmin)
     {
-        dialog = std::make_unique<TFormConfiguration>(configuration, answers, beds);
+        services = TSystemServices::Build(configuration);
+        dialog = std::make_unique<TFormConfiguration>(configuration, *services.Restart, answers, beds);
         dialog->SysAdmin = sysAdmin;
         dialog->resize(1200, 800);
         dialog->show();

@@ -56,10 +56,10 @@ TEST_F(DialogSaveTest, NumbersFallBackToTheirDefaultsAndTheGridBoundsAreFixed)
         CopyIntoConfiguration(v, *conf);
         EXPECT_EQ(conf->fMaxAlarmsPerBed, c.maxAlarms) << c.text;
         EXPECT_EQ(conf->fTimerSoundOff, c.timer) << c.text;
-        EXPECT_EQ(conf->fDebug, c.debug) << c.text;
+        EXPECT_EQ(conf->Setting().fDebug, c.debug) << c.text;
         EXPECT_EQ(conf->fMonitor, c.monitor) << c.text;
         EXPECT_EQ(conf->fColumnForBed, c.columns) << c.text;
-        EXPECT_EQ(conf->fFormatLayout, "1");
+        EXPECT_EQ(conf->Setting().fFormatLayout, "1");
         EXPECT_TRUE(conf->fAutoBedList);
     }
     EXPECT_EQ(LayoutName("2-Medium Layout"), "2");

@@ -78,7 +78,7 @@ TEST_F(FormConfigurationTest, ADraggedBedIsSavedAndTheStationRestartsThroughTheS
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recorded); }, 10000));
     const QStringList argv = QString::fromUtf8(ReadText(recorded)).split('\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(argv, conf->SupervisorArguments(true));
+    EXPECT_EQ(argv, services.Restart->Command().Arguments(true));
     EXPECT_EQ(argv.value(1), "restart");
     EXPECT_EQ(ui->terminations, 1);
 }
@@ -240,7 +240,7 @@ TEST_F(FormConfigurationTest, TheAdvancedPageReplacesTheFileOnlyWithUsableTextAn
     EXPECT_EQ(answers.informed, QStringList{"Saved!"});
     EXPECT_TRUE(Mentions(answers.asked, "Restart Halvora?"));
     EXPECT_EQ(dialog->edIpAddress->text(), "10.0.0.9");
-    EXPECT_EQ(conf->fIpAddress, "10.0.0.9");
+    EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.9");
     EXPECT_EQ(Cell(0, 0), "A");
 }
 
@@ -302,7 +302,7 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
 {
     WriteIni(QByteArray(StationIni) + "[1,1]\nBED=A\n");
     conf = Make();
-    EXPECT_EQ(conf->fEscalation, TEscalationSettings{});
+    EXPECT_EQ(conf->Escalation(), TEscalationSettings{});
     OpenOn(*conf, false);
     dialog->pages->setCurrentWidget(dialog->tabMain);
     TEscalationBox &box = *dialog->boxEscalation;
@@ -335,7 +335,7 @@ TEST_F(FormConfigurationTest, TheAlarmPageShowsAndSavesTheEscalation)
                                      std::pair{"LEVEL_WARD", "1"},
                                      std::pair{"LEVEL_REPEAT", "1"}})
         EXPECT_EQ(saved.ReadString("ESCALATION", key, "?"), value) << key;
-    const TEscalationSettings read = Make()->fEscalation;
+    const TEscalationSettings read = Make()->Escalation();
     EXPECT_EQ(read.HighDelay, 8);
     EXPECT_TRUE(read.WardLevel && read.RepeatLevel && !read.LocalLevel);
 }

@@ -5,6 +5,7 @@
 #include "ParserFakes.h"
 
 #include "config/IniFile.h"
+#include "config/SystemServices.h"
 #include "station/adapters/uParserConfiguration.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ protected:
                  "[STOMP]\nBED_QUEUE=/topic/bed\n"
                  "[1,1]\nBED=Old1\nURL1=http://cam/1\n[1,2]\nBED=Old2\n[13,9]\nBED=Far\n[2,1]\nBED=Old3\n");
         Conf = Make();
-        Settings = std::make_unique<TConfigurationParserSettings>(*Conf);
+        Services = TSystemServices::Build(*Conf);
+        Settings = std::make_unique<TConfigurationParserSettings>(*Conf, *Services.Restart);
         Parser = std::make_unique<TStompParser>(TStompParserTargets{*Settings, Pictures, Bus, Log});
     }
     void TearDown() override { TStompParser::BedList().Clear(); }
@@ -38,6 +40,7 @@ protected:
     }
 
     std::unique_ptr<TConfiguration> Conf;
+    TSystemServices Services;
     std::unique_ptr<TConfigurationParserSettings> Settings;
     FakeMainWindow MainWindow;
     FakePictures Pictures;
@@ -57,8 +60,9 @@ TEST_F(ParserOnConfiguration, SettingsComeFromTheConfiguration)
 
 TEST_F(ParserOnConfiguration, AutoLayoutRewritesIniAndRestarts)
 {
+    Conf->WriteValue("SETTING", "FORMAT_LAYOUT_AUTO", false, "1-4|1|2|2;5-8|2|4|2;");
+    Conf->LoadFromFile(false);
     Conf->fAutoBedList = true;
-    Conf->fFormatLayoutAuto = "1-4|1|2|2;5-8|2|4|2;";
     ReceiveBeds(6);
     ASSERT_TRUE(Log.Errors.isEmpty()) << Log.Errors.join('\n').toStdString();
 
@@ -78,8 +82,9 @@ TEST_F(ParserOnConfiguration, AutoLayoutRewritesIniAndRestarts)
 
 TEST_F(ParserOnConfiguration, RejectedLayoutLeavesIniAlone)
 {
+    Conf->WriteValue("SETTING", "FORMAT_LAYOUT_AUTO", false, "1-4|1|2|2;5-8|2|4|2;");
+    Conf->LoadFromFile(false);
     Conf->fAutoBedList = true;
-    Conf->fFormatLayoutAuto = "1-4|1|2|2;5-8|2|4|2;";
     const QByteArray before = Ini();
     ReceiveBeds(8);
     EXPECT_EQ(MainWindow.PanelStatus, QStringList{"Error bedlist layout:2 Beds layout: 8 < found: 8"});
