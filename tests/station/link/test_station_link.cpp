@@ -74,6 +74,20 @@ struct TRegistrationParser {
     }
 };
 
+// A station's folder with the ward simulator as its server: quiet, with a
+// keep-alive every 500 ms.
+struct TQuietWard {
+    explicit TQuietWard(const QString &aPin) : Folder(WithPin(aPin)) {}
+    static TStationOptions WithPin(const QString &aPin)
+    {
+        TStationOptions options;
+        options.Pin = aPin;
+        return options;
+    }
+    TStationFolder Folder;
+    TWardsim Sim{Folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"}};
+};
+
 } // namespace
 
 TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow)
@@ -126,10 +140,9 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
 TEST(StationLink, TheVersionIsAskedAgainOnceALateAlarmListenerSubscribes)
 {
     const QString pin = QStringLiteral("7303");
-    TStationOptions options;
-    options.Pin = pin;
-    TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
+    TQuietWard ward(pin);
+    TStationFolder &folder = ward.Folder;
+    TWardsim &sim = ward.Sim;
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
 
     TRegistrationParser registration;
@@ -161,10 +174,9 @@ TEST(StationLink, TheVersionIsAskedAgainOnceALateAlarmListenerSubscribes)
 TEST(StationLink, FailedEchoesMoveNoListener)
 {
     const QString pin = QStringLiteral("7302");
-    TStationOptions options;
-    options.Pin = pin;
-    TStationFolder folder(options);
-    TWardsim sim(folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"});
+    TQuietWard ward(pin);
+    TStationFolder &folder = ward.Folder;
+    TWardsim &sim = ward.Sim;
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
 
     TRegistrationParser registration;
