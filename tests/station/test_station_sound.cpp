@@ -3,12 +3,14 @@
 // in charge leaves another bed's sounding; a dismissed help call stays on its
 // tile without a sound while a new call sounds; a station without its
 // supervisor still sounds its alarms; the program itself sounds an alarm
-// through the services its start builds.
+// through the services its start builds; the sound-off hours silence the
+// station without changing its saved setting.
 #include "station/StationProbes.h"
 #include "station/StationTestSupport.h"
 #include "station/StationWithWard.h"
 
 #include "bedview/tile/frmBed.h"
+#include "config/IniFile.h"
 #include "config/uConfiguration.h"
 #include "platform/audio/PulseTestEnv.h"
 #include "station/views/HeaderIcons.h"
@@ -130,4 +132,27 @@ TEST(StationSound, TheProgramItselfSoundsAnAlarm)
     EXPECT_TRUE(WaitFor([&] { return StreamPlaysOf(station.processId()); }, 30000)) << sim.Log().toStdString();
     station.kill();
     station.waitForFinished(10000);
+}
+
+// The sound-off hours silence the running station; they are not a setting
+// the nurse changed. A save of the settings meanwhile (the configuration
+// dialog, the station's own saves) keeps SOUND_ACTIVE as configured, or the
+// station would stay silent for good once those hours were over.
+TEST(StationSound, TheSoundOffHoursSilenceTheStationButNotItsSavedSetting)
+{
+    TStationWithWard ward(Options(), QString());
+    QStringList everyHour;
+    for (int hour = 0; hour < 24; ++hour)
+        everyHour << QString::number(hour);
+    ASSERT_TRUE(ward.Show({}, [&](TConfiguration &aConf) {
+        aConf.fSoundPeriodOff = u',' + everyHour.join(u',') + u',';
+    })) << ward.Log().toStdString();
+    ASSERT_TRUE(ward.Sound().SoundActive());
+    ASSERT_TRUE(WaitFor([&] { return !ward.Sound().SoundActive(); }, 15000)) << "the sound-off hours never began";
+
+    TConfiguration &conf = GetConfiguration();
+    EXPECT_TRUE(conf.fSoundActive);
+    conf.SaveToFile();
+    const TIniFile saved(ward.Folder.Path() + QLatin1String(TConfiguration::IniName));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("LAYOUT_1"), QStringLiteral("SOUND_ACTIVE"), {}), QStringLiteral("1"));
 }
