@@ -74,10 +74,10 @@ struct TRegistrationParser {
     }
 };
 
-// A station's folder with the ward simulator as its server: quiet, with a
-// keep-alive every 500 ms.
+// A station's folder with the ward simulator as its server (quiet, with a
+// keep-alive every 500 ms), and the link's settings and registration parser.
 struct TQuietWard {
-    explicit TQuietWard(const QString &aPin) : Folder(WithPin(aPin)) {}
+    explicit TQuietWard(const QString &aPin) : Folder(WithPin(aPin)), Settings(SettingsFor(Folder, aPin)) {}
     static TStationOptions WithPin(const QString &aPin)
     {
         TStationOptions options;
@@ -86,6 +86,8 @@ struct TQuietWard {
     }
     TStationFolder Folder;
     TWardsim Sim{Folder.WardsimDestinations() + QStringList{"--quiet", "--keepalive-ms", "500"}};
+    const TLinkSettings Settings;
+    TRegistrationParser Registration;
 };
 
 } // namespace
@@ -139,14 +141,11 @@ TEST(StationLink, RegistersHearsAnAlarmAndShowsTheLossAndTheReturnWithoutAWindow
 // has: the configuration (the pumps list, the expected version) is not lost.
 TEST(StationLink, TheVersionIsAskedAgainOnceALateAlarmListenerSubscribes)
 {
-    const QString pin = QStringLiteral("7303");
-    TQuietWard ward(pin);
-    TStationFolder &folder = ward.Folder;
+    TQuietWard ward(QStringLiteral("7303"));
     TWardsim &sim = ward.Sim;
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-
-    TRegistrationParser registration;
-    const TLinkSettings settings = SettingsFor(folder, pin);
+    const TLinkSettings &settings = ward.Settings;
+    TRegistrationParser &registration = ward.Registration;
     auto alarmAttempts = std::make_shared<std::atomic<int>>(0);
     TLinkServices services = registration.Services();
     services.ListenerSessions = [alarmAttempts, alarms = settings.AlarmQueue](const TListenerEndpoint &aEndpoint) {
@@ -173,14 +172,11 @@ TEST(StationLink, TheVersionIsAskedAgainOnceALateAlarmListenerSubscribes)
 // listener leaves its session, none changes broker, the station stays online.
 TEST(StationLink, FailedEchoesMoveNoListener)
 {
-    const QString pin = QStringLiteral("7302");
-    TQuietWard ward(pin);
-    TStationFolder &folder = ward.Folder;
+    TQuietWard ward(QStringLiteral("7302"));
     TWardsim &sim = ward.Sim;
     ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-
-    TRegistrationParser registration;
-    const TLinkSettings settings = SettingsFor(folder, pin);
+    const TLinkSettings &settings = ward.Settings;
+    TRegistrationParser &registration = ward.Registration;
     auto sessions = std::make_shared<TRequestSessions>(
         std::vector<TBrokerAddress>{{settings.Host, settings.Port}}, nullptr, settings.Sender);
     const TRequestSend real = RequestSendOn(sessions);
