@@ -59,13 +59,7 @@ class MarkupMeasureCache {
 public:
     std::shared_ptr<MarkupFontMeasures> font(const QFont &font)
     {
-        const int generation = gFontGeneration.load(std::memory_order_relaxed);
-        if (generation != fGeneration || fFonts.size() >= kMaxFonts) {
-            fFonts.clear();
-            fShaped.clear();
-            fWords = 0;
-            fGeneration = generation;
-        }
+        startAgainIfStale(fFonts.size() >= kMaxFonts);
         std::shared_ptr<MarkupFontMeasures> &slot = fFonts[font];
         if (!slot)
             slot = std::make_shared<MarkupFontMeasures>(font);
@@ -88,13 +82,7 @@ public:
 
     const QList<QGlyphRun> &shaped(const QFont &font, const QString &text)
     {
-        const int generation = gFontGeneration.load(std::memory_order_relaxed);
-        if (generation != fGeneration) {
-            fFonts.clear();
-            fShaped.clear();
-            fWords = 0;
-            fGeneration = generation;
-        }
+        startAgainIfStale(false);
         const auto key = std::make_pair(font, text);
         if (const auto known = fShaped.constFind(key); known != fShaped.constEnd())
             return *known;
@@ -133,6 +121,19 @@ public:
     }
 
 private:
+    // Measures and shapes are of the installed fonts: all go when those
+    // change, or when aFull (the fonts' bound is reached).
+    void startAgainIfStale(bool aFull)
+    {
+        const int generation = gFontGeneration.load(std::memory_order_relaxed);
+        if (generation == fGeneration && !aFull)
+            return;
+        fFonts.clear();
+        fShaped.clear();
+        fWords = 0;
+        fGeneration = generation;
+    }
+
     // One line of text shaped as QPainter::drawText shapes it, glyph
     // positions relative to the start of its baseline.
     static QList<QGlyphRun> shapeText(const QFont &font, const QString &text)
