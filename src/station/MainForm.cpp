@@ -6,6 +6,7 @@
 #include "station/MainFormShared.h"
 #include "station/StartConditions.h"
 #include "station/StationJournal.h"
+#include "station/StationLossDisplay.h"
 
 #include "bedview/markup/WidgetColors.h"
 #include "bedview/markup/uCommonData.h"
@@ -89,6 +90,17 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
         TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath()).ExecutableFormTitle);
     CheckStartConditions();
     MakeLink();
+    FLoss =
+        std::make_unique<TStationLossDisplay>(TStationLossDisplay::TTargets{conf,
+                                                                            *FLink,
+                                                                            *FHeader,
+                                                                            Sound(),
+                                                                            *centralWidget(),
+                                                                            *BedListPanel,
+                                                                            *FBedList,
+                                                                            *PanelRight,
+                                                                            [this](bool aOn) { EnableViewTimers(aOn); },
+                                                                            [this] { RequestSoundOnAllTiles(); }});
     FHelpCalls =
         std::make_unique<TStationHelpCalls>(TStationHelpCalls::TTargets{conf,
                                                                         *FGrid,

@@ -26,6 +26,7 @@ class TBedListPanel;
 class TWardGrid;
 class TPumpsPanel;
 class TStationSilence;
+class TStationLossDisplay;
 class TStationHeader;
 class TTileRouter;
 class TWorkAreaPanel;
@@ -125,10 +126,7 @@ private:
     void MakeLink();
     void OnRegisteredAs(const QString &aDepartment, bool aDepartmentChosen, const QString &aPin);
     void ShowLinkState(TLinkState aState);
-    void ShowConnectionLost(bool aLost);
-    void ShowLossBanner(); // with the broker and the reason, when known
     void EnableViewTimers(bool aOn);
-    void ShowBrokerInUse();
     // aArrived: when the station received the frame; unknown for replies.
     void OnMessage(const QString &aDestination, const StompFramePtr &aFrame, const QDateTime &aArrived = {});
     void OnConfigurationMessage(TConfigurationMessage &aMessage);
@@ -163,8 +161,6 @@ private:
     bool FShuttingDown = false;
     bool FShown = false;
     bool FFirstStart = false; // the shipped defaults were installed at this start
-    bool FShowsLoss = false;  // the connection-lost indication is up
-    QString FLossTime;        // shown in it: when the loss began
     TWardGrid *FGrid = nullptr;
     THeaderIcons FIcons;
     std::unique_ptr<TStationMenu> FMenu;
@@ -172,6 +168,7 @@ private:
     std::unique_ptr<TBedListPanel> FBedList;
     std::unique_ptr<TStationSilence> FSilence;
     std::unique_ptr<TStationHelpCalls> FHelpCalls;
+    std::unique_ptr<TStationLossDisplay> FLoss;
     TWorkAreaPanel *FWorkArea = nullptr;
     int FBedListRefreshCount = 0;
 };
