@@ -4,6 +4,7 @@
 #include "station/StationHarness.h"
 #include "station/StationMenu.h"
 #include "station/StationTestSupport.h"
+#include "station/StationWithWard.h"
 
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
@@ -13,7 +14,6 @@
 #include "config/dialogs/DialogSupport.h"
 #include "config/dialogs/FormConfiguration.h"
 #include "config/uConfiguration.h"
-#include "journal/JournalWriter.h"
 #include "journal/views/ExportDialog.h"
 #include "journal/views/HistoryWindow.h"
 #include "l10n/StringTable.h"
@@ -50,7 +50,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -399,37 +398,24 @@ const char *const kWard = "1 alarm bed=BED01 kind=spo2_low id=LW1\n"
 TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
 {
     const TLanguage language = GetParam();
-    TStationOptions options;
-    options.Host = halvora::test::brokerHost();
-    options.BrokerPort = halvora::test::brokerPort();
+    TStationOptions options = OnTestBroker(QStringLiteral("7001"));
     options.Beds = 6;
-    options.Pin = QStringLiteral("7001");
     options.RowButtons = true;
     options.Language = QString::fromLatin1(language.Setting);
-    const TStationFolder folder(options);
-    UseShippedLook(folder.Path() + QStringLiteral("halvora.ini"));
-    const station_test::Scenario steps{QString::fromLatin1(kWard)};
-    TWardsim sim(folder.WardsimDestinations() + steps.Arguments() +
-                 QStringList{"--pumps-below-minutes", "30", "--keepalive-ms", "1000"});
-    ASSERT_TRUE(sim.WaitListening()) << sim.Log().toStdString();
-    RecordingPrompts prompts;
-    prompts.Password = QStringLiteral("403172");
-    const QTemporaryDir journal;
-    TMainFormServices services;
-    services.JournalPath = journal.filePath(QStringLiteral("journal.sqlite"));
+    TWardOptions wardOptions;
+    wardOptions.SimArguments = {QStringLiteral("--pumps-below-minutes"), QStringLiteral("30")};
     // Written as the ward plays, so the statistics draw their charts.
-    TJournal journalFile(TJournalOptions{services.JournalPath});
-    services.Journal = &journalFile;
-    TStation station(folder, prompts, services);
-    TMainForm &form = station.Form();
+    wardOptions.Journal = true;
+    TStationWithWard ward(options, QString::fromLatin1(kWard), wardOptions);
+    UseShippedLook(ward.Folder.Path() + QStringLiteral("halvora.ini"));
+    ward.Prompts.Password = QStringLiteral("403172");
+    ASSERT_TRUE(ward.Start()) << ward.Log().toStdString();
+    TMainForm &form = ward.Form();
     form.resize(1920, 1080);
-    form.show();
-    ASSERT_TRUE(WaitFor([&] { return form.Registered() && form.ListenersRunning(); }, 30000))
-        << sim.Log().toStdString();
     ASSERT_EQ(TDAResourceLocalizer::LanguageOffset(), 1000 * (language.Block + 1));
     ASSERT_TRUE(
         WaitFor([&] { return form.HelpPopups().HelpMePopups().size() >= 2 && form.PumpsPanel().isVisible(); }, 20000))
-        << sim.Log().toStdString();
+        << ward.Log().toStdString();
 
     TWalk walk(language.Block);
     walk.Window(&form, QStringLiteral("main window"));
@@ -442,7 +428,7 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
                     QStringLiteral("in charge"));
 
     form.BedList().ShowBedParams(QStringLiteral("BED01"));
-    WaitFor([&] { return sim.Log().contains(QStringLiteral("device"), Qt::CaseInsensitive); }, 5000);
+    WaitFor([&] { return ward.Log().contains(QStringLiteral("device"), Qt::CaseInsensitive); }, 5000);
     QTest::qWait(300);
     walk.Window(&form, QStringLiteral("bed detail"));
     form.BedList().Toggle();
@@ -454,7 +440,7 @@ TEST_P(LanguageWalk, EveryWindowFitsItsTextsAndSpeaksTheLanguage)
         std::optional<QStringList> BedList() const override { return QStringList{QStringLiteral("bed=BED01")}; }
     } beds;
     WalkModal(walk, QStringLiteral("configuration (system administrator)"), [&] {
-        TFormConfiguration::Execute(GetConfiguration(), station.Restart(), beds, true, &form);
+        TFormConfiguration::Execute(GetConfiguration(), ward.Station->Restart(), beds, true, &form);
     });
     WalkModal(walk, QStringLiteral("about"), [&] { form.StationMenu().About(); });
     WalkModal(walk, QStringLiteral("monitor choice"), [&] { form.StationMenu().ChooseMonitor(); });
