@@ -386,8 +386,11 @@ TEST(NurseRequest, ACodeBlueOnAFrozenBrokerIsShownNotSentAndGoesOutWhenSentAgain
     QTest::mouseClick(sendAgain, Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return sim.Log().contains(QStringLiteral("code blue")); }, 15000))
         << sim.Log().toStdString();
-    EXPECT_TRUE(WaitFor([&] { return NotSentTexts(*tile).isEmpty(); }, 10000));
-    EXPECT_GE(journal.Count(TJournalKind::RequestSent), 1);
+    // The tile's own notice, not what is visible: the grid may still be
+    // hidden a moment after the broker's return.
+    EXPECT_TRUE(WaitFor(
+        [&] { return tile->NotSent().Notices().empty() && journal.Count(TJournalKind::RequestSent) >= 1; }, 10000))
+        << NotSentTexts(*tile).join(u'\n').toStdString();
 }
 
 // Alarms left unanswered while the station's broker froze keep their clocks:
