@@ -46,11 +46,10 @@ struct Environment {
         }
         Window.Tiles.push_back(nullptr); // an empty slot in the table
         Config.AutoBeds = true;
-        Config.LayoutRules = QStringLiteral("1-4|1|2|2;5-8|2|4|2;9-20|3|5|4;");
         Config.TinServer = QStringLiteral("10.0.0.5");
         Config.Positions = {QStringLiteral("Bed1"), QStringLiteral("Bed2")};
         Picture.Names = {QStringLiteral("HELP")};
-        Router = Window.Router(Bus, Config, Logger);
+        Router = Window.Router(Bus, Config);
         // Receivers drop what is left, as a tile or the main window would.
         Bus.SubscribeToMessage<TBedUpdateMessage>([](TBedUpdateMessage &m) { m.TakeValue(); });
         Bus.SubscribeToMessage<TDevicesForBed>([](TDevicesForBed &m) { m.TakeValue(); });

@@ -79,7 +79,7 @@ TMainForm::TMainForm(TMainFormServices aServices, QWidget *aParent)
     SetObservers();
     FdmCommon = std::make_unique<Tdm_CommonData>();
     FPictures = std::make_unique<TPicturesOf>(*FdmCommon);
-    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf, Restart());
+    FParserSettings = std::make_unique<TConfigurationParserSettings>(conf);
     FParserLog = std::make_unique<TGlobalParserLog>();
     FParser = std::make_unique<TStompParser>(
         TStompParserTargets{*FParserSettings, *FPictures, TMessageManager::DefaultManager(), *FParserLog});

@@ -7,7 +7,6 @@
 #include "bedview/markup/uCommonData.h"
 #include "bedview/tile/frmBed.h"
 #include "logging/uLogger.h"
-#include "protocol/parser/AutoBedLayout.h"
 #include "protocol/routing/TileRouter.h"
 #include "station/BedListPanel.h"
 #include "station/GridFrames.h"
@@ -17,6 +16,7 @@
 #include "station/StationSilence.h"
 #include "station/StationTexts.h"
 #include "station/StatusWindow.h"
+#include "station/adapters/AutoBedLayout.h"
 #include "station/adapters/uParserConfiguration.h"
 #include "station/views/GridLayoutRules.h"
 #include "station/views/PumpsPanel.h"
@@ -157,8 +157,7 @@ void TMainForm::PrepareBeds()
     TTileRouterHooks hooks;
     hooks.Addressee = [this] { return TAlarmAddressee{Conf().Corvane().fPIN, Conf().fSeeAllBeds}; };
     hooks.BedsNotShown = [this](const QStringList &aBeds) {
-        RunAutoBedLayout({*FParserSettings, *FParserLog, [this](const QString &aText) { ShowPanelStatus(aText); }},
-                         aBeds);
+        RunAutoBedLayout({Conf(), Restart(), [this](const QString &aText) { ShowPanelStatus(aText); }}, aBeds);
     };
     hooks.HelpTaken = [this](const THelpTaken &aTaken) { FHelpCalls->ShowTaken(aTaken); };
     FRouter = std::make_unique<TTileRouter>(

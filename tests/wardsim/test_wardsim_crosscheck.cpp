@@ -71,7 +71,6 @@ struct FakeSettings final : IParserSettings {
     QString PIN() const override { return pin; }
     bool SeeAllBeds() const override { return false; }
     bool AutoBedList() const override { return false; }
-    QString FormatLayoutAuto() const override { return {}; }
     QString IpAddress() const override { return QStringLiteral("127.0.0.1"); }
     QString TinToLettoServer() const override { return {}; }
     QString AlarmQueue() const override { return d.alarm; }
@@ -82,10 +81,6 @@ struct FakeSettings final : IParserSettings {
     QString PumpsListQueue() const override { return d.pumpsList; }
     QStringList PositionBeds() const override { return positions; }
     void SetShowBedStatus(bool v) override { showBedStatus = v; }
-    void OpenIniFile() override {}
-    void WriteIniString(const QString &, const QString &, const QString &) override {}
-    void CloseIniFile() override {}
-    void RestartHalvora(const QString &) override {}
 
     WardDestinations d;
     QString pin = QStringLiteral("7001");

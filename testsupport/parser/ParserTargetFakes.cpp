@@ -1,7 +1,5 @@
 #include "ParserTargetFakes.h"
 
-#include "protocol/parser/AutoBedLayout.h"
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -45,16 +43,14 @@ bool FakeTile::ListsAlarm(const QString &aAlarmId) const
         Alarms.begin(), Alarms.end(), [&](const auto &aRow) { return aRow && aRow->AlarmId() == aAlarmId; });
 }
 
-std::unique_ptr<TTileRouter> FakeMainWindow::Router(TMessageManager &aBus, IParserSettings &aSettings, IParserLog &aLog)
+std::unique_ptr<TTileRouter> FakeMainWindow::Router(TMessageManager &aBus, IParserSettings &aSettings)
 {
     TRoutedTiles tiles;
     for (const std::unique_ptr<FakeTile> &tile : Tiles)
         tiles.push_back(tile.get());
     TTileRouterHooks hooks;
     hooks.Addressee = [&aSettings] { return TAlarmAddressee{aSettings.PIN(), aSettings.SeeAllBeds()}; };
-    hooks.BedsNotShown = [this, &aSettings, &aLog](const QStringList &aBeds) {
-        RunAutoBedLayout({aSettings, aLog, [this](const QString &aText) { Note(FKeep, PanelStatus, aText); }}, aBeds);
-    };
+    hooks.BedsNotShown = [this](const QStringList &aBeds) { Note(FKeep, LayoutsAsked, aBeds); };
     hooks.HelpTaken = [this](const THelpTaken &aTaken) {
         Note(FKeep,
              HelpMeInCharge,

@@ -121,18 +121,19 @@ public:
     FakeTile &AddTile(const QString &aBedName, const QString &aHint = {});
 
     // A router over the tiles as they are now; it routes until destroyed.
-    std::unique_ptr<TTileRouter> Router(TMessageManager &aBus, IParserSettings &aSettings, IParserLog &aLog);
+    std::unique_ptr<TTileRouter> Router(TMessageManager &aBus, IParserSettings &aSettings);
 
     // A slot may be null (an empty place in the table).
     std::vector<std::unique_ptr<FakeTile>> Tiles;
     std::vector<HelpMeInChargeCall> HelpMeInCharge;
-    QStringList PanelStatus;
+    // The beds no tile shows, each time the router asked for the automatic layout.
+    std::vector<QStringList> LayoutsAsked;
 
 private:
     Keep FKeep;
 };
 
-// Settings read from public fields; INI writes and restarts recorded.
+// Settings read from public fields.
 class FakeSettings : public IParserSettings {
 public:
     explicit FakeSettings(Keep aKeep = Keep::Records) : FKeep(aKeep) {}
@@ -140,7 +141,6 @@ public:
     QString PIN() const override { return Pin; }
     bool SeeAllBeds() const override { return SeeAll; }
     bool AutoBedList() const override { return AutoBeds; }
-    QString FormatLayoutAuto() const override { return LayoutRules; }
     QString IpAddress() const override { return Ip; }
     QString TinToLettoServer() const override { return TinServer; }
     QString AlarmQueue() const override { return Alarm; }
@@ -151,14 +151,6 @@ public:
     QString PumpsListQueue() const override { return PumpsList; }
     QStringList PositionBeds() const override { return Positions; }
     void SetShowBedStatus(bool aValue) override { ShowBedStatus = aValue; }
-    void OpenIniFile() override { ++IniOpen; }
-    void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) override
-    {
-        if (FKeep == Keep::Records)
-            Ini[aSection][aKey] = aValue;
-    }
-    void CloseIniFile() override { --IniOpen; }
-    void RestartHalvora(const QString &aReason) override { Note(FKeep, Restarts, aReason); }
 
     QString Alarm = QStringLiteral("/topic/alarm");
     QString Bed = QStringLiteral("/topic/bed");
@@ -169,14 +161,10 @@ public:
     QString Pin = QStringLiteral("101");
     bool SeeAll = false;
     bool AutoBeds = false;
-    QString LayoutRules;
     QString Ip = QStringLiteral("10.0.0.5");
     QString TinServer;
     QStringList Positions;
     bool ShowBedStatus = true;
-    int IniOpen = 0;
-    QMap<QString, QMap<QString, QString>> Ini;
-    QStringList Restarts;
 
 private:
     Keep FKeep;

@@ -109,7 +109,7 @@ int main(int argc, char **argv)
         ++alarms;
     });
     // The station's path: the parser's records for tiles go through the router.
-    const std::unique_ptr<TTileRouter> router = window.Router(bus, settings, log);
+    const std::unique_ptr<TTileRouter> router = window.Router(bus, settings);
     TStompParser parser(TStompParserTargets{settings, pictures, bus, log});
     // Drops every line without looking at it: the parser's own cost.
     RecordingLog nullLog(Keep::Nothing);

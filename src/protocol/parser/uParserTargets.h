@@ -15,7 +15,6 @@ public:
     virtual QString PIN() const = 0;
     virtual bool SeeAllBeds() const = 0;
     virtual bool AutoBedList() const = 0;
-    virtual QString FormatLayoutAuto() const = 0;
     virtual QString IpAddress() const = 0;
     // The server address whose real-time bed names have "TIN " replaced by
     // "LETTO"; empty: no replacement.
@@ -32,14 +31,6 @@ public:
     virtual QStringList PositionBeds() const = 0;
 
     virtual void SetShowBedStatus(bool aValue) = 0;
-
-    // Direct access to the INI file, bracketed by Open/Close.
-    virtual void OpenIniFile() = 0;
-    virtual void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) = 0;
-    virtual void CloseIniFile() = 0;
-
-    // Restarts the station through the supervisor.
-    virtual void RestartHalvora(const QString &aReason) = 0;
 };
 
 // Names of the shared picture collection, matched without regard to case.

@@ -1,11 +1,9 @@
 #include "station/adapters/uParserConfiguration.h"
 
-#include "config/RestartService.h"
 #include "config/uConfiguration.h"
-#include "protocol/parser/ParserFields.h"
 
-TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration, IRestartService &aRestart)
-    : FConfiguration(aConfiguration), FRestart(aRestart),
+TConfigurationParserSettings::TConfigurationParserSettings(TConfiguration &aConfiguration)
+    : FConfiguration(aConfiguration),
       FTinToLettoServer(
           aConfiguration.ReadValue(QLatin1String(TinLettoSection), QLatin1String(TinLettoKey), false, QString())
               .trimmed())
@@ -23,10 +21,6 @@ bool TConfigurationParserSettings::SeeAllBeds() const
 bool TConfigurationParserSettings::AutoBedList() const
 {
     return FConfiguration.fAutoBedList;
-}
-QString TConfigurationParserSettings::FormatLayoutAuto() const
-{
-    return FConfiguration.Setting().fFormatLayoutAuto;
 }
 QString TConfigurationParserSettings::IpAddress() const
 {
@@ -72,26 +66,4 @@ QStringList TConfigurationParserSettings::PositionBeds() const
 void TConfigurationParserSettings::SetShowBedStatus(bool aValue)
 {
     FConfiguration.fShowBedStatus = aValue;
-}
-
-void TConfigurationParserSettings::OpenIniFile()
-{
-    FConfiguration.OpenIniFile();
-}
-
-void TConfigurationParserSettings::WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue)
-{
-    if (!FConfiguration.fIniFile)
-        throw EParserError(QStringLiteral("INI file not open"));
-    FConfiguration.fIniFile->WriteString(aSection, aKey, aValue);
-}
-
-void TConfigurationParserSettings::CloseIniFile()
-{
-    FConfiguration.CloseIniFile(true);
-}
-
-void TConfigurationParserSettings::RestartHalvora(const QString &aReason)
-{
-    FRestart.RestartHalvora(aReason, false);
 }

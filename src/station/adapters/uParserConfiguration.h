@@ -3,7 +3,6 @@
 
 #include "protocol/parser/uParserTargets.h"
 
-class IRestartService;
 class TConfiguration;
 
 class TConfigurationParserSettings final : public IParserSettings {
@@ -15,12 +14,11 @@ public:
 
     // Reads the TIN_LETTO_SERVER setting once; everything else is read from
     // the configuration when the parser needs it.
-    TConfigurationParserSettings(TConfiguration &aConfiguration, IRestartService &aRestart);
+    explicit TConfigurationParserSettings(TConfiguration &aConfiguration);
 
     QString PIN() const override;
     bool SeeAllBeds() const override;
     bool AutoBedList() const override;
-    QString FormatLayoutAuto() const override;
     QString IpAddress() const override;
     QString TinToLettoServer() const override { return FTinToLettoServer; }
     QString AlarmQueue() const override;
@@ -31,13 +29,8 @@ public:
     QString PumpsListQueue() const override;
     QStringList PositionBeds() const override;
     void SetShowBedStatus(bool aValue) override;
-    void OpenIniFile() override;
-    void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) override;
-    void CloseIniFile() override;
-    void RestartHalvora(const QString &aReason) override;
 
 private:
     TConfiguration &FConfiguration;
-    IRestartService &FRestart;
     QString FTinToLettoServer;
 };

@@ -28,16 +28,7 @@ using parser_fakes::FakeTile;
 using parser_fakes::HelpMeInChargeCall;
 using parser_fakes::RecordingLog;
 
-// The shared settings fake, checking that every INI write comes between
-// OpenIniFile and CloseIniFile.
-class FakeSettings final : public parser_fakes::FakeSettings {
-public:
-    void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) override
-    {
-        EXPECT_EQ(IniOpen, 1) << "written outside Open/Close";
-        parser_fakes::FakeSettings::WriteIniString(aSection, aKey, aValue);
-    }
-};
+using parser_fakes::FakeSettings;
 
 // What the parser published on the bus, in order.
 struct BusRecorder {
@@ -59,7 +50,7 @@ struct ParserRig {
     // router over the tiles as they are at this moment.
     void Receive(const StompFramePtr &aFrame, const QString &aQueue = QStringLiteral("/topic/alarm"))
     {
-        const std::unique_ptr<TTileRouter> router = MainWindow.Router(Bus, Settings, Log);
+        const std::unique_ptr<TTileRouter> router = MainWindow.Router(Bus, Settings);
         Parser.ParseMessageWithEvent(aFrame, aQueue);
     }
 

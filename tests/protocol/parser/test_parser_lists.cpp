@@ -81,78 +81,34 @@ TEST_F(ParserLists, BedListEntryIsAddedOnceAndDefaultsApply)
     EXPECT_TRUE(Rig.Log.Errors.isEmpty());
 }
 
-TEST_F(ParserLists, AutoLayoutChoosesFittingRuleAndRewritesPositions)
-{
-    Rig.Settings.AutoBeds = true;
-    Rig.Settings.LayoutRules = "1-4|1|2|2;5-8|2|4|2;";
-    Rig.MainWindow.AddTile("B1");
-    Rig.Receive(BedList({"B1", "B2", "B3", "B4", "B5", "B6"}), BedQueue);
-
-    EXPECT_EQ(Rig.Settings.IniOpen, 0) << "closed again";
-    const auto &ini = Rig.Settings.Ini;
-    EXPECT_EQ(ini.size(), 13 * 9 + 1);
-    const QStringList expected[] = {{"B1", "B2", "B3", "B4"}, {"B5", "B6", "", ""}};
-    for (int row = 1; row <= 13; ++row) {
-        for (int column = 1; column <= 9; ++column) {
-            const QString section = QStringLiteral("%1,%2").arg(row).arg(column);
-            const QString want = row <= 2 && column <= 4 ? expected[row - 1][column - 1] : QString();
-            EXPECT_EQ(ini.value(section).value("BED"), want) << section.toStdString();
-        }
-    }
-    EXPECT_EQ(ini.value("SETTING").value("FORMAT_LAYOUT"), "2");
-    EXPECT_EQ(Rig.Settings.Restarts, QStringList{"RedoIniBedList"});
-    EXPECT_TRUE(Rig.Log.Debugs.contains("*Restart with: 2"));
-    EXPECT_TRUE(Rig.MainWindow.PanelStatus.isEmpty());
-}
-
-TEST_F(ParserLists, AutoLayoutRejectsRuleWithoutSpareCapacity)
-{
-    Rig.Settings.AutoBeds = true;
-    Rig.Settings.LayoutRules = "1-4|1|2|2;5-8|2|4|2;";
-    Rig.Receive(BedList({"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"}), BedQueue);
-    EXPECT_EQ(Rig.MainWindow.PanelStatus, QStringList{"Error bedlist layout:2 Beds layout: 8 < found: 8"});
-    EXPECT_TRUE(Rig.Settings.Ini.isEmpty());
-    EXPECT_TRUE(Rig.Settings.Restarts.isEmpty());
-}
-
-TEST_F(ParserLists, AutoLayoutRunsOnlyWhenABedIsNotShownAndARuleMatches)
+// The router asks the station for the automatic layout, with every bed of
+// the list in its order, only when automatic bed lists are on and a bed of
+// the list has no tile; what the layout does is the station's.
+TEST_F(ParserLists, TheAutomaticLayoutIsAskedForOnlyWhenABedHasNoTile)
 {
     struct Case {
         bool AutoBeds;
-        QString Rules;
         QStringList Tiles;
-        bool Restarted;
+        bool Asked;
     };
     const Case cases[] = {
-        {false, "1-9|1|3|3;", {}, false},             // automatic bed lists off
-        {true, "1-9|1|3|3;", {"B1", "B2"}, false},    // every bed shown
-        {true, "5-9|1|3|3;", {}, false},              // no rule for 2 beds
-        {true, "1-9|1|3|3", {}, false},               // rule not ended by ";"
-        {true, ";", {}, false},                       // one character: no rules
-        {true, "5-9|1|3|3;1-2|7|2|2;", {"B1"}, true}, // second rule
+        {false, {}, false},          // automatic bed lists off
+        {true, {"B1", "B2"}, false}, // every bed shown
+        {true, {"B1"}, true},        // B2 has no tile
+        {true, {}, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.Rules.toStdString());
+        SCOPED_TRACE(c.Tiles.join(',').toStdString() + (c.AutoBeds ? " auto" : ""));
         ParserRig rig;
         rig.Settings.AutoBeds = c.AutoBeds;
-        rig.Settings.LayoutRules = c.Rules;
         for (const QString &tile : c.Tiles)
             rig.MainWindow.AddTile(tile);
         rig.Receive(BedList({"B1", "B2"}), BedQueue);
-        EXPECT_EQ(!rig.Settings.Restarts.isEmpty(), c.Restarted);
+        const std::vector<QStringList> asked =
+            c.Asked ? std::vector<QStringList>{{"B1", "B2"}} : std::vector<QStringList>{};
+        EXPECT_EQ(rig.MainWindow.LayoutsAsked, asked);
         EXPECT_TRUE(rig.Log.Errors.isEmpty());
     }
-}
-
-TEST_F(ParserLists, AutoLayoutWithMalformedRuleFailsTheMessageAndClosesNothingOpen)
-{
-    Rig.Settings.AutoBeds = true;
-    Rig.Settings.LayoutRules = "1-x|1|3|3;";
-    Rig.Receive(BedList({"B1"}), BedQueue);
-    ASSERT_EQ(Rig.Log.Errors.size(), 1);
-    EXPECT_TRUE(Rig.Log.Errors[0].startsWith("AV 'x' is not a valid integer valueFrame:MESSAGE[LF]"));
-    EXPECT_EQ(Rig.Settings.IniOpen, 0);
-    EXPECT_TRUE(Rig.Settings.Restarts.isEmpty());
 }
 
 TEST_F(ParserLists, DeviceListBuildsOneRecordWithEveryDevice)

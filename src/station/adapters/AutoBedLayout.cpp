@@ -1,5 +1,8 @@
-#include "protocol/parser/AutoBedLayout.h"
+#include "station/adapters/AutoBedLayout.h"
 
+#include "config/RestartService.h"
+#include "config/uConfiguration.h"
+#include "logging/uLogger.h"
 #include "protocol/parser/ParserFields.h"
 
 namespace {
@@ -17,11 +20,14 @@ QString PositionSection(int aRow, int aColumn)
 // rewrite ends.
 class TIniScope {
 public:
-    explicit TIniScope(IParserSettings &aSettings) : FSettings(aSettings) { FSettings.OpenIniFile(); }
+    explicit TIniScope(TConfiguration &aConfiguration) : FConfiguration(aConfiguration)
+    {
+        FConfiguration.OpenIniFile();
+    }
     ~TIniScope()
     {
         try {
-            FSettings.CloseIniFile();
+            FConfiguration.CloseIniFile(true);
         } catch (...) {
             // Closing only releases the file object; nothing left to undo.
         }
@@ -29,25 +35,31 @@ public:
     TIniScope(const TIniScope &) = delete;
     TIniScope &operator=(const TIniScope &) = delete;
 
+    void Write(const QString &aSection, const QString &aKey, const QString &aValue)
+    {
+        if (!FConfiguration.fIniFile)
+            throw EParserError(QStringLiteral("INI file not open"));
+        FConfiguration.fIniFile->WriteString(aSection, aKey, aValue);
+    }
+
 private:
-    IParserSettings &FSettings;
+    TConfiguration &FConfiguration;
 };
 
-void WriteGrid(IParserSettings &aSettings, const QStringList &aBedNames, const TAutoLayoutRule &aRule)
+void WriteGrid(TConfiguration &aConfiguration, const QStringList &aBedNames, const TAutoLayoutRule &aRule)
 {
     const QString bed = QStringLiteral("BED");
-    TIniScope ini(aSettings);
+    TIniScope ini(aConfiguration);
     for (int row = 1; row <= ClearedRows; ++row)
         for (int column = 1; column <= ClearedColumns; ++column)
-            aSettings.WriteIniString(PositionSection(row, column), bed, QString());
+            ini.Write(PositionSection(row, column), bed, QString());
     for (int row = 1; row <= aRule.Rows; ++row) {
         for (int column = 1; column <= aRule.Columns; ++column) {
             const qint64 k = qint64(row - 1) * aRule.Columns + (column - 1);
-            aSettings.WriteIniString(
-                PositionSection(row, column), bed, k < aBedNames.size() ? aBedNames[qsizetype(k)] : QString());
+            ini.Write(PositionSection(row, column), bed, k < aBedNames.size() ? aBedNames[qsizetype(k)] : QString());
         }
     }
-    aSettings.WriteIniString(QStringLiteral("SETTING"), QStringLiteral("FORMAT_LAYOUT"), aRule.Layout);
+    ini.Write(QStringLiteral("SETTING"), QStringLiteral("FORMAT_LAYOUT"), aRule.Layout);
 }
 
 } // namespace
@@ -74,7 +86,8 @@ std::optional<TAutoLayoutRule> FindAutoLayoutRule(const QString &aRules, int aBe
 void RunAutoBedLayout(const TAutoLayoutTargets &aTargets, const QStringList &aBedNames)
 {
     const int bedCount = int(aBedNames.size());
-    const std::optional<TAutoLayoutRule> rule = FindAutoLayoutRule(aTargets.Settings.FormatLayoutAuto(), bedCount);
+    const std::optional<TAutoLayoutRule> rule =
+        FindAutoLayoutRule(aTargets.Configuration.Setting().fFormatLayoutAuto, bedCount);
     if (!rule)
         return;
     const qint64 capacity = qint64(rule->Columns) * rule->Rows;
@@ -83,7 +96,7 @@ void RunAutoBedLayout(const TAutoLayoutTargets &aTargets, const QStringList &aBe
                             QString::number(capacity) + QStringLiteral(" < found: ") + QString::number(bedCount));
         return;
     }
-    WriteGrid(aTargets.Settings, aBedNames, *rule);
-    aTargets.Log.Debug(QStringLiteral("*Restart with: ") + rule->Layout);
-    aTargets.Settings.RestartHalvora(QStringLiteral("RedoIniBedList"));
+    WriteGrid(aTargets.Configuration, aBedNames, *rule);
+    LogDebug(QStringLiteral("*Restart with: ") + rule->Layout);
+    aTargets.Restart.RestartHalvora(QStringLiteral("RedoIniBedList"), false);
 }

@@ -1,15 +1,18 @@
 #pragma once
-// The automatic bed layout: when a bed list names beds the station does
-// not show, pick the grid of the first FORMAT_LAYOUT_AUTO rule that fits
-// the bed count, rewrite the bed positions of the INI file and restart.
-
-#include "protocol/parser/uParserTargets.h"
+// The automatic bed layout: when a bed list names beds the station does not
+// show, the grid of the first FORMAT_LAYOUT_AUTO rule that fits the bed count
+// becomes the bed positions of halvora.ini, and the station restarts to show
+// it. The router only tells which beds are missing; writing the settings and
+// restarting are the station's.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+class IRestartService;
+class TConfiguration;
 
 // One rule "min-max|layout|columns|rows;".
 struct TAutoLayoutRule {
@@ -25,11 +28,10 @@ struct TAutoLayoutRule {
 // A number that is not an integer throws EParserError.
 std::optional<TAutoLayoutRule> FindAutoLayoutRule(const QString &aRules, int aBedCount);
 
-// What the layout writes to, restarts and tells of a grid too small.
 struct TAutoLayoutTargets {
-    IParserSettings &Settings;
-    IParserLog &Log;
-    std::function<void(const QString &)> ShowStatus;
+    TConfiguration &Configuration; // the rules, and the file the grid is written to
+    IRestartService &Restart;
+    std::function<void(const QString &)> ShowStatus; // a grid too small for the beds
 };
 
 // Runs the layout for the received bed names, in their order.
