@@ -40,7 +40,7 @@ void TMainForm::MakeLink()
     services.Send = FServices.Send;
     services.ListenerSessions = FServices.ListenerSessions;
     services.Busy = [] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); };
-    services.RegistrationDeferred = [this] { return !Conf().fMainPosition; }; // the configuration dialog is open
+    services.RegistrationDeferred = [this] { return FMenu && FMenu->ConfigurationOpen(); };
     services.MonitorIntervalMs = FServices.MonitorIntervalMs;
     services.RegistrationRetryMs = FServices.RegistrationRetryMs;
     services.ListenerRefreshMs = FServices.ListenerRefreshMs;
@@ -60,12 +60,6 @@ void TMainForm::MakeLink()
             FSplash->Show(QStringLiteral("Halvora - ") + Conf().Corvane().fIpAddress);
     });
     connect(link, &TStationLink::RegistrationEnded, this, [this] { FSplash->Close(); });
-    connect(link, &TStationLink::RegistrationFailed, this, [this](const QString &aError) {
-        TConfiguration &conf = Conf();
-        conf.fTimerDisconnection = aError.contains(QStringLiteral("Connection timed out"))
-                                       ? conf.fTimerDisconnectionDefault * 6
-                                       : conf.fTimerDisconnectionDefault;
-    });
     connect(link, &TStationLink::RegistrationCancelled, this, &TMainForm::EndStation);
     connect(link, &TStationLink::RegisteredAs, this, &TMainForm::OnRegisteredAs);
     connect(link, &TStationLink::FirstPoll, this, [this] {
@@ -146,7 +140,7 @@ void TMainForm::ShowConnectionLost(bool aLost)
             FBedList->Toggle();
         if (PanelRight->isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
-        Sound().PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+        Sound().PlaySound(conf.Layout().fSoundDisconnection, TSoundEvent::Disconnection);
         EnableViewTimers(false);
         return;
     }
@@ -166,7 +160,7 @@ void TMainForm::ShowLossBanner()
     const TConfiguration &conf = Conf();
     const QString reason =
         LossReasonText(StationText(kLossReasonText), FLink->BrokerInUse(), FLink->LastConnectError());
-    const QString html = ConnectionErrorHtml(conf.fMessageErrorHTML,
+    const QString html = ConnectionErrorHtml(conf.Layout().fMessageErrorHTML,
                                              StationText(kCannotConnectText),
                                              conf.Corvane().fIpAddress,
                                              FLossTime,

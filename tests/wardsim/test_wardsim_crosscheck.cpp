@@ -81,7 +81,7 @@ struct FakeSettings final : IParserSettings {
     QString AlarmListQueue() const override { return d.alarmList; }
     QString PumpsListQueue() const override { return d.pumpsList; }
     QStringList PositionBeds() const override { return positions; }
-    void SetShowBedStatus(bool v) override { showBedStatus = v; }
+    void HideBedStatus() override { showBedStatus = false; }
     void OpenIniFile() override {}
     void WriteIniString(const QString &, const QString &, const QString &) override {}
     void CloseIniFile() override {}

@@ -18,11 +18,11 @@ QString TConfigurationParserSettings::PIN() const
 }
 bool TConfigurationParserSettings::SeeAllBeds() const
 {
-    return FConfiguration.fSeeAllBeds;
+    return FConfiguration.Layout().fSeeAllBeds;
 }
 bool TConfigurationParserSettings::AutoBedList() const
 {
-    return FConfiguration.fAutoBedList;
+    return FConfiguration.Layout().fAutoBedList;
 }
 QString TConfigurationParserSettings::FormatLayoutAuto() const
 {
@@ -61,17 +61,17 @@ QStringList TConfigurationParserSettings::PositionBeds() const
 {
     // Entries "row,column=bed".
     QStringList beds;
-    beds.reserve(FConfiguration.fBedsPosition.size());
-    for (const QString &entry : FConfiguration.fBedsPosition) {
+    beds.reserve(FConfiguration.BedsPosition().size());
+    for (const QString &entry : FConfiguration.BedsPosition()) {
         const qsizetype equals = entry.indexOf(u'=');
         beds.append(equals < 0 ? QString() : entry.mid(equals + 1));
     }
     return beds;
 }
 
-void TConfigurationParserSettings::SetShowBedStatus(bool aValue)
+void TConfigurationParserSettings::HideBedStatus()
 {
-    FConfiguration.fShowBedStatus = aValue;
+    FConfiguration.HideBedStatus();
 }
 
 void TConfigurationParserSettings::OpenIniFile()
@@ -81,9 +81,9 @@ void TConfigurationParserSettings::OpenIniFile()
 
 void TConfigurationParserSettings::WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue)
 {
-    if (!FConfiguration.fIniFile)
+    if (!FConfiguration.IniFile())
         throw EParserError(QStringLiteral("INI file not open"));
-    FConfiguration.fIniFile->WriteString(aSection, aKey, aValue);
+    FConfiguration.IniFile()->WriteString(aSection, aKey, aValue);
 }
 
 void TConfigurationParserSettings::CloseIniFile()

@@ -30,7 +30,7 @@ public:
     QString AlarmListQueue() const override;
     QString PumpsListQueue() const override;
     QStringList PositionBeds() const override;
-    void SetShowBedStatus(bool aValue) override;
+    void HideBedStatus() override;
     void OpenIniFile() override;
     void WriteIniString(const QString &aSection, const QString &aKey, const QString &aValue) override;
     void CloseIniFile() override;

@@ -6,6 +6,7 @@
 
 #include "config/IniFile.h"
 #include "config/SystemServices.h"
+#include "config/dialogs/DialogValues.h"
 #include "station/adapters/uParserConfiguration.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ protected:
         Parser = std::make_unique<TStompParser>(TStompParserTargets{*Settings, Pictures, Bus, Log});
     }
     void TearDown() override { TStompParser::BedList().Clear(); }
+
+    // The dialog's save turns the automatic bed lists on, for this run.
+    void SaveAsTheDialog() { CopyIntoConfiguration(ValuesFromConfiguration(*Conf), *Conf); }
 
     void ReceiveBeds(int aCount)
     {
@@ -62,7 +66,7 @@ TEST_F(ParserOnConfiguration, AutoLayoutRewritesIniAndRestarts)
 {
     Conf->WriteValue("SETTING", "FORMAT_LAYOUT_AUTO", false, "1-4|1|2|2;5-8|2|4|2;");
     Conf->LoadFromFile(false);
-    Conf->fAutoBedList = true;
+    SaveAsTheDialog();
     ReceiveBeds(6);
     ASSERT_TRUE(Log.Errors.isEmpty()) << Log.Errors.join('\n').toStdString();
 
@@ -75,7 +79,7 @@ TEST_F(ParserOnConfiguration, AutoLayoutRewritesIniAndRestarts)
     EXPECT_EQ(ini.ReadString("13,9", "BED", "?"), "") << "cleared";
     EXPECT_EQ(ini.ReadString("1,1", "URL1", "?"), "http://cam/1") << "camera keys stay";
     EXPECT_EQ(ini.ReadString("SETTING", "FORMAT_LAYOUT", "?"), "2");
-    EXPECT_EQ(Conf->fIniFile, nullptr) << "closed after the rewrite";
+    EXPECT_EQ(Conf->IniFile(), nullptr) << "closed after the rewrite";
     ASSERT_EQ(starter->starts.size(), 1u);
     EXPECT_EQ(ui->terminations, 1);
 }
@@ -84,7 +88,7 @@ TEST_F(ParserOnConfiguration, RejectedLayoutLeavesIniAlone)
 {
     Conf->WriteValue("SETTING", "FORMAT_LAYOUT_AUTO", false, "1-4|1|2|2;5-8|2|4|2;");
     Conf->LoadFromFile(false);
-    Conf->fAutoBedList = true;
+    SaveAsTheDialog();
     const QByteArray before = Ini();
     ReceiveBeds(8);
     EXPECT_EQ(MainWindow.PanelStatus, QStringList{"Error bedlist layout:2 Beds layout: 8 < found: 8"});
