@@ -67,8 +67,8 @@ void WriteFullIni(const QString &exeDir)
     for (int r = 1; r <= 4; ++r)
         for (int c = 1; c <= 8; ++c) {
             const QString section = QStringLiteral("%1,%2").arg(r).arg(c);
-            conf.fIniFile->WriteString(section, "BED", QStringLiteral("BED%1").arg(r * 10 + c));
-            conf.fIniFile->WriteString(section, "URL1", "http://127.0.0.1/cam/" + section);
+            conf.IniFile()->WriteString(section, "BED", QStringLiteral("BED%1").arg(r * 10 + c));
+            conf.IniFile()->WriteString(section, "URL1", "http://127.0.0.1/cam/" + section);
         }
     conf.CloseIniFile(false);
 }
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     std::unique_ptr<TConfiguration> conf;
     const double loadMs = MedianMs(50, [&] { conf = Load(dir); });
     std::printf("ini_bytes: %lld\n", (long long)QFile(ini).size());
-    std::printf("beds: %lld\n", (long long)conf->fBedsPosition.size());
+    std::printf("beds: %lld\n", (long long)conf->BedsPosition().size());
     std::printf("baseline_read_split_ms: %.3f\n", readMs);
     std::printf("config_load_ms: %.3f\n", loadMs);
 

@@ -31,7 +31,8 @@ TSupervisorCommand::TSupervisorCommand(QString aProgramFolder, QString aExecutab
 
 TSupervisorCommand TSupervisorCommand::Of(const TConfiguration &aConfiguration)
 {
-    return TSupervisorCommand(aConfiguration.fDirExe, aConfiguration.ExecutableFile(), aConfiguration.Arguments());
+    return TSupervisorCommand(
+        aConfiguration.Folders().fDirExe, aConfiguration.ExecutableFile(), aConfiguration.Arguments());
 }
 
 QString TSupervisorCommand::Program() const

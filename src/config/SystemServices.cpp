@@ -25,10 +25,10 @@ TSystemServices TSystemServices::Build(TConfiguration &aConfiguration)
                 ui->RequestTerminate();
         });
     services.Restart = std::make_unique<TRestartService>(command, *services.Starter, *services.Fatal);
-    services.Sound = std::make_unique<TSoundService>(TSoundSettings{aConfiguration.fSoundActive,
-                                                                    aConfiguration.fRemoveMute,
-                                                                    aConfiguration.fVolumeSound,
-                                                                    aConfiguration.fDirExe},
+    services.Sound = std::make_unique<TSoundService>(TSoundSettings{aConfiguration.Layout().fSoundActive,
+                                                                    aConfiguration.Layout().fRemoveMute,
+                                                                    aConfiguration.Layout().fVolumeSound,
+                                                                    aConfiguration.Folders().fDirExe},
                                                      std::move(devices.player),
                                                      std::move(devices.audio));
     return services;

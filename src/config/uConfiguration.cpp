@@ -47,7 +47,7 @@ void WriteWholeFile(const QString &fileName, const QString &text)
 // Opens the INI file for one operation unless it is open already.
 class IniScope {
 public:
-    explicit IniScope(TConfiguration &conf) : fConf(conf), fOwner(!conf.fIniFile)
+    explicit IniScope(TConfiguration &conf) : fConf(conf), fOwner(!conf.IniFile())
     {
         if (fOwner)
             fConf.OpenIniFile();
@@ -69,21 +69,18 @@ private:
 
 TConfiguration::TConfiguration(TConfigurationEnvironment environment) : fEnv(std::move(environment))
 {
-    fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
-    fDirSettings = fEnv.settingsFolder.isEmpty() ? fDirExe : WithSeparator(QDir(fEnv.settingsFolder).absolutePath());
-    fSecrets = TConfigSecrets::Load(fDirSettings + QLatin1String(TConfigSecrets::KeyFileName));
+    QDir(fEnv.currentFolder).mkpath(QStringLiteral("log"));
+    ResolveFolders();
+    fSecrets = TConfigSecrets::Load(fFolders.fDirSettings + QLatin1String(TConfigSecrets::KeyFileName));
     for (const QString &problem : fSecrets.problems)
         ConfigLogError(problem);
 
     fSetting.fExternalApplication = 0;
-    fShowPumpsList = false;
-    fShowPumpsListRefreshTime = 30;
+    fLayout.fShowPumpsList = false;
+    fLayout.fShowPumpsListRefreshTime = 30;
     FSoundSetting = fEnv.audio != nullptr;
 
-    QDir(fEnv.currentFolder).mkpath(QStringLiteral("log"));
-    ResolveFolders();
-    fIniFileName = fDirSettings + QLatin1String(IniName);
-    for (const QString &leftover : TIniFile::RemoveSaveLeftovers(fIniFileName))
+    for (const QString &leftover : TIniFile::RemoveSaveLeftovers(fFolders.fIniFileName))
         ConfigLogError(leftover + QStringLiteral(" left by an interrupted save was removed"));
     InstallDefaults();
     LoadFromFile(false);
@@ -98,8 +95,12 @@ TServiceDevices TConfiguration::TakeServiceDevices()
 
 void TConfiguration::ResolveFolders()
 {
-    fMonitorProgram.clear();
-    fLayoutProgram.clear();
+    fFolders.fDirExe = WithSeparator(QFileInfo(fEnv.executableFile).absolutePath());
+    fFolders.fDirSettings =
+        fEnv.settingsFolder.isEmpty() ? fFolders.fDirExe : WithSeparator(QDir(fEnv.settingsFolder).absolutePath());
+    fFolders.fIniFileName = fFolders.fDirSettings + QLatin1String(IniName);
+    fFolders.fMonitorProgram.clear();
+    fFolders.fLayoutProgram.clear();
     QString dataFolder;
     for (const QString &argument : fEnv.arguments) {
         const QString lower = argument.toLower();
@@ -112,36 +113,37 @@ void TConfiguration::ResolveFolders()
         if (lower.contains(QLatin1String("dir=")))
             dataFolder = value;
         if (lower.contains(QLatin1String("monitor=")))
-            fMonitorProgram = value;
+            fFolders.fMonitorProgram = value;
         if (lower.contains(QLatin1String("layout=")))
-            fLayoutProgram = value;
+            fFolders.fLayoutProgram = value;
     }
-    if (dataFolder.isEmpty() && fMonitorProgram.isEmpty() && fLayoutProgram.isEmpty() && !fEnv.arguments.isEmpty())
+    if (dataFolder.isEmpty() && fFolders.fMonitorProgram.isEmpty() && fFolders.fLayoutProgram.isEmpty() &&
+        !fEnv.arguments.isEmpty())
         dataFolder = fEnv.arguments.first();
 
     if (!dataFolder.isEmpty()) {
-        fDirProgram = WithSeparator(dataFolder);
+        fFolders.fDirProgram = WithSeparator(dataFolder);
     } else {
-        fIni = WithSeparator(QStringLiteral("ini"));
-        fDirProgram = fDirSettings + fIni;
+        fFolders.fIni = WithSeparator(QStringLiteral("ini"));
+        fFolders.fDirProgram = fFolders.fDirSettings + fFolders.fIni;
         // The folder that is used, also when started from another folder.
-        QDir().mkpath(fDirProgram);
+        QDir().mkpath(fFolders.fDirProgram);
     }
-    fDirDemoProgram = fDirProgram;
+    fFolders.fDirDemoProgram = fFolders.fDirProgram;
 }
 
 void TConfiguration::InstallDefaults()
 {
-    if (QFileInfo::exists(fIniFileName) || QFileInfo::exists(fDirProgram + QLatin1String(ImageName)))
+    if (QFileInfo::exists(fFolders.fIniFileName) || QFileInfo::exists(fFolders.fDirProgram + QLatin1String(ImageName)))
         return;
-    const QString defFolder = WithSeparator(fDirExe + QStringLiteral("def"));
-    fDefFileName = defFolder + QLatin1String(DefaultImageName);
+    const QString defFolder = WithSeparator(fFolders.fDirExe + QStringLiteral("def"));
+    fFolders.fDefFileName = defFolder + QLatin1String(DefaultImageName);
     if (QFileInfo::exists(defFolder + QLatin1String(IniName))) {
         DefaultsInstalled = true;
         InstallDefaultIni(defFolder + QLatin1String(IniName));
-    } else if (QFileInfo::exists(fDefFileName)) {
+    } else if (QFileInfo::exists(fFolders.fDefFileName)) {
         DefaultsInstalled = true;
-        CopyDefault(fDefFileName, fDirProgram + QLatin1String(ImageName));
+        CopyDefault(fFolders.fDefFileName, fFolders.fDirProgram + QLatin1String(ImageName));
     }
 }
 
@@ -151,13 +153,13 @@ void TConfiguration::InstallDefaultIni(const QString &source)
 {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) {
-        Ui().ShowMessage(QStringLiteral("Error to create ") + fIniFileName);
+        Ui().ShowMessage(QStringLiteral("Error to create ") + fFolders.fIniFileName);
         Ui().RequestTerminate();
         return;
     }
     const QByteArray text = file.readAll();
     try {
-        SettingsFileWrite()(fIniFileName, text);
+        SettingsFileWrite()(fFolders.fIniFileName, text);
     } catch (const EIniWrite &error) {
         fIniStandIn = text;
         NoteWriteFailure(error);
@@ -180,23 +182,23 @@ bool TConfiguration::CopyDefault(const QString &source, const QString &target)
 
 void TConfiguration::OpenIniFile()
 {
-    const bool existed = QFileInfo::exists(fIniFileName);
+    const bool existed = QFileInfo::exists(fFolders.fIniFileName);
     bool made = false;
     if (!existed && fIniStandIn.isEmpty() && !fWriteFailure) {
-        const QString image = fDirProgram + QLatin1String(ImageName);
+        const QString image = fFolders.fDirProgram + QLatin1String(ImageName);
         if (QFileInfo::exists(image)) {
             try {
-                SettingsFileWrite()(fIniFileName, CryptText(ReadWholeFile(image), false).toUtf8());
+                SettingsFileWrite()(fFolders.fIniFileName, CryptText(ReadWholeFile(image), false).toUtf8());
                 made = true;
             } catch (const EIniWrite &error) {
                 NoteWriteFailure(error);
             }
         } else {
-            Ui().ShowMessage(fDirProgram + QStringLiteral("halvora.dat not found!"));
+            Ui().ShowMessage(fFolders.fDirProgram + QStringLiteral("halvora.dat not found!"));
             Ui().RequestTerminate();
         }
     }
-    fIniFile = std::make_unique<TIniFile>(fIniFileName, fIniStandIn);
+    fIniFile = std::make_unique<TIniFile>(fFolders.fIniFileName, fIniStandIn);
     if (fIniFile->Unreadable())
         ReportUnreadableIni();
     // The shipped defaults hold their passwords encrypted already.
@@ -210,7 +212,7 @@ void TConfiguration::ReportUnreadableIni()
     if (fUnreadableReported)
         return;
     fUnreadableReported = true;
-    const QString text = fIniFileName + QStringLiteral(" cannot be read (") + fIniFile->ReadError() +
+    const QString text = fFolders.fIniFileName + QStringLiteral(" cannot be read (") + fIniFile->ReadError() +
                          QStringLiteral("): default settings are used and the file is left unchanged");
     ConfigLogError(text);
     Ui().ShowMessage(text);
@@ -348,7 +350,6 @@ void TConfiguration::WriteFlag(const QString &section, const QString &key, bool 
 void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
 {
     IniScope scope(*this);
-    fMainPosition = true;
 
     fSetting.fFormatLayout = ReadText(SETTING, QStringLiteral("FORMAT_LAYOUT"), QStringLiteral("1"));
     if (IniIntValue(fSetting.fFormatLayout) == 0) {
@@ -358,8 +359,8 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     fSetting.fFormatLayoutTitle = ReadText(SETTING,
                                            QStringLiteral("FORMAT_LAYOUT_TITLE"),
                                            QStringLiteral("1-Large Layout;2-Medium Layout;3-Small Layout"));
-    if (!fLayoutProgram.isEmpty())
-        fSetting.fFormatLayout = fLayoutProgram;
+    if (!fFolders.fLayoutProgram.isEmpty())
+        fSetting.fFormatLayout = fFolders.fLayoutProgram;
     fSetting.fFormatLayout = QStringLiteral("1"); // every layout key lives in [LAYOUT_1]
 
     ReadStationKeys();
@@ -369,7 +370,7 @@ void TConfiguration::LoadFromFile(bool /*aFromConfiguration*/)
     ReadEscalationKeys();
 
     if (DefaultsInstalled || fCorvane.fIpAddress.isEmpty() || fCorvane.fDepartment.isEmpty() || fCorvane.fPIN.isEmpty())
-        fBorderIcons = true;
+        fLayout.fBorderIcons = true;
     ReadBedPositions();
     if (fSetting.fLogOnLine > 0)
         PurgeOldLogs();
@@ -419,121 +420,122 @@ void TConfiguration::ReadStationKeys()
 void TConfiguration::ReadLayoutKeys()
 {
     const int monitors = std::max(1, Screen().MonitorCount());
-    fMonitor = ReadInt(LAYOUT, QStringLiteral("MONITOR"), 1);
-    if (fMonitor > monitors)
-        fMonitor = 1;
-    if (!fMonitorProgram.isEmpty())
-        fMonitor = IniWholeInt(fMonitorProgram).value_or(0);
+    fLayout.fMonitor = ReadInt(LAYOUT, QStringLiteral("MONITOR"), 1);
+    if (fLayout.fMonitor > monitors)
+        fLayout.fMonitor = 1;
+    if (!fFolders.fMonitorProgram.isEmpty())
+        fLayout.fMonitor = IniWholeInt(fFolders.fMonitorProgram).value_or(0);
     // The bed grid needs an existing monitor; anything else shows on the first.
-    if (fMonitor < 1 || fMonitor > monitors)
-        fMonitor = 1;
-    fShowMultipleMonitor = ReadFlag(LAYOUT, QStringLiteral("SHOW_MULTIPLE_MONITOR"), false);
-    fShowScroolBox = ReadFlag(LAYOUT, QStringLiteral("SHOW_SCROOLBOX"), false);
-    fBedPadding = IniWholeInt(ReadText(LAYOUT, QStringLiteral("BED_PADDING"), QStringLiteral("5"))).value_or(5);
-    fStyleHLV = QStringLiteral("Aqua Graphite");
-    fColorNurseOK = ReadText(LAYOUT, QStringLiteral("COLOR_NURSE_OK"), QStringLiteral("clGreen"));
-    fColorNurseKO = ReadText(LAYOUT, QStringLiteral("COLOR_NURSE_KO"), QStringLiteral("clYellow"));
-    fDeviceAlarmHeight = ReadInt(LAYOUT, QStringLiteral("DEVICE_ALARM_HEIGHT"), 180);
-    fDeviceAlarmListWidth = ReadInt(LAYOUT, QStringLiteral("DEVICE_ALARMLIST_WIDTH"), 450);
-    fTimerClose = ReadInt(LAYOUT, QStringLiteral("TIMER_CLOSE_ALARM"), 60);
-    fTimerDisconnection = ReadInt(LAYOUT, QStringLiteral("TIMER_DISCONNECTION"), 5);
-    fTimerDisconnectionDefault = fTimerDisconnection;
-    fTimerSoundOff = ReadInt(LAYOUT, QStringLiteral("TIMER_SOUND_OFF"), 1);
-    fTimerBedList = ReadInt(LAYOUT, QStringLiteral("TIMER_BEDLIST"), 300);
-    fSoundPeriodOff = NormaliseHourList(ReadText(LAYOUT, QStringLiteral("SOUND_PERIODOFF"), QString()));
-    fSoundActive = ReadFlag(LAYOUT, QStringLiteral("SOUND_ACTIVE"), false);
-    fRemoveMute = ReadFlag(LAYOUT, QStringLiteral("REMOVE_MUTE"), false);
-    fVolumeSound = ReadInt(LAYOUT, QStringLiteral("VOLUME_SOUND"), 0);
-    fSoundAlarm = ReadText(LAYOUT, QStringLiteral("SOUND_ALARM"), QString());
-    fSoundHelp = ReadText(LAYOUT, QStringLiteral("SOUND_HELP"), QString());
-    fSoundBlueCode = ReadText(LAYOUT, QStringLiteral("SOUND_BLUE_CODE"), QString());
-    fSoundDisconnection = ReadText(LAYOUT, QStringLiteral("SOUND_DISCONNECTION"), QString());
-    fShowBrowser = ReadFlag(LAYOUT, QStringLiteral("SHOW_BROWSER"), false);
-    fExternalApplicationUrl =
+    if (fLayout.fMonitor < 1 || fLayout.fMonitor > monitors)
+        fLayout.fMonitor = 1;
+    fLayout.fShowMultipleMonitor = ReadFlag(LAYOUT, QStringLiteral("SHOW_MULTIPLE_MONITOR"), false);
+    fLayout.fShowScroolBox = ReadFlag(LAYOUT, QStringLiteral("SHOW_SCROOLBOX"), false);
+    fLayout.fBedPadding = IniWholeInt(ReadText(LAYOUT, QStringLiteral("BED_PADDING"), QStringLiteral("5"))).value_or(5);
+    fLayout.fStyleHLV = QStringLiteral("Aqua Graphite");
+    fLayout.fColorNurseOK = ReadText(LAYOUT, QStringLiteral("COLOR_NURSE_OK"), QStringLiteral("clGreen"));
+    fLayout.fColorNurseKO = ReadText(LAYOUT, QStringLiteral("COLOR_NURSE_KO"), QStringLiteral("clYellow"));
+    fLayout.fDeviceAlarmHeight = ReadInt(LAYOUT, QStringLiteral("DEVICE_ALARM_HEIGHT"), 180);
+    fLayout.fDeviceAlarmListWidth = ReadInt(LAYOUT, QStringLiteral("DEVICE_ALARMLIST_WIDTH"), 450);
+    fLayout.fTimerClose = ReadInt(LAYOUT, QStringLiteral("TIMER_CLOSE_ALARM"), 60);
+    fLayout.fTimerDisconnection = ReadInt(LAYOUT, QStringLiteral("TIMER_DISCONNECTION"), 5);
+    fLayout.fTimerDisconnectionDefault = fLayout.fTimerDisconnection;
+    fLayout.fTimerSoundOff = ReadInt(LAYOUT, QStringLiteral("TIMER_SOUND_OFF"), 1);
+    fLayout.fTimerBedList = ReadInt(LAYOUT, QStringLiteral("TIMER_BEDLIST"), 300);
+    fLayout.fSoundPeriodOff = NormaliseHourList(ReadText(LAYOUT, QStringLiteral("SOUND_PERIODOFF"), QString()));
+    fLayout.fSoundActive = ReadFlag(LAYOUT, QStringLiteral("SOUND_ACTIVE"), false);
+    fLayout.fRemoveMute = ReadFlag(LAYOUT, QStringLiteral("REMOVE_MUTE"), false);
+    fLayout.fVolumeSound = ReadInt(LAYOUT, QStringLiteral("VOLUME_SOUND"), 0);
+    fLayout.fSoundAlarm = ReadText(LAYOUT, QStringLiteral("SOUND_ALARM"), QString());
+    fLayout.fSoundHelp = ReadText(LAYOUT, QStringLiteral("SOUND_HELP"), QString());
+    fLayout.fSoundBlueCode = ReadText(LAYOUT, QStringLiteral("SOUND_BLUE_CODE"), QString());
+    fLayout.fSoundDisconnection = ReadText(LAYOUT, QStringLiteral("SOUND_DISCONNECTION"), QString());
+    fLayout.fShowBrowser = ReadFlag(LAYOUT, QStringLiteral("SHOW_BROWSER"), false);
+    fLayout.fExternalApplicationUrl =
         ReadText(LAYOUT, QStringLiteral("EXTERNAL_APPLICATION_URL"), QStringLiteral("http://localhost/vitrac/"));
-    fShowNurse = ReadFlag(LAYOUT, QStringLiteral("SHOW_NURSE"), true);
-    fShowBedStatus = ReadFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), true);
+    fLayout.fShowNurse = ReadFlag(LAYOUT, QStringLiteral("SHOW_NURSE"), true);
+    fLayout.fShowBedStatus = ReadFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), true);
     // Off unless the ward asks: the header is read for alarms, and a count
     // beside them is for the ward's review of its alarm settings.
-    fShowAlarmLoad = ReadFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), false);
-    fShowPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("SHOW_PATIENT"), 0));
-    fFillPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("FILL_PATIENT"), 2));
-    fPanelActive = ReadFlag(LAYOUT, QStringLiteral("SHOW_PANEL"), false);
-    fSeeAllBeds = false;
-    fBorderIcons = ReadFlag(LAYOUT, QStringLiteral("BORDER_ICONS"), false);
+    fLayout.fShowAlarmLoad = ReadFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), false);
+    fLayout.fShowPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("SHOW_PATIENT"), 0));
+    fLayout.fFillPatient = std::uint8_t(ReadInt(LAYOUT, QStringLiteral("FILL_PATIENT"), 2));
+    fLayout.fPanelActive = ReadFlag(LAYOUT, QStringLiteral("SHOW_PANEL"), false);
+    fLayout.fSeeAllBeds = false;
+    fLayout.fBorderIcons = ReadFlag(LAYOUT, QStringLiteral("BORDER_ICONS"), false);
 }
 
 void TConfiguration::ReadTemplateKeys()
 {
-    fMessageErrorHTML = ReadText(LAYOUT, QStringLiteral("MESSAGE_ERROR_TEXT"), DefaultMessageErrorHtml());
-    fAlarmHtml = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT"), DefaultAlarmHtml());
-    fAlarmHtmlPumps = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMPS"), QString());
-    fAlarmHtmlPumpsMonitor = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMPS_MONITOR"), QString());
-    fAlarmHtmlPumpStandard = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMP_STANDARD"), QString());
-    fColPumpParam = ReadInt(LAYOUT, QStringLiteral("COLPUMP_PARAM"), 240);
-    fColPumpDate = ReadInt(LAYOUT, QStringLiteral("COLPUMP_DATE"), 330);
-    fColPumpButtonTic = ReadInt(LAYOUT, QStringLiteral("COLPUMP_BUTTON_TIC"), 410);
-    fColPumpButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLPUMP_BUTTON_HELP"), 450);
-    fColBedListAlarmParam = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_PARAM"), 180);
-    fColBedListAlarmDate = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_DATE"), 280);
-    fColBedListAlarmButtonTic = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_BUTTON_TIC"), 340);
-    fColBedListAlarmButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_BUTTON_HELP"), 380);
-    fBedHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT"), QStringLiteral("%BEDNAME%"));
-    fBedAlarmHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM"), QStringLiteral("%BEDNAME%"));
-    fDeviceHtml = ReadText(LAYOUT, QStringLiteral("DEVICE_TEXT"), QStringLiteral("%DEVICENAME%"));
-    fDeviceHeaderHtml =
+    fLayout.fMessageErrorHTML = ReadText(LAYOUT, QStringLiteral("MESSAGE_ERROR_TEXT"), DefaultMessageErrorHtml());
+    fLayout.fAlarmHtml = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT"), DefaultAlarmHtml());
+    fLayout.fAlarmHtmlPumps = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMPS"), QString());
+    fLayout.fAlarmHtmlPumpsMonitor = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMPS_MONITOR"), QString());
+    fLayout.fAlarmHtmlPumpStandard = ReadText(LAYOUT, QStringLiteral("ALARM_TEXT_PUMP_STANDARD"), QString());
+    fLayout.fColPumpParam = ReadInt(LAYOUT, QStringLiteral("COLPUMP_PARAM"), 240);
+    fLayout.fColPumpDate = ReadInt(LAYOUT, QStringLiteral("COLPUMP_DATE"), 330);
+    fLayout.fColPumpButtonTic = ReadInt(LAYOUT, QStringLiteral("COLPUMP_BUTTON_TIC"), 410);
+    fLayout.fColPumpButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLPUMP_BUTTON_HELP"), 450);
+    fLayout.fColBedListAlarmParam = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_PARAM"), 180);
+    fLayout.fColBedListAlarmDate = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_DATE"), 280);
+    fLayout.fColBedListAlarmButtonTic = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_BUTTON_TIC"), 340);
+    fLayout.fColBedListAlarmButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST_ALARM_BUTTON_HELP"), 380);
+    fLayout.fBedHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT"), QStringLiteral("%BEDNAME%"));
+    fLayout.fBedAlarmHtml = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM"), QStringLiteral("%BEDNAME%"));
+    fLayout.fDeviceHtml = ReadText(LAYOUT, QStringLiteral("DEVICE_TEXT"), QStringLiteral("%DEVICENAME%"));
+    fLayout.fDeviceHeaderHtml =
         ReadText(LAYOUT, QStringLiteral("DEVICE_HEADER_TEXT"), QStringLiteral("<b>List parameters</b>"));
-    fParameterHtml =
+    fLayout.fParameterHtml =
         ReadText(LAYOUT, QStringLiteral("PARAMETER_TEXT"), QStringLiteral("%PARAMETERNAME% %PARAMETERVALUE%"));
-    fParameterHeaderHtml = ReadText(LAYOUT, QStringLiteral("PARAMETER_HEADER_TEXT"), QStringLiteral("%DEVICENAME%"));
-    fBedListHtml = ReadText(LAYOUT, QStringLiteral("BEDLIST_TEXT"), QStringLiteral("%BEDNAME%"));
-    fBedAlarmHtmlImage = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM_IMAGE"), QStringLiteral("%BEDNAME%"));
-    fBedRefreshHtml = ReadText(LAYOUT, QStringLiteral("BED_REFRESH_TEXT"), DefaultBedRefreshHtml());
-    fAutoBedList = false;
+    fLayout.fParameterHeaderHtml =
+        ReadText(LAYOUT, QStringLiteral("PARAMETER_HEADER_TEXT"), QStringLiteral("%DEVICENAME%"));
+    fLayout.fBedListHtml = ReadText(LAYOUT, QStringLiteral("BEDLIST_TEXT"), QStringLiteral("%BEDNAME%"));
+    fLayout.fBedAlarmHtmlImage = ReadText(LAYOUT, QStringLiteral("BED_TEXT_ALARM_IMAGE"), QStringLiteral("%BEDNAME%"));
+    fLayout.fBedRefreshHtml = ReadText(LAYOUT, QStringLiteral("BED_REFRESH_TEXT"), DefaultBedRefreshHtml());
+    fLayout.fAutoBedList = false;
 }
 
 void TConfiguration::ReadColumnKeys()
 {
-    fColumnForBed = ReadInt(LAYOUT, QStringLiteral("COLUMN_FORBED"), 3);
-    fShowPumpsList = ReadFlag(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST"), false);
-    fShowPumpsListRefreshTime = ReadInt(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST_REFRESH_TIME"), 30);
-    fMAXROW = ReadInt(LAYOUT, QStringLiteral("MAX_ROW"), 4);
-    fMAXCOL = ReadInt(LAYOUT, QStringLiteral("MAX_COL"), 8);
-    fBottomOffset = ReadInt(LAYOUT, QStringLiteral("BOTTOM_OFFSET"), 20);
-    fDeviceHeight = ReadInt(LAYOUT, QStringLiteral("DEVICE_HEIGHT"), 200);
-    fBedHeight = ReadInt(LAYOUT, QStringLiteral("BED_HEIGHT"), 58);
-    fFrameWidth = ReadInt(LAYOUT, QStringLiteral("BED_WIDTH"), 200);
-    fAlarmsHeight = ReadInt(LAYOUT, QStringLiteral("ALARM_HEIGHT"), 250);
-    fColAlarm = ReadInt(LAYOUT, QStringLiteral("COLALARM"), 100);
-    fColParam = ReadInt(LAYOUT, QStringLiteral("COLPARAM"), 200);
-    fColTime = ReadInt(LAYOUT, QStringLiteral("COLTIME"), 300);
-    fColDate = ReadInt(LAYOUT, QStringLiteral("COLDATE"), 0);
-    fColButtonTic = ReadInt(LAYOUT, QStringLiteral("COLBUTTON_TIC"), 300);
-    fColButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLBUTTON_HELP"), 350);
-    fColSeverityImg = ReadInt(LAYOUT, QStringLiteral("COLSEVERITYIMG"), 0);
-    fColChargeImg = ReadInt(LAYOUT, QStringLiteral("COLCHARGEIMG"), 40);
-    fAlarmRowBgColor = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BGCOLOR"), QStringLiteral("#151515"));
-    fAlarmRowBgColorAlt = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BGCOLOR_ALT"), QStringLiteral("#252525"));
-    fAlarmRowButtonTic = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BUTTON_TIC"), QString());
-    fAlarmRowButtonHelp = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BUTTON_HELP"), QString());
-    fColImg = ReadInt(LAYOUT, QStringLiteral("COLIMG"), 400);
-    fColDevice = ReadInt(LAYOUT, QStringLiteral("COLDEVICE"), 150);
-    fColHelp = ReadInt(LAYOUT, QStringLiteral("COLHELP"), 450);
-    fColDeviceParameter = ReadInt(LAYOUT, QStringLiteral("COLDEVICE_PARAMETER"), 150);
-    fColPatient = ReadInt(LAYOUT, QStringLiteral("COLPATIENT"), 150);
-    fColBedList = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST"), 40);
-    fBedListWidth = ReadInt(LAYOUT, QStringLiteral("BEDLIST_WIDTH"), 450);
-    fMaxAlarmsPerBed = ReadInt(LAYOUT, QStringLiteral("ALARMS_FOR_BED"), 10);
-    fItemAlarmHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_ALARM_HEIGHT"), 0);
-    fItemDeviceHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_DEVICE_HEIGHT"), 0);
-    fItemParameterHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_PARAMETER_HEIGHT"), 0);
-    fInfusionDrugName = ReadText(LAYOUT, QStringLiteral("DRUGNAME"), QStringLiteral("Drug Name"));
-    FPumpPerPageNumber = ReadInt(LAYOUT, QStringLiteral("PUMP_PER_PAGE_NUMBER"), 5);
-    FPumpPageFreezedSec = ReadInt(LAYOUT, QStringLiteral("PUMP_PAGE_FREEZED_SEC"), 10);
-    FPumpLayout = ReadText(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), QStringLiteral("***"));
-    if (FPumpLayout == u"***") {
-        FPumpLayout = DefaultPumpTileHtml();
-        WriteOrKeep(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), false, FPumpLayout);
+    fLayout.fColumnForBed = ReadInt(LAYOUT, QStringLiteral("COLUMN_FORBED"), 3);
+    fLayout.fShowPumpsList = ReadFlag(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST"), false);
+    fLayout.fShowPumpsListRefreshTime = ReadInt(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST_REFRESH_TIME"), 30);
+    fLayout.fMAXROW = ReadInt(LAYOUT, QStringLiteral("MAX_ROW"), 4);
+    fLayout.fMAXCOL = ReadInt(LAYOUT, QStringLiteral("MAX_COL"), 8);
+    fLayout.fBottomOffset = ReadInt(LAYOUT, QStringLiteral("BOTTOM_OFFSET"), 20);
+    fLayout.fDeviceHeight = ReadInt(LAYOUT, QStringLiteral("DEVICE_HEIGHT"), 200);
+    fLayout.fBedHeight = ReadInt(LAYOUT, QStringLiteral("BED_HEIGHT"), 58);
+    fLayout.fFrameWidth = ReadInt(LAYOUT, QStringLiteral("BED_WIDTH"), 200);
+    fLayout.fAlarmsHeight = ReadInt(LAYOUT, QStringLiteral("ALARM_HEIGHT"), 250);
+    fLayout.fColAlarm = ReadInt(LAYOUT, QStringLiteral("COLALARM"), 100);
+    fLayout.fColParam = ReadInt(LAYOUT, QStringLiteral("COLPARAM"), 200);
+    fLayout.fColTime = ReadInt(LAYOUT, QStringLiteral("COLTIME"), 300);
+    fLayout.fColDate = ReadInt(LAYOUT, QStringLiteral("COLDATE"), 0);
+    fLayout.fColButtonTic = ReadInt(LAYOUT, QStringLiteral("COLBUTTON_TIC"), 300);
+    fLayout.fColButtonHelp = ReadInt(LAYOUT, QStringLiteral("COLBUTTON_HELP"), 350);
+    fLayout.fColSeverityImg = ReadInt(LAYOUT, QStringLiteral("COLSEVERITYIMG"), 0);
+    fLayout.fColChargeImg = ReadInt(LAYOUT, QStringLiteral("COLCHARGEIMG"), 40);
+    fLayout.fAlarmRowBgColor = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BGCOLOR"), QStringLiteral("#151515"));
+    fLayout.fAlarmRowBgColorAlt = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BGCOLOR_ALT"), QStringLiteral("#252525"));
+    fLayout.fAlarmRowButtonTic = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BUTTON_TIC"), QString());
+    fLayout.fAlarmRowButtonHelp = ReadText(LAYOUT, QStringLiteral("ALARM_ROW_BUTTON_HELP"), QString());
+    fLayout.fColImg = ReadInt(LAYOUT, QStringLiteral("COLIMG"), 400);
+    fLayout.fColDevice = ReadInt(LAYOUT, QStringLiteral("COLDEVICE"), 150);
+    fLayout.fColHelp = ReadInt(LAYOUT, QStringLiteral("COLHELP"), 450);
+    fLayout.fColDeviceParameter = ReadInt(LAYOUT, QStringLiteral("COLDEVICE_PARAMETER"), 150);
+    fLayout.fColPatient = ReadInt(LAYOUT, QStringLiteral("COLPATIENT"), 150);
+    fLayout.fColBedList = ReadInt(LAYOUT, QStringLiteral("COLBEDLIST"), 40);
+    fLayout.fBedListWidth = ReadInt(LAYOUT, QStringLiteral("BEDLIST_WIDTH"), 450);
+    fLayout.fMaxAlarmsPerBed = ReadInt(LAYOUT, QStringLiteral("ALARMS_FOR_BED"), 10);
+    fLayout.fItemAlarmHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_ALARM_HEIGHT"), 0);
+    fLayout.fItemDeviceHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_DEVICE_HEIGHT"), 0);
+    fLayout.fItemParameterHeight = ReadInt(LAYOUT, QStringLiteral("ITEM_PARAMETER_HEIGHT"), 0);
+    fLayout.fInfusionDrugName = ReadText(LAYOUT, QStringLiteral("DRUGNAME"), QStringLiteral("Drug Name"));
+    fLayout.FPumpPerPageNumber = ReadInt(LAYOUT, QStringLiteral("PUMP_PER_PAGE_NUMBER"), 5);
+    fLayout.FPumpPageFreezedSec = ReadInt(LAYOUT, QStringLiteral("PUMP_PAGE_FREEZED_SEC"), 10);
+    fLayout.FPumpLayout = ReadText(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), QStringLiteral("***"));
+    if (fLayout.FPumpLayout == u"***") {
+        fLayout.FPumpLayout = DefaultPumpTileHtml();
+        WriteOrKeep(LAYOUT, QStringLiteral("HTML_PUMP_TILE"), false, fLayout.FPumpLayout);
     }
 }
 
@@ -550,7 +552,7 @@ void TConfiguration::ReadBedPositions()
             continue;
         const long long row = m.captured(1).toLongLong();
         const long long col = m.captured(2).toLongLong();
-        if (row > fMAXROW || col > fMAXCOL)
+        if (row > fLayout.fMAXROW || col > fLayout.fMAXCOL)
             continue;
         const QString bed = fIniFile->ReadString(section, QStringLiteral("BED"), QString());
         if (!bed.isEmpty())
@@ -565,7 +567,7 @@ void TConfiguration::SaveToFile(const QString &aHeader, const QString &aValue)
     IniScope scope(*this);
     // A save asked for by someone must not look done when nothing was written.
     if (fIniFile->Unreadable())
-        throw EIniWrite(fIniFileName, QStringLiteral("it could not be read (%1)").arg(fIniFile->ReadError()));
+        throw EIniWrite(fFolders.fIniFileName, QStringLiteral("it could not be read (%1)").arg(fIniFile->ReadError()));
     for (const TUnsavedValue &kept : fUnsaved)
         WriteValue(kept.Section, kept.Key, kept.Encrypted, kept.Value);
     if (aHeader.isEmpty())
@@ -608,66 +610,79 @@ void TConfiguration::WriteSettings()
     WriteValue(SETTING, QStringLiteral("FILTER_DEPARTMENT"), false, fSetting.fFilterDepartment);
     WriteValue(SETTING, QStringLiteral("LANGUAGE"), false, fSetting.fLanguage);
     WriteEscalationKeys();
-    WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fShowBedStatus);
-    WriteFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), fShowAlarmLoad);
-    WriteIntValue(LAYOUT, QStringLiteral("SHOW_PATIENT"), fShowPatient);
-    WriteFlag(LAYOUT, QStringLiteral("SEE_ALL_BEDS"), fSeeAllBeds);
-    WriteIntValue(LAYOUT, QStringLiteral("MONITOR"), fMonitor);
-    WriteFlag(LAYOUT, QStringLiteral("SHOW_MULTIPLE_MONITOR"), fShowMultipleMonitor);
-    WriteFlag(LAYOUT, QStringLiteral("SHOW_SCROOLBOX"), fShowScroolBox);
-    WriteValue(LAYOUT, QStringLiteral("STYLE"), false, fStyleHLV);
-    WriteFlag(LAYOUT, QStringLiteral("BORDER_ICONS"), fBorderIcons);
-    WriteFlag(LAYOUT, QStringLiteral("SOUND_ACTIVE"), fSoundActive);
-    WriteFlag(LAYOUT, QStringLiteral("REMOVE_MUTE"), fRemoveMute);
-    WriteIntValue(LAYOUT, QStringLiteral("VOLUME_SOUND"), fVolumeSound);
-    WriteValue(LAYOUT, QStringLiteral("SOUND_PERIODOFF"), false, fSoundPeriodOff);
-    WriteIntValue(LAYOUT, QStringLiteral("ALARMS_FOR_BED"), fMaxAlarmsPerBed);
-    WriteIntValue(LAYOUT, QStringLiteral("TIMER_SOUND_OFF"), fTimerSoundOff);
-    WriteFlag(LAYOUT, QStringLiteral("AUTO_BEDLIST"), fAutoBedList);
-    WriteIntValue(LAYOUT, QStringLiteral("COLUMN_FORBED"), fColumnForBed);
-    WriteFlag(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST"), fShowPumpsList);
-    WriteIntValue(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST_REFRESH_TIME"), fShowPumpsListRefreshTime);
-    WriteIntValue(LAYOUT, QStringLiteral("MAX_ROW"), fMAXROW);
-    WriteIntValue(LAYOUT, QStringLiteral("MAX_COL"), fMAXCOL);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_BEDSTATUS"), fLayout.fShowBedStatus);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_ALARM_LOAD"), fLayout.fShowAlarmLoad);
+    WriteIntValue(LAYOUT, QStringLiteral("SHOW_PATIENT"), fLayout.fShowPatient);
+    WriteFlag(LAYOUT, QStringLiteral("SEE_ALL_BEDS"), fLayout.fSeeAllBeds);
+    WriteIntValue(LAYOUT, QStringLiteral("MONITOR"), fLayout.fMonitor);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_MULTIPLE_MONITOR"), fLayout.fShowMultipleMonitor);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_SCROOLBOX"), fLayout.fShowScroolBox);
+    WriteValue(LAYOUT, QStringLiteral("STYLE"), false, fLayout.fStyleHLV);
+    WriteFlag(LAYOUT, QStringLiteral("BORDER_ICONS"), fLayout.fBorderIcons);
+    WriteFlag(LAYOUT, QStringLiteral("SOUND_ACTIVE"), fLayout.fSoundActive);
+    WriteFlag(LAYOUT, QStringLiteral("REMOVE_MUTE"), fLayout.fRemoveMute);
+    WriteIntValue(LAYOUT, QStringLiteral("VOLUME_SOUND"), fLayout.fVolumeSound);
+    WriteValue(LAYOUT, QStringLiteral("SOUND_PERIODOFF"), false, fLayout.fSoundPeriodOff);
+    WriteIntValue(LAYOUT, QStringLiteral("ALARMS_FOR_BED"), fLayout.fMaxAlarmsPerBed);
+    WriteIntValue(LAYOUT, QStringLiteral("TIMER_SOUND_OFF"), fLayout.fTimerSoundOff);
+    WriteFlag(LAYOUT, QStringLiteral("AUTO_BEDLIST"), fLayout.fAutoBedList);
+    WriteIntValue(LAYOUT, QStringLiteral("COLUMN_FORBED"), fLayout.fColumnForBed);
+    WriteFlag(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST"), fLayout.fShowPumpsList);
+    WriteIntValue(LAYOUT, QStringLiteral("SHOW_PUMPS_LIST_REFRESH_TIME"), fLayout.fShowPumpsListRefreshTime);
+    WriteIntValue(LAYOUT, QStringLiteral("MAX_ROW"), fLayout.fMAXROW);
+    WriteIntValue(LAYOUT, QStringLiteral("MAX_COL"), fLayout.fMAXCOL);
     WriteValue(QStringLiteral("WEB"), QStringLiteral("WEB_ACTIVE"), false, QStringLiteral("0"));
     WriteValue(QStringLiteral("PANEL"), QStringLiteral("PANELWEB_ACTIVE"), false, QStringLiteral("0"));
-    WriteValue(LAYOUT, QStringLiteral("DRUGNAME"), false, fInfusionDrugName);
-    WriteIntValue(LAYOUT, QStringLiteral("PUMP_PER_PAGE_NUMBER"), FPumpPerPageNumber);
-    WriteIntValue(LAYOUT, QStringLiteral("PUMP_PAGE_FREEZED_SEC"), FPumpPageFreezedSec);
+    WriteValue(LAYOUT, QStringLiteral("DRUGNAME"), false, fLayout.fInfusionDrugName);
+    WriteIntValue(LAYOUT, QStringLiteral("PUMP_PER_PAGE_NUMBER"), fLayout.FPumpPerPageNumber);
+    WriteIntValue(LAYOUT, QStringLiteral("PUMP_PAGE_FREEZED_SEC"), fLayout.FPumpPageFreezedSec);
 }
 
 void TConfiguration::SaveMonitorPosition(int aMonitor)
 {
     IniScope scope(*this);
     const int monitors = Screen().MonitorCount();
-    fMonitor = aMonitor > monitors ? monitors : aMonitor;
-    WriteOrKeep(LAYOUT, QStringLiteral("MONITOR"), false, QString::number(fMonitor));
+    fLayout.fMonitor = aMonitor > monitors ? monitors : aMonitor;
+    WriteOrKeep(LAYOUT, QStringLiteral("MONITOR"), false, QString::number(fLayout.fMonitor));
+}
+
+void TConfiguration::HideBedStatus()
+{
+    fLayout.fShowBedStatus = false;
+}
+
+void TConfiguration::TakeServerPumpSettings(const TServerPumpSettings &aPumps)
+{
+    fLayout.fShowPumpsList = aPumps.ShowPumpsList;
+    fLayout.fShowPumpsListRefreshTime = aPumps.RefreshSeconds;
+    fLayout.FPumpPerPageNumber = aPumps.PumpsPerPage;
+    fLayout.FPumpPageFreezedSec = aPumps.PageFreezeSeconds;
 }
 
 void TConfiguration::OpenDefault()
 {
-    if (fDefFileName.isEmpty() || !QFileInfo::exists(fDefFileName)) {
-        Ui().ShowMessage(fDefFileName + QStringLiteral(" not found!"));
+    if (fFolders.fDefFileName.isEmpty() || !QFileInfo::exists(fFolders.fDefFileName)) {
+        Ui().ShowMessage(fFolders.fDefFileName + QStringLiteral(" not found!"));
         Ui().RequestTerminate();
         return;
     }
-    const QString plain = CryptText(ReadWholeFile(fDefFileName), false);
-    WriteWholeFile(fDefFileName + QStringLiteral(".ini"), plain);
+    const QString plain = CryptText(ReadWholeFile(fFolders.fDefFileName), false);
+    WriteWholeFile(fFolders.fDefFileName + QStringLiteral(".ini"), plain);
 }
 
 // The image is replaced only by a working copy that exists and encrypts, so
 // that a lost copy cannot wipe the default configuration.
 void TConfiguration::CloseDefault()
 {
-    const QString copy = fDefFileName + QStringLiteral(".ini");
-    if (fDefFileName.isEmpty() || !QFileInfo::exists(copy)) {
+    const QString copy = fFolders.fDefFileName + QStringLiteral(".ini");
+    if (fFolders.fDefFileName.isEmpty() || !QFileInfo::exists(copy)) {
         ConfigLogError(copy + QStringLiteral(" not found; the default image is left unchanged"));
         return;
     }
     const QString image = CryptText(ReadWholeFile(copy), true);
     if (image.isEmpty())
         return;
-    WriteWholeFile(fDefFileName, image);
+    WriteWholeFile(fFolders.fDefFileName, image);
     QFile::remove(copy);
 }
 

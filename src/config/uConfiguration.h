@@ -4,14 +4,17 @@
 // restart, fatal-error and trace services are built from it
 // (SystemServices.h).
 //
-// Fields are public and named as the settings are known (fMonitor,
-// fTimerClose ...); reading or assigning a field is what reading or writing
-// its property does. A saved configuration takes effect through a restart.
+// Each section is a read-only value (Layout(), Stomp() ...) whose fields are
+// named as the settings are known (fMonitor, fTimerClose ...). Only the
+// loader, the configuration dialog's save path and the station's own saves
+// write them; a saved configuration takes effect through a restart.
+#include "config/ConfigFolders.h"
 #include "config/ConfigSecrets.h"
 #include "config/ConfigServices.h"
 #include "config/CorvaneSettings.h"
 #include "config/EscalationSettings.h"
 #include "config/IniFile.h"
+#include "config/LayoutSettings.h"
 #include "config/SettingSection.h"
 #include "config/StompSettings.h"
 
@@ -101,22 +104,22 @@ public:
     }
     bool DefaultsInstalled = false;
 
-    // --- files and folders (paths end with the native separator) ----------------
-    std::unique_ptr<TIniFile> fIniFile;
-    QString fIniFileName;
-    QString fDefFileName;
-    QString fIni;
-    QString fDirProgram;
-    QString fDirDemoProgram;
-    QString fDirExe;
-    QString fDirSettings; // halvora.ini, halvora.key and ini/: the program's folder unless told otherwise
-    QString fMonitorProgram;
-    QString fLayoutProgram;
-    QStringList fBedsPosition; // sorted "row,column=bed"
-    int fFrameHeight = 0;
-    bool fMainPosition = false;
+    // The settings file while an operation has it open, none between them.
+    TIniFile *IniFile() const
+    {
+        return fIniFile.get();
+    }
 
-    // --- settings per section, written only by the loader ---------------------------
+    // --- values written only by the loader, the dialog's save path and the station's own saves
+    const TConfigFolders &Folders() const
+    {
+        return fFolders;
+    }
+    // Bed positions as loaded: sorted "row,column=bed".
+    const QStringList &BedsPosition() const
+    {
+        return fBedsPosition;
+    }
     const TCorvaneSettings &Corvane() const
     {
         return fCorvane;
@@ -133,102 +136,15 @@ public:
     {
         return fEscalation;
     }
+    const TLayoutSettings &Layout() const
+    {
+        return fLayout;
+    }
 
-    // --- LAYOUT_1 -------------------------------------------------------------------
-    int fMonitor = 1;
-    bool fShowMultipleMonitor = false;
-    bool fShowScroolBox = false;
-    int fBedPadding = 5;
-    QString fStyleHLV;
-    QString fColorNurseOK;
-    QString fColorNurseKO;
-    int fDeviceAlarmHeight = 0;
-    int fDeviceAlarmListWidth = 0;
-    int fTimerClose = 0;
-    int fTimerDisconnection = 0;
-    int fTimerDisconnectionDefault = 0;
-    int fTimerSoundOff = 0;
-    int fTimerBedList = 0;
-    QString fSoundPeriodOff;
-    bool fSoundActive = false;
-    bool fRemoveMute = false;
-    int fVolumeSound = 0;
-    QString fSoundAlarm;
-    QString fSoundHelp;
-    QString fSoundBlueCode;
-    QString fSoundDisconnection;
-    bool fShowBrowser = false;
-    // Base address of the external video application; the bed goes in its bedid query.
-    QString fExternalApplicationUrl;
-    bool fShowNurse = true;
-    bool fShowBedStatus = true;
-    // SHOW_ALARM_LOAD: each tile's alarms of the last 24 hours in its header.
-    bool fShowAlarmLoad = false;
-    std::uint8_t fShowPatient = 0;
-    std::uint8_t fFillPatient = 2;
-    bool fPanelActive = false;
-    bool fSeeAllBeds = false;
-    bool fBorderIcons = false;
-    QString fMessageErrorHTML;
-    QString fAlarmHtml;
-    QString fAlarmHtmlPumps;
-    QString fAlarmHtmlPumpsMonitor;
-    QString fAlarmHtmlPumpStandard;
-    int fColPumpParam = 0;
-    int fColPumpDate = 0;
-    int fColPumpButtonTic = 0;
-    int fColPumpButtonHelp = 0;
-    int fColBedListAlarmParam = 0;
-    int fColBedListAlarmDate = 0;
-    int fColBedListAlarmButtonTic = 0;
-    int fColBedListAlarmButtonHelp = 0;
-    QString fBedHtml;
-    QString fBedAlarmHtml;
-    QString fDeviceHtml;
-    QString fDeviceHeaderHtml;
-    QString fParameterHtml;
-    QString fParameterHeaderHtml;
-    QString fBedListHtml;
-    QString fBedAlarmHtmlImage;
-    QString fBedRefreshHtml;
-    bool fAutoBedList = false;
-    int fColumnForBed = 3;
-    bool fShowPumpsList = false;
-    int fShowPumpsListRefreshTime = 30;
-    int fMAXROW = 4;
-    int fMAXCOL = 8;
-    int fBottomOffset = 0;
-    int fDeviceHeight = 0;
-    int fBedHeight = 0;
-    int fFrameWidth = 0;
-    int fAlarmsHeight = 0;
-    int fColAlarm = 0;
-    int fColParam = 0;
-    int fColTime = 0;
-    int fColDate = 0;
-    int fColButtonTic = 0;
-    int fColButtonHelp = 0;
-    int fColSeverityImg = 0;
-    int fColChargeImg = 0;
-    QString fAlarmRowBgColor;
-    QString fAlarmRowBgColorAlt;
-    QString fAlarmRowButtonTic;
-    QString fAlarmRowButtonHelp;
-    int fColImg = 0;
-    int fColDevice = 0;
-    int fColHelp = 0;
-    int fColDeviceParameter = 0;
-    int fColPatient = 0;
-    int fColBedList = 0;
-    int fBedListWidth = 0;
-    int fMaxAlarmsPerBed = 0;
-    int fItemAlarmHeight = 0;
-    int fItemDeviceHeight = 0;
-    int fItemParameterHeight = 0;
-    QString fInfusionDrugName;
-    int FPumpPerPageNumber = 0;
-    int FPumpPageFreezedSec = 0;
-    QString FPumpLayout;
+    // What the ward's server decides for this run, over the loaded values; as
+    // any value in memory, the next full save writes them.
+    void HideBedStatus(); // the server lists wards in its SE mode
+    void TakeServerPumpSettings(const TServerPumpSettings &aPumps);
 
     IScreenFacts &Screen() const
     {
@@ -282,6 +198,10 @@ private:
     void WriteEscalationKeys();
 
     TConfigurationEnvironment fEnv;
+    std::unique_ptr<TIniFile> fIniFile;
+    TConfigFolders fFolders;
+    QStringList fBedsPosition;
+    TLayoutSettings fLayout;
     TSettingSection fSetting;
     TCorvaneSettings fCorvane;
     TStompSettings fStomp;

@@ -22,7 +22,7 @@ TBedListPanel::TBedListPanel(QWidget &aParent, TTargets aTargets) : FTargets(std
     const TConfiguration &conf = FTargets.Configuration;
     FPanel = new QWidget(&aParent);
     FPanel->setObjectName(QStringLiteral("PanelListBox"));
-    FPanel->setFixedWidth(conf.fBedListWidth > 0 ? conf.fBedListWidth : kDefaultWidth);
+    FPanel->setFixedWidth(conf.Layout().fBedListWidth > 0 ? conf.Layout().fBedListWidth : kDefaultWidth);
     FListBox = new THTMListBox(FPanel);
     FListBox->setObjectName(QStringLiteral("BedListBox"));
     FListBox->setItemHeight(kEntryHeight);
@@ -46,15 +46,17 @@ void TBedListPanel::Fill()
     const TConfiguration &conf = FTargets.Configuration;
     const TWardGrid &grid = FTargets.Grid;
     const TStationTiles &tiles = FTargets.Tiles;
-    FAlarms = std::make_unique<TStationAlarmList>(
-        *FListBox, conf.fBedListHtml, conf.fColBedList, [&grid, &tiles](const QString &aBed) -> std::optional<QString> {
-            for (int slot = 0; slot < grid.TotalBeds(); ++slot)
-                if (tiles[size_t(slot)]->BedName() == aBed) {
-                    const TBedFrame *frame = BedFrameAt(grid, slot);
-                    return frame ? frame->HTMLHeader()->Hint() : QString();
-                }
-            return std::nullopt;
-        });
+    FAlarms = std::make_unique<TStationAlarmList>(*FListBox,
+                                                  conf.Layout().fBedListHtml,
+                                                  conf.Layout().fColBedList,
+                                                  [&grid, &tiles](const QString &aBed) -> std::optional<QString> {
+                                                      for (int slot = 0; slot < grid.TotalBeds(); ++slot)
+                                                          if (tiles[size_t(slot)]->BedName() == aBed) {
+                                                              const TBedFrame *frame = BedFrameAt(grid, slot);
+                                                              return frame ? frame->HTMLHeader()->Hint() : QString();
+                                                          }
+                                                      return std::nullopt;
+                                                  });
     QStringList beds;
     for (int slot = 0; slot < grid.TotalBeds(); ++slot)
         beds << tiles[size_t(slot)]->BedName();

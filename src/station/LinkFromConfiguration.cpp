@@ -109,8 +109,8 @@ TLinkSettings LinkSettingsFromConfiguration(TConfiguration &aConf)
     s.AlarmListQueue = aConf.Stomp().fAlarmListQueue;
     s.PumpsListQueue = aConf.Stomp().fPumpsListQueue;
     s.RetrieveAlarmList = aConf.Setting().fRetrieveAlarmList;
-    s.ShowPumpsList = aConf.fShowPumpsList;
-    s.PumpsListRefreshSec = aConf.fShowPumpsListRefreshTime;
+    s.ShowPumpsList = aConf.Layout().fShowPumpsList;
+    s.PumpsListRefreshSec = aConf.Layout().fShowPumpsListRefreshTime;
     s.FileVersion = StationFileVersion();
     s.ComputerName = StationComputerName(qEnvironmentVariable("COMPUTERNAME"), QHostInfo::localHostName());
     s.OsName = QSysInfo::prettyProductName();

@@ -190,11 +190,11 @@ void TMainForm::CheckStartConditions()
     TConfiguration &conf = Conf();
     if (!::CheckStartConditions(conf, *FServices.Prompts))
         return EndStation();
-    if (!conf.fSoundPeriodOff.isEmpty())
+    if (!conf.Layout().fSoundPeriodOff.isEmpty())
         TimerSound.start();
     // Without border icons no title bar either: the ward cannot be dragged
     // away, un-maximised or closed by a stray click.
-    if (conf.fBorderIcons)
+    if (conf.Layout().fBorderIcons)
         setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint);
     else
@@ -233,7 +233,7 @@ void TMainForm::showEvent(QShowEvent *aEvent)
     if (FShown)
         return;
     FShown = true;
-    TimerPumpFirstPage.setInterval(std::max(1, Conf().FPumpPageFreezedSec) * 1000);
+    TimerPumpFirstPage.setInterval(std::max(1, Conf().Layout().FPumpPageFreezedSec) * 1000);
     // After the window has painted, the messages first: a registration that
     // asks for the ward has them answered before its prompt, on top of the
     // window; otherwise it runs on beside them.

@@ -32,7 +32,7 @@ void TMainForm::MakeLink()
     services.Send = FServices.Send;
     services.ListenerSessions = FServices.ListenerSessions;
     services.Busy = [] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); };
-    services.RegistrationDeferred = [this] { return !Conf().fMainPosition; }; // the configuration dialog is open
+    services.RegistrationDeferred = [this] { return FMenu && FMenu->ConfigurationOpen(); };
     services.MonitorIntervalMs = FServices.MonitorIntervalMs;
     services.RegistrationRetryMs = FServices.RegistrationRetryMs;
     services.ListenerRefreshMs = FServices.ListenerRefreshMs;

@@ -33,15 +33,17 @@ void TMainForm::OnConfigurationMessage(TConfigurationMessage &aMessage)
     if (!values || FLink->WrongVersion())
         return;
     TConfiguration &conf = Conf();
-    conf.fShowPumpsList = values->ShowPumpsList();
+    const TLayoutSettings &before = conf.Layout();
     // An empty field arrives as 0: the configured time then stays.
-    conf.fShowPumpsListRefreshTime =
-        PumpTimerMs(values->ShowPumpsListRefreshTime(), conf.fShowPumpsListRefreshTime) / 1000;
-    conf.FPumpPerPageNumber = values->PumpPerPageNumber();
-    conf.FPumpPageFreezedSec = PumpTimerMs(values->PumpPageFreezedSec(), conf.FPumpPageFreezedSec) / 1000;
-    FPumps->SetSettings({conf.FPumpLayout, conf.FPumpPerPageNumber, conf.FPumpPageFreezedSec * 1000});
-    FLink->ListenToPumps(conf.fShowPumpsList, conf.fShowPumpsListRefreshTime);
-    if (conf.fShowPumpsList)
+    conf.TakeServerPumpSettings(
+        {values->ShowPumpsList(),
+         PumpTimerMs(values->ShowPumpsListRefreshTime(), before.fShowPumpsListRefreshTime) / 1000,
+         values->PumpPerPageNumber(),
+         PumpTimerMs(values->PumpPageFreezedSec(), before.FPumpPageFreezedSec) / 1000});
+    const TLayoutSettings &layout = conf.Layout();
+    FPumps->SetSettings({layout.FPumpLayout, layout.FPumpPerPageNumber, layout.FPumpPageFreezedSec * 1000});
+    FLink->ListenToPumps(layout.fShowPumpsList, layout.fShowPumpsListRefreshTime);
+    if (layout.fShowPumpsList)
         PanelRight->setVisible(true);
 }
 

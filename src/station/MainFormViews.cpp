@@ -42,7 +42,7 @@ constexpr int kRefreshingText = 156;
 void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
 {
     TConfiguration &conf = Conf();
-    FIcons = THeaderIcons::Build(*FHeader, aHeader, conf.fSoundActive);
+    FIcons = THeaderIcons::Build(*FHeader, aHeader, conf.Layout().fSoundActive);
     btnMenu = FIcons.imgDownDetail;
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setProperty(kTag, kAlwaysEnabledTag);
@@ -55,8 +55,8 @@ void TMainForm::BuildWardViews(QHBoxLayout &aHeader, QHBoxLayout &aBody)
 
     FGrid = new TWardGrid(BedListPanel);
     FGrid->setObjectName(QStringLiteral("scbBedRows"));
-    FGrid->SetColumnForBed(conf.fColumnForBed);
-    FGrid->setVerticalScrollBarPolicy(conf.fShowScroolBox ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    FGrid->SetColumnForBed(conf.Layout().fColumnForBed);
+    FGrid->setVerticalScrollBarPolicy(conf.Layout().fShowScroolBox ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     auto *gridLayout = new QVBoxLayout(BedListPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(FGrid);
@@ -116,7 +116,7 @@ void TMainForm::PrepareBeds()
     TConfiguration &conf = Conf();
     PanelRight->setVisible(false);
     MoveToConfiguredMonitor();
-    const TStationGridPlan grid = PlanStationGrid(conf, ScreenNumber(conf.fMonitor));
+    const TStationGridPlan grid = PlanStationGrid(conf, ScreenNumber(conf.Layout().fMonitor));
     const TGridPlan &plan = grid.Plan;
 
     // The default factory makes the tiles in grid order, one per planned slot.
@@ -132,6 +132,7 @@ void TMainForm::PrepareBeds()
                                                  FLink->Requests(),
                                                  *FdmCommon,
                                                  FGrid->widget(),
+                                                 grid.Widths,
                                                  parseReply,
                                                  FStation,
                                                  confirm,
@@ -147,7 +148,7 @@ void TMainForm::PrepareBeds()
     FGrid->CreateBedGrid(placed, grid.FrameHeight, [&created](QWidget *, const TGridSlot &, int aSlot) {
         return created[size_t(aSlot)].Widget;
     });
-    FGrid->ShowSpareRow(conf.fPanelActive);
+    FGrid->ShowSpareRow(conf.Layout().fPanelActive);
     for (TCreatedTile &tile : created) {
         FTileWidgets.push_back(tile.Widget);
         fBeds.push_back(tile.Tile.get());
@@ -155,7 +156,7 @@ void TMainForm::PrepareBeds()
         WireTile(FTileWidgets.back());
     }
     TTileRouterHooks hooks;
-    hooks.Addressee = [this] { return TAlarmAddressee{Conf().Corvane().fPIN, Conf().fSeeAllBeds}; };
+    hooks.Addressee = [this] { return TAlarmAddressee{Conf().Corvane().fPIN, Conf().Layout().fSeeAllBeds}; };
     hooks.BedsNotShown = [this](const QStringList &aBeds) {
         RunAutoBedLayout({Conf(), Restart(), [this](const QString &aText) { ShowPanelStatus(aText); }}, aBeds);
     };
@@ -197,7 +198,7 @@ void TMainForm::RequestSoundOnAllTiles()
     // The lost connection is still open too; the higher sound of the two wins.
     if (FLink->Lost()) {
         TConfiguration &conf = Conf();
-        Sound().PlaySound(conf.fSoundDisconnection, TSoundEvent::Disconnection);
+        Sound().PlaySound(conf.Layout().fSoundDisconnection, TSoundEvent::Disconnection);
     }
     for (TBedFrame *frame : BedFrames(*FGrid))
         frame->RequestSoundIfOpen();
@@ -205,7 +206,7 @@ void TMainForm::RequestSoundOnAllTiles()
 
 void TMainForm::MoveToConfiguredMonitor()
 {
-    if (QScreen *screen = ScreenNumber(Conf().fMonitor))
+    if (QScreen *screen = ScreenNumber(Conf().Layout().fMonitor))
         FillMonitor(*this, *screen);
 }
 
@@ -247,9 +248,10 @@ void TMainForm::TimerAlarmTimer()
         return;
     FSilence->AlarmTick();
     ++FBedListRefreshCount;
-    if (conf.fTimerBedList > 0 && FBedListRefreshCount > conf.fTimerBedList && FLink->Usable()) {
-        Trace().LogSw(Source(),
-                      QStringLiteral("Refresh bedlist %1-%2").arg(FBedListRefreshCount).arg(conf.fTimerBedList));
+    if (conf.Layout().fTimerBedList > 0 && FBedListRefreshCount > conf.Layout().fTimerBedList && FLink->Usable()) {
+        Trace().LogSw(
+            Source(),
+            QStringLiteral("Refresh bedlist %1-%2").arg(FBedListRefreshCount).arg(conf.Layout().fTimerBedList));
         if (conf.Setting().fIconized)
             showMinimized();
         FLink->RetrieveBedList(false);

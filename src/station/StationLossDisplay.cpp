@@ -66,7 +66,7 @@ void TStationLossDisplay::Show(bool aLost)
             FTargets.BedList.Toggle();
         if (FTargets.PumpsPanel.isVisible())
             TMessageManager::DefaultManager().SendMessage(TPumpListMessage({}));
-        FTargets.Sound.PlaySound(FTargets.Configuration.fSoundDisconnection, TSoundEvent::Disconnection);
+        FTargets.Sound.PlaySound(FTargets.Configuration.Layout().fSoundDisconnection, TSoundEvent::Disconnection);
         FTargets.ViewTimers(false);
         return;
     }
@@ -86,7 +86,7 @@ void TStationLossDisplay::ShowBanner()
     const TConfiguration &conf = FTargets.Configuration;
     const QString reason =
         LossReasonText(StationText(kLossReasonText), FTargets.Link.BrokerInUse(), FTargets.Link.LastConnectError());
-    FTargets.Header.ShowLoss(ConnectionErrorHtml(conf.fMessageErrorHTML,
+    FTargets.Header.ShowLoss(ConnectionErrorHtml(conf.Layout().fMessageErrorHTML,
                                                  StationText(kCannotConnectText),
                                                  conf.Corvane().fIpAddress,
                                                  FSince,

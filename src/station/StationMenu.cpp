@@ -121,8 +121,7 @@ void TStationMenu::Configuration()
     }
     TConfiguration &conf = FTargets.Configuration;
     TParserBedListSource beds(FTargets.RetrieveBedList);
-    // Registration waits while the dialog is open.
-    conf.fMainPosition = false;
+    FConfigurationOpen = true;
     TFormConfiguration::Execute(conf,
                                 FTargets.Restart,
                                 beds,
@@ -131,7 +130,7 @@ void TStationMenu::Configuration()
                                 [journal = FTargets.Journal, level] {
                                     RecordEvent(journal, TJournalKind::ConfigurationSaved, PasswordLevelName(*level));
                                 });
-    conf.fMainPosition = true;
+    FConfigurationOpen = false;
 }
 
 void TStationMenu::ChooseMonitor()
@@ -160,7 +159,7 @@ void TStationMenu::About()
         TVersionInfoExtractor::GetVersionInformation(QCoreApplication::applicationFilePath());
     const QString name = info.InternalName.isEmpty() ? QCoreApplication::applicationName() : info.InternalName;
     const QString hint = FTargets.BrokerHint();
-    TAboutWindow::Show(FTargets.Configuration.fDirProgram + QStringLiteral("label/label_corvane.jpg"),
+    TAboutWindow::Show(FTargets.Configuration.Folders().fDirProgram + QStringLiteral("label/label_corvane.jpg"),
                        name + StationText(kVersionText) + info.FileVersion +
                            (hint.isEmpty() ? QString() : QStringLiteral(" - ") + hint),
                        &FTargets.Window);
@@ -170,7 +169,7 @@ QWidget *TStationMenu::OpenHistory(const QString &aBed)
 {
     const TConfiguration &conf = FTargets.Configuration;
     auto *history = new THistoryWindow(TJournalSource(FTargets.JournalPath), aBed);
-    history->SetExportFolder(JournalExportFolder(conf.Setting().fJournalExportDir, conf.fDirSettings));
+    history->SetExportFolder(JournalExportFolder(conf.Setting().fJournalExportDir, conf.Folders().fDirSettings));
     return FTargets.WorkArea.ShowPage(history);
 }
 

@@ -44,6 +44,8 @@ public:
     // True when no password is set, or the nurse gave one that matches.
     bool PasswordGivenIfSet();
     void Configuration();
+    // Registration waits while the configuration dialog is open.
+    bool ConfigurationOpen() const { return FConfigurationOpen; }
     void ChooseMonitor();
     void ClearAllAlarms();
     void About();
@@ -56,4 +58,5 @@ private:
 
     TTargets FTargets;
     QMenu *FMenu = nullptr;
+    bool FConfigurationOpen = false;
 };

@@ -2,6 +2,7 @@
 // What the main window is made with: the tile factory and the services a
 // test or the program hands in (prompts, requests, listeners, journal).
 
+#include "bedview/tile/TileSettings.h"
 #include "failover/FailoverPolicy.h"
 #include "journal/JournalSink.h"
 #include "station/StationTile.h"
@@ -37,6 +38,8 @@ struct TTileFactoryContext {
     IRequestPoster &Poster;
     Tdm_CommonData &Common;
     QWidget *Parent;
+    // The tiles' widths as the grid plan scaled them for the screen.
+    TTileWidths Widths;
     // Hands a device details answer to the parser (frame, destination).
     std::function<void(const StompFramePtr &, const QString &)> ParseReply = nullptr;
     // The station's PIN and ward, shared with every tile: registration may
@@ -56,13 +59,14 @@ using TTileFactory = std::function<std::vector<TCreatedTile>(const TTileFactoryC
 // The station's own factory: a bed tile per planned slot, in grid order.
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext);
 
-// The grid the settings ask for on aScreen: its slots and the tiles' height.
-// The tiles' width and their columns' widths go into the settings.
+// The grid the settings ask for on aScreen: its slots, the tiles' height,
+// and their widths and column widths scaled to the screen.
 struct TStationGridPlan {
     TGridPlan Plan;
     int FrameHeight = 0;
+    TTileWidths Widths;
 };
-TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen);
+TStationGridPlan PlanStationGrid(const TConfiguration &aConf, const QScreen *aScreen);
 
 struct TMainFormServices {
     // The loaded settings and the services built from them; required.

@@ -33,7 +33,8 @@ TStationSilence::TStationSilence(const THeaderIcons &aIcons, const TConfiguratio
                                  ISoundService &aSound, IJournalSink *aJournal)
     : FConfiguration(aConfiguration), FJournal(aJournal), FSound(std::make_unique<TServiceSilenceSound>(aSound)),
       FControl(std::make_unique<TSilenceControl>(*FSound, *aIcons.ImageSilenceOn, *aIcons.ImageSilenceOff,
-                                                 aConfiguration.fSoundActive, aConfiguration.fSoundPeriodOff))
+                                                 aConfiguration.Layout().fSoundActive,
+                                                 aConfiguration.Layout().fSoundPeriodOff))
 {
 }
 
@@ -59,5 +60,5 @@ void TStationSilence::SoundHoursTick()
     if (FSound->SoundActive() != soundBefore)
         RecordEvent(FJournal,
                     soundBefore ? TJournalKind::SoundOffStarted : TJournalKind::SoundOffEnded,
-                    FConfiguration.fSoundPeriodOff);
+                    FConfiguration.Layout().fSoundPeriodOff);
 }

@@ -8,6 +8,7 @@ TStatisticsWindow *StatisticsPage(const QString &aJournalPath, const TConfigurat
 {
     auto *window = new TStatisticsWindow(TJournalSource(aJournalPath));
     window->Huddle()->SetShiftStarts(aConf.Setting().fShiftStarts);
-    window->Huddle()->SetExportFolder(JournalExportFolder(aConf.Setting().fJournalExportDir, aConf.fDirSettings));
+    window->Huddle()->SetExportFolder(
+        JournalExportFolder(aConf.Setting().fJournalExportDir, aConf.Folders().fDirSettings));
     return window;
 }

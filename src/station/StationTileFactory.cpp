@@ -16,12 +16,12 @@
 std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContext)
 {
     const TConfiguration &conf = aContext.Configuration;
-    const TTileSettings settings = TileSettingsFromConfiguration(conf, aContext.Station);
+    const TTileSettings settings = TileSettingsFromConfiguration(conf, aContext.Station, aContext.Widths);
     std::vector<std::pair<QString, QString>> positions;
-    for (const QString &entry : conf.fBedsPosition)
+    for (const QString &entry : conf.BedsPosition())
         positions.emplace_back(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     std::vector<TCreatedTile> tiles;
-    for (const TGridSlot &slot : PlanBedGrid(positions, conf.fMAXROW, conf.fMAXCOL).Slots) {
+    for (const TGridSlot &slot : PlanBedGrid(positions, conf.Layout().fMAXROW, conf.Layout().fMAXCOL).Slots) {
         TBedFrame *frame = TBedFactory::newBed(aContext.Parent,
                                                slot.BedName,
                                                slot.Position,
@@ -41,36 +41,32 @@ std::vector<TCreatedTile> BedTilesInGridOrder(const TTileFactoryContext &aContex
     return tiles;
 }
 
-TStationGridPlan PlanStationGrid(TConfiguration &aConf, const QScreen *aScreen)
+TStationGridPlan PlanStationGrid(const TConfiguration &aConf, const QScreen *aScreen)
 {
+    const TLayoutSettings &layout = aConf.Layout();
     std::vector<std::pair<QString, QString>> positions;
     QStringList keys;
-    for (const QString &entry : aConf.fBedsPosition) {
+    for (const QString &entry : aConf.BedsPosition()) {
         positions.emplace_back(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         keys << entry.section(u'=', 0, 0);
     }
-    TStationGridPlan grid{PlanBedGrid(positions, aConf.fMAXROW, aConf.fMAXCOL), 0};
+    TStationGridPlan grid{PlanBedGrid(positions, layout.fMAXROW, layout.fMAXCOL), 0, ConfiguredTileWidths(layout)};
     if (!grid.Plan.Ignored.isEmpty())
         LogError(QStringLiteral("Bed positions beyond the %1 tiles of the grid ignored: ").arg(kGridSlots) +
                  grid.Plan.Ignored.join(QStringLiteral(", ")));
     const TTileSizes sizes = ComputeTileSizes({keys,
                                                aScreen ? aScreen->size() : QSize(1920, 1080),
                                                TStationHeader::kHeight,
-                                               aConf.fBottomOffset,
-                                               aConf.fBorderIcons,
+                                               layout.fBottomOffset,
+                                               layout.fBorderIcons,
                                                0,
                                                0});
     grid.FrameHeight = sizes.FrameHeight;
     if (sizes.TileWidth > 0) {
-        aConf.fFrameWidth = sizes.TileWidth;
-        for (int *column : {&aConf.fColAlarm,
-                            &aConf.fColParam,
-                            &aConf.fColTime,
-                            &aConf.fColImg,
-                            &aConf.fColPatient,
-                            &aConf.fColDevice,
-                            &aConf.fColHelp,
-                            &aConf.fColDeviceParameter})
+        TTileWidths &widths = grid.Widths;
+        widths.FrameWidth = sizes.TileWidth;
+        for (int *column :
+             {&widths.ColAlarm, &widths.ColParam, &widths.ColTime, &widths.ColDevice, &widths.ColDeviceParameter})
             *column = ScaleTileColumn(*column, sizes.TileWidth);
     }
     return grid;

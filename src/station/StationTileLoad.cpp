@@ -17,7 +17,7 @@ bool ShowsABed(const IStationTile *aTile)
 std::unique_ptr<TTileLoadRefresh> ShowTileLoads(TMainForm &aForm, const QString &aJournalPath,
                                                 const TConfiguration &aConfiguration, TTileLoadTiming aTiming)
 {
-    if (!aConfiguration.fShowAlarmLoad || aJournalPath.isEmpty())
+    if (!aConfiguration.Layout().fShowAlarmLoad || aJournalPath.isEmpty())
         return nullptr;
     // The grid may be built again: its tiles are asked for at each use.
     auto beds = [&aForm] {

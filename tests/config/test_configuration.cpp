@@ -2,6 +2,7 @@
 #include "ConfigTestSupport.h"
 #include "config/AesCipher.h"
 #include "config/SupervisorCommand.h"
+#include "config/dialogs/DialogValues.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,11 +39,14 @@ TEST_F(ConfigurationTest, FreshInstallFromTheShippedDefaultIni)
     auto conf = Make();
     EXPECT_TRUE(conf->DefaultsInstalled);
     EXPECT_TRUE(QFileInfo::exists(iniFile));
-    EXPECT_TRUE(conf->fBorderIcons);
+    EXPECT_TRUE(conf->Layout().fBorderIcons);
     EXPECT_EQ(conf->Setting().fPsw, "403172");
     EXPECT_EQ(conf->Setting().fPswNurse, "403172");
-    EXPECT_TRUE(conf->fSoundActive);
-    for (const QString &sound : {conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode, conf->fSoundDisconnection})
+    EXPECT_TRUE(conf->Layout().fSoundActive);
+    for (const QString &sound : {conf->Layout().fSoundAlarm,
+                                 conf->Layout().fSoundHelp,
+                                 conf->Layout().fSoundBlueCode,
+                                 conf->Layout().fSoundDisconnection})
         EXPECT_TRUE(QFileInfo::exists(QStringLiteral(HALVORA_RESOURCES "/") + sound)) << sound.toStdString();
     EXPECT_EQ(ui->messages, QStringList());
     EXPECT_EQ(ui->terminations, 0);
@@ -64,7 +68,7 @@ TEST_F(ConfigurationTest, SettingsFolderHoldsTheSettingsAndTheProgramFolderTheSh
     EXPECT_TRUE(conf->DefaultsInstalled);
     EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.1");
     EXPECT_FALSE(QFileInfo::exists(iniFile));
-    EXPECT_EQ(conf->fDirProgram, settings + "ini" + Sep());
+    EXPECT_EQ(conf->Folders().fDirProgram, settings + "ini" + Sep());
     EXPECT_EQ(conf->Secrets().cipherKey, key);
     EXPECT_EQ(conf->Setting().fPsw, "778899");
     EXPECT_EQ(TSupervisorCommand::Of(*conf).Program(), exeDir + "skorvex");
@@ -78,8 +82,8 @@ TEST_F(ConfigurationTest, FreshInstallFromTheDefaultImage)
     WriteText(exeDir + "def/halvora.def", AesEncryptHex(key, plain).text.toLatin1());
     auto conf = Make();
     EXPECT_TRUE(conf->DefaultsInstalled);
-    EXPECT_EQ(conf->fDefFileName, exeDir + "def" + Sep() + "halvora.def");
-    EXPECT_TRUE(QFileInfo::exists(conf->fDirProgram + "halvora.dat"));
+    EXPECT_EQ(conf->Folders().fDefFileName, exeDir + "def" + Sep() + "halvora.def");
+    EXPECT_TRUE(QFileInfo::exists(conf->Folders().fDirProgram + "halvora.dat"));
     EXPECT_EQ(conf->Corvane().fIpAddress, "10.0.0.1");
     EXPECT_EQ(conf->Setting().fPsw, "secret1");
     EXPECT_EQ(conf->Setting().fPswNurse, "nurse2");
@@ -89,22 +93,23 @@ TEST_F(ConfigurationTest, FreshInstallFromTheDefaultImage)
 
     // The dialog's round trip through the plain working copy.
     conf->OpenDefault();
-    const QString copy = conf->fDefFileName + ".ini";
+    const QString copy = conf->Folders().fDefFileName + ".ini";
     EXPECT_EQ(QString::fromUtf8(ReadText(copy)), plain);
     WriteText(copy, "[SETTING]\nDEBUG=3\n");
     conf->CloseDefault();
     EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_EQ(AesDecryptHex(key, QString::fromLatin1(ReadText(conf->fDefFileName))).text, "[SETTING]\nDEBUG=3\n");
+    EXPECT_EQ(AesDecryptHex(key, QString::fromLatin1(ReadText(conf->Folders().fDefFileName))).text,
+              "[SETTING]\nDEBUG=3\n");
 }
 
 TEST_F(ConfigurationTest, NoFileAtAllReportsTheMissingImageAndRunsOnDefaults)
 {
     auto conf = Make();
     EXPECT_FALSE(conf->DefaultsInstalled);
-    EXPECT_EQ(ui->messages, QStringList{conf->fDirProgram + "halvora.dat not found!"});
+    EXPECT_EQ(ui->messages, QStringList{conf->Folders().fDirProgram + "halvora.dat not found!"});
     EXPECT_EQ(ui->terminations, 1);
     EXPECT_EQ(conf->Stomp().fInstallationQueue, "/topic/install");
-    EXPECT_EQ(conf->fTimerClose, 60);
+    EXPECT_EQ(conf->Layout().fTimerClose, 60);
     EXPECT_EQ(conf->Setting().fPsw, "403172");
     // What the load wrote: the protected passwords and the pump tile.
     const TIniFile live(iniFile);
@@ -116,7 +121,7 @@ TEST_F(ConfigurationTest, NoFileAtAllReportsTheMissingImageAndRunsOnDefaults)
     // OpenDefault without a default image.
     ui->messages.clear();
     conf->OpenDefault();
-    EXPECT_EQ(ui->messages, QStringList{conf->fDefFileName + " not found!"});
+    EXPECT_EQ(ui->messages, QStringList{conf->Folders().fDefFileName + " not found!"});
     EXPECT_EQ(ui->terminations, 2);
 
     // No default was installed at this start: no name either.
@@ -149,15 +154,16 @@ TEST_F(ConfigurationTest, OnlyTheSuffixedLayoutSectionIsReadAndWritten)
 {
     WriteIni(Complete + "[LAYOUT]\nMAX_ROW=9\nSOUND_ACTIVE=1\n[LAYOUT_1]\nMAX_ROW=6\n");
     auto conf = Make({"layout=2"});
-    EXPECT_EQ(conf->fLayoutProgram, "2");
-    EXPECT_EQ(conf->fMAXROW, 6);
-    EXPECT_FALSE(conf->fSoundActive);
-    conf->fMAXROW = 7;
+    EXPECT_EQ(conf->Folders().fLayoutProgram, "2");
+    EXPECT_EQ(conf->Layout().fMAXROW, 6);
+    EXPECT_FALSE(conf->Layout().fSoundActive);
+    conf->SaveToFile();
+    EXPECT_EQ(TIniFile(iniFile).ReadString("LAYOUT_1", "STYLE", ""), "Aqua Graphite");
+    CopyIntoConfiguration(ValuesFromConfiguration(*conf), *conf); // the dialog's save sets 12 rows
     conf->SaveToFile();
     const TIniFile live(iniFile);
     EXPECT_EQ(live.ReadString("LAYOUT", "MAX_ROW", ""), "9");
-    EXPECT_EQ(live.ReadString("LAYOUT_1", "MAX_ROW", ""), "7");
-    EXPECT_EQ(live.ReadString("LAYOUT_1", "STYLE", ""), "Aqua Graphite");
+    EXPECT_EQ(live.ReadString("LAYOUT_1", "MAX_ROW", ""), "12");
     EXPECT_EQ(live.ReadString("WEB", "WEB_ACTIVE", ""), "0");
     EXPECT_EQ(live.ReadString("PANEL", "PANELWEB_ACTIVE", ""), "0");
 }
@@ -191,7 +197,7 @@ TEST_F(ConfigurationTest, MonitorFollowsTheFileTheArgumentAndTheMonitorsPresent)
         QStringList arguments;
         if (c.argument)
             arguments << QString::fromLatin1(c.argument);
-        EXPECT_EQ(Make(arguments)->fMonitor, c.expected);
+        EXPECT_EQ(Make(arguments)->Layout().fMonitor, c.expected);
     }
 }
 
@@ -205,32 +211,32 @@ TEST_F(ConfigurationTest, SettingsReadByType)
     EXPECT_FALSE(conf->Setting().fCVMobileActive);
     EXPECT_TRUE(conf->Setting().fRetrieveAlarmList);
     EXPECT_EQ(conf->Setting().fDebug, 3); // 8 bits of 259
-    EXPECT_EQ(conf->fSoundPeriodOff, ",23,0,1,");
-    EXPECT_FALSE(conf->fShowNurse);
-    EXPECT_EQ(conf->fBedPadding, 5);
-    EXPECT_EQ(conf->fTimerClose, 32);
-    EXPECT_EQ(conf->fColumnForBed, 0);
-    EXPECT_FALSE(conf->fBorderIcons); // configured station: the file decides
-    EXPECT_EQ(conf->fStyleHLV, "Aqua Graphite");
-    EXPECT_EQ(conf->fAlarmRowBgColor, "#151515");
-    EXPECT_TRUE(conf->fAlarmHtml.endsWith("%BUTTON_TIC%%BUTTON_HELP%"));
+    EXPECT_EQ(conf->Layout().fSoundPeriodOff, ",23,0,1,");
+    EXPECT_FALSE(conf->Layout().fShowNurse);
+    EXPECT_EQ(conf->Layout().fBedPadding, 5);
+    EXPECT_EQ(conf->Layout().fTimerClose, 32);
+    EXPECT_EQ(conf->Layout().fColumnForBed, 0);
+    EXPECT_FALSE(conf->Layout().fBorderIcons); // configured station: the file decides
+    EXPECT_EQ(conf->Layout().fStyleHLV, "Aqua Graphite");
+    EXPECT_EQ(conf->Layout().fAlarmRowBgColor, "#151515");
+    EXPECT_TRUE(conf->Layout().fAlarmHtml.endsWith("%BUTTON_TIC%%BUTTON_HELP%"));
 }
 
 TEST_F(ConfigurationTest, AnUnconfiguredStationGetsAWindowFrame)
 {
     WriteIni("[SETTING]\nPSW=" + Psw403172 + "\nPSWNURSE=" + Psw403172 + "\n[CORVANE]\nIP=1.2.3.4\n");
-    EXPECT_TRUE(Make()->fBorderIcons);
+    EXPECT_TRUE(Make()->Layout().fBorderIcons);
 }
 
 TEST_F(ConfigurationTest, PumpTileTemplateIsWrittenOnlyWhenMissing)
 {
     WriteIni(Complete);
     auto conf = Make();
-    EXPECT_TRUE(conf->FPumpLayout.contains("%TIMEREMAING%"));
-    EXPECT_EQ(TIniFile(iniFile).ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->FPumpLayout);
+    EXPECT_TRUE(conf->Layout().FPumpLayout.contains("%TIMEREMAING%"));
+    EXPECT_EQ(TIniFile(iniFile).ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->Layout().FPumpLayout);
 
     WriteIni(Complete + "[LAYOUT_1]\nHTML_PUMP_TILE=<b>%BEDNAME%</b>\n");
-    EXPECT_EQ(Make()->FPumpLayout, "<b>%BEDNAME%</b>");
+    EXPECT_EQ(Make()->Layout().FPumpLayout, "<b>%BEDNAME%</b>");
 }
 
 TEST_F(ConfigurationTest, PasswordsAreStoredEncryptedByLength)
@@ -304,11 +310,11 @@ TEST_F(ConfigurationTest, CommandLineArgumentForms)
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         WriteIni(Complete);
         auto conf = Make(c.arguments);
-        EXPECT_EQ(conf->fDirProgram, c.dirProgram);
-        EXPECT_EQ(conf->fDirDemoProgram, c.dirProgram);
-        EXPECT_EQ(conf->fMonitorProgram, c.monitor);
-        EXPECT_EQ(conf->fLayoutProgram, c.layout);
-        EXPECT_EQ(conf->fIniFileName, iniFile);
+        EXPECT_EQ(conf->Folders().fDirProgram, c.dirProgram);
+        EXPECT_EQ(conf->Folders().fDirDemoProgram, c.dirProgram);
+        EXPECT_EQ(conf->Folders().fMonitorProgram, c.monitor);
+        EXPECT_EQ(conf->Folders().fLayoutProgram, c.layout);
+        EXPECT_EQ(conf->Folders().fIniFileName, iniFile);
     }
     EXPECT_TRUE(QFileInfo(ini).isDir());
     EXPECT_TRUE(QFileInfo(cwd + "log").isDir());
@@ -318,7 +324,7 @@ TEST_F(ConfigurationTest, BedPositionsAreSortedAndLimitedToTheGrid)
 {
     WriteIni(Complete + "[LAYOUT_1]\nMAX_ROW=10\nMAX_COL=3\n[2,1]\nBED=B21\n[1,2]\nBED=B12\n[10,1]\nBED=B101\n"
                         "[1,3]\nBED=_\n[1,1]\nBED=\n[1,4]\nBED=outside\n[11,1]\nBED=outside\n[01,1]\nBED=bad\n");
-    EXPECT_EQ(Make()->fBedsPosition, QStringList({"1,2=B12", "1,3=_", "10,1=B101", "2,1=B21"}));
+    EXPECT_EQ(Make()->BedsPosition(), QStringList({"1,2=B12", "1,3=_", "10,1=B101", "2,1=B21"}));
 }
 
 TEST_F(ConfigurationTest, SingleKeyAndMonitorSavesKeepTheRestOfTheFile)
@@ -327,7 +333,7 @@ TEST_F(ConfigurationTest, SingleKeyAndMonitorSavesKeepTheRestOfTheFile)
     auto conf = Make();
     conf->SaveToFile("IP", "192.168.1.9");
     conf->SaveMonitorPosition(5);
-    EXPECT_EQ(conf->fMonitor, 2);
+    EXPECT_EQ(conf->Layout().fMonitor, 2);
     const QByteArray text = Ini();
     EXPECT_TRUE(text.startsWith("; keep me\n"));
     const TIniFile live(iniFile);
@@ -335,7 +341,7 @@ TEST_F(ConfigurationTest, SingleKeyAndMonitorSavesKeepTheRestOfTheFile)
     EXPECT_EQ(live.ReadString("CORVANE", "PIN", ""), "77");
     EXPECT_EQ(live.ReadString("LAYOUT_1", "MONITOR", ""), "2");
     EXPECT_EQ(live.ReadString("X", "Y", ""), "z");
-    EXPECT_FALSE(conf->fIniFile); // closed after every operation
+    EXPECT_FALSE(conf->IniFile()); // closed after every operation
 }
 
 // A disk that fills up during the load: the station starts on what it read,
@@ -350,7 +356,7 @@ TEST_F(ConfigurationTest, AWriteRefusedDuringTheLoadIsKeptForTheNextSave)
     }
     EXPECT_EQ(Ini(), Complete);
     EXPECT_EQ(conf->Corvane().fIpAddress, "127.0.0.1");
-    EXPECT_TRUE(conf->FPumpLayout.contains("%TIMEREMAING%"));
+    EXPECT_TRUE(conf->Layout().FPumpLayout.contains("%TIMEREMAING%"));
     ASSERT_TRUE(conf->WriteFailure());
     EXPECT_EQ(conf->WriteFailure()->File, iniFile);
     EXPECT_EQ(conf->WriteFailure()->Reason, "File too large");
@@ -361,7 +367,7 @@ TEST_F(ConfigurationTest, AWriteRefusedDuringTheLoadIsKeptForTheNextSave)
     EXPECT_FALSE(conf->WriteFailure());
     const TIniFile live(iniFile);
     EXPECT_EQ(live.ReadString("CORVANE", "IP", ""), "10.0.0.9");
-    EXPECT_EQ(live.ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->FPumpLayout);
+    EXPECT_EQ(live.ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->Layout().FPumpLayout);
 }
 
 // A settings folder this user may not write, with a settings file in it or
@@ -386,7 +392,7 @@ TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSa
             conf = Make();
             EXPECT_EQ(conf->DefaultsInstalled, !withIni);
             EXPECT_EQ(conf->Corvane().fIpAddress, withIni ? "127.0.0.1" : "");
-            EXPECT_TRUE(conf->fSoundActive);
+            EXPECT_TRUE(conf->Layout().fSoundActive);
             EXPECT_EQ(conf->Setting().fPsw, "403172");
             EXPECT_EQ(ui->messages, QStringList());
             EXPECT_EQ(ui->terminations, 0);
@@ -397,7 +403,7 @@ TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSa
             conf->SaveMonitorPosition(2);
             EXPECT_THROW(conf->SaveToFile(), EIniWrite) << "a save somebody asked for says it failed";
             EXPECT_EQ(told, QStringList{iniFile + " / Permission denied"}) << "once";
-            EXPECT_EQ(conf->fMonitor, 2);
+            EXPECT_EQ(conf->Layout().fMonitor, 2);
         }
         EXPECT_EQ(QFileInfo::exists(iniFile), withIni);
         if (withIni) {
@@ -411,7 +417,7 @@ TEST_F(ConfigurationTest, AFolderThatCannotBeWrittenStartsTheStationAndTheNextSa
         EXPECT_EQ(live.ReadString("CORVANE", "PIN", ""), "4711");
         EXPECT_EQ(live.ReadString("CORVANE", "DEPARTMENT", ""), "ICU");
         EXPECT_EQ(live.ReadString("LAYOUT_1", "MONITOR", ""), "2");
-        EXPECT_EQ(live.ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->FPumpLayout);
+        EXPECT_EQ(live.ReadString("LAYOUT_1", "HTML_PUMP_TILE", ""), conf->Layout().FPumpLayout);
         EXPECT_EQ(live.ReadString("LAYOUT_1", "SOUND_ACTIVE", ""), "1");
         EXPECT_EQ(live.ReadString("SETTING", "PSW", ""), QString::fromLatin1(Psw403172)) << "not encrypted twice";
         EXPECT_EQ(told.size(), 1);
@@ -439,7 +445,7 @@ TEST_F(ConfigurationTest, AFileThatCannotBeReadIsReportedOnceAndNeverWritten)
         EXPECT_TRUE(ui->messages[0].startsWith(iniFile + " cannot be read")) << ui->messages[0].toStdString();
         EXPECT_EQ(ui->terminations, 0);
         EXPECT_EQ(conf->Setting().fPsw, TConfigSecrets::BuiltIn().defaultPassword); // not a blank password
-        EXPECT_EQ(conf->fTimerClose, 60);
+        EXPECT_EQ(conf->Layout().fTimerClose, 60);
         EXPECT_EQ(QFileInfo(iniFile).isFile(), entry.keepsFile);
         if (entry.keepsFile) {
             QFile::setPermissions(iniFile, QFile::ReadOwner | QFile::WriteOwner);
@@ -480,8 +486,8 @@ TEST_F(ConfigurationTest, AMangledFileGivesDefaults)
 {
     WriteIni("\x01\x02 binary\n[LAYOUT_1\nMAX_ROW==\n[SETTING]]\nPSW\n");
     auto conf = Make();
-    EXPECT_EQ(conf->fMAXROW, 4);
-    EXPECT_EQ(conf->fTimerBedList, 300);
+    EXPECT_EQ(conf->Layout().fMAXROW, 4);
+    EXPECT_EQ(conf->Layout().fTimerBedList, 300);
 }
 
 TEST_F(ConfigurationTest, PurgeRemovesOnlyFilesOlderThanTheKeptDays)

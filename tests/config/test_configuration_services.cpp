@@ -129,8 +129,10 @@ TEST_F(ServicesTest, AMissingOrUnsetSoundFilePlaysTheBuiltInSoundOfItsEvent)
         SCOPED_TRACE(std::string(c.layout) + c.builtIn);
         auto conf = MakeWithSound(c.layout);
         const TSystemServices s = TSystemServices::Build(*conf);
-        const QString configured[] = {
-            conf->fSoundAlarm, conf->fSoundHelp, conf->fSoundBlueCode, conf->fSoundDisconnection};
+        const QString configured[] = {conf->Layout().fSoundAlarm,
+                                      conf->Layout().fSoundHelp,
+                                      conf->Layout().fSoundBlueCode,
+                                      conf->Layout().fSoundDisconnection};
         s.Sound->PlaySound(configured[int(c.event)], c.event);
         EXPECT_EQ(player->played, QStringList{exeDir + "sounds" + QDir::separator() + c.builtIn});
     }

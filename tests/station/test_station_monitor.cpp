@@ -1,10 +1,14 @@
 // The main window on a computer with two screens (the offscreen platform
 // with a screen configuration): MONITOR decides where the station shows, as
 // the program shows it, and the window has no border unless BORDER_ICONS.
+// The tiles are as wide as that screen allows; the settings keep what the
+// ward configured.
 #include "station/StationHarness.h"
 
+#include "bedview/tile/frmBed.h"
 #include "broker/BrokerAddress.h"
 #include "config/uConfiguration.h"
+#include "station/GridFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +32,43 @@ TStationOptions Options()
 
 } // namespace
 
-TEST(StationMonitor, TheStationShowsMaximisedOnTheConfiguredMonitor)
+TEST(StationMonitor, TheStationShowsMaximisedOnTheConfiguredMonitorWithTilesSizedForIt)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2) << "run with the two-screen configuration";
+    // Four beds in a row: a tile is a quarter of the screen less 5 pixels,
+    // and each column is drawn for 640 pixels (BED_WIDTH, COLALARM, COLPARAM,
+    // COLTIME, COLDEVICE, COLDEVICE_PARAMETER).
+    const TTileWidths configured{200, 100, 200, 300, 150, 150};
+    const TTileWidths left{318, 49, 99, 149, 74, 74};
+    const TTileWidths right{478, 74, 149, 224, 112, 112};
     const struct {
         int monitor;
         int screen;
-    } cases[] = {{0, 0}, {1, 0}, {2, 1}};
+        TTileWidths tiles;
+    } cases[] = {{0, 0, left}, {1, 0, left}, {2, 1, right}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.monitor);
         const TStationFolder folder(Options());
         RecordingPrompts prompts;
-        TStation station(folder, prompts, {}, [&](TConfiguration &aConf) { aConf.fMonitor = c.monitor; });
+        TStation station(folder, prompts, {}, [&](TConfiguration &aConf) {
+            aConf.WriteIntValue("LAYOUT", "MONITOR", c.monitor);
+            aConf.LoadFromFile(false);
+        });
         TMainForm &form = station.Form();
         form.ShowOnConfiguredMonitor();
         EXPECT_EQ(form.screen(), screens[c.screen]);
         EXPECT_EQ(form.geometry(), screens[c.screen]->availableGeometry());
         EXPECT_TRUE(form.isMaximized());
+
+        const std::vector<TBedFrame *> tiles = BedFrames(form.Grid());
+        ASSERT_EQ(tiles.size(), 4u);
+        for (const TBedFrame *tile : tiles) {
+            const TTileSettings &s = tile->Settings();
+            EXPECT_EQ((TTileWidths{s.FrameWidth, s.ColAlarm, s.ColParam, s.ColTime, s.ColDevice, s.ColDeviceParameter}),
+                      c.tiles);
+        }
+        EXPECT_EQ(ConfiguredTileWidths(GetConfiguration().Layout()), configured) << "planning leaves the settings";
     }
 }
 
@@ -70,7 +93,10 @@ TEST(StationMonitor, NoTitleBarUnlessBorderIconsAreSet)
     for (const bool borderIcons : {false, true}) {
         const TStationFolder folder(Options());
         RecordingPrompts prompts;
-        TStation station(folder, prompts, {}, [&](TConfiguration &aConf) { aConf.fBorderIcons = borderIcons; });
+        TStation station(folder, prompts, {}, [&](TConfiguration &aConf) {
+            aConf.WriteIntValue("LAYOUT", "BORDER_ICONS", borderIcons ? 1 : 0);
+            aConf.LoadFromFile(false);
+        });
         const Qt::WindowFlags flags = station.Form().windowFlags();
         EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), !borderIcons) << borderIcons;
         EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), borderIcons) << borderIcons;

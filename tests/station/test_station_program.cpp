@@ -12,6 +12,7 @@
 
 #include "bedview/tile/TileState.h"
 #include "broker/BrokerAddress.h"
+#include "config/dialogs/DialogValues.h"
 #include "config/uConfiguration.h"
 #include "protocol/uKeepAlive.h"
 #include "protocol/uStompSender.h"
@@ -143,7 +144,10 @@ TEST(StationProgram, AlarmsForOtherStationsAreDroppedUnlessEveryBedIsSeen)
                                              "7.2 alarm bed=BED02 kind=hr_high id=MINE pins=1234,5555\n"),
                               kSimulatorKeepAliveMs);
         ASSERT_TRUE(ward.Show({}, [seeAll](TConfiguration &aConfiguration) {
-            aConfiguration.fSeeAllBeds = seeAll; // not read from the file: set in a run by the dialog
+            // Not read from the file: set in a run by the dialog's save.
+            TDialogValues values = ValuesFromConfiguration(aConfiguration);
+            values.seeAllBeds = seeAll;
+            CopyIntoConfiguration(values, aConfiguration);
         })) << ward.Log().toStdString();
         TMainForm &form = ward.Form();
         ASSERT_TRUE(Registered(form));
@@ -298,8 +302,10 @@ TEST(StationProgram, LostKeepAliveShowsTheLossAndItsReturnRestores)
 TEST(StationProgram, BedListIsAskedForAgainAfterTimerBedListTicks)
 {
     TStationWithWard ward(Options(), QString());
-    ASSERT_TRUE(ward.Start({}, [](TConfiguration &aConfiguration) { aConfiguration.fTimerBedList = 2; }))
-        << ward.Log().toStdString();
+    ASSERT_TRUE(ward.Start({}, [](TConfiguration &aConfiguration) {
+        aConfiguration.WriteIntValue("LAYOUT", "TIMER_BEDLIST", 2);
+        aConfiguration.LoadFromFile(false);
+    })) << ward.Log().toStdString();
     ASSERT_TRUE(WaitFor([&] { return LinesWith(ward.Log(), "RX bed list").size() >= 5; }, 20000))
         << ward.Log().toStdString();
     const QStringList lists = LinesWith(ward.Log(), "RX bed list");

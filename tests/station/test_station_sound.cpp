@@ -145,13 +145,14 @@ TEST(StationSound, TheSoundOffHoursSilenceTheStationButNotItsSavedSetting)
     for (int hour = 0; hour < 24; ++hour)
         everyHour << QString::number(hour);
     ASSERT_TRUE(ward.Show({}, [&](TConfiguration &aConf) {
-        aConf.fSoundPeriodOff = u',' + everyHour.join(u',') + u',';
+        aConf.WriteValue("LAYOUT", "SOUND_PERIODOFF", false, everyHour.join(u','));
+        aConf.LoadFromFile(false);
     })) << ward.Log().toStdString();
     ASSERT_TRUE(ward.Sound().SoundActive());
     ASSERT_TRUE(WaitFor([&] { return !ward.Sound().SoundActive(); }, 15000)) << "the sound-off hours never began";
 
     TConfiguration &conf = GetConfiguration();
-    EXPECT_TRUE(conf.fSoundActive);
+    EXPECT_TRUE(conf.Layout().fSoundActive);
     conf.SaveToFile();
     const TIniFile saved(ward.Folder.Path() + QLatin1String(TConfiguration::IniName));
     EXPECT_EQ(saved.ReadString(QStringLiteral("LAYOUT_1"), QStringLiteral("SOUND_ACTIVE"), {}), QStringLiteral("1"));

@@ -109,7 +109,7 @@ TEST(StationTileLoad, OffByDefaultNothingIsReadOrShown)
     services.Journal = &journal;
     services.JournalPath = path;
     ASSERT_TRUE(ward.Start(std::move(services))) << ward.Log().toStdString();
-    EXPECT_FALSE(GetConfiguration().fShowAlarmLoad);
+    EXPECT_FALSE(GetConfiguration().Layout().fShowAlarmLoad);
     EXPECT_FALSE(ShowTileLoads(ward.Form(), path, GetConfiguration(), TTileLoadTiming{0, 300}));
 
     ASSERT_TRUE(WaitFor([&] { return TileOf(ward.Form(), "BED01")->AlarmCount() == 2; }, 20000))

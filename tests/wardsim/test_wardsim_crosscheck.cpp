@@ -80,7 +80,7 @@ struct FakeSettings final : IParserSettings {
     QString AlarmListQueue() const override { return d.alarmList; }
     QString PumpsListQueue() const override { return d.pumpsList; }
     QStringList PositionBeds() const override { return positions; }
-    void SetShowBedStatus(bool v) override { showBedStatus = v; }
+    void HideBedStatus() override { showBedStatus = false; }
 
     WardDestinations d;
     QString pin = QStringLiteral("7001");

@@ -150,7 +150,7 @@ public:
     QString AlarmListQueue() const override { return AlarmList; }
     QString PumpsListQueue() const override { return PumpsList; }
     QStringList PositionBeds() const override { return Positions; }
-    void SetShowBedStatus(bool aValue) override { ShowBedStatus = aValue; }
+    void HideBedStatus() override { ShowBedStatus = false; }
 
     QString Alarm = QStringLiteral("/topic/alarm");
     QString Bed = QStringLiteral("/topic/bed");

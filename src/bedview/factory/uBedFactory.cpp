@@ -13,8 +13,8 @@ TIniReader ConfigurationIniReader(TConfiguration &aConfiguration)
         QString value;
         try {
             aConfiguration.OpenIniFile();
-            if (aConfiguration.fIniFile)
-                value = aConfiguration.fIniFile->ReadString(aSection, aKey, QString());
+            if (aConfiguration.IniFile())
+                value = aConfiguration.IniFile()->ReadString(aSection, aKey, QString());
         } catch (...) {
             value.clear();
         }

@@ -20,84 +20,96 @@ QString Text(int aPosition)
 
 } // namespace
 
-TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIdentityPtr aStation)
+TTileWidths ConfiguredTileWidths(const TLayoutSettings &aLayout)
 {
+    return {aLayout.fFrameWidth,
+            aLayout.fColAlarm,
+            aLayout.fColParam,
+            aLayout.fColTime,
+            aLayout.fColDevice,
+            aLayout.fColDeviceParameter};
+}
+
+TTileSettings TileSettingsFromConfiguration(const TConfiguration &c, TStationIdentityPtr aStation,
+                                            const TTileWidths &aWidths)
+{
+    const TLayoutSettings &l = c.Layout();
     TTileSettings s;
     s.Station = std::move(aStation);
     s.EchoQueue = c.Stomp().fEchoQueue;
     s.EchoMessage = c.Stomp().fEchoMessage;
-    s.SeeAllBeds = c.fSeeAllBeds;
+    s.SeeAllBeds = l.fSeeAllBeds;
     s.CVMobileActive = c.Setting().fCVMobileActive;
     s.FilterDepartment = c.Setting().fFilterDepartment;
-    s.MaxAlarmsPerBed = c.fMaxAlarmsPerBed;
-    s.TimerClose = c.fTimerClose;
+    s.MaxAlarmsPerBed = l.fMaxAlarmsPerBed;
+    s.TimerClose = l.fTimerClose;
     s.Escalation = c.Escalation();
-    s.SilencePeriod = c.fTimerSoundOff;
+    s.SilencePeriod = l.fTimerSoundOff;
     s.Debug = c.Setting().fDebug;
 
-    s.SoundAlarm = c.fSoundAlarm;
-    s.SoundHelp = c.fSoundHelp;
-    s.SoundBlueCode = c.fSoundBlueCode;
+    s.SoundAlarm = l.fSoundAlarm;
+    s.SoundHelp = l.fSoundHelp;
+    s.SoundBlueCode = l.fSoundBlueCode;
 
-    s.ShowBedStatus = c.fShowBedStatus;
-    s.ShowPatient = c.fShowPatient;
-    s.FillPatient = c.fFillPatient;
-    s.ShowNurse = c.fShowNurse;
-    s.ColorNurseOK = c.fColorNurseOK;
-    s.ColorNurseKO = c.fColorNurseKO;
-    s.BedHtml = c.fBedHtml;
-    s.BedAlarmHtml = c.fBedAlarmHtml;
-    s.BedAlarmHtmlImage = c.fBedAlarmHtmlImage;
-    s.BedRefreshHtml = c.fBedRefreshHtml;
-    s.ShowBrowser = c.fShowBrowser;
-    s.ShowAlarmLoad = c.fShowAlarmLoad;
+    s.ShowBedStatus = l.fShowBedStatus;
+    s.ShowPatient = l.fShowPatient;
+    s.FillPatient = l.fFillPatient;
+    s.ShowNurse = l.fShowNurse;
+    s.ColorNurseOK = l.fColorNurseOK;
+    s.ColorNurseKO = l.fColorNurseKO;
+    s.BedHtml = l.fBedHtml;
+    s.BedAlarmHtml = l.fBedAlarmHtml;
+    s.BedAlarmHtmlImage = l.fBedAlarmHtmlImage;
+    s.BedRefreshHtml = l.fBedRefreshHtml;
+    s.ShowBrowser = l.fShowBrowser;
+    s.ShowAlarmLoad = l.fShowAlarmLoad;
 
-    s.AlarmHtml = c.fAlarmHtml;
-    s.AlarmHtmlPumps = c.fAlarmHtmlPumps;
-    s.AlarmHtmlPumpsMonitor = c.fAlarmHtmlPumpsMonitor;
-    s.AlarmHtmlPumpStandard = c.fAlarmHtmlPumpStandard;
-    s.ColAlarm = c.fColAlarm;
-    s.ColParam = c.fColParam;
-    s.ColTime = c.fColTime;
-    s.ColDate = c.fColDate;
-    s.ColButtonTic = c.fColButtonTic;
-    s.ColButtonHelp = c.fColButtonHelp;
-    s.ColSeverityImg = c.fColSeverityImg;
-    s.ColChargeImg = c.fColChargeImg;
-    s.ColPumpParam = c.fColPumpParam;
-    s.ColPumpDate = c.fColPumpDate;
-    s.ColPumpButtonTic = c.fColPumpButtonTic;
-    s.ColPumpButtonHelp = c.fColPumpButtonHelp;
-    s.ColBedListAlarmParam = c.fColBedListAlarmParam;
-    s.ColBedListAlarmDate = c.fColBedListAlarmDate;
-    s.ColBedListAlarmButtonTic = c.fColBedListAlarmButtonTic;
-    s.ColBedListAlarmButtonHelp = c.fColBedListAlarmButtonHelp;
-    s.AlarmRowBgColor = c.fAlarmRowBgColor;
-    s.AlarmRowBgColorAlt = c.fAlarmRowBgColorAlt;
-    s.AlarmRowButtonTic = c.fAlarmRowButtonTic;
-    s.AlarmRowButtonHelp = c.fAlarmRowButtonHelp;
+    s.AlarmHtml = l.fAlarmHtml;
+    s.AlarmHtmlPumps = l.fAlarmHtmlPumps;
+    s.AlarmHtmlPumpsMonitor = l.fAlarmHtmlPumpsMonitor;
+    s.AlarmHtmlPumpStandard = l.fAlarmHtmlPumpStandard;
+    s.ColAlarm = aWidths.ColAlarm;
+    s.ColParam = aWidths.ColParam;
+    s.ColTime = aWidths.ColTime;
+    s.ColDate = l.fColDate;
+    s.ColButtonTic = l.fColButtonTic;
+    s.ColButtonHelp = l.fColButtonHelp;
+    s.ColSeverityImg = l.fColSeverityImg;
+    s.ColChargeImg = l.fColChargeImg;
+    s.ColPumpParam = l.fColPumpParam;
+    s.ColPumpDate = l.fColPumpDate;
+    s.ColPumpButtonTic = l.fColPumpButtonTic;
+    s.ColPumpButtonHelp = l.fColPumpButtonHelp;
+    s.ColBedListAlarmParam = l.fColBedListAlarmParam;
+    s.ColBedListAlarmDate = l.fColBedListAlarmDate;
+    s.ColBedListAlarmButtonTic = l.fColBedListAlarmButtonTic;
+    s.ColBedListAlarmButtonHelp = l.fColBedListAlarmButtonHelp;
+    s.AlarmRowBgColor = l.fAlarmRowBgColor;
+    s.AlarmRowBgColorAlt = l.fAlarmRowBgColorAlt;
+    s.AlarmRowButtonTic = l.fAlarmRowButtonTic;
+    s.AlarmRowButtonHelp = l.fAlarmRowButtonHelp;
 
-    s.DeviceHtml = c.fDeviceHtml;
-    s.DeviceHeaderHtml = c.fDeviceHeaderHtml;
-    s.ParameterHtml = c.fParameterHtml;
-    s.ParameterHeaderHtml = c.fParameterHeaderHtml;
-    s.ColDevice = c.fColDevice;
-    s.ColDeviceParameter = c.fColDeviceParameter;
+    s.DeviceHtml = l.fDeviceHtml;
+    s.DeviceHeaderHtml = l.fDeviceHeaderHtml;
+    s.ParameterHtml = l.fParameterHtml;
+    s.ParameterHeaderHtml = l.fParameterHeaderHtml;
+    s.ColDevice = aWidths.ColDevice;
+    s.ColDeviceParameter = aWidths.ColDeviceParameter;
 
-    s.FrameWidth = c.fFrameWidth;
-    s.BedHeight = c.fBedHeight;
-    s.ItemAlarmHeight = c.fItemAlarmHeight;
-    s.DeviceAlarmHeight = c.fDeviceAlarmHeight;
-    s.DeviceAlarmListWidth = c.fDeviceAlarmListWidth;
-    s.DeviceHeight = c.fDeviceHeight;
-    s.ItemDeviceHeight = c.fItemDeviceHeight;
-    s.ItemParameterHeight = c.fItemParameterHeight;
-    s.BedPadding = c.fBedPadding;
+    s.FrameWidth = aWidths.FrameWidth;
+    s.BedHeight = l.fBedHeight;
+    s.ItemAlarmHeight = l.fItemAlarmHeight;
+    s.DeviceAlarmHeight = l.fDeviceAlarmHeight;
+    s.DeviceAlarmListWidth = l.fDeviceAlarmListWidth;
+    s.DeviceHeight = l.fDeviceHeight;
+    s.ItemDeviceHeight = l.fItemDeviceHeight;
+    s.ItemParameterHeight = l.fItemParameterHeight;
+    s.BedPadding = l.fBedPadding;
 
     s.IpAddress = c.Corvane().fIpAddress;
     s.DeviceDetailQueue = c.Stomp().fDeviceDetailQueue;
     s.ExternalApplication = c.Setting().fExternalApplication;
-    s.ExternalApplicationUrl = c.fExternalApplicationUrl;
+    s.ExternalApplicationUrl = l.fExternalApplicationUrl;
 
     s.TextCameraHint = Text(kShowHideCameraText);
     s.TextDetailStatus = Text(kDetailStatusText);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class TConfiguration;
+struct TLayoutSettings;
 
 // The station's PIN and ward as registration leaves them. The station holds
 // one; every tile shares it and reads it when it uses it, since a first start
@@ -123,6 +124,23 @@ struct TTileSettings {
     std::map<int, QString> Captions;
 };
 
+// A tile's width and the widths of its columns as the station's grid plans
+// them for its screen: geometry of this run, not settings.
+struct TTileWidths {
+    int FrameWidth = 0;
+    int ColAlarm = 0;
+    int ColParam = 0;
+    int ColTime = 0;
+    int ColDevice = 0;
+    int ColDeviceParameter = 0;
+
+    bool operator==(const TTileWidths &) const = default;
+};
+
+// The widths as configured (BED_WIDTH, COLALARM ...), before any scaling.
+TTileWidths ConfiguredTileWidths(const TLayoutSettings &aLayout);
+
 // The settings of the station's configuration and string table, sharing the
-// station's identity.
-TTileSettings TileSettingsFromConfiguration(const TConfiguration &aConfiguration, TStationIdentityPtr aStation);
+// station's identity, with the planned widths.
+TTileSettings TileSettingsFromConfiguration(const TConfiguration &aConfiguration, TStationIdentityPtr aStation,
+                                            const TTileWidths &aWidths);

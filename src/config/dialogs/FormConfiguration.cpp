@@ -111,15 +111,16 @@ void TFormConfiguration::FormShow()
     fClosing = false;
     btnSaveConfiguration->setEnabled(false);
     btnSaveLayoutDefault->setEnabled(false);
-    btnReadLayoutDefault->setEnabled(!fConf.fDefFileName.isEmpty() && QFile::exists(fConf.fDefFileName));
-    const QString tags = fConf.fDirExe + QStringLiteral("def/Halvora.tags");
+    btnReadLayoutDefault->setEnabled(!fConf.Folders().fDefFileName.isEmpty() &&
+                                     QFile::exists(fConf.Folders().fDefFileName));
+    const QString tags = fConf.Folders().fDirExe + QStringLiteral("def/Halvora.tags");
     memoTags->setPlainText(QFile::exists(tags) ? ReadFileText(tags) : QString());
     LoadElements();
 }
 
 void TFormConfiguration::LoadElements()
 {
-    fColumnSetting = fConf.fColumnForBed;
+    fColumnSetting = fConf.Layout().fColumnForBed;
     boxTls->Load(fConf);
     LoadBeds();
     cbLayout->clear();
@@ -130,11 +131,14 @@ void TFormConfiguration::LoadElements()
             break;
         }
     lblLayoutName->setText(cbLayout->currentText());
-    if (fConf.fShowPatient >= cbPrivacy->count())
-        fConf.fShowPatient = 0;
-    if (fConf.fMonitor > fConf.Screen().MonitorCount())
-        fConf.fMonitor = std::max(1, fConf.Screen().MonitorCount());
-    FillElements(ValuesFromConfiguration(fConf));
+    // A privacy choice or a monitor the dialog cannot offer shows, and is
+    // saved, as the first privacy choice and the last monitor.
+    TDialogValues values = ValuesFromConfiguration(fConf);
+    if (values.showPatient >= cbPrivacy->count())
+        values.showPatient = 0;
+    if (fConf.Layout().fMonitor > fConf.Screen().MonitorCount())
+        values.monitor = QString::number(std::max(1, fConf.Screen().MonitorCount()));
+    FillElements(values);
     cbVolume->setEnabled(fConf.SoundSetting());
     chkRemoveMute->setEnabled(fConf.SoundSetting());
     lblSoundNotice->setVisible(!fConf.SoundSetting());
@@ -144,7 +148,7 @@ void TFormConfiguration::LoadBeds()
 {
     fConf.OpenIniFile();
     const TGridLoad load = LoadGrid(fColumnSetting, [this](int row, int column) {
-        return fConf.fIniFile->ReadString(
+        return fConf.IniFile()->ReadString(
             QString::number(row) + QLatin1Char(',') + QString::number(column), QStringLiteral("BED"), QString());
     });
     fConf.CloseIniFile();
@@ -292,7 +296,7 @@ void TFormConfiguration::btnReadConfigurationClick()
 {
     fConf.OpenIniFile();
     fConf.CloseIniFile();
-    memoIni->setPlainText(ReadFileText(fConf.fIniFileName));
+    memoIni->setPlainText(ReadFileText(fConf.Folders().fIniFileName));
     btnSaveConfiguration->setEnabled(true);
 }
 
@@ -305,8 +309,8 @@ void TFormConfiguration::btnSaveConfigurationClick()
         fAnswers.Inform(*problem);
         return;
     }
-    if (!ReplaceFileText(fConf.fIniFileName, text)) {
-        fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.fIniFileName));
+    if (!ReplaceFileText(fConf.Folders().fIniFileName, text)) {
+        fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.Folders().fIniFileName));
         return;
     }
     fAnswers.Inform(Text(kSavedText));
@@ -323,7 +327,7 @@ void TFormConfiguration::btnSaveConfigurationClick()
 
 void TFormConfiguration::btnReadLayoutDefaultClick()
 {
-    if (fConf.fDefFileName.isEmpty() || !QFile::exists(fConf.fDefFileName))
+    if (fConf.Folders().fDefFileName.isEmpty() || !QFile::exists(fConf.Folders().fDefFileName))
         return;
     try {
         fConf.OpenDefault();
@@ -331,7 +335,7 @@ void TFormConfiguration::btnReadLayoutDefaultClick()
         fAnswers.Inform(QString::fromUtf8(error.what()));
         return;
     }
-    const QString copy = fConf.fDefFileName + QStringLiteral(".ini");
+    const QString copy = fConf.Folders().fDefFileName + QStringLiteral(".ini");
     if (QFile::exists(copy)) {
         memoIni->setPlainText(ReadFileText(copy));
         btnSaveLayoutDefault->setEnabled(true);
@@ -347,8 +351,8 @@ void TFormConfiguration::btnSaveLayoutDefaultClick()
         fAnswers.Inform(*problem);
         return;
     }
-    if (!ReplaceFileText(fConf.fDefFileName + QStringLiteral(".ini"), text)) {
-        fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.fDefFileName + QStringLiteral(".ini")));
+    if (!ReplaceFileText(fConf.Folders().fDefFileName + QStringLiteral(".ini"), text)) {
+        fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.Folders().fDefFileName + QStringLiteral(".ini")));
         return;
     }
     try {

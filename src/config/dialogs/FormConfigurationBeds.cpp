@@ -173,8 +173,8 @@ bool TFormConfiguration::UpdateBedsList(bool withMessage, bool emptyGridConfirme
         return false;
     fConf.OpenIniFile(); // makes the live file from its image when missing
     fConf.CloseIniFile();
-    if (!WritePositions(fConf.fIniFileName, PositionWrites(fGrid))) {
-        fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.fIniFileName));
+    if (!WritePositions(fConf.Folders().fIniFileName, PositionWrites(fGrid))) {
+        fAnswers.Inform(dialog_texts::PositionsNotWritten(fConf.Folders().fIniFileName));
         return false;
     }
     if (withMessage)

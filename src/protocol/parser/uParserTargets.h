@@ -30,7 +30,8 @@ public:
     // The bed of every configured grid position, in position order.
     virtual QStringList PositionBeds() const = 0;
 
-    virtual void SetShowBedStatus(bool aValue) = 0;
+    // The server lists its wards in its SE mode: no bed status on the tiles.
+    virtual void HideBedStatus() = 0;
 };
 
 // Names of the shared picture collection, matched without regard to case.

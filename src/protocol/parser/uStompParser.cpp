@@ -176,7 +176,7 @@ std::unique_ptr<TStompMessage> TStompParser::ParseMessageWithResponse(const Stom
             reader.Skip(Bar, 1);
             const QString departments = reader.NextString(Bar);
             if (reader.Next(Bar) == u"SE")
-                FTargets.Settings.SetShowBedStatus(false);
+                FTargets.Settings.HideBedStatus();
             return std::make_unique<TStompDepartmentMessage>(departments);
         }
         if (type == u"11") {

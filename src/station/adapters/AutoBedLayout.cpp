@@ -37,9 +37,9 @@ public:
 
     void Write(const QString &aSection, const QString &aKey, const QString &aValue)
     {
-        if (!FConfiguration.fIniFile)
+        if (!FConfiguration.IniFile())
             throw EParserError(QStringLiteral("INI file not open"));
-        FConfiguration.fIniFile->WriteString(aSection, aKey, aValue);
+        FConfiguration.IniFile()->WriteString(aSection, aKey, aValue);
     }
 
 private:

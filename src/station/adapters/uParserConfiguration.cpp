@@ -16,11 +16,11 @@ QString TConfigurationParserSettings::PIN() const
 }
 bool TConfigurationParserSettings::SeeAllBeds() const
 {
-    return FConfiguration.fSeeAllBeds;
+    return FConfiguration.Layout().fSeeAllBeds;
 }
 bool TConfigurationParserSettings::AutoBedList() const
 {
-    return FConfiguration.fAutoBedList;
+    return FConfiguration.Layout().fAutoBedList;
 }
 QString TConfigurationParserSettings::IpAddress() const
 {
@@ -55,15 +55,15 @@ QStringList TConfigurationParserSettings::PositionBeds() const
 {
     // Entries "row,column=bed".
     QStringList beds;
-    beds.reserve(FConfiguration.fBedsPosition.size());
-    for (const QString &entry : FConfiguration.fBedsPosition) {
+    beds.reserve(FConfiguration.BedsPosition().size());
+    for (const QString &entry : FConfiguration.BedsPosition()) {
         const qsizetype equals = entry.indexOf(u'=');
         beds.append(equals < 0 ? QString() : entry.mid(equals + 1));
     }
     return beds;
 }
 
-void TConfigurationParserSettings::SetShowBedStatus(bool aValue)
+void TConfigurationParserSettings::HideBedStatus()
 {
-    FConfiguration.fShowBedStatus = aValue;
+    FConfiguration.HideBedStatus();
 }

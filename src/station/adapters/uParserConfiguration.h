@@ -28,7 +28,7 @@ public:
     QString AlarmListQueue() const override;
     QString PumpsListQueue() const override;
     QStringList PositionBeds() const override;
-    void SetShowBedStatus(bool aValue) override;
+    void HideBedStatus() override;
 
 private:
     TConfiguration &FConfiguration;

@@ -54,13 +54,13 @@ TEST_F(DialogSaveTest, NumbersFallBackToTheirDefaultsAndTheGridBoundsAreFixed)
         v.maxAlarmsPerBed = v.timerSoundOff = v.debug = v.monitor = v.columnForBed = c.text;
         v.layoutEntry = "1-Large Layout";
         CopyIntoConfiguration(v, *conf);
-        EXPECT_EQ(conf->fMaxAlarmsPerBed, c.maxAlarms) << c.text;
-        EXPECT_EQ(conf->fTimerSoundOff, c.timer) << c.text;
+        EXPECT_EQ(conf->Layout().fMaxAlarmsPerBed, c.maxAlarms) << c.text;
+        EXPECT_EQ(conf->Layout().fTimerSoundOff, c.timer) << c.text;
         EXPECT_EQ(conf->Setting().fDebug, c.debug) << c.text;
-        EXPECT_EQ(conf->fMonitor, c.monitor) << c.text;
-        EXPECT_EQ(conf->fColumnForBed, c.columns) << c.text;
+        EXPECT_EQ(conf->Layout().fMonitor, c.monitor) << c.text;
+        EXPECT_EQ(conf->Layout().fColumnForBed, c.columns) << c.text;
         EXPECT_EQ(conf->Setting().fFormatLayout, "1");
-        EXPECT_TRUE(conf->fAutoBedList);
+        EXPECT_TRUE(conf->Layout().fAutoBedList);
     }
     EXPECT_EQ(LayoutName("2-Medium Layout"), "2");
     conf->SaveToFile();

@@ -346,7 +346,7 @@ TEST_F(FormConfigurationTest, TheAlarmPageOffersEachBedsAlarmLoad)
 {
     WriteIni(QByteArray(StationIni) + "[1,1]\nBED=A\n");
     conf = Make();
-    EXPECT_FALSE(conf->fShowAlarmLoad);
+    EXPECT_FALSE(conf->Layout().fShowAlarmLoad);
     OpenOn(*conf, false);
     dialog->pages->setCurrentWidget(dialog->tabMain);
     QCheckBox *box = dialog->chkShowAlarmLoad;
@@ -358,7 +358,7 @@ TEST_F(FormConfigurationTest, TheAlarmPageOffersEachBedsAlarmLoad)
     QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
 
     EXPECT_EQ(TIniFile(iniFile).ReadString("LAYOUT_1", "SHOW_ALARM_LOAD", "?"), "1");
-    EXPECT_TRUE(Make()->fShowAlarmLoad);
+    EXPECT_TRUE(Make()->Layout().fShowAlarmLoad);
 }
 
 TEST_F(FormConfigurationTest, ControlF11ShowsAndControlF12HidesTheLayoutAndAdvancedPages)

@@ -58,7 +58,7 @@ TEST_F(AutoBedLayout, TheFittingRuleRewritesThePositionsAndRestarts)
         }
     EXPECT_EQ(ini.ReadString("1,1", "URL1", "?"), "http://cam/1") << "camera keys stay";
     EXPECT_EQ(ini.ReadString("SETTING", "FORMAT_LAYOUT", "?"), "2");
-    EXPECT_EQ(Conf->fIniFile, nullptr) << "closed after the rewrite";
+    EXPECT_EQ(Conf->IniFile(), nullptr) << "closed after the rewrite";
     ASSERT_EQ(starter->starts.size(), 1u);
     EXPECT_EQ(ui->terminations, 1);
     EXPECT_TRUE(Status.isEmpty());
@@ -107,7 +107,7 @@ TEST_F(AutoBedLayout, AMalformedRuleThrowsBeforeAnythingIsWritten)
     const QByteArray before = Ini();
     EXPECT_THROW(Run(Beds(1)), EParserError);
     EXPECT_EQ(Ini(), before);
-    EXPECT_EQ(Conf->fIniFile, nullptr);
+    EXPECT_EQ(Conf->IniFile(), nullptr);
     EXPECT_TRUE(starter->starts.empty());
 }
 
