@@ -138,8 +138,19 @@ qsizetype tagEnd(QStringView text, qsizetype open)
 
 std::optional<int> toInt(QStringView value, int low, int high)
 {
+    value = value.trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    // Columns and sizes are a few plain digits, read here without Qt's
+    // locale-aware conversion; anything else goes through it.
+    if (value.size() <= 9 && std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int number = 0;
+        for (QChar c : value)
+            number = number * 10 + (c.unicode() - u'0');
+        return std::clamp(number, low, high);
+    }
     bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
+    const int number = value.toInt(&ok);
     if (!ok)
         return std::nullopt;
     return std::clamp(number, low, high);
@@ -199,6 +210,9 @@ public:
     {
         qsizetype i = 0;
         const qsizetype n = fText.size();
+        // A row of a few hundred characters makes a few dozen tokens: room
+        // for them at once instead of growing the list token by token.
+        fDoc.tokens.reserve(std::size_t(std::min<qsizetype>(n / 8 + 4, 256)));
         while (i < n) {
             const QChar c = fText[i];
             if (c == u'<' && fText.mid(i).startsWith(u"<!--")) {
@@ -226,8 +240,12 @@ public:
                     }
                 }
             }
-            fPending.append(c);
-            ++i;
+            // Plain text up to the next tag or entity goes in at once.
+            qsizetype plain = i + 1;
+            while (plain < n && fText[plain] != u'<' && fText[plain] != u'&')
+                ++plain;
+            fPending.append(fText.mid(i, plain - i));
+            i = plain;
         }
         flushText();
         return std::move(fDoc);

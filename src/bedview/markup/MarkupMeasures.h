@@ -55,7 +55,12 @@ struct MarkupFontChange {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    bool operator==(const MarkupFontChange &) const = default;
+    // Size and flags first: they tell most styles apart without comparing names.
+    bool operator==(const MarkupFontChange &other) const
+    {
+        return pixelSize == other.pixelSize && bold == other.bold && italic == other.italic &&
+               underline == other.underline && strike == other.strike && family == other.family;
+    }
 };
 
 struct MarkupStyledFont {
