@@ -39,6 +39,10 @@ private:
 // fonts empties it.
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font);
 
+// Changes whenever the installed fonts change: measures kept from before may
+// no longer hold.
+int markupFontGeneration();
+
 // A text of one line shaped in a font, as QPainter::drawText would shape
 // it, kept per thread with the measures: a ward's rows draw the same few
 // texts again and again, and shaping costs about half of drawing one. Glyph

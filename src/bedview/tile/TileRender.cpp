@@ -3,11 +3,14 @@
 #include "bedview/markup/HintFields.h"
 #include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/MarkupFill.h"
+#include "bedview/markup/MarkupShapes.h"
 #include "bedview/markup/uCommonData.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "protocol/model/uClasses.h"
 #include "protocol/uStompReceivedMessages.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -348,18 +351,19 @@ struct TButtons {
     QString Tic, Help;
 };
 
-TButtons AlarmRowButtons(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm)
+// aGuid: the alarm's id, or the gap that stands for it in a row's shape.
+TButtons AlarmRowButtons(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm, const QString &aGuid)
 {
     const bool taken = aAlarm.TakeCharge();
     if (taken || IsAlarmClosed(aAlarm.Status()))
         return {};
     const QString &picture = aAlarm.ImageAlarm();
     if (!IsHelpPicture(picture))
-        return {Button(s.AlarmRowButtonTic, aAlarm.AlarmGUID(), QStringLiteral("alarm")),
-                Button(s.AlarmRowButtonHelp, aAlarm.AlarmGUID(), QStringLiteral("alarm"))};
+        return {Button(s.AlarmRowButtonTic, aGuid, QStringLiteral("alarm")),
+                Button(s.AlarmRowButtonHelp, aGuid, QStringLiteral("alarm"))};
     if (aAlarm.Contains(s.PIN()))
         return {};
-    return {Button(s.AlarmRowButtonTic, aAlarm.AlarmGUID(), picture), QString()};
+    return {Button(s.AlarmRowButtonTic, aGuid, picture), QString()};
 }
 
 } // namespace
@@ -384,6 +388,21 @@ QString ColumnNumber(int aValue)
     if (kept.isNull())
         kept = QString::number(aValue);
     return kept;
+}
+
+// Whether each %ALARMGUID% of a button template stands between characters
+// no placeholder holds: then no placeholder of the row can take in a piece
+// of the id, whatever the id is.
+bool GuidStandsApart(QStringView aButton)
+{
+    constexpr QStringView kGuid = u"%ALARMGUID%";
+    const auto inPlaceholder = [](QChar c) { return (c >= u'A' && c <= u'Z') || c == u'_' || c == u' ' || c == u'%'; };
+    for (qsizetype at = aButton.indexOf(kGuid); at >= 0; at = aButton.indexOf(kGuid, at + 1)) {
+        const qsizetype after = at + kGuid.size();
+        if ((at > 0 && inPlaceholder(aButton[at - 1])) || (after < aButton.size() && inPlaceholder(aButton[after])))
+            return false;
+    }
+    return true;
 }
 
 // End of the BODY tag a row template opens with; -1 without one.
@@ -414,12 +433,6 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     if (!aAlarm.ImageAlarm().isEmpty())
         severity = aAlarm.ImageAlarm();
 
-    // The buttons are the station's own templates (the GUID in them cannot
-    // hold a placeholder): they go into the row first and are filled with it.
-    const TButtons buttons = AlarmRowButtons(s, aAlarm);
-    const QString row =
-        FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
-
     const bool showCharge = taken && !aAlarm.TakeInChargeUser().isEmpty();
     const TShownAlarmTexts shown = ShownAlarmTexts(texts);
     const QString chargeUser = showCharge ? s.TextTakeChargeBy + ShownValue(aAlarm.TakeInChargeUser()) : QString();
@@ -437,48 +450,87 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                            : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation) + QStringLiteral("</B>")),
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
-    const auto fill = [&](QStringView aPiece, const QString &aBackground) {
-        return FillTemplate(aPiece,
-                            {{u"%ROWBG%", aBackground},
-                             {u"%COLSEVERITYIMG%", colSeverityImg},
-                             {u"%COLCHARGEIMG%", colChargeImg},
-                             {u"%COLALARM%", colAlarm},
-                             {u"%COLPARAM%", colParam},
-                             {u"%COLTIME%", colTime},
-                             {u"%COLDATE%", colDate},
-                             {u"%COLBUTTON_TIC%", colTic},
-                             {u"%COLBUTTON_HELP%", colHelp},
-                             {u"%SEVERITYIMG%", severityImg},
-                             {u"%CHARGEIMG%", chargeImg},
-                             {u"%ALARMDESC%", shown.Description},
-                             {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
-                             {u"%PARAMCOLOR%", paramColor},
-                             {u"%ALARMTIME%", alarmTime},
-                             {u"%PERSISTENCE%", persistence},
-                             {u"%CHARGEUSER%", chargeUser},
-                             {u"%CHARGETIME%", chargeTime},
-                             {u"%CHARGEPIN%", chargePin}});
-    };
-
-    TAlarmRowStripes stripes;
     const size_t own = size_t(aRow % 2), other = 1 - own;
-    // A row moves to the other stripe as alarms come in above it. When the
-    // stripe's colour goes only into the opening BODY tag (no placeholder
-    // reaches past a '>'), the rest is filled once for both.
-    const qsizetype bodyEnd = LeadingBodyTagEnd(row);
-    const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
-    if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
-        stripes.Html[own] = fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
-        return stripes;
-    }
-    const QString filledRest = fill(rest, QString());
-    const QStringView head = QStringView(row).left(bodyEnd + 1);
-    if (!aContext.Background.isEmpty()) {
-        stripes.Html[own] = fill(head, aContext.Background) + filledRest;
-        return stripes;
-    }
-    stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
-    stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
+
+    // aGuid goes into the buttons, which are the station's own templates (the
+    // GUID in them cannot hold a placeholder): they go into the row first and
+    // are filled with it.
+    const auto filled =
+        [&](const QString &aDescription, const QString &aParameter, const QString &aTime, const QString &aGuid) {
+            const TButtons buttons = AlarmRowButtons(s, aAlarm, aGuid);
+            const QString row =
+                FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
+            const auto fill = [&](QStringView aPiece, const QString &aBackground) {
+                return FillTemplate(aPiece,
+                                    {{u"%ROWBG%", aBackground},
+                                     {u"%COLSEVERITYIMG%", colSeverityImg},
+                                     {u"%COLCHARGEIMG%", colChargeImg},
+                                     {u"%COLALARM%", colAlarm},
+                                     {u"%COLPARAM%", colParam},
+                                     {u"%COLTIME%", colTime},
+                                     {u"%COLDATE%", colDate},
+                                     {u"%COLBUTTON_TIC%", colTic},
+                                     {u"%COLBUTTON_HELP%", colHelp},
+                                     {u"%SEVERITYIMG%", severityImg},
+                                     {u"%CHARGEIMG%", chargeImg},
+                                     {u"%ALARMDESC%", aDescription},
+                                     {u"%PARAMNAME% %PARAMVALUE%", aParameter},
+                                     {u"%PARAMCOLOR%", paramColor},
+                                     {u"%ALARMTIME%", aTime},
+                                     {u"%PERSISTENCE%", persistence},
+                                     {u"%CHARGEUSER%", chargeUser},
+                                     {u"%CHARGETIME%", chargeTime},
+                                     {u"%CHARGEPIN%", chargePin}});
+            };
+
+            TAlarmRowStripes stripes;
+            // A row moves to the other stripe as alarms come in above it. When the
+            // stripe's colour goes only into the opening BODY tag (no placeholder
+            // reaches past a '>'), the rest is filled once for both.
+            const qsizetype bodyEnd = LeadingBodyTagEnd(row);
+            const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
+            if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
+                stripes.Html[own] =
+                    fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
+                return stripes;
+            }
+            const QString filledRest = fill(rest, QString());
+            const QStringView head = QStringView(row).left(bodyEnd + 1);
+            if (!aContext.Background.isEmpty()) {
+                stripes.Html[own] = fill(head, aContext.Background) + filledRest;
+                return stripes;
+            }
+            stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
+            stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
+            return stripes;
+        };
+
+    // The row is filled with gaps for its texts and id, then those put in:
+    // the same text, and its shape, whose parse the ward's rows share. A
+    // template or value that holds a gap character itself is filled directly.
+    const std::array<QString, 4> values{shown.Description, shown.Parameter, alarmTime, AnchorValue(aAlarm.AlarmGUID())};
+    const QString *const others[] = {&layout.Template,
+                                     &s.AlarmRowButtonTic,
+                                     &s.AlarmRowButtonHelp,
+                                     &s.AlarmRowBgColor,
+                                     &s.AlarmRowBgColorAlt,
+                                     &aContext.Background,
+                                     &severityImg,
+                                     &persistence,
+                                     &chargeUser,
+                                     &chargeTime,
+                                     &chargePin};
+    if (std::any_of(std::begin(others), std::end(others), [](const QString *v) { return containsMarkupGap(*v); }) ||
+        !GuidStandsApart(s.AlarmRowButtonTic) || !GuidStandsApart(s.AlarmRowButtonHelp))
+        return filled(values[0], values[1], values[2], aAlarm.AlarmGUID());
+    const TAlarmRowStripes shaped =
+        filled(QString(markupGap(0)), QString(markupGap(1)), QString(markupGap(2)), QString(markupGap(3)));
+    TAlarmRowStripes stripes;
+    for (size_t k = 0; k < 2; ++k)
+        if (!shaped.Html[k].isNull())
+            stripes.Html[k] = fillMarkupGaps(shaped.Html[k], values);
+    stripes.Shape = shaped.Html[own];
+    stripes.ShapeValues = values;
     return stripes;
 }
 
