@@ -9,8 +9,10 @@
 #include "protocol/model/uClasses.h"
 #include "protocol/uStompReceivedMessages.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <iterator>
+#include <array>
 #include <vector>
 
 namespace {
@@ -351,19 +353,29 @@ struct TButtons {
     QString Tic, Help;
 };
 
-// aGuid: the alarm's id, or the gap that stands for it in a row's shape.
-TButtons AlarmRowButtons(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm, const QString &aGuid)
+// Which buttons a row offers, and the type their anchors name.
+struct TButtonChoice {
+    bool Tic = false, Help = false;
+    QString Type;
+};
+
+TButtonChoice ChooseButtons(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm)
 {
-    const bool taken = aAlarm.TakeCharge();
-    if (taken || IsAlarmClosed(aAlarm.Status()))
+    if (aAlarm.TakeCharge() || IsAlarmClosed(aAlarm.Status()))
         return {};
     const QString &picture = aAlarm.ImageAlarm();
     if (!IsHelpPicture(picture))
-        return {Button(s.AlarmRowButtonTic, aGuid, QStringLiteral("alarm")),
-                Button(s.AlarmRowButtonHelp, aGuid, QStringLiteral("alarm"))};
+        return {true, true, QStringLiteral("alarm")};
     if (aAlarm.Contains(s.PIN()))
         return {};
-    return {Button(s.AlarmRowButtonTic, aGuid, picture), QString()};
+    return {true, false, picture};
+}
+
+// aGuid: the alarm's id, or the gap that stands for it in a row's shape.
+TButtons AlarmRowButtons(const TTileSettings &s, const TButtonChoice &aChoice, const QString &aGuid)
+{
+    return {aChoice.Tic ? Button(s.AlarmRowButtonTic, aGuid, aChoice.Type) : QString(),
+            aChoice.Help ? Button(s.AlarmRowButtonHelp, aGuid, aChoice.Type) : QString()};
 }
 
 } // namespace
@@ -403,6 +415,34 @@ bool GuidStandsApart(QStringView aButton)
             return false;
     }
     return true;
+}
+
+// What a row's shape is made of besides its texts and id (AlarmRowHtmlStripes).
+struct TShapeKey {
+    std::array<QString, 22> Parts;
+    bool Tic = false, Help = false;
+    size_t Own = 0;
+    bool operator==(const TShapeKey &) const = default;
+};
+
+size_t qHash(const TShapeKey &aKey, size_t aSeed = 0)
+{
+    return qHashRange(aKey.Parts.begin(), aKey.Parts.end(), qHashMulti(aSeed, aKey.Tic, aKey.Help, aKey.Own));
+}
+
+struct TKeptShape {
+    bool GapFree = false;
+    TAlarmRowStripes Shaped;
+};
+
+// The row shapes filled before: a ward's rows repeat a few dozen, and filling
+// one costs more than the rest of a row. Bound: 256 per thread, then it
+// starts again.
+constexpr qsizetype kKeptShapes = 256;
+QHash<TShapeKey, TKeptShape> &KeptShapes()
+{
+    thread_local QHash<TShapeKey, TKeptShape> kept;
+    return kept;
 }
 
 // End of the BODY tag a row template opens with; -1 without one.
@@ -451,13 +491,14 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
     const size_t own = size_t(aRow % 2), other = 1 - own;
+    const TButtonChoice buttonChoice = ChooseButtons(s, aAlarm);
 
     // aGuid goes into the buttons, which are the station's own templates (the
     // GUID in them cannot hold a placeholder): they go into the row first and
     // are filled with it.
     const auto filled =
         [&](const QString &aDescription, const QString &aParameter, const QString &aTime, const QString &aGuid) {
-            const TButtons buttons = AlarmRowButtons(s, aAlarm, aGuid);
+            const TButtons buttons = AlarmRowButtons(s, buttonChoice, aGuid);
             const QString row =
                 FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
             const auto fill = [&](QStringView aPiece, const QString &aBackground) {
@@ -506,30 +547,56 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
         };
 
     // The row is filled with gaps for its texts and id, then those put in:
-    // the same text, and its shape, whose parse the ward's rows share. A
-    // template or value that holds a gap character itself is filled directly.
+    // the same text, and its shape, whose parse the ward's rows share. The
+    // shape depends on the rest alone, so a shape made before is taken again.
+    // A template or value that holds a gap character itself is filled directly.
     const std::array<QString, 4> values{shown.Description, shown.Parameter, alarmTime, AnchorValue(aAlarm.AlarmGUID())};
-    const QString *const others[] = {&layout.Template,
-                                     &s.AlarmRowButtonTic,
-                                     &s.AlarmRowButtonHelp,
-                                     &s.AlarmRowBgColor,
-                                     &s.AlarmRowBgColorAlt,
-                                     &aContext.Background,
-                                     &severityImg,
-                                     &persistence,
-                                     &chargeUser,
-                                     &chargeTime,
-                                     &chargePin};
-    if (std::any_of(std::begin(others), std::end(others), [](const QString *v) { return containsMarkupGap(*v); }) ||
-        !GuidStandsApart(s.AlarmRowButtonTic) || !GuidStandsApart(s.AlarmRowButtonHelp))
+    const TShapeKey key{{layout.Template,
+                         s.AlarmRowButtonTic,
+                         s.AlarmRowButtonHelp,
+                         buttonChoice.Type,
+                         aContext.Background,
+                         StripeBackground(s, aRow),
+                         StripeBackground(s, aRow + 1),
+                         colSeverityImg,
+                         colChargeImg,
+                         colAlarm,
+                         colParam,
+                         colTime,
+                         colDate,
+                         colTic,
+                         colHelp,
+                         severityImg,
+                         chargeImg,
+                         paramColor,
+                         persistence,
+                         chargeUser,
+                         chargeTime,
+                         chargePin},
+                        buttonChoice.Tic,
+                        buttonChoice.Help,
+                        own};
+    QHash<TShapeKey, TKeptShape> &kept = KeptShapes();
+    auto shape = kept.constFind(key);
+    if (shape == kept.constEnd()) {
+        if (kept.size() >= kKeptShapes)
+            kept.clear();
+        TKeptShape made;
+        made.GapFree =
+            std::none_of(key.Parts.begin(), key.Parts.end(), [](const QString &v) { return containsMarkupGap(v); }) &&
+            GuidStandsApart(s.AlarmRowButtonTic) && GuidStandsApart(s.AlarmRowButtonHelp);
+        if (made.GapFree)
+            made.Shaped =
+                filled(QString(markupGap(0)), QString(markupGap(1)), QString(markupGap(2)), QString(markupGap(3)));
+        shape = kept.insert(key, std::move(made));
+    }
+    if (!shape->GapFree)
         return filled(values[0], values[1], values[2], aAlarm.AlarmGUID());
-    const TAlarmRowStripes shaped =
-        filled(QString(markupGap(0)), QString(markupGap(1)), QString(markupGap(2)), QString(markupGap(3)));
     TAlarmRowStripes stripes;
     for (size_t k = 0; k < 2; ++k)
-        if (!shaped.Html[k].isNull())
-            stripes.Html[k] = fillMarkupGaps(shaped.Html[k], values);
-    stripes.Shape = shaped.Html[own];
+        if (!shape->Shaped.Html[k].isNull())
+            stripes.Html[k] = fillMarkupGaps(shape->Shaped.Html[k], values);
+    stripes.Shape = shape->Shaped.Html[own];
     stripes.ShapeValues = values;
     return stripes;
 }
