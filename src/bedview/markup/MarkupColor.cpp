@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -57,8 +58,10 @@ std::optional<QColor> parseMarkupColor(QStringView text)
     QStringView name = value;
     if (name.size() > 2 && name.startsWith(u"cl", Qt::CaseInsensitive)) {
         const QStringView rest = name.mid(2);
+        // Every row names a few colours: most entries differ in length.
         for (const NamedColor &entry : kNamedColors)
-            if (rest.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
+            if (rest.size() == qsizetype(std::char_traits<char>::length(entry.name)) &&
+                rest.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
                 return QColor(entry.rgb);
     }
     // Plain colour names ("white", "darkred"); QColor knows the SVG set.

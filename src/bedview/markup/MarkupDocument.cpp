@@ -116,9 +116,9 @@ Attributes parseAttributes(QStringView body)
 
 constexpr qsizetype kMaxQuotedTag = 2048;
 
-// The end of a tag that starts at `open` ('<'): the first '>' outside quotes,
-// or, when quotes are unbalanced, the first '>' at all; -1 when there is none.
-qsizetype tagEnd(QStringView text, qsizetype open)
+// The first '>' outside quotes after `open`, within the bound of a quoted
+// tag; -1 when there is none.
+qsizetype quotedTagEnd(QStringView text, qsizetype open)
 {
     QChar quote;
     const qsizetype limit = std::min(text.size(), open + kMaxQuotedTag);
@@ -133,19 +133,57 @@ qsizetype tagEnd(QStringView text, qsizetype open)
             return i;
         }
     }
-    return text.indexOf(u'>', open + 1);
+    return -1;
+}
+
+// The end of a tag that starts at `open` ('<'): the first '>' outside quotes,
+// or, when quotes are unbalanced, the first '>' at all; -1 when there is none.
+qsizetype tagEnd(QStringView text, qsizetype open)
+{
+    const qsizetype quoted = quotedTagEnd(text, open);
+    return quoted >= 0 ? quoted : text.indexOf(u'>', open + 1);
+}
+
+// Whether the '<' at `i` opens a tag: a letter follows, after a '/' or '!'.
+bool startsTag(QStringView text, qsizetype i)
+{
+    qsizetype j = i + 1;
+    if (j < text.size() && (text[j] == u'/' || text[j] == u'!'))
+        ++j;
+    return j < text.size() && text[j].isLetter();
+}
+
+// Just past the "-->" that closes the comment opened at `open`; an
+// unterminated comment hides the rest of the text, as a browser does.
+qsizetype commentEnd(QStringView text, qsizetype open)
+{
+    const qsizetype close = text.indexOf(u"-->", open + 4);
+    return close < 0 ? text.size() : close + 3;
 }
 
 std::optional<int> toInt(QStringView value, int low, int high)
 {
+    value = value.trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    // Columns and sizes are a few plain digits, read here without Qt's
+    // locale-aware conversion; anything else goes through it.
+    if (value.size() <= 9 && std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int number = 0;
+        for (QChar c : value)
+            number = number * 10 + (c.unicode() - u'0');
+        return std::clamp(number, low, high);
+    }
     bool ok = false;
-    const int number = value.trimmed().toInt(&ok);
+    const int number = value.toInt(&ok);
     if (!ok)
         return std::nullopt;
     return std::clamp(number, low, high);
 }
 
-std::optional<QChar> decodeEntity(QStringView name)
+} // namespace
+
+std::optional<QChar> decodeMarkupEntity(QStringView name)
 {
     if (name.isEmpty())
         return std::nullopt;
@@ -173,6 +211,58 @@ std::optional<QChar> decodeEntity(QStringView name)
     return std::nullopt;
 }
 
+bool isMarkupBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Runs of blanks are kept as one token, since templates use them for spacing.
+void appendMarkupWords(std::vector<MarkupToken> &tokens, QStringView text, std::int16_t style, std::int16_t anchor,
+                       qreal spaceWidth, MarkupFontMeasures &words)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype start = i;
+        MarkupToken token;
+        token.style = style;
+        token.anchor = anchor;
+        if (isMarkupBlank(text[i])) {
+            while (i < n && isMarkupBlank(text[i]))
+                ++i;
+            token.kind = MarkupTokenKind::Space;
+            token.width = spaceWidth * qreal(i - start);
+        } else {
+            while (i < n && !isMarkupBlank(text[i]))
+                ++i;
+            token.kind = MarkupTokenKind::Word;
+            token.text = text.mid(start, i - start).toString();
+            token.width = words.wordWidth(token.text);
+        }
+        tokens.push_back(std::move(token));
+    }
+}
+
+bool markupTagsCloseCleanly(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'<' && text.mid(i).startsWith(u"<!--")) {
+            i = commentEnd(text, i);
+        } else if (text[i] == u'<' && startsTag(text, i)) {
+            const qsizetype end = quotedTagEnd(text, i);
+            if (end < 0)
+                return false;
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+namespace {
+
 struct StyleState {
     QString family;
     int pixelSize = 13;
@@ -199,13 +289,16 @@ public:
     {
         qsizetype i = 0;
         const qsizetype n = fText.size();
+        // A row of a few hundred characters makes a few dozen tokens: room
+        // for them at once instead of growing the list token by token.
+        fDoc.tokens.reserve(std::size_t(std::min<qsizetype>(n / 8 + 4, 256)));
         while (i < n) {
             const QChar c = fText[i];
             if (c == u'<' && fText.mid(i).startsWith(u"<!--")) {
-                i = commentEnd(i);
+                i = commentEnd(fText, i);
                 continue;
             }
-            if (c == u'<' && !fNoTagEnd && startsTag(i)) {
+            if (c == u'<' && !fNoTagEnd && startsTag(fText, i)) {
                 const qsizetype end = tagEnd(fText, i);
                 fNoTagEnd = end < 0; // no '>' anywhere after: the rest is text
                 if (end >= 0) {
@@ -219,37 +312,25 @@ public:
                 const qsizetype found = fText.mid(i + 1, 10).indexOf(u';');
                 if (found >= 0) {
                     const qsizetype semi = i + 1 + found;
-                    if (auto decoded = decodeEntity(fText.mid(i + 1, semi - i - 1))) {
+                    if (auto decoded = decodeMarkupEntity(fText.mid(i + 1, semi - i - 1))) {
                         fPending.append(*decoded);
                         i = semi + 1;
                         continue;
                     }
                 }
             }
-            fPending.append(c);
-            ++i;
+            // Plain text up to the next tag or entity goes in at once.
+            qsizetype plain = i + 1;
+            while (plain < n && fText[plain] != u'<' && fText[plain] != u'&')
+                ++plain;
+            fPending.append(fText.mid(i, plain - i));
+            i = plain;
         }
         flushText();
         return std::move(fDoc);
     }
 
 private:
-    // Just past the "-->" that closes the comment opened at `open`; an
-    // unterminated comment hides the rest of the text, as a browser does.
-    qsizetype commentEnd(qsizetype open) const
-    {
-        const qsizetype close = fText.indexOf(u"-->", open + 4);
-        return close < 0 ? fText.size() : close + 3;
-    }
-
-    bool startsTag(qsizetype i) const
-    {
-        qsizetype j = i + 1;
-        if (j < fText.size() && (fText[j] == u'/' || fText[j] == u'!'))
-            ++j;
-        return j < fText.size() && fText[j].isLetter();
-    }
-
     void handleTag(QStringView body)
     {
         Tag tag;
@@ -429,38 +510,20 @@ private:
         return std::int16_t(fDoc.styles.size() - 1);
     }
 
-    // Pending text becomes words and blanks. Tabs and line ends count as blanks;
-    // runs of blanks are kept, since templates use them for spacing.
+    // Pending text becomes words and blanks. Tabs and line ends count as blanks.
     void flushText()
     {
         if (fPending.isEmpty())
             return;
         const std::int16_t style = currentStyle();
-        const MarkupStyle &measures = fDoc.styles[std::size_t(style)];
-        MarkupFontMeasures &words = *fMeasures[std::size_t(style)];
-        qsizetype i = 0;
-        const qsizetype n = fPending.size();
-        while (i < n) {
-            const qsizetype start = i;
-            if (isBlank(fPending[i])) {
-                while (i < n && isBlank(fPending[i]))
-                    ++i;
-                MarkupToken &token = addToken(MarkupTokenKind::Space);
-                token.style = style;
-                token.width = measures.spaceWidth * qreal(i - start);
-            } else {
-                while (i < n && !isBlank(fPending[i]))
-                    ++i;
-                MarkupToken &token = addToken(MarkupTokenKind::Word);
-                token.style = style;
-                token.text = fPending.mid(start, i - start);
-                token.width = words.wordWidth(token.text);
-            }
-        }
+        appendMarkupWords(fDoc.tokens,
+                          fPending,
+                          style,
+                          fAnchor,
+                          fDoc.styles[std::size_t(style)].spaceWidth,
+                          *fMeasures[std::size_t(style)]);
         fPending.clear();
     }
-
-    static bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
     QStringView fText;
     QFont fBaseFont;

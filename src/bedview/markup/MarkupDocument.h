@@ -68,3 +68,18 @@ std::optional<std::optional<QColor>> bodyOnlyChange(QStringView before, QStringV
 
 // Pixel size of a font size given in points, at the station's 96 dpi.
 int markupPixelSize(qreal points);
+
+class MarkupFontMeasures;
+
+// The parser's own steps, for those that fill parsed templates
+// (MarkupShapes): the character an entity's name ("lt", "#60") stands for;
+// the blanks that part words; a text's words and blanks appended as tokens
+// of a style and anchor, measured.
+std::optional<QChar> decodeMarkupEntity(QStringView name);
+bool isMarkupBlank(QChar c);
+void appendMarkupWords(std::vector<MarkupToken> &tokens, QStringView text, std::int16_t style, std::int16_t anchor,
+                       qreal spaceWidth, MarkupFontMeasures &words);
+// Whether every tag of the text ends at a '>' outside quotes within the
+// parser's bound for a tag: then text outside the tags that holds no '<' or
+// '>' cannot move where any tag ends.
+bool markupTagsCloseCleanly(QStringView text);

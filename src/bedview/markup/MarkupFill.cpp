@@ -1,5 +1,21 @@
 #include "bedview/markup/MarkupFill.h"
 
+#include <algorithm>
+
+namespace {
+
+// Every '%' of a row template is tried against about twenty placeholders:
+// compared here in place, the second character first, since most differ there.
+bool StartsWith(QStringView aText, QStringView aPrefix)
+{
+    const qsizetype n = aPrefix.size();
+    if (n == 0 || aText.size() < n || (n > 1 && aText[1] != aPrefix[1]))
+        return false;
+    return std::equal(aPrefix.begin(), aPrefix.end(), aText.begin());
+}
+
+} // namespace
+
 QString FillTemplate(QStringView aTemplate, std::initializer_list<MarkupFillValue> aValues)
 {
     // Room for every value once: a long description must not grow the text piece by piece.
@@ -13,7 +29,7 @@ QString FillTemplate(QStringView aTemplate, std::initializer_list<MarkupFillValu
         const QStringView rest = aTemplate.mid(at);
         const MarkupFillValue *hit = nullptr;
         for (const MarkupFillValue &v : aValues)
-            if (!v.placeholder.isEmpty() && rest.startsWith(v.placeholder)) {
+            if (StartsWith(rest, v.placeholder)) {
                 hit = &v;
                 break;
             }

@@ -199,6 +199,12 @@ const QList<QGlyphRun> *markupShapedText(const QFont &font, const QString &text)
     return cache ? &cache->shaped(font, text) : nullptr;
 }
 
+int markupFontGeneration()
+{
+    followFontChanges();
+    return gFontGeneration.load(std::memory_order_relaxed);
+}
+
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font)
 {
     followFontChanges();

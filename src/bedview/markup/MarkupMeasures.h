@@ -39,6 +39,10 @@ private:
 // fonts empties it.
 std::shared_ptr<MarkupFontMeasures> markupFontMeasures(const QFont &font);
 
+// Changes whenever the installed fonts change: measures kept from before may
+// no longer hold.
+int markupFontGeneration();
+
 // A text of one line shaped in a font, as QPainter::drawText would shape
 // it, kept per thread with the measures: a ward's rows draw the same few
 // texts again and again, and shaping costs about half of drawing one. Glyph
@@ -55,7 +59,12 @@ struct MarkupFontChange {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    bool operator==(const MarkupFontChange &) const = default;
+    // Size and flags first: they tell most styles apart without comparing names.
+    bool operator==(const MarkupFontChange &other) const
+    {
+        return pixelSize == other.pixelSize && bold == other.bold && italic == other.italic &&
+               underline == other.underline && strike == other.strike && family == other.family;
+    }
 };
 
 struct MarkupStyledFont {

@@ -15,6 +15,14 @@ void MarkupText::setText(const QString &text, const QFont &font)
     setFont(font);
 }
 
+void MarkupText::setText(const QString &text, const QFont &font, MarkupDocument parsed)
+{
+    fText = text;
+    fFont = font;
+    fDoc = std::move(parsed);
+    fLayout.reset();
+}
+
 void MarkupText::setFont(const QFont &font)
 {
     fFont = font;

@@ -22,6 +22,8 @@ public:
     MarkupText(const QString &text, const QFont &font) { setText(text, font); }
 
     void setText(const QString &text, const QFont &font);
+    // `parsed` is what parseMarkup(text, font) gives, made another way (MarkupShapes).
+    void setText(const QString &text, const QFont &font, MarkupDocument parsed);
     void setFont(const QFont &font);
     const QString &text() const { return fText; }
     const MarkupDocument &document() const { return fDoc; }

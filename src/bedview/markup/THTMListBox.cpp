@@ -86,6 +86,19 @@ int THTMListBox::insertRow(int row, const QString &html, std::unique_ptr<ItemObj
 
 void THTMListBox::setItemText(int row, const QString &html)
 {
+    setItemText(row, html, std::nullopt);
+}
+
+void THTMListBox::setRowText(MarkupText &text, const QString &html, std::optional<MarkupDocument> parsed) const
+{
+    if (parsed)
+        text.setText(html, font(), std::move(*parsed));
+    else
+        text.setText(html, font());
+}
+
+void THTMListBox::setItemText(int row, const QString &html, std::optional<MarkupDocument> parsed)
+{
     if (!validRow(row) || fRows[std::size_t(row)].text.text() == html)
         return;
     if (fSorted) {
@@ -95,7 +108,7 @@ void THTMListBox::setItemText(int row, const QString &html)
         fRows.erase(fRows.begin() + row);
         if (fItemIndex > row)
             --fItemIndex;
-        moved.text.setText(html, font());
+        setRowText(moved.text, html, std::move(parsed));
         const int target = sortedPosition(html);
         fRows.insert(fRows.begin() + target, std::move(moved));
         if (selected)
@@ -105,7 +118,7 @@ void THTMListBox::setItemText(int row, const QString &html)
         contentChanged();
     } else {
         Row &changed = fRows[std::size_t(row)];
-        if (const std::optional<QRect> part = redrawChangedPart(changed, html)) {
+        if (const std::optional<QRect> part = redrawChangedPart(changed, html, parsed)) {
             if (!part->isEmpty())
                 rowChanged(changed.id, *part);
             return;
@@ -119,7 +132,7 @@ void THTMListBox::setItemText(int row, const QString &html)
             // Start from the text just shown: a change of background alone keeps its words and layout.
             if (changed.text.text().isEmpty() && !changed.previous.text.text().isEmpty())
                 changed.text = changed.previous.text;
-            changed.text.setText(html, font());
+            setRowText(changed.text, html, std::move(parsed));
             recycle(changed.picture.image);
         }
         rowChanged(changed.id);
@@ -129,12 +142,14 @@ void THTMListBox::setItemText(int row, const QString &html)
 // A shown row whose new text changes only some pieces in place (a
 // countdown's number) keeps its image: only those pieces' band is drawn
 // again. Nothing when the whole row is to be drawn.
-std::optional<QRect> THTMListBox::redrawChangedPart(Row &row, const QString &html)
+std::optional<QRect> THTMListBox::redrawChangedPart(Row &row, const QString &html,
+                                                    const std::optional<MarkupDocument> &parsed)
 {
     const QImage &image = row.picture.image;
     if (image.isNull() || html == row.previous.text.text() || bodyOnlyChange(row.text.text(), html, font()))
         return std::nullopt;
-    MarkupText after(html, font());
+    MarkupText after;
+    setRowText(after, html, parsed);
     const QSize size = image.deviceIndependentSize().toSize();
     const std::optional<MarkupChangedArea> part = changedMarkupArea(row.text.document(),
                                                                     row.text.layout(size.width(), 0, fPictures),

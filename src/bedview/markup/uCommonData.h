@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bedview/markup/MarkupShapes.h"
 #include "bedview/markup/PictureContainer.h"
 
 #include <QString>
@@ -13,6 +14,8 @@ public:
     Tdm_CommonData();
 
     const TPictureContainer &PictureContainerData() const { return fPictureContainerData; }
+    // The alarm row shapes every tile fills: parsed once for the ward.
+    MarkupShapes &RowShapes() { return fRowShapes; }
 
     // Column of the device name in device rows (COLDEVICE), set from the
     // configuration by the owner.
@@ -30,5 +33,6 @@ public:
 
 private:
     TPictureContainer fPictureContainerData;
+    MarkupShapes fRowShapes;
     int fColDevice = 150;
 };

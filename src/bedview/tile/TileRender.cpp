@@ -3,11 +3,16 @@
 #include "bedview/markup/HintFields.h"
 #include "bedview/markup/MarkupEscape.h"
 #include "bedview/markup/MarkupFill.h"
+#include "bedview/markup/MarkupShapes.h"
 #include "bedview/markup/uCommonData.h"
 #include "l10n/fmResourceLocalizer.h"
 #include "protocol/model/uClasses.h"
 #include "protocol/uStompReceivedMessages.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -348,18 +353,29 @@ struct TButtons {
     QString Tic, Help;
 };
 
-TButtons AlarmRowButtons(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm)
+// Which buttons a row offers, and the type their anchors name.
+struct TButtonChoice {
+    bool Tic = false, Help = false;
+    QString Type;
+};
+
+TButtonChoice ChooseButtons(const TTileSettings &s, const TStompNotificationAlarmMessage &aAlarm)
 {
-    const bool taken = aAlarm.TakeCharge();
-    if (taken || IsAlarmClosed(aAlarm.Status()))
+    if (aAlarm.TakeCharge() || IsAlarmClosed(aAlarm.Status()))
         return {};
     const QString &picture = aAlarm.ImageAlarm();
     if (!IsHelpPicture(picture))
-        return {Button(s.AlarmRowButtonTic, aAlarm.AlarmGUID(), QStringLiteral("alarm")),
-                Button(s.AlarmRowButtonHelp, aAlarm.AlarmGUID(), QStringLiteral("alarm"))};
+        return {true, true, QStringLiteral("alarm")};
     if (aAlarm.Contains(s.PIN()))
         return {};
-    return {Button(s.AlarmRowButtonTic, aAlarm.AlarmGUID(), picture), QString()};
+    return {true, false, picture};
+}
+
+// aGuid: the alarm's id, or the gap that stands for it in a row's shape.
+TButtons AlarmRowButtons(const TTileSettings &s, const TButtonChoice &aChoice, const QString &aGuid)
+{
+    return {aChoice.Tic ? Button(s.AlarmRowButtonTic, aGuid, aChoice.Type) : QString(),
+            aChoice.Help ? Button(s.AlarmRowButtonHelp, aGuid, aChoice.Type) : QString()};
 }
 
 } // namespace
@@ -383,6 +399,49 @@ QString ColumnNumber(int aValue)
     QString &kept = spelled[size_t(aValue)];
     if (kept.isNull())
         kept = QString::number(aValue);
+    return kept;
+}
+
+// Whether each %ALARMGUID% of a button template stands between characters
+// no placeholder holds: then no placeholder of the row can take in a piece
+// of the id, whatever the id is.
+bool GuidStandsApart(QStringView aButton)
+{
+    constexpr QStringView kGuid = u"%ALARMGUID%";
+    const auto inPlaceholder = [](QChar c) { return (c >= u'A' && c <= u'Z') || c == u'_' || c == u' ' || c == u'%'; };
+    for (qsizetype at = aButton.indexOf(kGuid); at >= 0; at = aButton.indexOf(kGuid, at + 1)) {
+        const qsizetype after = at + kGuid.size();
+        if ((at > 0 && inPlaceholder(aButton[at - 1])) || (after < aButton.size() && inPlaceholder(aButton[after])))
+            return false;
+    }
+    return true;
+}
+
+// What a row's shape is made of besides its texts and id (AlarmRowHtmlStripes).
+struct TShapeKey {
+    std::array<QString, 22> Parts;
+    bool Tic = false, Help = false;
+    size_t Own = 0;
+    bool operator==(const TShapeKey &) const = default;
+};
+
+size_t qHash(const TShapeKey &aKey, size_t aSeed = 0)
+{
+    return qHashRange(aKey.Parts.begin(), aKey.Parts.end(), qHashMulti(aSeed, aKey.Tic, aKey.Help, aKey.Own));
+}
+
+struct TKeptShape {
+    bool GapFree = false;
+    TAlarmRowStripes Shaped;
+};
+
+// The row shapes filled before: a ward's rows repeat a few dozen, and filling
+// one costs more than the rest of a row. Bound: 256 per thread, then it
+// starts again.
+constexpr qsizetype kKeptShapes = 256;
+QHash<TShapeKey, TKeptShape> &KeptShapes()
+{
+    thread_local QHash<TShapeKey, TKeptShape> kept;
     return kept;
 }
 
@@ -414,12 +473,6 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     if (!aAlarm.ImageAlarm().isEmpty())
         severity = aAlarm.ImageAlarm();
 
-    // The buttons are the station's own templates (the GUID in them cannot
-    // hold a placeholder): they go into the row first and are filled with it.
-    const TButtons buttons = AlarmRowButtons(s, aAlarm);
-    const QString row =
-        FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
-
     const bool showCharge = taken && !aAlarm.TakeInChargeUser().isEmpty();
     const TShownAlarmTexts shown = ShownAlarmTexts(texts);
     const QString chargeUser = showCharge ? s.TextTakeChargeBy + ShownValue(aAlarm.TakeInChargeUser()) : QString();
@@ -437,48 +490,114 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                            : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation) + QStringLiteral("</B>")),
                   persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
-    const auto fill = [&](QStringView aPiece, const QString &aBackground) {
-        return FillTemplate(aPiece,
-                            {{u"%ROWBG%", aBackground},
-                             {u"%COLSEVERITYIMG%", colSeverityImg},
-                             {u"%COLCHARGEIMG%", colChargeImg},
-                             {u"%COLALARM%", colAlarm},
-                             {u"%COLPARAM%", colParam},
-                             {u"%COLTIME%", colTime},
-                             {u"%COLDATE%", colDate},
-                             {u"%COLBUTTON_TIC%", colTic},
-                             {u"%COLBUTTON_HELP%", colHelp},
-                             {u"%SEVERITYIMG%", severityImg},
-                             {u"%CHARGEIMG%", chargeImg},
-                             {u"%ALARMDESC%", shown.Description},
-                             {u"%PARAMNAME% %PARAMVALUE%", shown.Parameter},
-                             {u"%PARAMCOLOR%", paramColor},
-                             {u"%ALARMTIME%", alarmTime},
-                             {u"%PERSISTENCE%", persistence},
-                             {u"%CHARGEUSER%", chargeUser},
-                             {u"%CHARGETIME%", chargeTime},
-                             {u"%CHARGEPIN%", chargePin}});
-    };
-
-    TAlarmRowStripes stripes;
     const size_t own = size_t(aRow % 2), other = 1 - own;
-    // A row moves to the other stripe as alarms come in above it. When the
-    // stripe's colour goes only into the opening BODY tag (no placeholder
-    // reaches past a '>'), the rest is filled once for both.
-    const qsizetype bodyEnd = LeadingBodyTagEnd(row);
-    const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
-    if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
-        stripes.Html[own] = fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
-        return stripes;
+    const TButtonChoice buttonChoice = ChooseButtons(s, aAlarm);
+
+    // aGuid goes into the buttons, which are the station's own templates (the
+    // GUID in them cannot hold a placeholder): they go into the row first and
+    // are filled with it.
+    const auto filled =
+        [&](const QString &aDescription, const QString &aParameter, const QString &aTime, const QString &aGuid) {
+            const TButtons buttons = AlarmRowButtons(s, buttonChoice, aGuid);
+            const QString row =
+                FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
+            const auto fill = [&](QStringView aPiece, const QString &aBackground) {
+                return FillTemplate(aPiece,
+                                    {{u"%ROWBG%", aBackground},
+                                     {u"%COLSEVERITYIMG%", colSeverityImg},
+                                     {u"%COLCHARGEIMG%", colChargeImg},
+                                     {u"%COLALARM%", colAlarm},
+                                     {u"%COLPARAM%", colParam},
+                                     {u"%COLTIME%", colTime},
+                                     {u"%COLDATE%", colDate},
+                                     {u"%COLBUTTON_TIC%", colTic},
+                                     {u"%COLBUTTON_HELP%", colHelp},
+                                     {u"%SEVERITYIMG%", severityImg},
+                                     {u"%CHARGEIMG%", chargeImg},
+                                     {u"%ALARMDESC%", aDescription},
+                                     {u"%PARAMNAME% %PARAMVALUE%", aParameter},
+                                     {u"%PARAMCOLOR%", paramColor},
+                                     {u"%ALARMTIME%", aTime},
+                                     {u"%PERSISTENCE%", persistence},
+                                     {u"%CHARGEUSER%", chargeUser},
+                                     {u"%CHARGETIME%", chargeTime},
+                                     {u"%CHARGEPIN%", chargePin}});
+            };
+
+            TAlarmRowStripes stripes;
+            // A row moves to the other stripe as alarms come in above it. When the
+            // stripe's colour goes only into the opening BODY tag (no placeholder
+            // reaches past a '>'), the rest is filled once for both.
+            const qsizetype bodyEnd = LeadingBodyTagEnd(row);
+            const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
+            if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
+                stripes.Html[own] =
+                    fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
+                return stripes;
+            }
+            const QString filledRest = fill(rest, QString());
+            const QStringView head = QStringView(row).left(bodyEnd + 1);
+            if (!aContext.Background.isEmpty()) {
+                stripes.Html[own] = fill(head, aContext.Background) + filledRest;
+                return stripes;
+            }
+            stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
+            stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
+            return stripes;
+        };
+
+    // The row is filled with gaps for its texts and id, then those put in:
+    // the same text, and its shape, whose parse the ward's rows share. The
+    // shape depends on the rest alone, so a shape made before is taken again.
+    // A template or value that holds a gap character itself is filled directly.
+    const std::array<QString, 4> values{shown.Description, shown.Parameter, alarmTime, AnchorValue(aAlarm.AlarmGUID())};
+    const TShapeKey key{{layout.Template,
+                         s.AlarmRowButtonTic,
+                         s.AlarmRowButtonHelp,
+                         buttonChoice.Type,
+                         aContext.Background,
+                         StripeBackground(s, aRow),
+                         StripeBackground(s, aRow + 1),
+                         colSeverityImg,
+                         colChargeImg,
+                         colAlarm,
+                         colParam,
+                         colTime,
+                         colDate,
+                         colTic,
+                         colHelp,
+                         severityImg,
+                         chargeImg,
+                         paramColor,
+                         persistence,
+                         chargeUser,
+                         chargeTime,
+                         chargePin},
+                        buttonChoice.Tic,
+                        buttonChoice.Help,
+                        own};
+    QHash<TShapeKey, TKeptShape> &kept = KeptShapes();
+    auto shape = kept.constFind(key);
+    if (shape == kept.constEnd()) {
+        if (kept.size() >= kKeptShapes)
+            kept.clear();
+        TKeptShape made;
+        made.GapFree =
+            std::none_of(key.Parts.begin(), key.Parts.end(), [](const QString &v) { return containsMarkupGap(v); }) &&
+            GuidStandsApart(s.AlarmRowButtonTic) && GuidStandsApart(s.AlarmRowButtonHelp);
+        if (made.GapFree)
+            made.Shaped =
+                filled(QString(markupGap(0)), QString(markupGap(1)), QString(markupGap(2)), QString(markupGap(3)));
+        shape = kept.insert(key, std::move(made));
     }
-    const QString filledRest = fill(rest, QString());
-    const QStringView head = QStringView(row).left(bodyEnd + 1);
-    if (!aContext.Background.isEmpty()) {
-        stripes.Html[own] = fill(head, aContext.Background) + filledRest;
-        return stripes;
-    }
-    stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
-    stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
+    if (!shape->GapFree)
+        return filled(values[0], values[1], values[2], aAlarm.AlarmGUID());
+    TAlarmRowStripes stripes;
+    for (size_t k = 0; k < 2; ++k)
+        if (!shape->Shaped.Html[k].isNull())
+            stripes.Html[k] = fillMarkupGaps(shape->Shaped.Html[k], values);
+    stripes.Shape = shape->Shaped.Html[own];
+    stripes.ShapeValues = values;
     return stripes;
 }
 

@@ -464,6 +464,8 @@ bool TBedFrame::RerenderAlarmRows()
     for (int row = 0; row < rows; ++row) {
         TStompNotificationAlarmMessage &record = FState.Row(row);
         QString html;
+        // A new row's document comes from its shape, parsed once for the ward.
+        std::optional<MarkupDocument> parsed;
         const QString escalation = EscalationText(EscalationMark(record.AlarmId(), now));
         if (!escalation.isEmpty()) {
             TAlarmRowContext own = context;
@@ -486,6 +488,8 @@ bool TBedFrame::RerenderAlarmRows()
                 const size_t own = size_t(row % 2), other = 1 - own;
                 entry.Html[parity] = std::move(stripes.Html[own]);
                 entry.Filled[parity] = true;
+                if (!stripes.Shape.isEmpty() && FAlarmsListBox->itemText(row).isEmpty())
+                    parsed = FCommon.RowShapes().document(stripes.Shape, stripes.ShapeValues, FAlarmsListBox->font());
                 if (striped && !stripes.Html[other].isNull()) {
                     entry.Html[other] = std::move(stripes.Html[other]);
                     entry.Filled[other] = true;
@@ -494,7 +498,7 @@ bool TBedFrame::RerenderAlarmRows()
             html = entry.Html[parity];
         }
         if (FAlarmsListBox->itemText(row) != html) {
-            FAlarmsListBox->setItemText(row, html);
+            FAlarmsListBox->setItemText(row, html, std::move(parsed));
             changed = true;
         }
     }
