@@ -10,10 +10,7 @@
 #include "station/LinkFromConfiguration.h"
 #include "station/StationLossDisplay.h"
 #include "station/StationPrompts.h"
-#include "station/StationRules.h"
-#include "station/StationTexts.h"
 #include "station/StatusWindow.h"
-#include "station/views/StationHeader.h"
 
 #include <QApplication>
 
