@@ -420,14 +420,15 @@ bool GuidStandsApart(QStringView aButton)
 // What a row's shape is made of besides its texts and id (AlarmRowHtmlStripes).
 struct TShapeKey {
     std::array<QString, 22> Parts;
-    bool Tic = false, Help = false;
+    bool Tic = false, Help = false, Escalating = false;
     size_t Own = 0;
     bool operator==(const TShapeKey &) const = default;
 };
 
 size_t qHash(const TShapeKey &aKey, size_t aSeed = 0)
 {
-    return qHashRange(aKey.Parts.begin(), aKey.Parts.end(), qHashMulti(aSeed, aKey.Tic, aKey.Help, aKey.Own));
+    return qHashRange(
+        aKey.Parts.begin(), aKey.Parts.end(), qHashMulti(aSeed, aKey.Tic, aKey.Help, aKey.Escalating, aKey.Own));
 }
 
 struct TKeptShape {
@@ -483,12 +484,8 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                   colTic = ColumnNumber(layout.ColButtonTic), colHelp = ColumnNumber(layout.ColButtonHelp),
                   severityImg = AnchorValue(severity), chargeImg = ChargePicture(taken, closed),
                   paramColor = ParameterColor(aAlarm.ParameterColor(), unknown),
-                  alarmTime =
-                      ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)) +
-                      (aContext.Escalation.isEmpty()
-                           ? QString()
-                           : QStringLiteral("  <B>") + MarkupEscape(aContext.Escalation) + QStringLiteral("</B>")),
-                  persistence = ShownValue(aAlarm.Action()),
+                  alarmTime = ShownValue(ShortAlarmTime(aAlarm.TimeStart(), aContext.Today)),
+                  escalation = MarkupEscape(aContext.Escalation), persistence = ShownValue(aAlarm.Action()),
                   chargePin = taken ? ShownValue(aAlarm.TakeInChargePin()) : QString();
     const size_t own = size_t(aRow % 2), other = 1 - own;
     const TButtonChoice buttonChoice = ChooseButtons(s, aAlarm);
@@ -496,61 +493,69 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
     // aGuid goes into the buttons, which are the station's own templates (the
     // GUID in them cannot hold a placeholder): they go into the row first and
     // are filled with it.
-    const auto filled =
-        [&](const QString &aDescription, const QString &aParameter, const QString &aTime, const QString &aGuid) {
-            const TButtons buttons = AlarmRowButtons(s, buttonChoice, aGuid);
-            const QString row =
-                FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
-            const auto fill = [&](QStringView aPiece, const QString &aBackground) {
-                return FillTemplate(aPiece,
-                                    {{u"%ROWBG%", aBackground},
-                                     {u"%COLSEVERITYIMG%", colSeverityImg},
-                                     {u"%COLCHARGEIMG%", colChargeImg},
-                                     {u"%COLALARM%", colAlarm},
-                                     {u"%COLPARAM%", colParam},
-                                     {u"%COLTIME%", colTime},
-                                     {u"%COLDATE%", colDate},
-                                     {u"%COLBUTTON_TIC%", colTic},
-                                     {u"%COLBUTTON_HELP%", colHelp},
-                                     {u"%SEVERITYIMG%", severityImg},
-                                     {u"%CHARGEIMG%", chargeImg},
-                                     {u"%ALARMDESC%", aDescription},
-                                     {u"%PARAMNAME% %PARAMVALUE%", aParameter},
-                                     {u"%PARAMCOLOR%", paramColor},
-                                     {u"%ALARMTIME%", aTime},
-                                     {u"%PERSISTENCE%", persistence},
-                                     {u"%CHARGEUSER%", chargeUser},
-                                     {u"%CHARGETIME%", chargeTime},
-                                     {u"%CHARGEPIN%", chargePin}});
-            };
-
-            TAlarmRowStripes stripes;
-            // A row moves to the other stripe as alarms come in above it. When the
-            // stripe's colour goes only into the opening BODY tag (no placeholder
-            // reaches past a '>'), the rest is filled once for both.
-            const qsizetype bodyEnd = LeadingBodyTagEnd(row);
-            const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
-            if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
-                stripes.Html[own] =
-                    fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
-                return stripes;
-            }
-            const QString filledRest = fill(rest, QString());
-            const QStringView head = QStringView(row).left(bodyEnd + 1);
-            if (!aContext.Background.isEmpty()) {
-                stripes.Html[own] = fill(head, aContext.Background) + filledRest;
-                return stripes;
-            }
-            stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
-            stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
-            return stripes;
+    const auto filled = [&](const QString &aDescription,
+                            const QString &aParameter,
+                            const QString &aTime,
+                            const QString &aGuid,
+                            const QString &aEscalation) {
+        const QString time = aContext.Escalation.isEmpty()
+                                 ? aTime
+                                 : aTime + QStringLiteral("  <B>") + aEscalation + QStringLiteral("</B>");
+        const TButtons buttons = AlarmRowButtons(s, buttonChoice, aGuid);
+        const QString row =
+            FillTemplate(layout.Template, {{u"%BUTTON_TIC%", buttons.Tic}, {u"%BUTTON_HELP%", buttons.Help}});
+        const auto fill = [&](QStringView aPiece, const QString &aBackground) {
+            return FillTemplate(aPiece,
+                                {{u"%ROWBG%", aBackground},
+                                 {u"%COLSEVERITYIMG%", colSeverityImg},
+                                 {u"%COLCHARGEIMG%", colChargeImg},
+                                 {u"%COLALARM%", colAlarm},
+                                 {u"%COLPARAM%", colParam},
+                                 {u"%COLTIME%", colTime},
+                                 {u"%COLDATE%", colDate},
+                                 {u"%COLBUTTON_TIC%", colTic},
+                                 {u"%COLBUTTON_HELP%", colHelp},
+                                 {u"%SEVERITYIMG%", severityImg},
+                                 {u"%CHARGEIMG%", chargeImg},
+                                 {u"%ALARMDESC%", aDescription},
+                                 {u"%PARAMNAME% %PARAMVALUE%", aParameter},
+                                 {u"%PARAMCOLOR%", paramColor},
+                                 {u"%ALARMTIME%", time},
+                                 {u"%PERSISTENCE%", persistence},
+                                 {u"%CHARGEUSER%", chargeUser},
+                                 {u"%CHARGETIME%", chargeTime},
+                                 {u"%CHARGEPIN%", chargePin}});
         };
 
-    // The row is filled with gaps for its texts and id, then those put in:
-    // the same text, and its shape, whose parse the ward's rows share. The
-    // shape depends on the rest alone, so a shape made before is taken again.
-    // A template or value that holds a gap character itself is filled directly.
-    const std::array<QString, 4> values{shown.Description, shown.Parameter, alarmTime, AnchorValue(aAlarm.AlarmGUID())};
+        TAlarmRowStripes stripes;
+        // A row moves to the other stripe as alarms come in above it. When the
+        // stripe's colour goes only into the opening BODY tag (no placeholder
+        // reaches past a '>'), the rest is filled once for both.
+        const qsizetype bodyEnd = LeadingBodyTagEnd(row);
+        const QStringView rest = bodyEnd < 0 ? QStringView() : QStringView(row).mid(bodyEnd + 1);
+        if (bodyEnd < 0 || rest.contains(u"%ROWBG%")) {
+            stripes.Html[own] =
+                fill(row, aContext.Background.isEmpty() ? StripeBackground(s, aRow) : aContext.Background);
+            return stripes;
+        }
+        const QString filledRest = fill(rest, QString());
+        const QStringView head = QStringView(row).left(bodyEnd + 1);
+        if (!aContext.Background.isEmpty()) {
+            stripes.Html[own] = fill(head, aContext.Background) + filledRest;
+            return stripes;
+        }
+        stripes.Html[own] = fill(head, StripeBackground(s, aRow)) + filledRest;
+        stripes.Html[other] = fill(head, StripeBackground(s, aRow + 1)) + filledRest;
+        return stripes;
+    };
+
+    // The row is filled with gaps for its texts, id and countdown, then those
+    // put in: the same text, and its shape, whose parse the ward's rows share.
+    // The shape depends on the rest alone, so a shape made before is taken
+    // again. A template or value that holds a gap character itself is filled
+    // directly.
+    const std::array<QString, 5> values{
+        shown.Description, shown.Parameter, alarmTime, AnchorValue(aAlarm.AlarmGUID()), escalation};
     const TShapeKey key{{layout.Template,
                          s.AlarmRowButtonTic,
                          s.AlarmRowButtonHelp,
@@ -575,6 +580,7 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
                          chargePin},
                         buttonChoice.Tic,
                         buttonChoice.Help,
+                        !aContext.Escalation.isEmpty(),
                         own};
     QHash<TShapeKey, TKeptShape> &kept = KeptShapes();
     auto shape = kept.constFind(key);
@@ -586,12 +592,15 @@ TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &s, TStompNotificationA
             std::none_of(key.Parts.begin(), key.Parts.end(), [](const QString &v) { return containsMarkupGap(v); }) &&
             GuidStandsApart(s.AlarmRowButtonTic) && GuidStandsApart(s.AlarmRowButtonHelp);
         if (made.GapFree)
-            made.Shaped =
-                filled(QString(markupGap(0)), QString(markupGap(1)), QString(markupGap(2)), QString(markupGap(3)));
+            made.Shaped = filled(QString(markupGap(0)),
+                                 QString(markupGap(1)),
+                                 QString(markupGap(2)),
+                                 QString(markupGap(3)),
+                                 QString(markupGap(4)));
         shape = kept.insert(key, std::move(made));
     }
     if (!shape->GapFree)
-        return filled(values[0], values[1], values[2], aAlarm.AlarmGUID());
+        return filled(values[0], values[1], values[2], aAlarm.AlarmGUID(), values[4]);
     TAlarmRowStripes stripes;
     for (size_t k = 0; k < 2; ++k)
         if (!shape->Shaped.Html[k].isNull())

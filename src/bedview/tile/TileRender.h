@@ -133,10 +133,11 @@ QString AlarmRowHtml(const TTileSettings &aSettings, TStompNotificationAlarmMess
 struct TAlarmRowStripes {
     std::array<QString, 2> Html;
     // Html[aRow % 2] with a gap (markupGap(i)) in place of ShapeValues[i]:
-    // the description, the parameter, the time and the alarm's id as placed.
-    // Empty when a template or value holds a gap character itself.
+    // the description, the parameter, the time, the alarm's id as placed and
+    // the escalation's countdown or level. Empty when a template or value
+    // holds a gap character itself.
     QString Shape;
-    std::array<QString, 4> ShapeValues;
+    std::array<QString, 5> ShapeValues;
 };
 TAlarmRowStripes AlarmRowHtmlStripes(const TTileSettings &aSettings, TStompNotificationAlarmMessage &aAlarm, int aRow,
                                      const TAlarmRowContext &aContext);

@@ -472,7 +472,11 @@ bool TBedFrame::RerenderAlarmRows()
             own.Escalation = escalation;
             if (FFlashLit && IsOpenAlarm(record))
                 own.Background = kFlashRowBackground;
-            html = AlarmRowHtml(FServices.Settings, record, row, own); // changes each second
+            // Changes each second: its document comes from the shape, not a parse.
+            TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, own);
+            html = std::move(stripes.Html[size_t(row % 2)]);
+            if (!stripes.Shape.isEmpty() && FAlarmsListBox->itemText(row) != html)
+                parsed = FCommon.RowShapes().document(stripes.Shape, stripes.ShapeValues, FAlarmsListBox->font());
         } else if (record.Severity() == asNoConnection) {
             html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
         } else {

@@ -165,14 +165,24 @@ TEST(TileRowShapes, AnAlarmRowComesWithItsShape)
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     MarkupShapes shapes;
     const TTileSettings settings = Settings();
-    for (int row = 0; row < 4; ++row) {
+    // Rows 4 to 7 count down to their escalation, one of them flashing.
+    for (int row = 0; row < 8; ++row) {
         SCOPED_TRACE(row);
         auto alarm = Alarm(QStringLiteral("A%1").arg(row), row % 2 ? asHigh : asMedium);
-        alarm->SetDescription(row == 3 ? QStringLiteral("a <b> & c") : QStringLiteral("SpO2 Low"));
-        const TAlarmRowStripes stripes =
-            AlarmRowHtmlStripes(settings, *alarm, row, {600, false, Noon().date(), Noon(), 560});
+        alarm->SetDescription(row % 4 == 3 ? QStringLiteral("a <b> & c") : QStringLiteral("SpO2 Low"));
+        TAlarmRowContext context{600, false, Noon().date(), Noon(), 560};
+        if (row >= 4)
+            context.Escalation =
+                row == 7 ? QStringLiteral("\u25B2 level 2 <&>") : QStringLiteral("\u25B2 in %1 s").arg(row);
+        if (row == 6)
+            context.Background = QStringLiteral("#FFFFFF");
+        const TAlarmRowStripes stripes = AlarmRowHtmlStripes(settings, *alarm, row, context);
         ASSERT_FALSE(stripes.Shape.isEmpty());
         EXPECT_EQ(fillMarkupGaps(stripes.Shape, stripes.ShapeValues), stripes.Html[size_t(row % 2)]);
+        if (row >= 4) {
+            EXPECT_TRUE(stripes.Html[size_t(row % 2)].contains(
+                QStringLiteral("  <B>") + MarkupEscape(context.Escalation) + QStringLiteral("</B>")));
+        }
         const std::optional<MarkupDocument> made =
             shapes.document(stripes.Shape, stripes.ShapeValues, QApplication::font());
         ASSERT_TRUE(made.has_value());
