@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <set>
 
+// The clocks count in UTC: a local time's arithmetic asks the system's time
+// zone on every step, several times per row and second.
+namespace {
+QDateTime Utc(const QDateTime &aMoment)
+{
+    return aMoment.isValid() ? aMoment.toUTC() : aMoment;
+}
+
+TSilenceSpan Utc(const TSilenceSpan &aSilence)
+{
+    return {Utc(aSilence.From), Utc(aSilence.Until)};
+}
+} // namespace
+
 int SecondsLeft(const QDateTime &aNow, const QDateTime &aDue)
 {
     const qint64 ms = aNow.msecsTo(aDue);
@@ -17,13 +31,13 @@ void TEscalationBook::Sync(const std::vector<TEscalationRow> &aRows)
         auto found = FClocks.find(row.AlarmId);
         if (found == FClocks.end()) {
             if (row.Open)
-                FClocks.emplace(row.AlarmId, TClock{row.Guid, {row.Severity, row.Received, true, 0, {}}});
+                FClocks.emplace(row.AlarmId, TClock{row.Guid, {row.Severity, Utc(row.Received), true, 0, {}}});
             continue;
         }
         TEscalationAlarm &alarm = found->second.Alarm;
         // Answered before and open again: a new alarm for the rule.
         if (row.Open && !alarm.Open)
-            alarm = {row.Severity, row.Received, true, 0, {}};
+            alarm = {row.Severity, Utc(row.Received), true, 0, {}};
         alarm.Open = row.Open;
         alarm.Severity = row.Severity;
         found->second.Guid = row.Guid;
@@ -34,14 +48,16 @@ void TEscalationBook::Sync(const std::vector<TEscalationRow> &aRows)
 std::vector<TEscalationFired> TEscalationBook::Advance(const TEscalationSettings &aSettings,
                                                        const TSilenceSpan &aSilence, const QDateTime &aNow)
 {
+    const QDateTime now = Utc(aNow);
+    const TSilenceSpan silence = Utc(aSilence);
     std::vector<TEscalationFired> fired;
     for (auto &[id, clock] : FClocks) {
-        const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, aSilence, aNow);
+        const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, silence, now);
         if (step.Fire == 0)
             continue;
         clock.Alarm.Fired = step.Fire;
-        clock.Alarm.LastFired = aNow;
-        fired.push_back({id, clock.Guid, step.Fire, clock.Alarm.Since.secsTo(aNow)});
+        clock.Alarm.LastFired = now;
+        fired.push_back({id, clock.Guid, step.Fire, clock.Alarm.Since.secsTo(now)});
     }
     return fired;
 }
@@ -49,10 +65,12 @@ std::vector<TEscalationFired> TEscalationBook::Advance(const TEscalationSettings
 QDateTime TEscalationBook::NextDue(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
                                    const QDateTime &aNow) const
 {
+    const QDateTime now = Utc(aNow);
+    const TSilenceSpan silence = Utc(aSilence);
     QDateTime next;
     for (const auto &[id, clock] : FClocks) {
-        const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, aSilence, aNow);
-        const QDateTime due = step.Fire ? aNow : step.NextDue;
+        const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, silence, now);
+        const QDateTime due = step.Fire ? now : step.NextDue;
         if (due.isValid() && (!next.isValid() || due < next))
             next = due;
     }
@@ -68,20 +86,23 @@ TEscalationMark TEscalationBook::Mark(const QString &aAlarmId, const TEscalation
     const TEscalationAlarm &alarm = found->second.Alarm;
     if (alarm.Fired > 0)
         return {-1, alarm.Fired};
-    const TEscalationStep step = NextEscalation(alarm, aSettings, aSilence, aNow);
+    const QDateTime now = Utc(aNow);
+    const TEscalationStep step = NextEscalation(alarm, aSettings, Utc(aSilence), now);
     if (step.Fire)
         return {0, 0};
-    return {step.NextDue.isValid() ? SecondsLeft(aNow, step.NextDue) : -1, 0};
+    return {step.NextDue.isValid() ? SecondsLeft(now, step.NextDue) : -1, 0};
 }
 
 TEscalationMark TEscalationBook::Header(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
                                         const QDateTime &aNow) const
 {
+    const QDateTime now = Utc(aNow);
+    const TSilenceSpan silence = Utc(aSilence);
     TEscalationMark header;
     for (const auto &[id, clock] : FClocks) {
         if (!clock.Alarm.Open)
             continue;
-        const TEscalationMark mark = Mark(id, aSettings, aSilence, aNow);
+        const TEscalationMark mark = Mark(id, aSettings, silence, now);
         header.Level = std::max(header.Level, mark.Level);
         if (mark.SecondsLeft >= 0 && (header.SecondsLeft < 0 || mark.SecondsLeft < header.SecondsLeft))
             header.SecondsLeft = mark.SecondsLeft;

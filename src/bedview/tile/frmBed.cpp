@@ -394,9 +394,9 @@ bool TBedFrame::RenderBedHeader()
     THeaderAppearance look = FState.Header();
     if (FFlashLit)
         FlashHeader(look);
-    const TEscalationMark escalation = settings.Escalation.LocalLevel
-                                           ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock())
-                                           : TEscalationMark{};
+    const TEscalationMark escalation =
+        settings.Escalation.LocalLevel ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock().toUTC())
+                                       : TEscalationMark{};
     const TBedHeaderView view =
         ::RenderBedHeader(settings, look, FState.HeaderPatient(), EscalationText(escalation), FAlarmLoad);
     if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty()) {
@@ -453,6 +453,7 @@ bool TBedFrame::RerenderAlarmRows()
     bool changed = !edits.Removed.empty() || !edits.Inserted.empty();
 
     const QDateTime now = FServices.Clock();
+    const QDateTime nowUtc = now.toUTC();
     const TAlarmRowContext context{width(), FBedListShown, now.date(), now, AlarmRowWidth()};
     const TRowLayoutKey key{FBedListShown, width(), context.RowWidth, now.date()};
     if (!(key == FFilledRowsKey))
@@ -466,7 +467,7 @@ bool TBedFrame::RerenderAlarmRows()
         QString html;
         // A new row's document comes from its shape, parsed once for the ward.
         std::optional<MarkupDocument> parsed;
-        const QString escalation = EscalationText(EscalationMark(record.AlarmId(), now));
+        const QString escalation = EscalationText(EscalationMark(record.AlarmId(), nowUtc));
         if (!escalation.isEmpty()) {
             TAlarmRowContext own = context;
             own.Escalation = escalation;

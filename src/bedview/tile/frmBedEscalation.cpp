@@ -10,7 +10,8 @@ void TBedFrame::StartEscalation()
     FEscalationTimer.setTimerType(Qt::PreciseTimer);
     connect(&FEscalationTimer, &QTimer::timeout, this, &TBedFrame::EscalationTick);
     FSilenceSubscription = FServices.Bus.SubscribeToMessage<TStationSilenced>([this](TStationSilenced &aSilence) {
-        FSilence = {aSilence.At(), aSilence.At().addSecs(std::max(0, FServices.Settings.SilencePeriod))};
+        const QDateTime from = aSilence.At().toUTC();
+        FSilence = {from, from.addSecs(std::max(0, FServices.Settings.SilencePeriod))};
         ScheduleEscalation();
     });
 }
@@ -63,7 +64,7 @@ void TBedFrame::ScheduleEscalation()
         FFlashLit = false;
     }
     FFlashing = flashing;
-    const QDateTime now = FServices.Clock();
+    const QDateTime now = FServices.Clock().toUTC();
     const QDateTime due = FEscalation.NextDue(s, FSilence, now);
     if (!due.isValid()) {
         FEscalationTimer.stop();
