@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSet>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -80,20 +81,30 @@ public:
     // Bound: the 16 last styled fonts.
     std::deque<MarkupKeptStyle> &styles() { return fStyles; }
 
-    const QList<QGlyphRun> &shaped(const QFont &font, const QString &text)
+    // Null for a text seen the first time: most are seen once (an alarm's
+    // value, a time), and drawing those directly costs less than keeping them.
+    const QList<QGlyphRun> *shaped(const QFont &font, const QString &text)
     {
         startAgainIfStale(false);
         const auto key = std::make_pair(font, text);
         if (const auto known = fShaped.constFind(key); known != fShaped.constEnd())
-            return *known;
+            return &*known;
+        if (fSeenOnce.size() >= kMaxShapedTexts)
+            fSeenOnce.clear();
+        const size_t hash = qHash(key);
+        if (!fSeenOnce.contains(hash)) {
+            fSeenOnce.insert(hash);
+            return nullptr;
+        }
         if (fShaped.size() >= kMaxShapedTexts)
             fShaped.clear();
-        return *fShaped.insert(key, shapeText(font, text));
+        return &*fShaped.insert(key, shapeText(font, text));
     }
 
     void forget()
     {
         fShaped.clear();
+        fSeenOnce.clear();
         fStyles.clear();
         fFonts.clear();
         fWords = 0;
@@ -130,6 +141,7 @@ private:
             return;
         fFonts.clear();
         fShaped.clear();
+        fSeenOnce.clear();
         fWords = 0;
         fGeneration = generation;
     }
@@ -159,6 +171,7 @@ private:
 
     QHash<QFont, std::shared_ptr<MarkupFontMeasures>> fFonts;
     QHash<std::pair<QFont, QString>, QList<QGlyphRun>> fShaped;
+    QSet<size_t> fSeenOnce;
     std::deque<MarkupKeptStyle> fStyles;
     qsizetype fWords = 0;
     int fGeneration = -1;
@@ -196,7 +209,7 @@ const QList<QGlyphRun> *markupShapedText(const QFont &font, const QString &text)
 {
     followFontChanges();
     MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread();
-    return cache ? &cache->shaped(font, text) : nullptr;
+    return cache ? cache->shaped(font, text) : nullptr;
 }
 
 int markupFontGeneration()

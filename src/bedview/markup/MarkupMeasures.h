@@ -46,9 +46,10 @@ int markupFontGeneration();
 // A text of one line shaped in a font, as QPainter::drawText would shape
 // it, kept per thread with the measures: a ward's rows draw the same few
 // texts again and again, and shaping costs about half of drawing one. Glyph
-// positions are relative to the start of the baseline. Null when the
-// thread's cache is gone (its locals are being destroyed). Bounded: 4096
-// texts per thread.
+// positions are relative to the start of the baseline. Null the first time
+// a text is asked for (most are drawn once: an alarm's value, a time) and
+// when the thread's cache is gone (its locals are being destroyed): the
+// caller draws it itself. Bounded: 4096 texts per thread.
 const QList<QGlyphRun> *markupShapedText(const QFont &font, const QString &text);
 
 // What markup changes in a base font.
