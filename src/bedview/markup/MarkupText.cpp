@@ -4,10 +4,21 @@
 
 void MarkupText::setText(const QString &text, const QFont &font)
 {
+    setText(text, font, DocumentMaker());
+}
+
+void MarkupText::setText(const QString &text, const QFont &font, const DocumentMaker &parsed)
+{
     if (font == fFont && !fText.isEmpty()) {
         if (const auto background = bodyOnlyChange(fText, text, font)) {
             fText = text;
             fDoc.background = *background;
+            return;
+        }
+    }
+    if (parsed) {
+        if (std::optional<MarkupDocument> doc = parsed()) {
+            setText(text, font, std::move(*doc));
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -24,6 +25,10 @@ public:
     void setText(const QString &text, const QFont &font);
     // `parsed` is what parseMarkup(text, font) gives, made another way (MarkupShapes).
     void setText(const QString &text, const QFont &font, MarkupDocument parsed);
+    // Makes that document only when the text needs one: not for a change of
+    // the BODY tag alone. None from it: the text is parsed.
+    using DocumentMaker = std::function<std::optional<MarkupDocument>()>;
+    void setText(const QString &text, const QFont &font, const DocumentMaker &parsed);
     void setFont(const QFont &font);
     const QString &text() const { return fText; }
     const MarkupDocument &document() const { return fDoc; }

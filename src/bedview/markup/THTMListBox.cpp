@@ -86,18 +86,15 @@ int THTMListBox::insertRow(int row, const QString &html, std::unique_ptr<ItemObj
 
 void THTMListBox::setItemText(int row, const QString &html)
 {
-    setItemText(row, html, std::nullopt);
+    setItemText(row, html, MarkupText::DocumentMaker());
 }
 
-void THTMListBox::setRowText(MarkupText &text, const QString &html, std::optional<MarkupDocument> parsed) const
+void THTMListBox::setRowText(MarkupText &text, const QString &html, const MarkupText::DocumentMaker &parsed) const
 {
-    if (parsed)
-        text.setText(html, font(), std::move(*parsed));
-    else
-        text.setText(html, font());
+    text.setText(html, font(), parsed);
 }
 
-void THTMListBox::setItemText(int row, const QString &html, std::optional<MarkupDocument> parsed)
+void THTMListBox::setItemText(int row, const QString &html, const MarkupText::DocumentMaker &parsed)
 {
     if (!validRow(row) || fRows[std::size_t(row)].text.text() == html)
         return;
@@ -108,7 +105,7 @@ void THTMListBox::setItemText(int row, const QString &html, std::optional<Markup
         fRows.erase(fRows.begin() + row);
         if (fItemIndex > row)
             --fItemIndex;
-        setRowText(moved.text, html, std::move(parsed));
+        setRowText(moved.text, html, parsed);
         const int target = sortedPosition(html);
         fRows.insert(fRows.begin() + target, std::move(moved));
         if (selected)
@@ -129,10 +126,12 @@ void THTMListBox::setItemText(int row, const QString &html, std::optional<Markup
         std::swap(changed.text, changed.previous.text);
         std::swap(changed.picture, changed.previous.picture);
         if (changed.text.text() != html) {
-            // Start from the text just shown: a change of background alone keeps its words and layout.
-            if (changed.text.text().isEmpty() && !changed.previous.text.text().isEmpty())
+            // Start from the text just shown when that is closer: a change of
+            // background alone (a stripe) keeps its words and layout.
+            const QString &shown = changed.previous.text.text();
+            if (!shown.isEmpty() && (changed.text.text().isEmpty() || bodyOnlyChange(shown, html, font())))
                 changed.text = changed.previous.text;
-            setRowText(changed.text, html, std::move(parsed));
+            setRowText(changed.text, html, parsed);
             recycle(changed.picture.image);
         }
         rowChanged(changed.id);
@@ -143,7 +142,7 @@ void THTMListBox::setItemText(int row, const QString &html, std::optional<Markup
 // countdown's number) keeps its image: only those pieces' band is drawn
 // again. Nothing when the whole row is to be drawn.
 std::optional<QRect> THTMListBox::redrawChangedPart(Row &row, const QString &html,
-                                                    const std::optional<MarkupDocument> &parsed)
+                                                    const MarkupText::DocumentMaker &parsed)
 {
     const QImage &image = row.picture.image;
     if (image.isNull() || html == row.previous.text.text() || bodyOnlyChange(row.text.text(), html, font()))

@@ -69,8 +69,9 @@ public:
     }
     void setItemText(int row, const QString &html);
     // The same, with what parseMarkup(html, font()) gives, made another way
-    // (MarkupShapes): used wherever the row's text would be parsed.
-    void setItemText(int row, const QString &html, std::optional<MarkupDocument> parsed);
+    // (MarkupShapes) and only when asked: used wherever the row's text would
+    // be parsed.
+    void setItemText(int row, const QString &html, const MarkupText::DocumentMaker &parsed);
     void removeItem(int row); // frees the row's object
     void clear();             // frees every row's object
 
@@ -229,8 +230,8 @@ private:
     void contentChanged();
     void rowsMoved();
     void rowChanged(std::uint64_t id, QRect area = {});
-    std::optional<QRect> redrawChangedPart(Row &row, const QString &html, const std::optional<MarkupDocument> &parsed);
-    void setRowText(MarkupText &text, const QString &html, std::optional<MarkupDocument> parsed) const;
+    std::optional<QRect> redrawChangedPart(Row &row, const QString &html, const MarkupText::DocumentMaker &parsed);
+    void setRowText(MarkupText &text, const QString &html, const MarkupText::DocumentMaker &parsed) const;
     std::vector<SeenRow> places() const; // each row's place, in content coordinates
     void showChanges();
     void dropImages();

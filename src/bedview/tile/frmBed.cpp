@@ -465,19 +465,20 @@ bool TBedFrame::RerenderAlarmRows()
     for (int row = 0; row < rows; ++row) {
         TStompNotificationAlarmMessage &record = FState.Row(row);
         QString html;
-        // A new row's document comes from its shape, parsed once for the ward.
-        std::optional<MarkupDocument> parsed;
+        // The row's shape, parsed once for the ward, gives its document
+        // whenever the list needs one rather than a parse.
+        QString shape;
+        std::array<QString, 5> shapeValues;
         const QString escalation = EscalationText(EscalationMark(record.AlarmId(), nowUtc));
         if (!escalation.isEmpty()) {
             TAlarmRowContext own = context;
             own.Escalation = escalation;
             if (FFlashLit && IsOpenAlarm(record))
                 own.Background = kFlashRowBackground;
-            // Changes each second: its document comes from the shape, not a parse.
-            TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, own);
+            TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, own); // each second
             html = std::move(stripes.Html[size_t(row % 2)]);
-            if (!stripes.Shape.isEmpty() && FAlarmsListBox->itemText(row) != html)
-                parsed = FCommon.RowShapes().document(stripes.Shape, stripes.ShapeValues, FAlarmsListBox->font());
+            shape = std::move(stripes.Shape);
+            shapeValues = std::move(stripes.ShapeValues);
         } else if (record.Severity() == asNoConnection) {
             html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
         } else {
@@ -493,8 +494,8 @@ bool TBedFrame::RerenderAlarmRows()
                 const size_t own = size_t(row % 2), other = 1 - own;
                 entry.Html[parity] = std::move(stripes.Html[own]);
                 entry.Filled[parity] = true;
-                if (!stripes.Shape.isEmpty() && FAlarmsListBox->itemText(row).isEmpty())
-                    parsed = FCommon.RowShapes().document(stripes.Shape, stripes.ShapeValues, FAlarmsListBox->font());
+                shape = std::move(stripes.Shape);
+                shapeValues = std::move(stripes.ShapeValues);
                 if (striped && !stripes.Html[other].isNull()) {
                     entry.Html[other] = std::move(stripes.Html[other]);
                     entry.Filled[other] = true;
@@ -503,7 +504,11 @@ bool TBedFrame::RerenderAlarmRows()
             html = entry.Html[parity];
         }
         if (FAlarmsListBox->itemText(row) != html) {
-            FAlarmsListBox->setItemText(row, html, std::move(parsed));
+            FAlarmsListBox->setItemText(row, html, [&]() -> std::optional<MarkupDocument> {
+                if (shape.isEmpty())
+                    return std::nullopt;
+                return FCommon.RowShapes().document(shape, shapeValues, FAlarmsListBox->font());
+            });
             changed = true;
         }
     }

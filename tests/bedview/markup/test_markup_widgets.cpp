@@ -684,6 +684,13 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing)
         sample.takeChargeButton = QString::fromLatin1(charge) == "EMPTY";
         return filledAlarmRow(sample);
     };
+    const auto counting = [](const char *countdown, const char *bg) {
+        AlarmSample sample;
+        sample.guid = "B";
+        sample.description = QStringLiteral("Occlusion in %1 s").arg(QString::fromLatin1(countdown));
+        sample.rowBg = bg;
+        return filledAlarmRow(sample);
+    };
     QPalette whiteText = list.palette();
     QPalette yellowText = whiteText;
     yellowText.setColor(QPalette::Text, Qt::yellow);
@@ -702,6 +709,11 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing)
          [&] { list.setItemText(1, row("B", "EMPTY", "#252525")); },
          [&] { list.setItemText(1, row("B")); },
          0,
+         false},
+        {"a counting row on its other colour",
+         [&] { list.setItemText(1, counting("6", "#151515")); },
+         [&] { list.setItemText(1, counting("6", "#252525")); },
+         1,
          false},
         {"a narrower list", [] {}, [&] { list.resize(400, 300); }, 3, true},
         {"another text colour", [] {}, [&] { list.setPalette(yellowText); }, 3, true},
