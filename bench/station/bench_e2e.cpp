@@ -298,7 +298,8 @@ public:
             std::vector<TCreatedTile> created = BedTilesInGridOrder(aContext);
             for (size_t i = 0; i < created.size(); ++i) {
                 FFrames.push_back(qobject_cast<TBedFrame *>(created[i].Widget));
-                created[i].Tile = std::make_unique<TProbeTile>(std::move(created[i].Tile), int(i), FHanded, FTaken);
+                created[i].Tile =
+                    std::make_unique<TProbeTile>(std::move(created[i].Tile), int(i), FHanded, FTaken, &FDone);
             }
             return created;
         };
@@ -325,6 +326,8 @@ public:
     bool Ready() const { return FReady; }
     // Told each GUID whose row a tile marks taken in charge.
     void SetOnTaken(TProbeTile::TTaken aTaken) { FTaken = std::move(aTaken); }
+    // Told each stamped alarm once its tile has taken it in.
+    void SetOnDone(TProbeTile::THanded aDone) { FDone = std::move(aDone); }
     TMainForm &Form() { return FStation->Form(); }
     const TStationFolder &Folder() const { return FFolder; }
     QString AlarmTopic() const { return FFolder.Destinations().at(QStringLiteral("ALARM_QUEUE")); }
@@ -349,6 +352,7 @@ private:
     TStationFolder FFolder;
     TProbeTile::THanded FHanded;
     TProbeTile::TTaken FTaken;
+    TProbeTile::THanded FDone;
     RecordingPrompts FPrompts;
     std::unique_ptr<TWardsim> FSim;
     std::unique_ptr<TStation> FStation;
@@ -444,6 +448,11 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
         Fail("latency: the station did not register");
         return -1;
     }
+    std::vector<qint64> doneAt(count + 1, 0);
+    station.SetOnDone([&](int, quint64 aSequence) {
+        if (aSequence >= 1 && aSequence <= count)
+            doneAt[aSequence] = NowNs();
+    });
 
     // A row counts as shown when the paint of its tile's list, holding the
     // row's text, has returned.
@@ -486,7 +495,7 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
     }
     aApp.OnPainted = nullptr;
 
-    std::vector<double> station_ms, bare_ms, handed_ms;
+    std::vector<double> station_ms, bare_ms, handed_ms, tile_ms, paint_ms;
     int slow = 0;
     for (quint64 i = 1; i <= count; ++i) {
         if (sent[i] == 0)
@@ -495,6 +504,8 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
             station_ms.push_back(double(painted[i] - sent[i]) / 1e6);
             slow += station_ms.back() > 100 ? 1 : 0;
             handed_ms.push_back(double(handedAt[i] - sent[i]) / 1e6);
+            tile_ms.push_back(double(doneAt[i] - handedAt[i]) / 1e6);
+            paint_ms.push_back(double(painted[i] - doneAt[i]) / 1e6);
         }
         if (bare[i] > 0)
             bare_ms.push_back(double(bare[i] - sent[i]) / 1e6);
@@ -509,6 +520,10 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
     print("alarm_latency_max_ms", Percentile(station_ms, 1.0));
     print("alarm_latency_over_100ms", slow);
     print("alarm_to_tile_p50_ms", Percentile(handed_ms, 0.5));
+    // Where the station's share goes: the tile taking the alarm in (rules,
+    // rows, header), then the paint that shows it.
+    print("alarm_tile_work_p50_ms", Percentile(tile_ms, 0.5));
+    print("alarm_tile_to_paint_p50_ms", Percentile(paint_ms, 0.5));
     print("bare_latency_p50_ms", bareP50);
     print("bare_latency_p99_ms", Percentile(bare_ms, 0.99));
     print("alarm_added_latency_p50_ms", p50 - bareP50);

@@ -132,13 +132,15 @@ inline std::optional<quint64> StampSequence(const QString &aGuid)
 }
 
 // The station's tile, reporting each stamped alarm the main window hands it
-// and each row it shows taken in charge (by the row's alarm GUID).
+// (and, with aDone, once the tile has taken it in) and each row it shows
+// taken in charge (by the row's alarm GUID).
 class TProbeTile final : public IStationTile {
 public:
     using THanded = std::function<void(int aTile, quint64 aSequence)>;
     using TTaken = std::function<void(const QString &aGuid)>;
-    TProbeTile(std::unique_ptr<IStationTile> aTile, int aIndex, const THanded &aHanded, const TTaken &aTaken)
-        : FTile(std::move(aTile)), FIndex(aIndex), FHanded(aHanded), FTaken(aTaken)
+    TProbeTile(std::unique_ptr<IStationTile> aTile, int aIndex, const THanded &aHanded, const TTaken &aTaken,
+               const THanded *aDone = nullptr)
+        : FTile(std::move(aTile)), FIndex(aIndex), FHanded(aHanded), FTaken(aTaken), FDone(aDone)
     {
     }
 
@@ -186,6 +188,8 @@ public:
         if (sequence && FHanded)
             FHanded(FIndex, *sequence);
         FTile->OnStompNotificationAlarmMessage(std::move(aRecord));
+        if (sequence && FDone && *FDone)
+            (*FDone)(FIndex, *sequence);
     }
 
 private:
@@ -193,6 +197,7 @@ private:
     int FIndex;
     const THanded &FHanded;
     const TTaken &FTaken;
+    const THanded *FDone;
 };
 
 // The application, telling when a paint event has been handled.
