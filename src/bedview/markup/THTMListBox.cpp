@@ -115,10 +115,18 @@ void THTMListBox::setItemText(int row, const QString &html, const MarkupText::Do
         contentChanged();
     } else {
         Row &changed = fRows[std::size_t(row)];
-        if (const std::optional<QRect> part = redrawChangedPart(changed, html, parsed)) {
-            if (!part->isEmpty())
-                rowChanged(changed.id, *part);
-            return;
+        std::optional<MarkupText> made; // the new text, once made
+        // Some pieces changed in place (a countdown's number): only their
+        // band is drawn again on the picture shown.
+        if (!changed.picture.image.isNull() && html != changed.previous.text.text() &&
+            !bodyOnlyChange(changed.text.text(), html, font())) {
+            made.emplace();
+            setRowText(*made, html, parsed);
+            if (const std::optional<QRect> part = redrawChangedPart(changed, *made)) {
+                if (!part->isEmpty())
+                    rowChanged(changed.id, *part);
+                return;
+            }
         }
         // A row often goes back to its text before (striped rows swap their
         // background each time one comes in above): that one is kept, parsed,
@@ -126,29 +134,37 @@ void THTMListBox::setItemText(int row, const QString &html, const MarkupText::Do
         std::swap(changed.text, changed.previous.text);
         std::swap(changed.picture, changed.previous.picture);
         if (changed.text.text() != html) {
-            // Start from the text just shown when that is closer: a change of
-            // background alone (a stripe) keeps its words and layout.
+            // A change of background alone (a stripe) keeps the words and
+            // layout of the text just shown.
             const QString &shown = changed.previous.text.text();
-            if (!shown.isEmpty() && (changed.text.text().isEmpty() || bodyOnlyChange(shown, html, font())))
-                changed.text = changed.previous.text;
-            setRowText(changed.text, html, parsed);
-            recycle(changed.picture.image);
+            if (!made && !shown.isEmpty() && (changed.text.text().isEmpty() || bodyOnlyChange(shown, html, font()))) {
+                made = changed.previous.text;
+                made->setText(html, font());
+            }
+            if (!made) {
+                made = changed.text;
+                setRowText(*made, html, parsed);
+            }
+            // The picture of the text before needs only what changed since
+            // (its countdown) drawn again.
+            if (!redrawChangedPart(changed, *made)) {
+                changed.text = std::move(*made);
+                recycle(changed.picture.image);
+            }
         }
         rowChanged(changed.id);
     }
 }
 
-// A shown row whose new text changes only some pieces in place (a
-// countdown's number) keeps its image: only those pieces' band is drawn
-// again. Nothing when the whole row is to be drawn.
-std::optional<QRect> THTMListBox::redrawChangedPart(Row &row, const QString &html,
-                                                    const MarkupText::DocumentMaker &parsed)
+// The row's picture, of its text, when `after` differs from that text only
+// in some pieces in place: after becomes the row's text, and only those
+// pieces' band is to be drawn again. Nothing when the whole row is to be
+// drawn.
+std::optional<QRect> THTMListBox::redrawChangedPart(Row &row, MarkupText &after)
 {
     const QImage &image = row.picture.image;
-    if (image.isNull() || html == row.previous.text.text() || bodyOnlyChange(row.text.text(), html, font()))
+    if (image.isNull() || row.text.text().isEmpty())
         return std::nullopt;
-    MarkupText after;
-    setRowText(after, html, parsed);
     const QSize size = image.deviceIndependentSize().toSize();
     const std::optional<MarkupChangedArea> part = changedMarkupArea(row.text.document(),
                                                                     row.text.layout(size.width(), 0, fPictures),

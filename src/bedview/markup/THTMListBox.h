@@ -230,7 +230,7 @@ private:
     void contentChanged();
     void rowsMoved();
     void rowChanged(std::uint64_t id, QRect area = {});
-    std::optional<QRect> redrawChangedPart(Row &row, const QString &html, const MarkupText::DocumentMaker &parsed);
+    std::optional<QRect> redrawChangedPart(Row &row, MarkupText &after);
     void setRowText(MarkupText &text, const QString &html, const MarkupText::DocumentMaker &parsed) const;
     std::vector<SeenRow> places() const; // each row's place, in content coordinates
     void showChanges();

@@ -715,6 +715,16 @@ TEST_F(MarkupListBox, AChangeRedrawsOnlyWhatChangedAndLooksLikeAFreshDrawing)
          [&] { list.setItemText(1, counting("6", "#252525")); },
          1,
          false},
+        {"a counting row back on its colour before, counted down since",
+         [&] {
+             for (auto [countdown, bg] : {std::pair("7", "#252525"), {"7", "#151515"}, {"6", "#151515"}}) {
+                 list.setItemText(1, counting(countdown, bg));
+                 QTest::qWait(20);
+             }
+         },
+         [&] { list.setItemText(1, counting("6", "#252525")); },
+         1,
+         false},
         {"a narrower list", [] {}, [&] { list.resize(400, 300); }, 3, true},
         {"another text colour", [] {}, [&] { list.setPalette(yellowText); }, 3, true},
     };
