@@ -469,30 +469,26 @@ bool TBedFrame::RerenderAlarmRows()
         // whenever the list needs one rather than a parse.
         QString shape;
         std::array<QString, 5> shapeValues;
-        const QString escalation = EscalationText(EscalationMark(record.AlarmId(), nowUtc));
-        if (!escalation.isEmpty()) {
-            TAlarmRowContext own = context;
-            own.Escalation = escalation;
-            if (FFlashLit && IsOpenAlarm(record))
-                own.Background = kFlashRowBackground;
-            TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, own); // each second
-            html = std::move(stripes.Html[size_t(row % 2)]);
-            shape = std::move(stripes.Shape);
-            shapeValues = std::move(stripes.ShapeValues);
-        } else if (record.Severity() == asNoConnection) {
+        if (record.Severity() == asNoConnection) {
             html = AlarmRowHtml(FServices.Settings, record, row, context); // shows the render time
         } else {
+            TAlarmRowContext own = context;
+            own.Escalation = EscalationText(EscalationMark(record.AlarmId(), nowUtc)); // changes each second
+            if (!own.Escalation.isEmpty() && FFlashLit && IsOpenAlarm(record))
+                own.Background = kFlashRowBackground;
             const quint64 revision = FState.RowRevision(row);
             auto known = FFilledRows.find(revision);
             TFilledRow &entry = filled[revision];
             if (known != FFilledRows.end())
                 entry = std::move(known->second);
+            if (entry.Escalation != own.Escalation || entry.Background != own.Background)
+                entry = TFilledRow{{}, {false, false}, own.Escalation, own.Background};
             const size_t parity = striped ? size_t(row % 2) : 0;
             if (!entry.Filled[parity]) {
                 // Filled for the other stripe too when that costs only its BODY tag.
-                TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, context);
-                const size_t own = size_t(row % 2), other = 1 - own;
-                entry.Html[parity] = std::move(stripes.Html[own]);
+                TAlarmRowStripes stripes = AlarmRowHtmlStripes(FServices.Settings, record, row, own);
+                const size_t mine = size_t(row % 2), other = 1 - mine;
+                entry.Html[parity] = std::move(stripes.Html[mine]);
                 entry.Filled[parity] = true;
                 shape = std::move(stripes.Shape);
                 shapeValues = std::move(stripes.ShapeValues);

@@ -255,6 +255,8 @@ private:
     struct TFilledRow {
         std::array<QString, 2> Html;
         std::array<bool, 2> Filled{false, false};
+        // The countdown and flash background it was filled with.
+        QString Escalation, Background;
     };
     struct TRowLayoutKey {
         bool BedListShown = false;

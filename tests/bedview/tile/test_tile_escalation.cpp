@@ -6,6 +6,7 @@
 #include "bedview/markup/THTMLabel.h"
 #include "bedview/markup/THTMListBox.h"
 #include "bedview/markup/uCommonData.h"
+#include "bedview/tile/TileEscalation.h"
 #include "bedview/tile/TileFlash.h"
 #include "bedview/tile/frmBed.h"
 #include "protocol/uMessaging.h"
@@ -169,6 +170,10 @@ TEST_F(TileEscalationFrame, UnansweredItCountsDownFlashesSoundsHigherAndCallsThe
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->FlashLit() != lit; }, 1500));
     QTest::qWait(50);
     EXPECT_NE(frame->BedPanel()->palette().color(QPalette::Window), before);
+    // Its row flashes with it, lit and dark again.
+    const auto rowLit = [&] { return frame->AlarmsListBox()->itemText(0).contains(kFlashRowBackground); };
+    for (const bool phase : {true, false, true})
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->FlashLit() == phase && rowLit() == phase; }, 1500)) << phase;
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Poster.HelpMes() == 1; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Header(*frame).contains(QStringLiteral("▲ level 2")); }, 1000));
