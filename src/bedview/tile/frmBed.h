@@ -336,7 +336,8 @@ private:
     TEscalationBook FEscalation;
     TSilenceSpan FSilence;
     QTimer FEscalationTimer;
-    bool FFlashing = false; // on the station's flash clock
+    qint64 FEscalationWake = 0; // the moment it is set for, ms since the epoch
+    bool FFlashing = false;     // on the station's flash clock
     bool FFlashLit = false;
     quint64 FSilenceSubscription = 0;
 };

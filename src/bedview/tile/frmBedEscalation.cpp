@@ -72,7 +72,13 @@ void TBedFrame::ScheduleEscalation()
     }
     const qint64 ms = std::max<qint64>(0, now.msecsTo(due));
     const qint64 toSecond = ms % 1000 == 0 ? std::min<qint64>(ms, 1000) : ms % 1000;
-    FEscalationTimer.start(int(std::min(ms, toSecond)));
+    const qint64 wait = std::min(ms, toSecond);
+    // Each alarm asks again; a timer already set for that moment stays.
+    const qint64 wake = now.toMSecsSinceEpoch() + wait;
+    if (FEscalationTimer.isActive() && wake == FEscalationWake)
+        return;
+    FEscalationWake = wake;
+    FEscalationTimer.start(int(wait));
 }
 
 void TBedFrame::Flash()
