@@ -27,14 +27,26 @@ void TPictureContainer::addPicture(const QString &name, const QString &svgPath, 
     picture->ownSize = ownSize;
     picture->stretched = stretched;
     fPictures.insert(name.toUpper(), std::move(picture));
+    fRecent.fill({});
 }
 
 // Every row's pictures are looked up when it is laid out and again when it is
-// drawn: an ASCII name (all of the station's) is upper-cased on the stack.
+// drawn: a name asked for lately is found by comparing it, without hashing.
 const TPictureContainer::Picture *TPictureContainer::find(QStringView name) const
 {
     if (name.isEmpty() || name.size() > 128)
         return nullptr;
+    for (const Recent &recent : fRecent)
+        if (recent.name.size() == name.size() && QStringView(recent.name) == name)
+            return recent.picture;
+    const Picture *found = lookUp(name);
+    fRecent[fNextRecent++ % fRecent.size()] = {name.toString(), found};
+    return found;
+}
+
+// An ASCII name (all of the station's) is upper-cased on the stack.
+const TPictureContainer::Picture *TPictureContainer::lookUp(QStringView name) const
+{
     char16_t upper[128];
     bool ascii = true;
     for (qsizetype i = 0; i < name.size() && ascii; ++i) {

@@ -152,6 +152,16 @@ TEST(MarkupPictures, TheWholeSetIsThereAndFoundInAnyCase)
     own.addPicture(QString::fromUtf8("\u00c9clair"), QStringLiteral(":/none.svg"), QSize(8, 8), false);
     EXPECT_TRUE(own.contains(QString::fromUtf8("\u00e9CLAIR")));
     EXPECT_FALSE(set.pictureSize(u"ALARM_NOPE").isValid());
+    // Names asked for lately are answered from memory: a picture added or
+    // replaced since is what they find, in any case, among many other names.
+    EXPECT_FALSE(own.contains(u"Later"));
+    own.addPicture(QStringLiteral("LATER"), QStringLiteral(":/none.svg"), QSize(8, 8), false);
+    EXPECT_TRUE(own.contains(u"Later"));
+    for (const char *name : kSetNames)
+        EXPECT_TRUE(set.contains(QString::fromLatin1(name))) << name;
+    own.addPicture(QStringLiteral("later"), QStringLiteral(":/none.svg"), QSize(16, 4), true);
+    EXPECT_EQ(own.pictureSize(u"Later"), QSize(16, 4));
+    EXPECT_TRUE(own.isStretched(u"LATER"));
 }
 
 TEST(MarkupPictures, EveryPictureDrawsFromTheCompiledResources)
