@@ -131,6 +131,15 @@ void THTMListBox::setItemText(int row, const QString &html, std::optional<Markup
                 rowChanged(changed.id, *part);
             return;
         }
+        // A row with nothing drawn to keep (out of view, or painted straight
+        // onto the window) takes its new text in place: keeping the one before
+        // would cost a copy of its parse and layout for no image.
+        if (changed.picture.image.isNull() && changed.previous.picture.image.isNull() &&
+            changed.previous.text.text() != html) {
+            setRowText(changed.text, html, std::move(parsed));
+            rowChanged(changed.id);
+            return;
+        }
         // A row often goes back to its text before (striped rows swap their
         // background each time one comes in above): that one is kept, parsed,
         // laid out and drawn.
