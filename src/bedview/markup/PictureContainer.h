@@ -40,7 +40,11 @@ private:
     struct Picture;
     const Picture *find(QStringView name) const;
     const Picture *lookUp(QStringView name) const;
-    QImage rendered(const Picture &picture, QSize pixels) const;
+    struct Rendered {
+        QImage image;
+        bool blank = false; // every pixel transparent
+    };
+    Rendered rendered(const Picture &picture, QSize pixels) const;
     static bool clipNeeded(const QPainter &painter, const QRectF &box, const QRectF &target);
 
     QHash<QString, std::shared_ptr<Picture>> fPictures; // key: upper-case name

@@ -185,6 +185,20 @@ TEST(MarkupPictures, EveryPictureDrawsFromTheCompiledResources)
                 EXPECT_GT(opaquePixels(image), drawn * drawn / 20);
         }
     }
+    // A blank picture drawn over leaves what is there; drawn to replace what
+    // is there (another composition) it still clears where it goes.
+    QImage canvas(48, 48, QImage::Format_ARGB32_Premultiplied);
+    for (const auto mode : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Source}) {
+        canvas.fill(Qt::red);
+        QPainter painter(&canvas);
+        painter.setCompositionMode(mode);
+        set.draw(painter, u"EMPTY", QRectF(0, 0, 48, 48));
+        painter.end();
+        if (mode == QPainter::CompositionMode_SourceOver)
+            EXPECT_EQ(opaquePixels(canvas), 48 * 48);
+        else
+            EXPECT_LT(opaquePixels(canvas), 48 * 48);
+    }
 }
 
 // A picture never leaves its box, whether it is smaller than the box, larger,
