@@ -6,10 +6,16 @@ namespace {
 
 const QLatin1Char kListSeparator(',');
 
-// Element test on a ","-separated list without splitting it.
-bool ListHas(const QString &aList, const QString &aElement)
+// Element test on a ","-separated list without splitting or copying it
+// (every alarm asks it): an occurrence with a separator or an end on each side.
+bool ListHas(QStringView aList, QStringView aElement)
 {
-    return (kListSeparator + aList + kListSeparator).contains(kListSeparator + aElement + kListSeparator);
+    for (qsizetype at = aList.indexOf(aElement); at >= 0; at = aList.indexOf(aElement, at + 1)) {
+        const qsizetype end = at + aElement.size();
+        if ((at == 0 || aList[at - 1] == kListSeparator) && (end == aList.size() || aList[end] == kListSeparator))
+            return true;
+    }
+    return false;
 }
 
 bool IsInteger(const QString &aText)

@@ -19,6 +19,11 @@ TEST(ReceivedRecords, AlarmPinListMatchesWholeElementsOrEveryone)
         {"12,34", "3", false},
         {"12,34", "12,34", true},
         {"12, 34", "34", false},
+        {"1234,12", "12", true},
+        {"312,123,12", "12", true},
+        {"312,123", "12", false},
+        {"12,", "", true},
+        {"12", "", false},
     };
     for (const Case &c : cases) {
         const TStompAlarmMessage alarm("G", c.list, "A");

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -564,12 +565,36 @@ qsizetype leadingBodyEnd(QStringView text)
 
 // Whether "<body" appears anywhere, in any case: found from each '<', which
 // is quick to look for, rather than by folding the case of every character.
+// An ASCII letter after it other than b or B starts no BODY tag: most tags
+// of a row are passed at that.
 bool containsBodyTag(QStringView text)
 {
-    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1))
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const char16_t first = at + 1 < text.size() ? text[at + 1].unicode() : u'\0';
+        if (first < 0x80 && (first | 0x20) != u'b')
+            continue;
         if (text.mid(at + 1, 4).compare(u"body", Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
+}
+
+// The background an opening BODY tag gives. Striped rows swap between two
+// tags again and again: the last few are kept, per thread.
+std::optional<QColor> bodyBackground(QStringView tag, const QFont &baseFont)
+{
+    struct Known {
+        QString tag;
+        std::optional<QColor> background;
+    };
+    thread_local std::array<Known, 4> known;
+    thread_local std::size_t next = 0;
+    for (const Known &k : known)
+        if (!k.tag.isNull() && QStringView(k.tag) == tag)
+            return k.background;
+    const std::optional<QColor> background = parseMarkup(tag, baseFont).background;
+    known[next++ % known.size()] = {tag.toString(), background};
+    return background;
 }
 
 } // namespace
@@ -586,5 +611,5 @@ std::optional<std::optional<QColor>> bodyOnlyChange(QStringView before, QStringV
     // A later BODY would give the background instead.
     if (rest != before.mid(endBefore + 1) || containsBodyTag(rest))
         return std::nullopt;
-    return parseMarkup(after.left(endAfter + 1), baseFont).background;
+    return bodyBackground(after.left(endAfter + 1), baseFont);
 }

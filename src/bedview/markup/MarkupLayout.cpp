@@ -207,7 +207,9 @@ private:
                 std::abs(last.rect.right() - fX) < 0.01 && (fPendingSpace == 0 || fPendingSpaceStyle == styleIndex)) {
                 const int blanks =
                     fPendingSpace > 0 ? std::max(1, int(std::lround(fPendingSpace / style.spaceWidth))) : 0;
-                last.text += QString(blanks, u' ') + text;
+                // Appended in place: no string of its own for the blanks and word.
+                last.text.resize(last.text.size() + blanks, u' ');
+                last.text.append(text);
                 last.rect.setWidth(last.rect.width() + fPendingSpace + width);
                 fX += fPendingSpace + width;
                 fPendingSpace = 0;

@@ -52,6 +52,9 @@ void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayou
     // outside the clip would touch no pixel.
     const QRectF visible = painter.clipBoundingRect();
     int currentStyle = -1;
+    // Styles often differ in colour alone: the painter's font is set again
+    // only when it changes, which costs resolving it each time.
+    const QFont *currentFont = nullptr;
     for (const MarkupFragment &f : layout.fragments) {
         if (f.rect.top() > area.height())
             continue; // below the visible area
@@ -61,9 +64,12 @@ void paintMarkup(QPainter &painter, const MarkupDocument &doc, const MarkupLayou
         case MarkupFragment::Kind::Text: {
             const MarkupStyle &style = doc.styles[std::size_t(f.style)];
             if (f.style != currentStyle) {
-                painter.setFont(style.font);
+                if (!currentFont || !(style.font == *currentFont) ||
+                    style.font.resolveMask() != currentFont->resolveMask())
+                    painter.setFont(style.font);
                 painter.setPen(style.color.isValid() ? style.color : defaultColor);
                 currentStyle = f.style;
+                currentFont = &style.font;
             }
             drawMarkupText(painter, style.font, QPointF(f.rect.left(), f.baseline), f.text);
             break;

@@ -210,30 +210,41 @@ std::optional<MarkupDocument> MarkupShapes::document(const QString &shape, std::
             return std::nullopt;
         texts[i] = std::move(*read);
     }
-    MarkupDocument doc = s.doc;
+    // Built in one pass, the shape's tokens copied and its words filled in
+    // turn: a value of several words adds tokens without moving the rest.
+    MarkupDocument doc;
+    doc.background = s.doc.background;
+    doc.styles = s.doc.styles;
+    doc.anchors = s.doc.anchors;
     for (qsizetype anchor : s.anchors)
         doc.anchors[anchor] = fillMarkupGaps(doc.anchors[anchor], values);
-    // From the last, so that a word that becomes several moves none still to fill.
-    for (auto word = s.words.rbegin(); word != s.words.rend(); ++word) {
-        MarkupToken &token = doc.tokens[word->token];
+    doc.tokens.reserve(s.doc.tokens.size() + kMarkupGaps * 4);
+    const std::span<const QString> filled(texts.data(), s.valuesNeeded);
+    std::size_t copied = 0;
+    for (const Shape::Word &word : s.words) {
+        doc.tokens.insert(doc.tokens.end(),
+                          s.doc.tokens.begin() + std::ptrdiff_t(copied),
+                          s.doc.tokens.begin() + std::ptrdiff_t(word.token));
+        copied = word.token + 1;
+        const MarkupToken &token = s.doc.tokens[word.token];
         const std::size_t style = std::size_t(token.style);
-        const QString text = fillMarkupGaps(token.text, std::span<const QString>(texts.data(), s.valuesNeeded));
+        QString text = fillMarkupGaps(token.text, filled);
         // Blanks of the value next to blanks around it would be one run of
         // blanks, or two when a tag parts them: the shape cannot tell which.
         const bool blankFirst = text.isEmpty() || isMarkupBlank(text.front());
         const bool blankLast = text.isEmpty() || isMarkupBlank(text.back());
-        if ((blankFirst && word->spaceBefore && (!text.isEmpty() || word->spaceAfter)) ||
-            (blankLast && word->spaceAfter && !text.isEmpty()) || (text.isEmpty() && word->firstOfStyle))
+        if ((blankFirst && word.spaceBefore && (!text.isEmpty() || word.spaceAfter)) ||
+            (blankLast && word.spaceAfter && !text.isEmpty()) || (text.isEmpty() && word.firstOfStyle))
             return std::nullopt;
         if (!text.isEmpty() && std::none_of(text.begin(), text.end(), isMarkupBlank)) {
-            token.text = text;
-            token.width = s.measures[style]->wordWidth(token.text);
+            MarkupToken &one = doc.tokens.emplace_back(token);
+            one.width = s.measures[style]->wordWidth(text);
+            one.text = std::move(text);
             continue;
         }
-        std::vector<MarkupToken> parts;
-        appendMarkupWords(parts, text, token.style, token.anchor, doc.styles[style].spaceWidth, *s.measures[style]);
-        const auto at = doc.tokens.erase(doc.tokens.begin() + std::ptrdiff_t(word->token));
-        doc.tokens.insert(at, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+        appendMarkupWords(
+            doc.tokens, text, token.style, token.anchor, doc.styles[style].spaceWidth, *s.measures[style]);
     }
+    doc.tokens.insert(doc.tokens.end(), s.doc.tokens.begin() + std::ptrdiff_t(copied), s.doc.tokens.end());
     return doc;
 }

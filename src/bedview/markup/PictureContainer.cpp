@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 struct TPictureContainer::Picture {
@@ -13,8 +14,22 @@ struct TPictureContainer::Picture {
     mutable std::unique_ptr<QSvgRenderer> renderer; // loaded on first draw
     // Rendered images by pixel size; bound: 16 of at most 256 x 256 pixels
     // (4 MiB) per picture, emptied whole when full.
-    mutable QHash<quint64, QImage> cache;
+    mutable QHash<quint64, Rendered> cache;
 };
+
+namespace {
+
+bool isBlank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 TPictureContainer::TPictureContainer() = default;
 TPictureContainer::~TPictureContainer() = default;
@@ -27,14 +42,26 @@ void TPictureContainer::addPicture(const QString &name, const QString &svgPath, 
     picture->ownSize = ownSize;
     picture->stretched = stretched;
     fPictures.insert(name.toUpper(), std::move(picture));
+    fRecent.fill({});
 }
 
 // Every row's pictures are looked up when it is laid out and again when it is
-// drawn: an ASCII name (all of the station's) is upper-cased on the stack.
+// drawn: a name asked for lately is found by comparing it, without hashing.
 const TPictureContainer::Picture *TPictureContainer::find(QStringView name) const
 {
     if (name.isEmpty() || name.size() > 128)
         return nullptr;
+    for (const Recent &recent : fRecent)
+        if (recent.name.size() == name.size() && QStringView(recent.name) == name)
+            return recent.picture;
+    const Picture *found = lookUp(name);
+    fRecent[fNextRecent++ % fRecent.size()] = {name.toString(), found};
+    return found;
+}
+
+// An ASCII name (all of the station's) is upper-cased on the stack.
+const TPictureContainer::Picture *TPictureContainer::lookUp(QStringView name) const
+{
     char16_t upper[128];
     bool ascii = true;
     for (qsizetype i = 0; i < name.size() && ascii; ++i) {
@@ -74,7 +101,7 @@ QStringList TPictureContainer::names() const
     return out;
 }
 
-QImage TPictureContainer::rendered(const Picture &picture, QSize pixels) const
+TPictureContainer::Rendered TPictureContainer::rendered(const Picture &picture, QSize pixels) const
 {
     const quint64 key = (quint64(quint32(pixels.width())) << 32) | quint32(pixels.height());
     if (auto it = picture.cache.constFind(key); it != picture.cache.constEnd())
@@ -88,13 +115,14 @@ QImage TPictureContainer::rendered(const Picture &picture, QSize pixels) const
         painter.setRenderHint(QPainter::Antialiasing);
         picture.renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
     }
+    const Rendered made{image, isBlank(image)};
     // A few small sizes per picture are normal; odd large ones are not kept.
     if (pixels.width() <= 256 && pixels.height() <= 256) {
         if (picture.cache.size() >= 16)
             picture.cache.clear();
-        picture.cache.insert(key, image);
+        picture.cache.insert(key, made);
     }
-    return image;
+    return made;
 }
 
 void TPictureContainer::draw(QPainter &painter, QStringView name, const QRectF &box) const
@@ -112,7 +140,12 @@ void TPictureContainer::draw(QPainter &painter, QStringView name, const QRectF &
                        std::max(1, int(std::lround(target.height() * ratio))));
     if (pixels.width() > 4096 || pixels.height() > 4096)
         return;
-    const QImage image = rendered(*picture, pixels);
+    const Rendered made = rendered(*picture, pixels);
+    // A blank picture (EMPTY, in every open alarm's row) drawn over changes
+    // no pixel: it is not drawn.
+    if (made.blank && painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+        return;
+    const QImage &image = made.image;
     if (!clipNeeded(painter, box, target)) {
         painter.drawImage(target, image);
         return;

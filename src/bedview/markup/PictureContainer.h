@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
 class QPainter;
@@ -37,8 +39,21 @@ public:
 private:
     struct Picture;
     const Picture *find(QStringView name) const;
-    QImage rendered(const Picture &picture, QSize pixels) const;
+    const Picture *lookUp(QStringView name) const;
+    struct Rendered {
+        QImage image;
+        bool blank = false; // every pixel transparent
+    };
+    Rendered rendered(const Picture &picture, QSize pixels) const;
     static bool clipNeeded(const QPainter &painter, const QRectF &box, const QRectF &target);
 
     QHash<QString, std::shared_ptr<Picture>> fPictures; // key: upper-case name
+    // The names last looked up, as asked for, with what they found: rows ask
+    // for the same few pictures to lay them out and again to draw them.
+    struct Recent {
+        QString name;
+        const Picture *picture = nullptr;
+    };
+    mutable std::array<Recent, 8> fRecent;
+    mutable std::size_t fNextRecent = 0;
 };

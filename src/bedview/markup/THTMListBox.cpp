@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -15,6 +16,13 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+
+namespace {
+
+// Opaque: a row paints every pixel of its place.
+constexpr QImage::Format kRowImageFormat = QImage::Format_RGB32;
+
+} // namespace
 
 THTMListBox::THTMListBox(QWidget *parent) : QAbstractScrollArea(parent)
 {
@@ -127,6 +135,15 @@ void THTMListBox::setItemText(int row, const QString &html, const MarkupText::Do
                     rowChanged(changed.id, *part);
                 return;
             }
+        }
+        // A row with nothing drawn to keep (out of view, or painted straight
+        // onto the window) takes its new text in place: keeping the one before
+        // would cost a copy of its parse and layout for no image.
+        if (changed.picture.image.isNull() && changed.previous.picture.image.isNull() &&
+            changed.previous.text.text() != html) {
+            setRowText(changed.text, html, std::move(parsed));
+            rowChanged(changed.id);
+            return;
         }
         // A row often goes back to its text before (striped rows swap their
         // background each time one comes in above): that one is kept, parsed,
@@ -322,6 +339,7 @@ void THTMListBox::showChanges()
     updateScrollBar();
     std::vector<SeenRow> now = places();
     const int offset = scrollOffset();
+    fShiftSincePaint += firstRowShift(fShownPlaces, now);
     if (fMoved || offset != fShownOffset) {
         viewport()->update();
     } else {
@@ -346,6 +364,15 @@ void THTMListBox::showChanges()
     fShownOffset = offset;
     fMoved = false;
     fChangedRows.clear();
+}
+
+int THTMListBox::firstRowShift(const std::vector<SeenRow> &before, const std::vector<SeenRow> &now)
+{
+    if (before.empty())
+        return 0;
+    const auto stayed =
+        std::find_if(now.begin(), now.end(), [&](const SeenRow &row) { return row.id == before.front().id; });
+    return stayed == now.end() ? 0 : stayed->top - before.front().top;
 }
 
 int THTMListBox::contentWidth() const
@@ -437,6 +464,9 @@ void THTMListBox::paintEvent(QPaintEvent *event)
     const int offset = scrollOffset();
     const int bottom = viewport()->height();
     const bool refusedShown = fRefusedRow != 0 && fClock.elapsed() < fRefusedUntil;
+    if (fShiftSincePaint != 0)
+        fExpectedShift = std::exchange(fShiftSincePaint, 0);
+    const bool straightAllowed = fExpectedShift > 0 && paintsLikeRowImages(painter);
     std::vector<SeenRow> seen;
     auto first = std::upper_bound(fTops.begin(), fTops.end() - 1, offset);
     const std::size_t firstShown = std::size_t(std::max<std::ptrdiff_t>(0, first - fTops.begin() - 1));
@@ -448,8 +478,14 @@ void THTMListBox::paintEvent(QPaintEvent *event)
         seen.push_back({fRows[i].id, rect.top(), rect.top() + rect.height()});
         if (!rect.intersects(damaged))
             continue;
-        const QRect shown = rect.intersected(viewport()->rect()).translated(-rect.topLeft());
-        painter.drawImage(rect.topLeft(), rowImage(fRows[i], rect.size(), shown, base, text));
+        Row &row = fRows[i];
+        if (straightAllowed && shownOnlyOnce(rect) && !imageFits(row.picture, rect.size(), base, text)) {
+            recycle(row.picture.image);
+            paintRow(painter, row, QRectF(rect), base, text, viewport()->devicePixelRatioF());
+        } else {
+            const QRect shown = rect.intersected(viewport()->rect()).translated(-rect.topLeft());
+            painter.drawImage(rect.topLeft(), rowImage(row, rect.size(), shown, base, text));
+        }
         // Frames, so the row keeps its own (severity) background.
         painter.setBrush(Qt::NoBrush);
         if (int(i) == fItemIndex) {
@@ -478,8 +514,7 @@ const QImage &THTMListBox::rowImage(const Row &row, QSize size, QRect shown, con
 {
     const qreal ratio = viewport()->devicePixelRatioF();
     Picture &picture = row.picture;
-    if (!picture.image.isNull() && picture.image.deviceIndependentSize().toSize() == size && picture.base == base &&
-        picture.text == text && picture.image.devicePixelRatio() == ratio) {
+    if (imageFits(picture, size, base, text)) {
         if (picture.stale.intersects(shown)) {
             drawRow(row, picture.stale);
             picture.stale = QRect();
@@ -505,20 +540,57 @@ const QImage &THTMListBox::rowImage(const Row &row, QSize size, QRect shown, con
     return picture.image;
 }
 
+bool THTMListBox::imageFits(const Picture &picture, QSize size, const QColor &base, const QColor &text) const
+{
+    return !picture.image.isNull() && picture.image.deviceIndependentSize().toSize() == size && picture.base == base &&
+           picture.text == text && picture.image.devicePixelRatio() == viewport()->devicePixelRatioF();
+}
+
 void THTMListBox::drawRow(const Row &row, QRect area) const
 {
     Picture &picture = row.picture;
-    const QRectF whole(QPointF(0, 0), picture.image.deviceIndependentSize());
     QPainter painter(&picture.image);
     painter.setClipRect(area);
+    paintRow(painter,
+             row,
+             QRectF(QPointF(0, 0), picture.image.deviceIndependentSize()),
+             picture.base,
+             picture.text,
+             picture.image.devicePixelRatio());
+}
+
+// The same pixels into the row's image as onto the window: the painter's
+// clip limits what is drawn.
+void THTMListBox::paintRow(QPainter &painter, const Row &row, const QRectF &whole, const QColor &base,
+                           const QColor &text, qreal ratio) const
+{
     // A row with an opaque BODY colour (a striped row) paints every pixel of
     // it: filling the list's colour first would be overwritten whole.
     const std::optional<QColor> &own = row.text.document().background;
-    const qreal ratio = picture.image.devicePixelRatio();
     if (!own || own->alpha() != 255 || ratio != std::floor(ratio))
-        painter.fillRect(area, picture.base);
-    row.text.paint(painter, whole, 0, fPictures, picture.text);
+        painter.fillRect(whole, base);
+    row.text.paint(painter, whole, 0, fPictures, text);
     ++fRowsRendered;
+}
+
+// A row needs no image when it will not be painted again as it is: another
+// batch of rows like the last one pushes it mostly out of view (a busy tile
+// in an alarm storm). Its image would cost drawing it and copying it to the
+// window, where painting it there costs the drawing alone.
+bool THTMListBox::shownOnlyOnce(QRect rect) const
+{
+    return rect.top() + fExpectedShift + rect.height() / 2 >= viewport()->height();
+}
+
+// Straight onto the window only where that draws the very pixels the row's
+// image would show: a window buffer of the images' format and resolution.
+bool THTMListBox::paintsLikeRowImages(const QPainter &painter) const
+{
+    const QPaintEngine *engine = painter.paintEngine();
+    const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image &&
+           static_cast<const QImage *>(device)->format() == kRowImageFormat &&
+           device->devicePixelRatioF() == viewport()->devicePixelRatioF();
 }
 
 namespace {
@@ -550,7 +622,7 @@ QImage THTMListBox::spareImage(QSize pixels)
     const auto spare =
         std::find_if(spares.begin(), spares.end(), [pixels](const QImage &image) { return image.size() == pixels; });
     if (spare == spares.end())
-        return QImage(pixels, QImage::Format_RGB32);
+        return QImage(pixels, kRowImageFormat);
     QImage image = std::move(*spare);
     spares.erase(spare);
     return image;

@@ -129,8 +129,8 @@ public:
     // Whether a press at this point would count now.
     bool pressWouldCount(QPoint viewportPoint) const;
 
-    // Rows drawn into their images since the list was made: what a change
-    // cost in markup painting.
+    // Rows drawn (into their images or straight onto the window) since the
+    // list was made: what a change cost in markup painting.
     std::uint64_t rowsRendered() const { return fRowsRendered; }
 
     QRect itemRect(int row) const;          // in viewport coordinates
@@ -237,8 +237,14 @@ private:
     void dropImages();
     // The row's image, drawn at least where it is shown (row coordinates).
     const QImage &rowImage(const Row &row, QSize size, QRect shown, const QColor &base, const QColor &text) const;
+    bool imageFits(const Picture &picture, QSize size, const QColor &base, const QColor &text) const;
     void drawRow(const Row &row, QRect area) const; // into its image, the rest of it kept
-    static void recycle(QImage &image);             // leaves `image` null
+    void paintRow(QPainter &painter, const Row &row, const QRectF &whole, const QColor &base, const QColor &text,
+                  qreal ratio) const;
+    bool paintsLikeRowImages(const QPainter &painter) const;
+    bool shownOnlyOnce(QRect rect) const;
+    static int firstRowShift(const std::vector<SeenRow> &before, const std::vector<SeenRow> &now);
+    static void recycle(QImage &image); // leaves `image` null
     static QImage spareImage(QSize pixels);
     void ensureGeometry() const;
     int rowHeight(const Row &row) const;
@@ -260,6 +266,11 @@ private:
     bool fMoved = false;               // every row to be repainted
     std::vector<SeenRow> fShownPlaces; // the rows' places when last shown
     int fShownOffset = 0;
+    // How far the rows that stayed moved down since the last paint, and by
+    // the last paint that saw them move: rows coming in batches (an alarm
+    // storm) move about as far again before the next paint.
+    int fShiftSincePaint = 0;
+    int fExpectedShift = 0;
     // Rows whose text changed since, with the part of each that changed
     // (empty: all of it).
     std::vector<std::pair<std::uint64_t, QRect>> fChangedRows;

@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +152,16 @@ TEST(MarkupPictures, TheWholeSetIsThereAndFoundInAnyCase)
     own.addPicture(QString::fromUtf8("\u00c9clair"), QStringLiteral(":/none.svg"), QSize(8, 8), false);
     EXPECT_TRUE(own.contains(QString::fromUtf8("\u00e9CLAIR")));
     EXPECT_FALSE(set.pictureSize(u"ALARM_NOPE").isValid());
+    // Names asked for lately are answered from memory: a picture added or
+    // replaced since is what they find, in any case, among many other names.
+    EXPECT_FALSE(own.contains(u"Later"));
+    own.addPicture(QStringLiteral("LATER"), QStringLiteral(":/none.svg"), QSize(8, 8), false);
+    EXPECT_TRUE(own.contains(u"Later"));
+    for (const char *name : kSetNames)
+        EXPECT_TRUE(set.contains(QString::fromLatin1(name))) << name;
+    own.addPicture(QStringLiteral("later"), QStringLiteral(":/none.svg"), QSize(16, 4), true);
+    EXPECT_EQ(own.pictureSize(u"Later"), QSize(16, 4));
+    EXPECT_TRUE(own.isStretched(u"LATER"));
 }
 
 TEST(MarkupPictures, EveryPictureDrawsFromTheCompiledResources)
@@ -173,6 +184,20 @@ TEST(MarkupPictures, EveryPictureDrawsFromTheCompiledResources)
             else
                 EXPECT_GT(opaquePixels(image), drawn * drawn / 20);
         }
+    }
+    // A blank picture drawn over leaves what is there; drawn to replace what
+    // is there (another composition) it still clears where it goes.
+    QImage canvas(48, 48, QImage::Format_ARGB32_Premultiplied);
+    for (const auto mode : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Source}) {
+        canvas.fill(Qt::red);
+        QPainter painter(&canvas);
+        painter.setCompositionMode(mode);
+        set.draw(painter, u"EMPTY", QRectF(0, 0, 48, 48));
+        painter.end();
+        if (mode == QPainter::CompositionMode_SourceOver)
+            EXPECT_EQ(opaquePixels(canvas), 48 * 48);
+        else
+            EXPECT_LT(opaquePixels(canvas), 48 * 48);
     }
 }
 
@@ -783,6 +808,57 @@ TEST_F(MarkupListBox, ARowCutByTheViewShowsWholeOnceInView)
         const QImage shown = list.viewport()->grab().toImage();
         EXPECT_TRUE(shown == markup_samples::FreshListDrawing(list, shown.format())) << "pixel for pixel";
     }
+}
+
+// Rows coming in batches that push the shown ones out of view (an alarm
+// storm) are painted straight onto the window, with no image kept: the
+// window must show what drawing every row afresh shows, through batches, a
+// single row that moves the others only a little, and a repaint.
+TEST_F(MarkupListBox, RowsComingInBatchesShowInTheWindowAsAFreshDrawing)
+{
+    list.setItemHeight(60);
+    list.resize(450, 150); // two rows and a half
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    int next = 0;
+    const auto batch = [&](int rows) {
+        THTMListBox::UpdateGuard guard(list);
+        for (int i = 0; i < rows; ++i, ++next) {
+            AlarmSample sample;
+            sample.guid = QString::number(next);
+            sample.description = QStringLiteral("Alarm %1").arg(next);
+            sample.rowBg = next % 2 ? QStringLiteral("#252525") : QStringLiteral("#151515");
+            list.insertItem(0, filledAlarmRow(sample));
+        }
+        while (list.count() > 10)
+            list.removeItem(list.count() - 1);
+    };
+    const auto window = [&] {
+        const QImage whole = list.screen()->grabWindow(list.winId()).toImage();
+        return whole.copy(list.viewport()->geometry()).convertToFormat(QImage::Format_RGB32);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first rows", [&] { batch(3); }},
+        {"a batch pushing every shown row out", [&] { batch(3); }},
+        {"another, of two", [&] { batch(2); }},
+        {"one row moving the others a row down", [&] { batch(1); }},
+        {"a batch again", [&] { batch(3); }},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QTest::qWait(20);
+        EXPECT_TRUE(window() == markup_samples::FreshListDrawing(list, QImage::Format_RGB32)) << "pixel for pixel";
+    }
+    // The rows of the last batch kept no image: a repaint draws the three shown again.
+    const std::uint64_t drawn = list.rowsRendered();
+    list.viewport()->update();
+    QTest::qWait(20);
+    EXPECT_EQ(list.rowsRendered() - drawn, 3u);
+    EXPECT_TRUE(window() == markup_samples::FreshListDrawing(list, QImage::Format_RGB32)) << "pixel for pixel";
 }
 
 // A text whose pieces change in place (a countdown's number) is drawn again
