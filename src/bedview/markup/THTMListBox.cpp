@@ -141,7 +141,7 @@ void THTMListBox::setItemText(int row, const QString &html, const MarkupText::Do
         // would cost a copy of its parse and layout for no image.
         if (changed.picture.image.isNull() && changed.previous.picture.image.isNull() &&
             changed.previous.text.text() != html) {
-            setRowText(changed.text, html, std::move(parsed));
+            setRowText(changed.text, html, parsed);
             rowChanged(changed.id);
             return;
         }
