@@ -123,19 +123,6 @@ void THTMListBox::setItemText(int row, const QString &html, const MarkupText::Do
         contentChanged();
     } else {
         Row &changed = fRows[std::size_t(row)];
-        std::optional<MarkupText> made; // the new text, once made
-        // Some pieces changed in place (a countdown's number): only their
-        // band is drawn again on the picture shown.
-        if (!changed.picture.image.isNull() && html != changed.previous.text.text() &&
-            !bodyOnlyChange(changed.text.text(), html, font())) {
-            made.emplace();
-            setRowText(*made, html, parsed);
-            if (const std::optional<QRect> part = redrawChangedPart(changed, *made)) {
-                if (!part->isEmpty())
-                    rowChanged(changed.id, *part);
-                return;
-            }
-        }
         // A row with nothing drawn to keep (out of view, or painted straight
         // onto the window) takes its new text in place: keeping the one before
         // would cost a copy of its parse and layout for no image.
@@ -145,16 +132,30 @@ void THTMListBox::setItemText(int row, const QString &html, const MarkupText::Do
             rowChanged(changed.id);
             return;
         }
+        std::optional<MarkupText> made; // the new text, once made
+        // A change of background alone (a stripe) keeps the words and layout
+        // of the text shown.
+        const bool restriped =
+            !changed.text.text().isEmpty() && bodyOnlyChange(changed.text.text(), html, font()).has_value();
+        // Some pieces changed in place (a countdown's number): only their
+        // band is drawn again on the picture shown.
+        if (!changed.picture.image.isNull() && html != changed.previous.text.text() && !restriped) {
+            made.emplace();
+            setRowText(*made, html, parsed);
+            if (const std::optional<QRect> part = redrawChangedPart(changed, *made)) {
+                if (!part->isEmpty())
+                    rowChanged(changed.id, *part);
+                return;
+            }
+        }
         // A row often goes back to its text before (striped rows swap their
         // background each time one comes in above): that one is kept, parsed,
         // laid out and drawn.
         std::swap(changed.text, changed.previous.text);
         std::swap(changed.picture, changed.previous.picture);
         if (changed.text.text() != html) {
-            // A change of background alone (a stripe) keeps the words and
-            // layout of the text just shown.
-            const QString &shown = changed.previous.text.text();
-            if (!made && !shown.isEmpty() && (changed.text.text().isEmpty() || bodyOnlyChange(shown, html, font()))) {
+            const bool nothingBefore = changed.text.text().isEmpty() && !changed.previous.text.text().isEmpty();
+            if (!made && (restriped || nothingBefore)) {
                 made = changed.previous.text;
                 made->setText(html, font());
             }

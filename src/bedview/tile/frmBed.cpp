@@ -395,8 +395,9 @@ bool TBedFrame::RenderBedHeader()
     if (FFlashLit)
         FlashHeader(look);
     const TEscalationMark escalation =
-        settings.Escalation.LocalLevel ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock().toUTC())
-                                       : TEscalationMark{};
+        settings.Escalation.LocalLevel && !FEscalation.Empty()
+            ? FEscalation.Header(settings.Escalation, FSilence, FServices.Clock().toUTC())
+            : TEscalationMark{};
     const TBedHeaderView view =
         ::RenderBedHeader(settings, look, FState.HeaderPatient(), EscalationText(escalation), FAlarmLoad);
     if (view.HeaderHtml != FShownHeader.HeaderHtml || FShownHeader.Hint.isEmpty()) {
@@ -453,7 +454,8 @@ bool TBedFrame::RerenderAlarmRows()
     bool changed = !edits.Removed.empty() || !edits.Inserted.empty();
 
     const QDateTime now = FServices.Clock();
-    const QDateTime nowUtc = now.toUTC();
+    // The clocks' moment, read only when a clock runs: most rows count nothing.
+    const QDateTime nowUtc = FEscalation.Empty() ? QDateTime() : now.toUTC();
     const TAlarmRowContext context{width(), FBedListShown, now.date(), now, AlarmRowWidth()};
     const TRowLayoutKey key{FBedListShown, width(), context.RowWidth, now.date()};
     if (!(key == FFilledRowsKey))

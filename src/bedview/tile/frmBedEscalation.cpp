@@ -64,8 +64,8 @@ void TBedFrame::ScheduleEscalation()
         FFlashLit = false;
     }
     FFlashing = flashing;
-    const QDateTime now = FServices.Clock().toUTC();
-    const QDateTime due = FEscalation.NextDue(s, FSilence, now);
+    const QDateTime now = FEscalation.Empty() ? QDateTime() : FServices.Clock().toUTC();
+    const QDateTime due = FEscalation.Empty() ? QDateTime() : FEscalation.NextDue(s, FSilence, now);
     if (!due.isValid()) {
         FEscalationTimer.stop();
         return;
