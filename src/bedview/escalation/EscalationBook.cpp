@@ -62,19 +62,26 @@ std::vector<TEscalationFired> TEscalationBook::Advance(const TEscalationSettings
     return fired;
 }
 
-QDateTime TEscalationBook::NextDue(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
-                                   const QDateTime &aNow) const
+QDateTime TEscalationBook::NextChange(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
+                                      const QDateTime &aNow) const
 {
     const QDateTime now = Utc(aNow);
     const TSilenceSpan silence = Utc(aSilence);
-    QDateTime next;
+    qint64 soonest = -1; // ms from now
     for (const auto &[id, clock] : FClocks) {
         const TEscalationStep step = NextEscalation(clock.Alarm, aSettings, silence, now);
-        const QDateTime due = step.Fire ? now : step.NextDue;
-        if (due.isValid() && (!next.isValid() || due < next))
-            next = due;
+        if (step.Fire)
+            return now;
+        if (!step.NextDue.isValid())
+            continue;
+        // SecondsLeft rounds up: the number shown drops as the time left
+        // crosses a whole second.
+        const qint64 ms = std::max<qint64>(0, now.msecsTo(step.NextDue));
+        const qint64 change = ms % 1000 == 0 ? std::min<qint64>(ms, 1000) : ms % 1000;
+        if (soonest < 0 || change < soonest)
+            soonest = change;
     }
-    return next;
+    return soonest < 0 ? QDateTime() : now.addMSecs(soonest);
 }
 
 TEscalationMark TEscalationBook::Mark(const QString &aAlarmId, const TEscalationSettings &aSettings,

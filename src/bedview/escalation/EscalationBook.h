@@ -41,8 +41,11 @@ public:
     // Fires every level now due, at most one per alarm, and notes it fired.
     std::vector<TEscalationFired> Advance(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
                                           const QDateTime &aNow);
-    // The earliest moment a level falls due; invalid: none waits.
-    QDateTime NextDue(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence, const QDateTime &aNow) const;
+    // The earliest moment any mark changes: a level falls due, or a countdown
+    // reaches its next whole second (each alarm's own, as received); invalid:
+    // none waits.
+    QDateTime NextChange(const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
+                         const QDateTime &aNow) const;
     TEscalationMark Mark(const QString &aAlarmId, const TEscalationSettings &aSettings, const TSilenceSpan &aSilence,
                          const QDateTime &aNow) const;
     // The bed's header: the highest level of its open alarms, or else the

@@ -50,7 +50,9 @@ void TBedFrame::EscalationTick()
 }
 
 // Wakes at the next due moment, and on the way at each moment a countdown
-// shown in whole seconds changes.
+// shown in whole seconds changes: each row counts on its own second, so a
+// row's countdown is never a second behind, and an alarm coming in between
+// finds the other rows as they are shown.
 void TBedFrame::ScheduleEscalation()
 {
     const TEscalationSettings &s = FServices.Settings.Escalation;
@@ -65,14 +67,12 @@ void TBedFrame::ScheduleEscalation()
     }
     FFlashing = flashing;
     const QDateTime now = FEscalation.Empty() ? QDateTime() : FServices.Clock().toUTC();
-    const QDateTime due = FEscalation.Empty() ? QDateTime() : FEscalation.NextDue(s, FSilence, now);
-    if (!due.isValid()) {
+    const QDateTime change = FEscalation.Empty() ? QDateTime() : FEscalation.NextChange(s, FSilence, now);
+    if (!change.isValid()) {
         FEscalationTimer.stop();
         return;
     }
-    const qint64 ms = std::max<qint64>(0, now.msecsTo(due));
-    const qint64 toSecond = ms % 1000 == 0 ? std::min<qint64>(ms, 1000) : ms % 1000;
-    const qint64 wait = std::min(ms, toSecond);
+    const qint64 wait = std::max<qint64>(0, now.msecsTo(change));
     // Each alarm asks again; a timer already set for that moment stays.
     const qint64 wake = now.toMSecsSinceEpoch() + wait;
     if (FEscalationTimer.isActive() && wake == FEscalationWake)

@@ -147,7 +147,7 @@ TEST(EscalationBook, OneLevelAtATimeAndWhatRowsAndHeaderShow)
     book.Sync({Row("A", 0), Row("B", 5)});
     EXPECT_EQ(book.Mark("A", s, {}, At(7.2)), (TEscalationMark{13, 0}));
     EXPECT_EQ(book.Header(s, {}, At(7.2)), (TEscalationMark{13, 0}));
-    EXPECT_EQ(book.NextDue(s, {}, At(7.2)), At(20));
+    EXPECT_EQ(book.NextChange(s, {}, At(7.2)), At(8));
     EXPECT_FALSE(book.LocallyEscalated(s));
 
     // Left unanswered for a long time: the levels still come one by one.
@@ -158,13 +158,51 @@ TEST(EscalationBook, OneLevelAtATimeAndWhatRowsAndHeaderShow)
     EXPECT_TRUE(book.LocallyEscalated(s));
     EXPECT_EQ(Advance(book, s, 120), (std::vector<Fired>{{"A", 2, 120}, {"B", 2, 115}}));
     EXPECT_EQ(Advance(book, s, 140), (std::vector<Fired>{{"A", 3, 140}, {"B", 3, 135}}));
-    EXPECT_FALSE(book.NextDue(s, {}, At(140)).isValid());
+    EXPECT_FALSE(book.NextChange(s, {}, At(140)).isValid());
 
     // Once every escalated alarm is answered, nothing flashes any more.
     book.Sync({Row("A", 0, false), Row("B", 5, false)});
     EXPECT_FALSE(book.LocallyEscalated(s));
     EXPECT_EQ(book.Header(s, {}, At(150)), TEscalationMark{});
     EXPECT_FALSE(book.LocallyEscalated(Ward(false, true, true)));
+}
+
+// The tile wakes at each change of what its rows show, every row on the
+// second of its own reception.
+TEST(EscalationBook, TheNextChangeIsTheSoonestOfEveryRowsOwnSecond)
+{
+    const TEscalationSettings s = Ward(true, true, true); // high: level 1 after 20 s
+    struct Case {
+        const char *name;
+        std::vector<TEscalationRow> rows;
+        double now;
+        double change; // -1: none
+    } cases[] = {
+        {"one row: its next whole second", {Row("A", 0)}, 7.2, 8},
+        {"a row received between seconds", {Row("A", 0), Row("B", 5.5)}, 7.2, 7.5},
+        {"the earliest of the two, whichever is listed first", {Row("B", 5.5), Row("A", 0.9)}, 7.6, 7.9},
+        {"on a whole second: the next one", {Row("A", 0)}, 7, 8},
+        {"the last second: the level's own moment", {Row("A", 0)}, 19.4, 20},
+        {"a level due: now", {Row("A", 0)}, 20, 20},
+        {"answered: nothing to count", {Row("A", 0, false)}, 7.2, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEscalationBook book;
+        book.Sync(c.rows);
+        const QDateTime change = book.NextChange(s, {}, At(c.now));
+        EXPECT_EQ(change, c.change < 0 ? QDateTime() : At(c.change));
+        if (!change.isValid() || change == At(c.now))
+            continue;
+        // Nothing a row shows changes before that moment, and something does then.
+        bool changes = false;
+        for (const TEscalationRow &row : c.rows) {
+            const TEscalationMark shown = book.Mark(row.AlarmId, s, {}, At(c.now));
+            EXPECT_EQ(book.Mark(row.AlarmId, s, {}, change.addMSecs(-1)), shown) << row.AlarmId.toStdString();
+            changes = changes || !(book.Mark(row.AlarmId, s, {}, change) == shown);
+        }
+        EXPECT_TRUE(changes);
+    }
 }
 
 TEST(EscalationBook, SilencedAlarmsCountDownToTheSilencesEnd)

@@ -236,6 +236,29 @@ TEST_F(TileEscalationFrame, EscalatedBedsFlashInStep)
     EXPECT_FALSE(first->FlashLit() || second->FlashLit());
 }
 
+// Two rows received half a second apart: each row's countdown drops on its
+// own second, not on the other's a second late.
+TEST_F(TileEscalationFrame, EachRowCountsDownOnItsOwnSecond)
+{
+    auto frame = Make(false);
+    const auto medium = [](const QString &aId) {
+        auto alarm = Alarm(aId, asMedium);
+        alarm->SetTimeAlarmReceived(QDateTime::currentDateTime());
+        return alarm;
+    };
+    frame->OnStompNotificationAlarmMessage(medium("M1"));
+    QTest::qWait(500);
+    frame->OnStompNotificationAlarmMessage(medium("M2"));
+    const auto shows = [&](int aRow, int aSeconds) {
+        return frame->AlarmsListBox()->itemText(aRow).contains(QStringLiteral("▲ in %1 s").arg(aSeconds));
+    };
+    ASSERT_TRUE(shows(0, 60) && shows(1, 60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(1, 59); }, 2000)) << "M1 first";
+    EXPECT_TRUE(shows(0, 60)) << "M2 still has half a second";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(0, 59); }, 2000));
+    EXPECT_TRUE(shows(1, 59)) << "M1 drops to 58 only half a second later";
+}
+
 // The countdown's tick shows at once but holds nothing back: an alarm right
 // after it is on the list at once, not a refresh interval later.
 TEST_F(TileEscalationFrame, ACountdownTickDoesNotHoldBackTheNextAlarm)
