@@ -248,6 +248,11 @@ MarkupStyledFont markupStyledFont(const QFont &base, const MarkupFontChange &cha
     font.setItalic(change.italic);
     font.setUnderline(change.underline);
     font.setStrikeOut(change.strike);
+    // Scripts that need shaping (Arabic, Indic) are still shaped; Latin and
+    // the digits and signs of values are not. Shaping every new word (a
+    // value, a time) twice, measured and drawn, cost most of an alarm's
+    // row, in a main thread cold from waiting for the next alarm.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     std::shared_ptr<MarkupFontMeasures> measures = markupFontMeasures(font);
     kept.push_front({base, change, generation, {std::move(font), std::move(measures)}});
     if (kept.size() > kKept)
