@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -187,10 +189,58 @@ void forgetMainThreadFonts()
 
 } // namespace
 
+namespace {
+
+// Characters below this code (Latin, its signs and figures) need no shaping.
+constexpr char16_t kAddedUpBelow = 0x0300;
+
+// Whether the font's words measure as their characters side by side: not
+// shaped, no spacing or capitals of its own, and no kerning of pairs that
+// most fonts kern.
+bool wordsAddUp(const QFont &font, const QFontMetricsF &metrics)
+{
+    if (!(font.styleStrategy() & QFont::PreferNoShaping) || font.capitalization() != QFont::MixedCase ||
+        (font.resolveMask() & (QFont::LetterSpacingResolved | QFont::WordSpacingResolved)))
+        return false;
+    for (const char *pair : {"AV", "To", "LT", "Yo", "fi", "1,"}) {
+        const QString text = QString::fromLatin1(pair);
+        if (metrics.horizontalAdvance(text) != metrics.horizontalAdvance(text[0]) + metrics.horizontalAdvance(text[1]))
+            return false;
+    }
+    return true;
+}
+
+bool addsUp(char16_t code)
+{
+    return code >= 0x20 && code < kAddedUpBelow && code != 0x7F && !(code >= 0x80 && code < 0xA0) &&
+           code != 0xAD; // a soft hyphen shows only where a line breaks
+}
+
+} // namespace
+
 MarkupFontMeasures::MarkupFontMeasures(const QFont &font)
     : fMetrics(font), fAscent(fMetrics.ascent()), fDescent(fMetrics.descent()),
-      fSpaceWidth(fMetrics.horizontalAdvance(QLatin1Char(' ')))
+      fSpaceWidth(fMetrics.horizontalAdvance(QLatin1Char(' '))), fAddsUp(wordsAddUp(font, fMetrics))
 {
+}
+
+// Most new words (a value, a time) are figures and Latin letters: added up
+// from their characters they cost a few look-ups instead of a text layout,
+// on a main thread cold from waiting for the next alarm.
+std::optional<qreal> MarkupFontMeasures::addedUpWidth(QStringView word)
+{
+    if (!fAddsUp || !std::all_of(word.begin(), word.end(), [](QChar c) { return addsUp(c.unicode()); }))
+        return std::nullopt;
+    if (fCharWidths.empty())
+        fCharWidths.assign(kAddedUpBelow, std::numeric_limits<qreal>::quiet_NaN());
+    qreal width = 0;
+    for (QChar c : word) {
+        qreal &known = fCharWidths[c.unicode()];
+        if (std::isnan(known))
+            known = fMetrics.horizontalAdvance(c);
+        width += known;
+    }
+    return width;
 }
 
 qreal MarkupFontMeasures::wordWidth(const QString &word)
@@ -198,7 +248,8 @@ qreal MarkupFontMeasures::wordWidth(const QString &word)
     const auto known = fWords.constFind(word);
     if (known != fWords.constEnd())
         return *known;
-    const qreal width = fMetrics.horizontalAdvance(word);
+    const std::optional<qreal> addedUp = addedUpWidth(word);
+    const qreal width = addedUp ? *addedUp : fMetrics.horizontalAdvance(word);
     if (MarkupMeasureCache *cache = MarkupMeasureCache::forThisThread())
         cache->countWord();
     fWords.insert(word, width);

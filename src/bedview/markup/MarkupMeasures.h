@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // One font's measures as the parser needs them, with the widths of the words
 // already measured in it.
@@ -25,11 +27,17 @@ public:
 
 private:
     friend class MarkupMeasureCache;
+    std::optional<qreal> addedUpWidth(QStringView word);
+
     QFontMetricsF fMetrics;
     qreal fAscent = 0;
     qreal fDescent = 0;
     qreal fSpaceWidth = 0;
     QHash<QString, qreal> fWords;
+    // Whether a word of Latin characters and signs is as wide as its
+    // characters side by side: the font is not shaped and does not kern.
+    bool fAddsUp = false;
+    std::vector<qreal> fCharWidths; // by code below U+0300, once fAddsUp is used; NaN: not measured yet
 };
 
 // Font measures and word widths kept between parses, per thread: a ward's

@@ -73,10 +73,13 @@ TEST(MarkupLayout, KeptWordWidthsAreThoseOfTheirOwnFont)
     const char *const texts[] = {
         "Occlusion <B>Occlusion</B> <I>Occlusion</I> <FONT size=\"18\">Occlusion</FONT>",
         "<B>HR</B> 142 <FONT size=\"18\"><B>HR</B></FONT> <U>142</U> <FONT face=\"Monospace\">142 HR</FONT>",
+        // Pairs that fonts kern, figures, accents, a soft hyphen, and scripts
+        // beyond Latin (Greek, Cyrillic, Arabic) that are measured whole.
+        "To AVAT <B>LTA</B> Würde Straße élève 23:07:01 Q123Q 1,5 fi x\u00ADy Ωmega Привет مرحبا ǅ",
     };
     const auto checkWidths = [](const char *text) {
         SCOPED_TRACE(text);
-        const MarkupDocument doc = parseMarkup(QString::fromLatin1(text), testFont());
+        const MarkupDocument doc = parseMarkup(QString::fromUtf8(text), testFont());
         int words = 0;
         for (const MarkupToken &token : doc.tokens) {
             if (token.kind != MarkupTokenKind::Word)
