@@ -139,9 +139,9 @@ protected:
         frame->show();
         return frame;
     }
-    static std::unique_ptr<TAlarmRecord> Now(const QString &aId)
+    static std::unique_ptr<TAlarmRecord> Now(const QString &aId, TAlarmSeverity aSeverity = asHigh)
     {
-        auto alarm = Alarm(aId);
+        auto alarm = Alarm(aId, aSeverity);
         alarm->SetTimeAlarmReceived(QDateTime::currentDateTime());
         return alarm;
     }
@@ -241,14 +241,9 @@ TEST_F(TileEscalationFrame, EscalatedBedsFlashInStep)
 TEST_F(TileEscalationFrame, EachRowCountsDownOnItsOwnSecond)
 {
     auto frame = Make(false);
-    const auto medium = [](const QString &aId) {
-        auto alarm = Alarm(aId, asMedium);
-        alarm->SetTimeAlarmReceived(QDateTime::currentDateTime());
-        return alarm;
-    };
-    frame->OnStompNotificationAlarmMessage(medium("M1"));
+    frame->OnStompNotificationAlarmMessage(Now("M1", asMedium));
     QTest::qWait(500);
-    frame->OnStompNotificationAlarmMessage(medium("M2"));
+    frame->OnStompNotificationAlarmMessage(Now("M2", asMedium));
     const auto shows = [&](int aRow, int aSeconds) {
         return frame->AlarmsListBox()->itemText(aRow).contains(QStringLiteral("▲ in %1 s").arg(aSeconds));
     };
@@ -264,14 +259,9 @@ TEST_F(TileEscalationFrame, EachRowCountsDownOnItsOwnSecond)
 TEST_F(TileEscalationFrame, ACountdownTickDoesNotHoldBackTheNextAlarm)
 {
     auto frame = Make(false);
-    const auto medium = [](const QString &aId) {
-        auto alarm = Alarm(aId, asMedium);
-        alarm->SetTimeAlarmReceived(QDateTime::currentDateTime());
-        return alarm;
-    };
-    frame->OnStompNotificationAlarmMessage(medium("M1"));
+    frame->OnStompNotificationAlarmMessage(Now("M1", asMedium));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Header(*frame).contains(QStringLiteral("▲ in 59 s")); }, 2000));
-    frame->OnStompNotificationAlarmMessage(medium("M2"));
+    frame->OnStompNotificationAlarmMessage(Now("M2", asMedium));
     EXPECT_EQ(frame->AlarmsListBox()->count(), 2);
     EXPECT_TRUE(frame->AlarmsListBox()->itemText(0).contains(QStringLiteral("▲ in 60 s")));
 }
