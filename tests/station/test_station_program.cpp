@@ -18,6 +18,7 @@
 #include "protocol/uStompSender.h"
 #include "station/StatusWindow.h"
 #include "station/WrongVersionForm.h"
+#include "station/link/StationLink.h"
 #include "station/views/PumpsPanel.h"
 #include "wardsim/WardMessages.h"
 
@@ -416,9 +417,19 @@ TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
     };
     ASSERT_TRUE(ward.Show(services)) << ward.Log().toStdString();
     TMainForm &form = ward.Form();
+    // Told as it happens: a keep-alive may restore the station before a poll.
+    bool shownLost = false;
+    bool timersOffWhileLost = false;
+    QObject::connect(&form.Link(), &TStationLink::StateChanged, [&](TLinkState aState) {
+        if (aState != TLinkState::Lost)
+            return;
+        shownLost = true;
+        timersOffWhileLost = !form.WorkerTimersOn();
+    });
     ASSERT_TRUE(Registered(form)) << ward.Log().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return form.ConnectionLost(); }, 6000)) << "the failed bed list shows the loss";
-    EXPECT_FALSE(form.WorkerTimersOn());
+    ASSERT_TRUE(WaitFor([&] { return shownLost; }, 6000)) << "the failed bed list shows the loss\n"
+                                                          << ward.Log().toStdString();
+    EXPECT_TRUE(timersOffWhileLost);
     ASSERT_TRUE(WaitFor([&] { return !form.ConnectionLost(); }, 6000)) << "keep-alives restore it";
     EXPECT_TRUE(form.WorkerTimersOn());
     EXPECT_TRUE(form.GridPanel()->isVisible());
