@@ -2,6 +2,9 @@
 // to a baseline taken in the same run. Prints "name: value" lines:
 // - alarm latency: a bare STOMP publisher to the end of the paint of the tile
 //   that shows the row, next to a bare subscriber on the same destination;
+//   each alarm at a random moment of its 50 ms slot, as beds send, or with
+//   --latency-steady at the slot's start: every alarm then comes as the
+//   countdowns of all those received whole seconds before it change;
 //   with the broker's TLS connector (HALVORA_BROKER_TLS_PORT) the same again
 //   with station and simulator over TLS (phase latency-tls, "tls_" figures);
 // - an alarm storm of the ward simulator: alarms lost on the way to the
@@ -17,7 +20,7 @@
 //   its confirmations' drain next to the plain one's of the same run.
 //
 // bench_e2e [--quick] [--phases latency,latency-tls,storm,escalation,restarts,soak,click,click-tls] [--latency-alarms
-// N]
+// N] [--latency-steady]
 //           [--storm-seconds S] [--restarts N] [--soak-seconds S] [--warmup-seconds S]
 //           [--click-storm-alarms N]
 // Broker: HALVORA_BROKER_HOST / HALVORA_BROKER_PORT; the restarts use a
@@ -45,8 +48,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -75,6 +80,7 @@ struct TArgs {
                              QStringLiteral("click-tls")};
     int LatencyAlarms = 1000;
     int LatencyPerSecond = 20;
+    bool LatencySteady = false;
     int StormPerSecond = 1000;
     int StormSeconds = 60;
     int Restarts = 20;
@@ -101,6 +107,8 @@ TArgs ParseArgs(const QStringList &aArguments)
         } else if (a == u"--phases" && i + 1 < aArguments.size()) {
             const QStringList phases = aArguments[++i].split(u',');
             args.Phases = {phases.begin(), phases.end()};
+        } else if (a == u"--latency-steady") {
+            args.LatencySteady = true;
         } else if (a == u"--latency-alarms") {
             args.LatencyAlarms = std::max(1, next());
         } else if (a == u"--storm-seconds") {
@@ -150,11 +158,13 @@ std::string AlarmFrame(quint64 aSequence, const QString &aBed, const QString &aD
 
 // Publishes stamped alarms from a thread of its own until stopped, at
 // aPerSecond, to the beds in turn; reconnects when the broker went away.
+// aSpread: each alarm at a random moment of its slot (the same every run), as
+// a ward's beds send; otherwise each slot's alarm at its start.
 class TAlarmPublisher {
 public:
     using TSent = std::function<void(quint64 aSequence, qint64 aNs)>;
     TAlarmPublisher(int aPort, QString aTopic, std::vector<QString> aBeds, int aPerSecond, quint64 aCount,
-                    TSent aSent = {}, std::function<QString(quint64)> aDescription = {})
+                    TSent aSent = {}, std::function<QString(quint64)> aDescription = {}, bool aSpread = false)
     {
         FThread = std::thread([=, this] {
             WardDestinations topics;
@@ -165,8 +175,11 @@ public:
             const auto start = std::chrono::steady_clock::now();
             const auto period = std::chrono::nanoseconds(1000000000LL / aPerSecond);
             quint64 slot = 0;
+            std::mt19937_64 random(20261215);
+            std::uniform_int_distribution<std::int64_t> within(0, period.count() - 1);
             while (!FStop && FSent < aCount) {
-                std::this_thread::sleep_until(start + period * ++slot);
+                const auto offset = std::chrono::nanoseconds(aSpread ? within(random) : 0);
+                std::this_thread::sleep_until(start + period * ++slot + offset);
                 if (!publisher) {
                     publisher =
                         std::make_unique<raw_stomp::RawStompSocket>(halvora::test::brokerHost().toStdString(), aPort);
@@ -489,7 +502,8 @@ double AlarmLatency(TPaintTimedApplication &aApp, const TArgs &aArgs, int aPort,
             aArgs.LatencyPerSecond,
             count,
             [&](quint64 aSequence, qint64 aNs) { sent[aSequence] = aNs; },
-            ProbeText);
+            ProbeText,
+            !aArgs.LatencySteady);
         WaitFor([&] { return publisher.Sent() >= count; }, int(count * 1000 / quint64(aArgs.LatencyPerSecond)) + 30000);
         WaitFor([&] { return std::all_of(painted.begin() + 1, painted.end(), [](qint64 t) { return t > 0; }); }, 5000);
     }
