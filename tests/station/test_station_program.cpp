@@ -420,7 +420,8 @@ TEST(StationProgram, FailedSendShowsTheLossUntilKeepAlivesAreSeen)
     // Told as it happens: a keep-alive may restore the station before a poll.
     bool shownLost = false;
     bool timersOffWhileLost = false;
-    QObject::connect(&form.Link(), &TStationLink::StateChanged, [&](TLinkState aState) {
+    QObject watching; // gone before the flags: the link may still report while it stops
+    QObject::connect(&form.Link(), &TStationLink::StateChanged, &watching, [&](TLinkState aState) {
         if (aState != TLinkState::Lost)
             return;
         shownLost = true;
